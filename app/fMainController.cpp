@@ -1,0 +1,99 @@
+// The action controller: one action at a time, one end for every action.
+#include "fMain.h"
+
+#include "TWSocket.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+TWuAction CurrentAction = waNone;
+QString StatusText;
+QString TargetName;
+TIPAddr TargetIP = 0;
+std::uint16_t NBTTransactionID = 0;
+bool ApplicationTerminated = false;
+
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 32)
+        ++first;
+    while (last > first && text[last - 1].unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
+void TfrmMain::FormCreate() {
+    PostLoadOUI();
+    WuShowStatus(QString());
+    WuTestActions();
+}
+
+void TfrmMain::FormDestroy() { KillTimer(1); }
+
+void TfrmMain::WuShowStatus(const QString& text) {
+    if (!text.isEmpty())
+        StatusText = text;
+    stbStatusPanel->setText(StatusText);
+}
+
+void TfrmMain::WuTestActions() {
+    actWuGetMAC->setEnabled(actWuWakeUp->isEnabled() &&
+                            (actWuUseARP->isChecked() || actWuUseNBTStat->isChecked()));
+    actWuPing->setEnabled(actWuWakeUp->isEnabled());
+    txtWuRemoteMAC->setReadOnly(!actWuWakeUp->isEnabled() && CurrentAction == waGetMAC);
+}
+
+void TfrmMain::WuActionRun() {
+    switch (CurrentAction) {
+    case waGetMAC:
+        StatusText.clear();
+        WuEnumEnd();
+        break;
+    case waPing:
+        WuEnumEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::WuEnumEnd() {
+    ++FActionSerial;
+    CurrentAction = waNone;
+    KillTimer(1);
+    socWuUDP->CancelDnsLookup();
+    socWuUDP->Close();
+    actWuWakeUp->setEnabled(true);
+    actWuStop->setEnabled(false);
+    WuShowStatus(QString());
+    WuTestActions();
+}
+
+void TfrmMain::WuTimer(int timerId) {
+    if (timerId != 1)
+        return;
+    StatusText = QStringLiteral("Time Out");
+    WuEnumEnd();
+}
+
+void TfrmMain::actWuStopExecute() {
+    StatusText = QStringLiteral("Action Canceled");
+    WuEnumEnd();
+}
+
+void TfrmMain::actWuGetMACExecute() {
+    CurrentAction = waGetMAC;
+    txtWuRemoteIP->clear();
+    txtWuRemoteMAC->clear();
+    txtWuOrganization->clear();
+    txtWuOrgAddress->clear();
+    WuResolveIP();
+}
+
+void TfrmMain::actWuPingExecute() {
+    CurrentAction = waPing;
+    txtWuRemoteIP->clear();
+    WuResolveIP();
+}

@@ -1,0 +1,4 @@
+// Vendor table: placeholder until the loader lands.
+#include "fMain.h"
+
+void TfrmMain::WuLoadOUI() {}

@@ -1,0 +1,56 @@
+// Target resolution: the remote name to an IPv4 address.
+#include "fMain.h"
+
+#include "Exception.h"
+#include "TWSocket.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+void TfrmMain::WuResolveIP() {
+    txtWuRemoteName->setText(TrimBlanks(txtWuRemoteName->text()));
+    if (txtWuRemoteName->text().isEmpty()) {
+        // An empty field stands for this computer. A failure here is not
+        // caught: it reaches the application's error report.
+        txtWuRemoteName->setText(QString::fromStdString(TWSocket::LocalHostName()));
+    }
+    if (txtWuRemoteName->text().isEmpty()) {
+        WuShowStatus(QStringLiteral("Remote Name not Specified"));
+        txtWuRemoteName->setFocus();
+        return;
+    }
+    TargetName = txtWuRemoteName->text();
+    try {
+        actWuStop->setEnabled(true);
+        actWuWakeUp->setEnabled(false);
+        WuTestActions();
+        TargetIP = TextToIPW(txtWuRemoteName->text());
+        if (TargetIP != 0) {
+            txtWuRemoteIP->setText(QString::fromStdString(IPToText(TargetIP)));
+            WuActionRun();
+        } else {
+            WuShowStatus(QStringLiteral("Resolving..."));
+            StatusText = QStringLiteral("Error");
+            socWuUDP->DnsLookup(TargetName.toStdString());
+        }
+    } catch (const Exception& error) {
+        StatusText = error.Message();
+        WuEnumEnd();
+    }
+}
+
+void TfrmMain::socWuUDPDnsLookupDone(std::uint16_t error) {
+    try {
+        if (error != 0) {
+            StatusText = QStringLiteral("DNS Lookup Failed");
+            WuEnumEnd();
+            return;
+        }
+        txtWuRemoteIP->setText(QString::fromStdString(socWuUDP->DnsResult()));
+        TargetIP = TextToIP(socWuUDP->DnsResult());
+        WuActionRun();
+    } catch (const Exception& failure) {
+        StatusText = failure.Message();
+        WuEnumEnd();
+    }
+}

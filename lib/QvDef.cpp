@@ -1,0 +1,161 @@
+#include "QvDef.h"
+
+#include <cstdio>
+
+namespace {
+
+char16_t codeAt(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+}
+
+char16_t codeAt(QStringView text, std::size_t i) {
+    return text[static_cast<qsizetype>(i)].unicode();
+}
+
+// Only ASCII digits and letters count; a full-width digit does not.
+int hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+bool isDecDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+template <class View>
+bool parseDecByte(View text, std::size_t& cursor, std::uint8_t& value) {
+    bool any = false;
+    unsigned accu = 0;
+    const auto size = static_cast<std::size_t>(text.size());
+    while ((!any || accu <= 255) && cursor < size && isDecDigit(codeAt(text, cursor))) {
+        accu = (any ? accu : 0) * 10 + (codeAt(text, cursor) - u'0');
+        any = true;
+        ++cursor;
+    }
+    if (!any || accu > 255)
+        return false;
+    value = static_cast<std::uint8_t>(accu);
+    return true;
+}
+
+template <class View>
+bool parseIP(View text, std::size_t& cursor, TIPAddr& ip) {
+    const auto size = static_cast<std::size_t>(text.size());
+    while (cursor < size && codeAt(text, cursor) == u' ')
+        ++cursor;
+    TIPAddr result = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0) {
+            if (cursor >= size || codeAt(text, cursor) != u'.')
+                return false;
+            ++cursor;
+        }
+        std::uint8_t value = 0;
+        if (!parseDecByte(text, cursor, value))
+            return false;
+        result = (result << 8) | value;
+    }
+    ip = result;
+    return true;
+}
+
+template <class View>
+TIPAddr textToIP(View text) {
+    std::size_t cursor = 0;
+    TIPAddr ip = 0;
+    if (!parseIP(text, cursor, ip) || cursor < static_cast<std::size_t>(text.size()))
+        return 0;
+    return ip;
+}
+
+} // namespace
+
+bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
+    if (cursor > text.size() || text.size() - cursor < 2)
+        return false;
+    value = 0;
+    const int high = hexDigit(codeAt(text, cursor));
+    if (high < 0)
+        return false;
+    ++cursor;
+    value = static_cast<std::uint8_t>(high * 16);
+    const int low = hexDigit(codeAt(text, cursor));
+    if (low < 0)
+        return false;
+    value = static_cast<std::uint8_t>(high * 16 + low);
+    ++cursor;
+    return true;
+}
+
+bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac) {
+    int count = 0;
+    int target = 5;
+    while (cursor < text.size() && count < 6) {
+        if (count > 0) {
+            const char sep = text[cursor];
+            if (sep != '-' && sep != ':' && sep != ' ')
+                return false;
+            ++cursor;
+            --target;
+        }
+        if (!ParseHexByte(text, cursor, mac[static_cast<std::size_t>(target)]))
+            return false;
+        ++count;
+    }
+    return count == 6;
+}
+
+std::string MACToText(const TMACAddress& mac) {
+    char text[18];
+    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[5], mac[4], mac[3],
+                  mac[2], mac[1], mac[0]);
+    return text;
+}
+
+QString MACToTextW(const TMACAddress& mac) { return QString::fromLatin1(MACToText(mac)); }
+
+TMACWire MACToWire(const TMACAddress& mac) {
+    TMACWire wire{};
+    for (std::size_t i = 0; i < 6; ++i)
+        wire[i] = mac[5 - i];
+    return wire;
+}
+
+bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
+    return parseDecByte(text, cursor, value);
+}
+
+bool ParseDecByteW(QStringView text, std::size_t& cursor, std::uint8_t& value) {
+    return parseDecByte(text, cursor, value);
+}
+
+bool ParseIP(std::string_view text, std::size_t& cursor, TIPAddr& ip) {
+    return parseIP(text, cursor, ip);
+}
+
+bool ParseIPW(QStringView text, std::size_t& cursor, TIPAddr& ip) {
+    return parseIP(text, cursor, ip);
+}
+
+TIPAddr TextToIP(std::string_view text) { return textToIP(text); }
+
+TIPAddr TextToIPW(QStringView text) { return textToIP(text); }
+
+bool IsIPText(std::string_view text) { return TextToIP(text) != 0; }
+
+std::string IPToText(TIPAddr ip) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
+                  (ip >> 8) & 0xFF, ip & 0xFF);
+    return text;
+}
+
+std::uint32_t SwapIP(std::uint32_t value) {
+    return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) |
+           (value >> 24);
+}
+
+std::string PortToText(std::uint32_t port) { return std::to_string(port & 0xFFFF); }

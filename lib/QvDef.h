@@ -1,0 +1,41 @@
+// Shared helpers: MAC and IPv4 address values with their text forms.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Six octets held last octet first: index 5 is the first octet of the
+// printed form, index 0 the last.
+using TMACAddress = std::array<std::uint8_t, 6>;
+
+// The same six octets in transmission order, first printed octet first.
+using TMACWire = std::array<std::uint8_t, 6>;
+
+// IPv4 address in host order, first dotted-quad octet most significant.
+// 0 means "no address".
+using TIPAddr = std::uint32_t;
+
+// Narrow text is 8-bit; wide text is UTF-16. Cursors count from 0 and
+// point at the next character to read.
+
+bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
+bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac);
+std::string MACToText(const TMACAddress& mac);
+QString MACToTextW(const TMACAddress& mac);
+TMACWire MACToWire(const TMACAddress& mac);
+
+bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
+bool ParseDecByteW(QStringView text, std::size_t& cursor, std::uint8_t& value);
+bool ParseIP(std::string_view text, std::size_t& cursor, TIPAddr& ip);
+bool ParseIPW(QStringView text, std::size_t& cursor, TIPAddr& ip);
+TIPAddr TextToIP(std::string_view text);
+TIPAddr TextToIPW(QStringView text);
+bool IsIPText(std::string_view text);
+std::string IPToText(TIPAddr ip);
+std::uint32_t SwapIP(std::uint32_t value);
+std::string PortToText(std::uint32_t port);

@@ -1,0 +1,216 @@
+#include "TWSocket.h"
+
+#include "ESocketException.h"
+
+#include <QHostInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+in_addr resolveIPv4(const std::string& host, const char* what) {
+    in_addr address{};
+    if (inet_aton(host.c_str(), &address) != 0)
+        return address;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || found == nullptr)
+        throw ESocketException(std::string("Cannot resolve ") + what + " '" + host +
+                               "': " + gai_strerror(rc));
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return address;
+}
+
+std::uint16_t resolvePort(const std::string& port, const char* what) {
+    if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos &&
+        port.size() <= 5) {
+        const unsigned long value = std::stoul(port);
+        if (value <= 65535)
+            return static_cast<std::uint16_t>(value);
+    }
+    if (const servent* service = getservbyname(port.c_str(), "udp"))
+        return ntohs(static_cast<std::uint16_t>(service->s_port));
+    throw ESocketException(std::string("Invalid ") + what + " '" + port + "'");
+}
+
+} // namespace
+
+TWSocket::TWSocket(QObject* parent) : QObject(parent) {}
+
+TWSocket::~TWSocket() {
+    CancelDnsLookup();
+    Close();
+}
+
+void TWSocket::requireClosed(const char* property) const {
+    if (IsOpen())
+        throw ESocketException(std::string("Cannot change ") + property + " while the socket is open");
+}
+
+void TWSocket::SetProto(const std::string& value) {
+    requireClosed("Proto");
+    FProto = value;
+}
+
+void TWSocket::SetAddr(const std::string& value) {
+    requireClosed("Addr");
+    FAddr = value;
+}
+
+void TWSocket::SetPort(const std::string& value) {
+    requireClosed("Port");
+    FPort = value;
+}
+
+void TWSocket::SetLocalAddr(const std::string& value) {
+    requireClosed("LocalAddr");
+    FLocalAddr = value;
+}
+
+void TWSocket::SetLocalPort(const std::string& value) {
+    requireClosed("LocalPort");
+    FLocalPort = value;
+}
+
+void TWSocket::fail(const char* operation, int errorCode) {
+    FLastError = errorCode;
+    throw ESocketException(std::string(operation) + " failed: " + SocketErrorDesc(errorCode));
+}
+
+void TWSocket::Connect() {
+    if (IsOpen())
+        throw ESocketException("Connect failed: the socket is already open");
+    if (FProto != "udp")
+        throw ESocketException("Connect failed: protocol '" + FProto + "' is not supported");
+
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_addr = resolveIPv4(FAddr, "address");
+    destination.sin_port = htons(resolvePort(FPort, "port"));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr = resolveIPv4(FLocalAddr, "local address");
+    local.sin_port = htons(resolvePort(FLocalPort, "local port"));
+
+    const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (handle < 0)
+        fail("socket", errno);
+    if (FAddr == "255.255.255.255") {
+        const int on = 1;
+        if (::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+            const int error = errno;
+            ::close(handle);
+            fail("setsockopt(SO_BROADCAST)", error);
+        }
+    }
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        const int error = errno;
+        ::close(handle);
+        fail("bind", error);
+    }
+    FHandle = handle;
+    FDestination = destination;
+    FLastError = 0;
+    FNotifier = new QSocketNotifier(static_cast<qintptr>(handle), QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TWSocket::readyRead);
+}
+
+int TWSocket::Send(const void* data, std::size_t length) {
+    if (!IsOpen())
+        throw ESocketException("Send failed: the socket is not open");
+    const ssize_t sent = ::sendto(FHandle, data, length, 0,
+                                  reinterpret_cast<const sockaddr*>(&FDestination),
+                                  sizeof FDestination);
+    if (sent < 0)
+        fail("Send", errno);
+    return static_cast<int>(sent);
+}
+
+void TWSocket::Close() {
+    if (FNotifier != nullptr) {
+        // Close may run inside the notifier's own signal: delete it later.
+        FNotifier->setEnabled(false);
+        FNotifier->deleteLater();
+        FNotifier = nullptr;
+    }
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+}
+
+int TWSocket::ReceiveFrom(void* buffer, std::size_t length, sockaddr_in& from,
+                          socklen_t& fromLength) {
+    if (!IsOpen()) {
+        FLastError = EBADF;
+        return -1;
+    }
+    const ssize_t count =
+        ::recvfrom(FHandle, buffer, length, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (count < 0) {
+        FLastError = errno;
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+void TWSocket::readyRead() { emit OnDataAvailable(0); }
+
+std::string TWSocket::LocalHostName() {
+    char name[64] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        throw ESocketException("Winsock.GetHostName failed");
+    return name;
+}
+
+void TWSocket::DnsLookup(const std::string& name) {
+    CancelDnsLookup();
+    in_addr literal{};
+    if (inet_aton(name.c_str(), &literal) != 0) {
+        FDnsResult = inet_ntoa(literal);
+        emit OnDnsLookupDone(0);
+        return;
+    }
+    // The resolver runs on Qt's lookup thread pool; the result is queued
+    // back to this object's thread.
+    const int id = QHostInfo::lookupHost(
+        QString::fromUtf8(name), this, [this](const QHostInfo& info) {
+            std::string first;
+            for (const QHostAddress& address : info.addresses()) {
+                if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                    first = address.toString().toStdString();
+                    break;
+                }
+            }
+            const bool ok = info.error() == QHostInfo::NoError && !first.empty();
+            lookupFinished(info.lookupId(), ok, first);
+        });
+    FLookupId = id;
+}
+
+void TWSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) {
+    if (id != FLookupId)
+        return; // abandoned
+    FLookupId = -1;
+    if (ok)
+        FDnsResult = firstAddress;
+    emit OnDnsLookupDone(ok ? 0 : 1);
+}
+
+void TWSocket::CancelDnsLookup() {
+    if (FLookupId >= 0) {
+        QHostInfo::abortHostLookup(FLookupId);
+        FLookupId = -1;
+    }
+}

@@ -1,0 +1,111 @@
+#include "TestLan.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+namespace {
+
+ino_t netnsInode(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0)
+        return 0;
+    return info.st_ino;
+}
+
+QStringList netnsExec(const char* host, const QString& program, const QStringList& arguments) {
+    QStringList all{QStringLiteral("netns"), QStringLiteral("exec"), TestLan::Namespace(host),
+                    program};
+    all += arguments;
+    return all;
+}
+
+} // namespace
+
+namespace TestLan {
+
+void RequireInside() {
+    const char* id = std::getenv("LANROUSE_TESTLAN_ID");
+    const ino_t own = netnsInode("/proc/self/ns/net");
+    const ino_t init = netnsInode("/proc/1/ns/net");
+    if (id == nullptr || own == 0 || own == init) {
+        std::fprintf(stderr, "refusing to run: this test sends traffic and must run inside "
+                             "the test LAN (tests/lan/testlan -- TEST)\n");
+        std::exit(2);
+    }
+}
+
+QString Namespace(const char* host) {
+    const QByteArray variable = "LANROUSE_NS_" + QByteArray(host).toUpper();
+    return QString::fromLocal8Bit(qgetenv(variable.constData()));
+}
+
+QString Script(const char* name) {
+    return QStringLiteral(LANROUSE_TESTS_DIR "/lan/") + QLatin1String(name);
+}
+
+HostProcess::HostProcess(const char* host, const QString& program, const QStringList& arguments)
+    : FProcess(std::make_unique<QProcess>()) {
+    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess->start(QStringLiteral("ip"), netnsExec(host, program, arguments));
+    FProcess->waitForStarted();
+}
+
+HostProcess::~HostProcess() {
+    FProcess->kill();
+    FProcess->waitForFinished(2000);
+}
+
+void HostProcess::readAvailable() {
+    FPartial += FProcess->readAllStandardOutput();
+    qsizetype end;
+    while ((end = FPartial.indexOf('\n')) >= 0) {
+        FLines << QString::fromUtf8(FPartial.left(end));
+        FPartial.remove(0, end + 1);
+    }
+}
+
+bool HostProcess::WaitForLine(const QString& prefix, int milliseconds, QString* line) {
+    QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        readAvailable();
+        for (const QString& each : FLines) {
+            if (each.startsWith(prefix)) {
+                if (line != nullptr)
+                    *line = each;
+                return true;
+            }
+        }
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FProcess->waitForReadyRead(20);
+    }
+}
+
+QStringList HostProcess::Lines(const QString& prefix) {
+    readAvailable();
+    QStringList found;
+    for (const QString& each : FLines)
+        if (each.startsWith(prefix))
+            found << each;
+    return found;
+}
+
+QString RunIn(const char* host, const QString& program, const QStringList& arguments,
+              int* exitCode) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("ip"), netnsExec(host, program, arguments));
+    process.waitForFinished(30000);
+    if (exitCode != nullptr)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace TestLan

@@ -1,0 +1,46 @@
+// Support for tests that run inside the private test LAN (tests/lan/testlan).
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace TestLan {
+
+// Stops the test program unless it runs in the client namespace of a test
+// LAN; nothing may be sent from anywhere else.
+void RequireInside();
+
+// Namespace of a host of the test LAN: "client", "target", "other",
+// "router" or "offlink".
+QString Namespace(const char* host);
+
+// Path of a file under tests/lan.
+QString Script(const char* name);
+
+// A program running in one of the test LAN's namespaces. Its standard
+// output is read line by line.
+class HostProcess {
+public:
+    HostProcess(const char* host, const QString& program, const QStringList& arguments);
+    ~HostProcess();
+    // Waits until the process prints a line starting with prefix.
+    bool WaitForLine(const QString& prefix, int milliseconds, QString* line = nullptr);
+    // Lines printed so far that start with prefix (reads what is waiting).
+    QStringList Lines(const QString& prefix);
+    QProcess& Process() { return *FProcess; }
+
+private:
+    void readAvailable();
+    std::unique_ptr<QProcess> FProcess;
+    QStringList FLines;
+    QByteArray FPartial;
+};
+
+// Runs a command to its end in a namespace; returns its standard output.
+QString RunIn(const char* host, const QString& program, const QStringList& arguments,
+              int* exitCode = nullptr);
+
+} // namespace TestLan

@@ -1,0 +1,168 @@
+// Address values and their text forms.
+#include "QvDef.h"
+
+#include <QTest>
+
+#include <cstring>
+
+class TestQvDefAddress : public QObject {
+    Q_OBJECT
+private slots:
+    void parseMAC_data();
+    void parseMAC();
+    void parseMACCursorStopsAfterSixthOctet();
+    void parseHexByteCursor_data();
+    void parseHexByteCursor();
+    void macTextAndWire();
+    void textToIP_data();
+    void textToIP();
+    void parseDecByteCursor_data();
+    void parseDecByteCursor();
+    void ipTextSwapAndPort();
+};
+
+void TestQvDefAddress::parseMAC_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("printed");
+    const QByteArray expected = "00-1A-2B-3C-4D-5E";
+    QTest::newRow("mixed case") << QByteArray("00-1a-2B-3c-4D-5e") << true << expected;
+    QTest::newRow("mixed separators") << QByteArray("00:1A-2B 3C:4D-5E") << true << expected;
+    QTest::newRow("seventh octet ignored") << QByteArray("00-1A-2B-3C-4D-5E-6F") << true << expected;
+    QTest::newRow("trailing junk ignored") << QByteArray("00-1A-2B-3C-4D-5EXYZ") << true << expected;
+    QTest::newRow("no separators") << QByteArray("001A2B3C4D5E") << false << QByteArray();
+    QTest::newRow("one-digit octet") << QByteArray("0-1A-2B-3C-4D-5E") << false << QByteArray();
+    QTest::newRow("two separators") << QByteArray("00--1A-2B-3C-4D-5E") << false << QByteArray();
+    QTest::newRow("full stops") << QByteArray("00.1A.2B.3C.4D.5E") << false << QByteArray();
+    QTest::newRow("five octets") << QByteArray("00-1A-2B-3C-4D") << false << QByteArray();
+    QTest::newRow("trailing separator") << QByteArray("00-1A-2B-3C-4D-") << false << QByteArray();
+    QTest::newRow("leading blank") << QByteArray(" 00-1A-2B-3C-4D-5E") << false << QByteArray();
+    QTest::newRow("empty") << QByteArray() << false << QByteArray();
+    QTest::newRow("non-ascii") << QByteArray("00-1A-2B-3C-4D-5\xEF\xBC\x91") << false
+                               << QByteArray();
+}
+
+void TestQvDefAddress::parseMAC() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, printed);
+    TMACAddress mac{};
+    std::size_t cursor = 0;
+    QCOMPARE(ParseMAC(text.toStdString(), cursor, mac), ok);
+    QVERIFY(cursor <= static_cast<std::size_t>(text.size()));
+    if (ok)
+        QCOMPARE(QByteArray::fromStdString(MACToText(mac)), printed);
+}
+
+void TestQvDefAddress::parseMACCursorStopsAfterSixthOctet() {
+    TMACAddress mac{};
+    std::size_t cursor = 0;
+    QVERIFY(ParseMAC("00-1A-2B-3C-4D-5E-6F", cursor, mac));
+    QCOMPARE(cursor, std::size_t(17));
+    // Held last octet first.
+    QCOMPARE(mac, (TMACAddress{0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00}));
+}
+
+void TestQvDefAddress::parseHexByteCursor_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("cursorAfter");
+    QTest::addColumn<int>("value");
+    QTest::newRow("two digits") << QByteArray("aF") << true << 2 << 0xAF;
+    QTest::newRow("one char left") << QByteArray("A") << false << 0 << 0x77;
+    QTest::newRow("bad first") << QByteArray("G1") << false << 0 << 0;
+    QTest::newRow("bad second keeps first*16") << QByteArray("3-") << false << 1 << 0x30;
+}
+
+void TestQvDefAddress::parseHexByteCursor() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    QFETCH(int, cursorAfter);
+    QFETCH(int, value);
+    std::size_t cursor = 0;
+    std::uint8_t octet = 0x77;
+    QCOMPARE(ParseHexByte(text.toStdString(), cursor, octet), ok);
+    QCOMPARE(cursor, std::size_t(cursorAfter));
+    QCOMPARE(int(octet), value);
+}
+
+void TestQvDefAddress::macTextAndWire() {
+    const TMACAddress mac{0x0E, 0x0D, 0xC0, 0xB0, 0x0A, 0x00};
+    QCOMPARE(MACToText(mac), std::string("00-0A-B0-C0-0D-0E"));
+    QCOMPARE(MACToTextW(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
+    QCOMPARE(MACToWire(mac), (TMACWire{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E}));
+}
+
+void TestQvDefAddress::textToIP_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("ip");
+    QTest::newRow("plain") << "192.168.1.10" << 0xC0A8010Au;
+    QTest::newRow("leading zeros") << "192.168.001.010" << 0xC0A8010Au;
+    QTest::newRow("many leading zeros") << "0000000192.168.1.10" << 0xC0A8010Au;
+    QTest::newRow("leading spaces") << "   10.0.0.1" << 0x0A000001u;
+    QTest::newRow("all ones") << "255.255.255.255" << 0xFFFFFFFFu;
+    QTest::newRow("trailing space") << "10.0.0.1 " << 0u;
+    QTest::newRow("octet 256") << "256.1.1.1" << 0u;
+    QTest::newRow("four digits over") << "2555.1.1.1" << 0u;
+    QTest::newRow("three octets") << "1.2.3" << 0u;
+    QTest::newRow("five octets") << "1.2.3.4.5" << 0u;
+    QTest::newRow("empty octet") << "1..2.3.4" << 0u;
+    QTest::newRow("sign") << "+1.2.3.4" << 0u;
+    QTest::newRow("tab") << "\t10.0.0.1" << 0u;
+    QTest::newRow("empty") << "" << 0u;
+    QTest::newRow("zero address") << "0.0.0.0" << 0u;
+    QTest::newRow("full-width digit") << QString::fromUtf8("10.0.0.\xEF\xBC\x91") << 0u;
+    QTest::newRow("no-break space") << QString::fromUtf8("\xC2\xA0" "10.0.0.1") << 0u;
+}
+
+void TestQvDefAddress::textToIP() {
+    QFETCH(QString, text);
+    QFETCH(uint, ip);
+    QCOMPARE(TextToIPW(text), TIPAddr(ip));
+    // The narrow flavour accepts the same grammar.
+    QCOMPARE(TextToIP(text.toStdString()), TIPAddr(ip));
+    QCOMPARE(IsIPText(text.toStdString()), ip != 0);
+}
+
+void TestQvDefAddress::parseDecByteCursor_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("cursorAfter");
+    QTest::newRow("255") << "255x" << true << 3;
+    QTest::newRow("leading zeros") << "0000000255" << true << 10;
+    QTest::newRow("256 consumed") << "256" << false << 3;
+    QTest::newRow("2555 stops after fourth") << "25559" << false << 4;
+    QTest::newRow("no digit") << "x1" << false << 0;
+}
+
+void TestQvDefAddress::parseDecByteCursor() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, cursorAfter);
+    std::size_t wideCursor = 0;
+    std::size_t narrowCursor = 0;
+    std::uint8_t wide = 7;
+    std::uint8_t narrow = 7;
+    QCOMPARE(ParseDecByteW(text, wideCursor, wide), ok);
+    QCOMPARE(ParseDecByte(text.toStdString(), narrowCursor, narrow), ok);
+    QCOMPARE(wideCursor, std::size_t(cursorAfter));
+    QCOMPARE(narrowCursor, std::size_t(cursorAfter));
+    if (!ok)
+        QCOMPARE(int(wide), 7); // output untouched on failure
+}
+
+void TestQvDefAddress::ipTextSwapAndPort() {
+    QCOMPARE(IPToText(0x0A000001), std::string("10.0.0.1"));
+    QCOMPARE(IPToText(0), std::string("0.0.0.0"));
+    // The network-order word of 192.168.1.10, read on a little-endian host.
+    const std::uint8_t wire[4] = {0xC0, 0xA8, 0x01, 0x0A};
+    std::uint32_t word = 0;
+    std::memcpy(&word, wire, 4);
+    QCOMPARE(SwapIP(word), TIPAddr(0xC0A8010A));
+    QCOMPARE(SwapIP(SwapIP(0x12345678)), 0x12345678u);
+    QCOMPARE(PortToText(137), std::string("137"));
+    QCOMPARE(PortToText(65536 + 137), std::string("137"));
+}
+
+QTEST_APPLESS_MAIN(TestQvDefAddress)
+#include "tst_QvDefAddress.moc"
