@@ -59,6 +59,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     socWuUDP = new TWSocket(this);
     socWuUDP->setObjectName(QStringLiteral("socWuUDP"));
     connect(socWuUDP, &TWSocket::OnDnsLookupDone, this, &TfrmMain::socWuUDPDnsLookupDone);
+    connect(socWuUDP, &TWSocket::OnDataAvailable, this, &TfrmMain::socWuUDPDataAvailable);
 
     FTimer1 = new QTimer(this);
     FTimer1->setSingleShot(true);
@@ -67,6 +68,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     createActions();
     createControls();
     createMenu();
+    createPing();
     FormCreate();
 }
 
@@ -106,6 +108,7 @@ void TfrmMain::createActions() {
     }
 
     connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
+    connect(actAbout, &QAction::triggered, this, [this] { actAboutExecute(); });
     connect(actWuWakeUp, &QAction::triggered, this, [this] { actWuWakeUpExecute(); });
     connect(actWuGetMAC, &QAction::triggered, this, [this] { actWuGetMACExecute(); });
     connect(actWuPing, &QAction::triggered, this, [this] { actWuPingExecute(); });

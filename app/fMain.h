@@ -85,6 +85,24 @@ public:
 
     // Vendor table.
     void WuLoadOUI();
+    void WuClearOUI();
+    const TOUIData* WuFindOUI(std::int32_t oui) const;
+    void WuShowOUI(const TMACAddress& mac);
+
+    // MAC discovery.
+    void WuGetMACbyARP();
+    void WuSendNBTStat();
+    void socWuUDPDataAvailable(std::uint16_t errorCode);
+
+    // Ping.
+    TPing* socWuPing = nullptr;
+    void WuSendPing();
+    void socWuPingEchoReply(TPing* sender, int status);
+
+    // Settings and About.
+    void WuLoadSettings();
+    void WuSaveSettings();
+    void actAboutExecute();
 
     // Timer 1 of the window: one expiry after the interval, none once killed.
     void SetTimer(int timerId, int milliseconds);
@@ -105,6 +123,7 @@ private:
     void createActions();
     void createControls();
     void createMenu();
+    void createPing();
     // One pass of the event loop. False when the application is closing or
     // the action in progress was ended meanwhile.
     bool WuPumpMessages();

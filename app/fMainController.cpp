@@ -1,6 +1,7 @@
 // The action controller: one action at a time, one end for every action.
 #include "fMain.h"
 
+#include "Definitions.h"
 #include "TWSocket.h"
 
 #include <QAction>
@@ -25,12 +26,17 @@ QString TrimBlanks(const QString& text) {
 }
 
 void TfrmMain::FormCreate() {
+    WuLoadSettings();
     PostLoadOUI();
     WuShowStatus(QString());
     WuTestActions();
 }
 
-void TfrmMain::FormDestroy() { KillTimer(1); }
+void TfrmMain::FormDestroy() {
+    KillTimer(1);
+    WuClearOUI();
+    WuSaveSettings();
+}
 
 void TfrmMain::WuShowStatus(const QString& text) {
     if (!text.isEmpty())
@@ -42,6 +48,7 @@ void TfrmMain::WuTestActions() {
     actWuGetMAC->setEnabled(actWuWakeUp->isEnabled() &&
                             (actWuUseARP->isChecked() || actWuUseNBTStat->isChecked()));
     actWuPing->setEnabled(actWuWakeUp->isEnabled());
+    actWuUseARP->setEnabled(ARPAvailable());
     txtWuRemoteMAC->setReadOnly(!actWuWakeUp->isEnabled() && CurrentAction == waGetMAC);
 }
 
@@ -49,10 +56,15 @@ void TfrmMain::WuActionRun() {
     switch (CurrentAction) {
     case waGetMAC:
         StatusText.clear();
-        WuEnumEnd();
+        if (actWuUseARP->isChecked())
+            WuGetMACbyARP();
+        if (StatusText != QLatin1String("OK") && actWuUseNBTStat->isChecked())
+            WuSendNBTStat();
+        else
+            WuEnumEnd();
         break;
     case waPing:
-        WuEnumEnd();
+        WuSendPing();
         break;
     default:
         break;

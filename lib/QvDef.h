@@ -39,3 +39,4 @@ bool IsIPText(std::string_view text);
 std::string IPToText(TIPAddr ip);
 std::uint32_t SwapIP(std::uint32_t value);
 std::string PortToText(std::uint32_t port);
+#include "QvDefSystem.h"

@@ -1,0 +1,4 @@
+// PLACEHOLDER (replaced by the ARP work).
+#include "fMain.h"
+
+void TfrmMain::WuGetMACbyARP() {}

@@ -1,0 +1,4 @@
+// PLACEHOLDER (replaced by the About work).
+#include "fMain.h"
+
+void TfrmMain::actAboutExecute() {}

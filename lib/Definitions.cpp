@@ -1,0 +1,3 @@
+#include "Definitions.h"
+
+bool ARPAvailable() { return false; }
