@@ -1,0 +1,379 @@
+#include "TPing.h"
+
+#include "ESocketException.h"
+#include "PingStatus.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint8_t IcmpEchoReply = 0;
+constexpr std::uint8_t IcmpEchoRequest = 8;
+constexpr std::size_t IcmpHeaderSize = 8;
+constexpr std::size_t IpHeaderMinSize = 20;
+
+std::int64_t monotonicNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Internet checksum (RFC 1071) of an octet string.
+std::uint16_t internetChecksum(const std::uint8_t* data, std::size_t length) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < length; i += 2)
+        sum += static_cast<std::uint32_t>(data[i] << 8 | data[i + 1]);
+    if (length % 2 != 0)
+        sum += static_cast<std::uint32_t>(data[length - 1] << 8);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint16_t>(~sum);
+}
+
+std::uint16_t readWord(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
+}
+
+void putWord(std::vector<std::uint8_t>& packet, std::size_t offset, std::uint16_t value) {
+    packet[offset] = static_cast<std::uint8_t>(value >> 8);
+    packet[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::string programPath() {
+    char path[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "the program";
+}
+
+[[noreturn]] void failOpen(const char* what, int errorCode) {
+    throw ESocketException(std::string("Cannot open the ping socket (") + what +
+                           "): " + SocketErrorDesc(errorCode));
+}
+
+[[noreturn]] void failNotPermitted() {
+    throw ESocketException(
+        "Ping not Permitted: this user may not send ICMP echo requests. As root, allow ping "
+        "sockets with sysctl -w net.ipv4.ping_group_range=\"0 2147483647\", or give the "
+        "program the CAP_NET_RAW capability: setcap cap_net_raw+ep " +
+        programPath());
+}
+
+void setOption(int handle, int level, int name, int value, const char* what) {
+    if (::setsockopt(handle, level, name, &value, sizeof value) != 0)
+        throw ESocketException(std::string("Cannot set ") + what +
+                               " on the ping socket: " + SocketErrorDesc(errno));
+}
+
+// The outcome of a request that the system refused to send.
+std::uint32_t statusOfSendError(int errorCode) {
+    switch (errorCode) {
+    case ENETUNREACH: // no route to the destination's network
+        return psDestNetUnreachable;
+    case EHOSTUNREACH: // an unreachable or prohibit route, or the neighbour did not answer
+        return psDestHostUnreachable;
+    case EMSGSIZE: // beyond the path MTU with don't-fragment set, or beyond 64 KiB
+        return psPacketTooBig;
+    case ENOBUFS: // out of memory for the packet, or the send queue is full
+    case ENOMEM:
+    case EAGAIN:
+        return psNoResources;
+    default: // EPERM: a firewall rule refused it; anything else has no better code
+        return psGeneralFailure;
+    }
+}
+
+} // namespace
+
+TPing::TPing(QObject* parent) : QObject(parent) {
+    // A raw socket sees every echo reply that reaches this computer; the
+    // identifier tells ours from those of other programs.
+    FIdentifier = static_cast<std::uint16_t>(std::random_device{}());
+}
+
+TPing::~TPing() {
+    Close();
+}
+
+void TPing::Open() {
+    if (IsOpen())
+        return;
+    bool raw = false;
+    int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (handle < 0) {
+        const int datagramError = errno;
+        switch (datagramError) {
+        case EACCES:          // the user's groups lie outside net.ipv4.ping_group_range
+        case EPERM:           // a security policy refuses ping sockets
+        case EPROTONOSUPPORT: // a kernel built without ping sockets
+        case ESOCKTNOSUPPORT:
+        case EAFNOSUPPORT:
+            break;
+        default: // out of descriptors or memory: a raw socket would fare no better
+            failOpen("datagram", datagramError);
+        }
+        handle = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (handle < 0) {
+            const int rawError = errno;
+            if (rawError == EPERM || rawError == EACCES) // no CAP_NET_RAW either
+                failNotPermitted();
+            failOpen("raw", rawError);
+        }
+        raw = true;
+    }
+    try {
+        // ICMP errors about our requests arrive on the error queue.
+        setOption(handle, IPPROTO_IP, IP_RECVERR, 1, "IP_RECVERR");
+        // The reply's time to live arrives as an IP_TTL control message.
+        setOption(handle, IPPROTO_IP, IP_RECVTTL, 1, "IP_RECVTTL");
+    } catch (...) {
+        ::close(handle);
+        throw;
+    }
+    FHandle = handle;
+    FRaw = raw;
+}
+
+void TPing::Close() {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+}
+
+std::string TPing::ErrorString() const {
+    return PingStatusText(FErrorCode);
+}
+
+void TPing::finish(int replies) {
+    emit OnEchoReply(this, replies);
+}
+
+bool TPing::Ping() {
+    FReply = TPingReply{};
+    FErrorCode = psSuccess;
+    in_addr destination{};
+    if (::inet_pton(AF_INET, FAddress.c_str(), &destination) != 1 ||
+        destination.s_addr == htonl(INADDR_BROADCAST)) {
+        FErrorCode = psBadDestination;
+        return false;
+    }
+    Open();
+    if (destination.s_addr == htonl(INADDR_ANY)) {
+        // 0.0.0.0 is no computer; the system would deliver it to this one.
+        FErrorCode = FReply.Status = psBadDestination;
+        finish(0);
+        return true;
+    }
+
+    const std::uint16_t sequence = ++FSequence;
+    setOption(FHandle, IPPROTO_IP, IP_TTL, FTTL, "the time to live");
+    setOption(FHandle, IPPROTO_IP, IP_MTU_DISCOVER,
+              (FFlags & FlagDontFragment) != 0 ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT,
+              "the don't-fragment flag");
+
+    std::vector<std::uint8_t> packet(IcmpHeaderSize + FSize);
+    packet[0] = IcmpEchoRequest;
+    packet[1] = 0;
+    putWord(packet, 4, FIdentifier); // a ping socket puts its own identifier here
+    putWord(packet, 6, sequence);
+    for (std::size_t i = IcmpHeaderSize; i < packet.size(); ++i)
+        packet[i] = static_cast<std::uint8_t>('a' + (i - IcmpHeaderSize) % 23);
+    putWord(packet, 2, internetChecksum(packet.data(), packet.size()));
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr = destination;
+    FSentAt = monotonicNanoseconds();
+    ssize_t sent;
+    do {
+        sent = ::sendto(FHandle, packet.data(), packet.size(), 0,
+                        reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        const int sendError = errno;
+        if (sendError == EACCES) {
+            // A broadcast address: nothing was sent.
+            FErrorCode = psBadDestination;
+            return false;
+        }
+        FErrorCode = FReply.Status = statusOfSendError(sendError);
+        finish(0);
+        return true;
+    }
+
+    switch (awaitAnswer(sequence)) {
+    case TWait::Reply:
+        finish(1);
+        break;
+    case TWait::Error:
+        finish(0);
+        break;
+    case TWait::TimedOut:
+        FErrorCode = FReply.Status = psRequestTimedOut;
+        finish(0);
+        break;
+    }
+    return true;
+}
+
+TPing::TWait TPing::awaitAnswer(std::uint16_t sequence) {
+    const std::int64_t deadline = FSentAt + std::int64_t(FTimeout) * 1000000;
+    for (;;) {
+        const std::int64_t remaining = deadline - monotonicNanoseconds();
+        if (remaining <= 0)
+            return TWait::TimedOut;
+        pollfd watch{FHandle, POLLIN, 0};
+        const int waitMs = static_cast<int>((remaining + 999999) / 1000000);
+        const int ready = ::poll(&watch, 1, waitMs);
+        if (ready < 0) {
+            if (errno == EINTR) // a signal; wait for the rest of the time
+                continue;
+            throw ESocketException("Waiting for the echo reply failed: " + SocketErrorDesc(errno));
+        }
+        if (ready == 0)
+            continue; // the deadline check above decides
+        if ((watch.revents & POLLERR) != 0 && readError(sequence))
+            return TWait::Error;
+        if ((watch.revents & POLLIN) != 0 && readReply(sequence))
+            return TWait::Reply;
+    }
+}
+
+bool TPing::readReply(std::uint16_t sequence) {
+    std::vector<std::uint8_t> buffer(65536);
+    alignas(cmsghdr) char control[256];
+    sockaddr_in from{};
+    iovec part{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(FHandle, &message, MSG_DONTWAIT);
+    // Failing here means nothing to read, or an ICMP error reported through
+    // the socket's pending error, which the error queue delivers too.
+    if (received < 0)
+        return false;
+    const std::int64_t arrivedAt = monotonicNanoseconds();
+    const std::size_t length = static_cast<std::size_t>(received);
+
+    std::size_t icmpOffset = 0;
+    int ttl = -1;
+    if (FRaw) {
+        // A raw socket hands over the IP header too, and every ICMP message
+        // that reaches this computer.
+        if (length < IpHeaderMinSize)
+            return false;
+        icmpOffset = std::size_t(buffer[0] & 0x0F) * 4;
+        if (icmpOffset < IpHeaderMinSize || length < icmpOffset + IcmpHeaderSize)
+            return false;
+        ttl = buffer[8];
+        if (internetChecksum(buffer.data() + icmpOffset, length - icmpOffset) != 0)
+            return false;
+        if (readWord(buffer.data() + icmpOffset + 4) != FIdentifier)
+            return false; // another program's echo
+    } else if (length < IcmpHeaderSize) {
+        return false;
+    }
+    const std::uint8_t* icmp = buffer.data() + icmpOffset;
+    if (icmp[0] != IcmpEchoReply || readWord(icmp + 6) != sequence)
+        return false; // not an echo reply, or the late answer to an earlier request
+
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
+         item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL &&
+            item->cmsg_len >= CMSG_LEN(sizeof(int)))
+            std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
+    }
+    FReply.Address = from.sin_addr.s_addr;
+    FReply.RTT = static_cast<std::uint32_t>((arrivedAt - FSentAt) / 1000000);
+    FReply.DataSize = static_cast<std::uint16_t>(length - icmpOffset - IcmpHeaderSize);
+    FReply.TTL = ttl < 0 ? 0 : static_cast<std::uint8_t>(ttl);
+    FReply.Status = psSuccess;
+    FErrorCode = psSuccess;
+    return true;
+}
+
+bool TPing::readError(std::uint16_t sequence) {
+    // The queued error carries the start of our request: its ICMP header.
+    std::uint8_t original[IcmpHeaderSize + 64];
+    alignas(cmsghdr) char control[512];
+    sockaddr_in target{};
+    iovec part{original, sizeof original};
+    msghdr message{};
+    message.msg_name = &target;
+    message.msg_namelen = sizeof target;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(FHandle, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    if (received < 0) {
+        // The queue is empty but the socket still reports an error (one the
+        // system could not queue): reading SO_ERROR clears it, so the wait
+        // does not spin.
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        ::getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &pending, &size);
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(received);
+
+    sock_extended_err error{};
+    sockaddr_in offender{};
+    bool queued = false;
+    int ttl = -1;
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
+         item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level != IPPROTO_IP)
+            continue;
+        if (item->cmsg_type == IP_RECVERR &&
+            item->cmsg_len >= CMSG_LEN(sizeof error + sizeof offender)) {
+            // The offender's address follows the error record.
+            std::memcpy(&error, CMSG_DATA(item), sizeof error);
+            std::memcpy(&offender, CMSG_DATA(item) + sizeof error, sizeof offender);
+            queued = true;
+        } else if (item->cmsg_type == IP_TTL && item->cmsg_len >= CMSG_LEN(sizeof(int)))
+            std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
+    }
+    if (!queued)
+        return false;
+
+    std::uint32_t status;
+    if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
+        // Only an error about this very request counts.
+        if (length < IcmpHeaderSize || original[0] != IcmpEchoRequest ||
+            readWord(original + 6) != sequence)
+            return false;
+        if (FRaw && readWord(original + 4) != FIdentifier)
+            return false;
+        status = PingStatusOfIcmpError(error.ee_type, error.ee_code);
+    } else if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
+        // Raised by this computer while sending, for the one request out.
+        status = error.ee_errno == EMSGSIZE ? std::uint32_t(psPacketTooBig)
+                                            : statusOfSendError(int(error.ee_errno));
+    } else {
+        return false;
+    }
+    FReply.Address = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+    FReply.RTT = static_cast<std::uint32_t>((monotonicNanoseconds() - FSentAt) / 1000000);
+    FReply.DataSize = 0;
+    FReply.TTL = ttl < 0 ? 0 : static_cast<std::uint8_t>(ttl);
+    FReply.Status = status;
+    FErrorCode = status;
+    return true;
+}
