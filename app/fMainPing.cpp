@@ -1,6 +1,62 @@
-// PLACEHOLDER (replaced by the ping work).
+// Ping: one ICMP echo request to the target and its one-line report.
 #include "fMain.h"
 
-void TfrmMain::createPing() {}
-void TfrmMain::WuSendPing() { WuEnumEnd(); }
-void TfrmMain::socWuPingEchoReply(TPing*, int) {}
+#include "Exception.h"
+#include "TPing.h"
+
+void TfrmMain::createPing() {
+    socWuPing = new TPing(this);
+    socWuPing->setObjectName(QStringLiteral("socWuPing"));
+    socWuPing->SetSize(32);
+    socWuPing->SetTimeout(4000);
+    socWuPing->SetTTL(64);
+    socWuPing->SetFlags(0);
+    connect(socWuPing, &TPing::OnEchoReply, this, &TfrmMain::socWuPingEchoReply);
+    try {
+        socWuPing->Open();
+    } catch (const Exception&) {
+        // Without permission to ping the other commands still work. Ping
+        // tries to open again and shows why it cannot run.
+    }
+}
+
+void TfrmMain::WuSendPing() {
+    try {
+        WuShowStatus(QStringLiteral("Pinging..."));
+        // Let the status line show before the wait blocks. A Stop or Exit
+        // handled now ends the step before anything is sent.
+        if (!WuPumpMessages())
+            return;
+        socWuPing->SetAddress(IPToText(TargetIP));
+        socWuPing->SetSize(64);
+        socWuPing->SetTimeout(4000);
+        socWuPing->SetTTL(64);
+        if (!socWuPing->Ping()) {
+            // A destination no request can go to: no reply event comes.
+            StatusText = QString::fromStdString(socWuPing->ErrorString());
+            WuEnumEnd();
+        }
+    } catch (const Exception& error) {
+        StatusText = error.Message();
+        WuEnumEnd();
+    }
+}
+
+void TfrmMain::socWuPingEchoReply(TPing* sender, int status) {
+    try {
+        if (status != 0) {
+            const TPingReply& reply = sender->Reply();
+            StatusText = QString::asprintf(
+                "Reply from %s: bytes=%u time=%ums TTL=%u", IPToText(SwapIP(reply.Address)).c_str(),
+                unsigned(reply.DataSize), unsigned(reply.RTT), unsigned(reply.TTL));
+        } else {
+            StatusText = QString::fromStdString(sender->ErrorString());
+        }
+    } catch (const Exception& error) {
+        StatusText = error.Message();
+    } catch (...) {
+        WuEnumEnd();
+        throw;
+    }
+    WuEnumEnd();
+}
