@@ -1,0 +1,59 @@
+// Requests to and answers from the kernel's routing socket (rtnetlink) for
+// the IPv4 neighbour table and the route to one address. Pure functions over
+// octets: building never overlays a structure, parsing never reads past the
+// end of what the kernel delivered.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One IPv4 entry of the kernel's neighbour table.
+struct TNeighbourEntry {
+    std::uint32_t IfIndex = 0;
+    // The IPv4 address as the four octets of the wire, first octet first.
+    std::array<std::uint8_t, 4> Address{};
+    std::uint16_t State = 0; // NUD_* bits
+    // Link-layer address: its full length, and as many octets as fit here.
+    std::uint32_t LinkAddressLength = 0;
+    std::array<std::uint8_t, 32> LinkAddress{};
+};
+
+// The route the kernel would use to reach one address.
+struct TRouteAnswer {
+    std::uint8_t Type = 0; // RTN_*
+    std::uint32_t OutIfIndex = 0;
+    bool HasGateway = false;
+    bool HasPreferredSource = false;
+    std::array<std::uint8_t, 4> PreferredSource{};
+};
+
+enum class TNetlinkStatus {
+    More,        // the answer goes on in the next datagram
+    Done,        // the answer is complete
+    Interrupted, // the table changed during the dump: ask again
+    Error,       // the kernel answered with an error (errno in error)
+    Malformed    // the datagram does not hold what it claims
+};
+
+// RTM_GETNEIGH dump of every IPv4 entry.
+std::vector<std::uint8_t> BuildNeighbourDumpRequest(std::uint32_t sequence);
+// RTM_GETROUTE for one IPv4 address, given as its four wire octets.
+std::vector<std::uint8_t> BuildRouteRequest(std::uint32_t sequence,
+                                            const std::array<std::uint8_t, 4>& address);
+
+// Parses one datagram of a neighbour dump answering the request with this
+// sequence number, appending its IPv4 entries in order. Messages of other
+// sequence numbers are skipped.
+TNetlinkStatus ParseNeighbourDump(const std::uint8_t* data, std::size_t length,
+                                  std::uint32_t sequence, std::vector<TNeighbourEntry>& entries,
+                                  int& error);
+// Parses the answer to a route request; Done when route holds it.
+TNetlinkStatus ParseRouteReply(const std::uint8_t* data, std::size_t length, std::uint32_t sequence,
+                               TRouteAnswer& route, int& error);
+
+// The table's validity mark for a neighbour state: 2 for an entry still
+// being resolved, failed or without state, 4 for a permanent one, 3 for the
+// rest.
+std::uint32_t NeighbourRowType(std::uint16_t state);

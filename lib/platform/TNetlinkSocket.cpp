@@ -1,0 +1,61 @@
+#include "TNetlinkSocket.h"
+
+#include <cerrno>
+
+#include <linux/netlink.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TNetlinkSocket::~TNetlinkSocket() {
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+int TNetlinkSocket::Open() {
+    FHandle = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (FHandle < 0)
+        return errno;
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    if (::bind(FHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return errno;
+    return 0;
+}
+
+int TNetlinkSocket::Send(const std::vector<std::uint8_t>& request) {
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    const ssize_t sent = ::sendto(FHandle, request.data(), request.size(), 0,
+                                  reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
+    if (sent < 0)
+        return errno;
+    return static_cast<std::size_t>(sent) == request.size() ? 0 : EMSGSIZE;
+}
+
+int TNetlinkSocket::Receive(std::vector<std::uint8_t>& datagram, int milliseconds) {
+    pollfd waiting{FHandle, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&waiting, 1, milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0)
+        return errno;
+    if (ready == 0)
+        return ETIMEDOUT;
+    // Ask for the datagram's size first so that it is never cut short.
+    const ssize_t size = ::recv(FHandle, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    if (size < 0)
+        return errno;
+    datagram.resize(static_cast<std::size_t>(size));
+    sockaddr_nl from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t received = ::recvfrom(FHandle, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (received < 0)
+        return errno;
+    datagram.resize(static_cast<std::size_t>(received));
+    if (from.nl_pid != 0) // only the kernel speaks to this socket
+        datagram.clear();
+    return 0;
+}

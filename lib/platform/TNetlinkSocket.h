@@ -1,0 +1,27 @@
+// A socket to the kernel's routing service (NETLINK_ROUTE). Any user may
+// read the neighbour table and ask for routes through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TNetlinkSocket {
+public:
+    TNetlinkSocket() = default;
+    ~TNetlinkSocket();
+    TNetlinkSocket(const TNetlinkSocket&) = delete;
+    TNetlinkSocket& operator=(const TNetlinkSocket&) = delete;
+
+    // 0, or the errno value of the failure.
+    int Open();
+    std::uint32_t NextSequence() { return ++FSequence; }
+    int Send(const std::vector<std::uint8_t>& request);
+    // Waits up to milliseconds for one datagram and puts it, whole, in
+    // datagram. 0, ETIMEDOUT, or the errno value of the failure.
+    int Receive(std::vector<std::uint8_t>& datagram, int milliseconds);
+
+private:
+    int FHandle = -1;
+    std::uint32_t FSequence = 0;
+};
