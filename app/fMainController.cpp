@@ -54,15 +54,20 @@ void TfrmMain::WuTestActions() {
 
 void TfrmMain::WuActionRun() {
     switch (CurrentAction) {
-    case waGetMAC:
+    case waGetMAC: {
         StatusText.clear();
+        const unsigned serial = FActionSerial;
         if (actWuUseARP->isChecked())
             WuGetMACbyARP();
+        // Stopped or closed during the ARP step's event-loop passes: nothing follows.
+        if (serial != FActionSerial || ApplicationTerminated)
+            break;
         if (StatusText != QLatin1String("OK") && actWuUseNBTStat->isChecked())
             WuSendNBTStat();
         else
             WuEnumEnd();
         break;
+    }
     case waPing:
         WuSendPing();
         break;
