@@ -1,0 +1,363 @@
+// The kernel's neighbour and route answers as rtnetlink delivers them, and
+// the ARP table block built from them; crafted datagrams only, nothing sent.
+#include "Definitions.h"
+#include "NetlinkMessages.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <linux/neighbour.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+Q_DECLARE_METATYPE(TNetlinkStatus)
+
+namespace {
+
+constexpr std::uint32_t Sequence = 7;
+
+void putU16(QByteArray& out, std::uint16_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void putU32(QByteArray& out, std::uint32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void pad4(QByteArray& out) {
+    while (out.size() % 4 != 0)
+        out.append('\0');
+}
+
+QByteArray attribute(std::uint16_t type, const QByteArray& value) {
+    QByteArray out;
+    putU16(out, static_cast<std::uint16_t>(4 + value.size()));
+    putU16(out, type);
+    out += value;
+    pad4(out);
+    return out;
+}
+
+QByteArray message(std::uint16_t type, const QByteArray& payload, std::uint16_t flags = 0,
+                   std::uint32_t sequence = Sequence) {
+    QByteArray out;
+    putU32(out, static_cast<std::uint32_t>(16 + payload.size()));
+    putU16(out, type);
+    putU16(out, flags);
+    putU32(out, sequence);
+    putU32(out, 0);
+    out += payload;
+    pad4(out);
+    return out;
+}
+
+QByteArray neighbour(std::uint8_t family, std::int32_t ifIndex, std::uint16_t state,
+                     const QByteArray& attributes) {
+    QByteArray out;
+    out.append(static_cast<char>(family));
+    out.append(3, '\0');
+    putU32(out, static_cast<std::uint32_t>(ifIndex));
+    putU16(out, state);
+    out.append(2, '\0');
+    return message(RTM_NEWNEIGH, out + attributes, NLM_F_MULTI);
+}
+
+QByteArray done(std::uint16_t flags = NLM_F_MULTI) {
+    QByteArray zero;
+    putU32(zero, 0);
+    return message(NLMSG_DONE, zero, flags);
+}
+
+QByteArray error(int errnoValue) {
+    QByteArray payload;
+    putU32(payload, static_cast<std::uint32_t>(-errnoValue));
+    payload.append(16, '\0'); // the request's header
+    return message(NLMSG_ERROR, payload);
+}
+
+const QByteArray Target = QByteArray::fromHex("c6120002"); // 198.18.0.2
+const QByteArray TargetMAC = QByteArray::fromHex("001a2b3c4d5e");
+
+QByteArray targetEntry(std::uint16_t state = NUD_REACHABLE, const QByteArray& mac = TargetMAC) {
+    return neighbour(AF_INET, 2, state, attribute(NDA_DST, Target) + attribute(NDA_LLADDR, mac));
+}
+
+TNetlinkStatus parse(const QByteArray& datagram, std::vector<TNeighbourEntry>& entries,
+                     int& errorValue) {
+    return ParseNeighbourDump(reinterpret_cast<const std::uint8_t*>(datagram.constData()),
+                              static_cast<std::size_t>(datagram.size()), Sequence, entries,
+                              errorValue);
+}
+
+} // namespace
+
+class TestNeighbourTable : public QObject {
+    Q_OBJECT
+private slots:
+    void dumpRequestIsWhatTheKernelExpects();
+    void completeEntry();
+    void linkAddressOfEightOctets();
+    void datagram_data();
+    void datagram();
+    void everyTruncationIsRejectedOrIncomplete();
+    void rowType_data();
+    void rowType();
+    void route_data();
+    void route();
+    void tableBlock();
+    void tableBlockBounds();
+};
+
+void TestNeighbourTable::dumpRequestIsWhatTheKernelExpects() {
+    const std::vector<std::uint8_t> request = BuildNeighbourDumpRequest(Sequence);
+    QCOMPARE(request.size(), std::size_t{28});
+    const QByteArray expected =
+        message(RTM_GETNEIGH, QByteArray(1, char(AF_INET)) + QByteArray(11, '\0'),
+                NLM_F_REQUEST | NLM_F_DUMP);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(request.data()), 28), expected);
+
+    const std::vector<std::uint8_t> route = BuildRouteRequest(Sequence, {198, 18, 1, 2});
+    QByteArray routeExpected =
+        message(RTM_GETROUTE,
+                QByteArray(1, char(AF_INET)) + QByteArray(1, char(32)) + QByteArray(10, '\0') +
+                    attribute(RTA_DST, QByteArray::fromHex("c6120102")),
+                NLM_F_REQUEST);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(route.data()),
+                        static_cast<qsizetype>(route.size())),
+             routeExpected);
+}
+
+void TestNeighbourTable::completeEntry() {
+    std::vector<TNeighbourEntry> entries;
+    int errorValue = 0;
+    QCOMPARE(parse(targetEntry() + done(), entries, errorValue), TNetlinkStatus::Done);
+    QCOMPARE(entries.size(), std::size_t{1});
+    const TNeighbourEntry& entry = entries[0];
+    QCOMPARE(entry.IfIndex, 2u);
+    QCOMPARE(entry.State, std::uint16_t(NUD_REACHABLE));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.Address.data()), 4), Target);
+    QCOMPARE(entry.LinkAddressLength, 6u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.LinkAddress.data()), 6), TargetMAC);
+}
+
+void TestNeighbourTable::linkAddressOfEightOctets() {
+    std::vector<TNeighbourEntry> entries;
+    int errorValue = 0;
+    const QByteArray eight = QByteArray::fromHex("0102030405060708");
+    QCOMPARE(parse(targetEntry(NUD_STALE, eight), entries, errorValue), TNetlinkStatus::More);
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].LinkAddressLength, 8u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entries[0].LinkAddress.data()), 8), eight);
+}
+
+void TestNeighbourTable::datagram_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<TNetlinkStatus>("status");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("errorValue");
+
+    const QByteArray entry = targetEntry();
+    QTest::newRow("two entries, more to come") << entry + entry << TNetlinkStatus::More << 2 << 0;
+    QTest::newRow("empty datagram") << QByteArray() << TNetlinkStatus::More << 0 << 0;
+    QTest::newRow("done at once") << done() << TNetlinkStatus::Done << 0 << 0;
+    QTest::newRow("dump interrupted")
+        << entry + done(NLM_F_MULTI | NLM_F_DUMP_INTR) << TNetlinkStatus::Interrupted << 1 << 0;
+    QTest::newRow("kernel error") << error(ENOBUFS) << TNetlinkStatus::Error << 0 << ENOBUFS;
+    QTest::newRow("error without its code")
+        << message(NLMSG_ERROR, QByteArray(2, '\0')) << TNetlinkStatus::Malformed << 0 << 0;
+    QTest::newRow("other sequence skipped")
+        << message(NLMSG_DONE, QByteArray(4, '\0'), 0, Sequence + 1) + entry << TNetlinkStatus::More
+        << 1 << 0;
+    QTest::newRow("IPv6 entry skipped")
+        << neighbour(AF_INET6, 2, NUD_REACHABLE, attribute(NDA_DST, QByteArray(16, '\x20')))
+        << TNetlinkStatus::More << 0 << 0;
+    QTest::newRow("entry without address skipped")
+        << neighbour(AF_INET, 2, NUD_REACHABLE, attribute(NDA_LLADDR, TargetMAC))
+        << TNetlinkStatus::More << 0 << 0;
+    QTest::newRow("entry without link address")
+        << neighbour(AF_INET, 2, NUD_INCOMPLETE, attribute(NDA_DST, Target)) << TNetlinkStatus::More
+        << 1 << 0;
+    QTest::newRow("address of three octets")
+        << neighbour(AF_INET, 2, NUD_REACHABLE, attribute(NDA_DST, Target.left(3)))
+        << TNetlinkStatus::Malformed << 0 << 0;
+    QTest::newRow("neighbour header cut short")
+        << message(RTM_NEWNEIGH, QByteArray(8, '\x02')) << TNetlinkStatus::Malformed << 0 << 0;
+
+    QByteArray longAttribute = targetEntry();
+    // NDA_LLADDR claims 4 octets more than its message holds.
+    const qsizetype at = longAttribute.size() - 12;
+    const std::uint16_t claimed = 14;
+    std::memcpy(longAttribute.data() + at, &claimed, sizeof claimed);
+    QTest::newRow("attribute past its message")
+        << longAttribute << TNetlinkStatus::Malformed << 0 << 0;
+
+    QByteArray shortAttribute = targetEntry();
+    const std::uint16_t tiny = 2;
+    std::memcpy(shortAttribute.data() + at, &tiny, sizeof tiny);
+    QTest::newRow("attribute shorter than its header")
+        << shortAttribute << TNetlinkStatus::Malformed << 0 << 0;
+
+    QByteArray longMessage = entry;
+    const std::uint32_t tooLong = static_cast<std::uint32_t>(entry.size() + 4);
+    std::memcpy(longMessage.data(), &tooLong, sizeof tooLong);
+    QTest::newRow("message past the datagram")
+        << longMessage << TNetlinkStatus::Malformed << 0 << 0;
+
+    QByteArray shortMessage = entry;
+    const std::uint32_t tooShort = 8;
+    std::memcpy(shortMessage.data(), &tooShort, sizeof tooShort);
+    QTest::newRow("message shorter than its header")
+        << shortMessage << TNetlinkStatus::Malformed << 0 << 0;
+
+    QTest::newRow("trailing octets")
+        << entry + QByteArray(3, '\0') << TNetlinkStatus::Malformed << 1 << 0;
+}
+
+void TestNeighbourTable::datagram() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(TNetlinkStatus, status);
+    QFETCH(int, entries);
+    QFETCH(int, errorValue);
+    std::vector<TNeighbourEntry> found;
+    int reported = 0;
+    // A copy of exactly the datagram's size, so that any over-read shows.
+    std::vector<std::uint8_t> exact(datagram.begin(), datagram.end());
+    QCOMPARE(ParseNeighbourDump(exact.data(), exact.size(), Sequence, found, reported), status);
+    QCOMPARE(static_cast<int>(found.size()), entries);
+    if (status == TNetlinkStatus::Error)
+        QCOMPARE(reported, errorValue);
+}
+
+void TestNeighbourTable::everyTruncationIsRejectedOrIncomplete() {
+    const QByteArray whole =
+        targetEntry(NUD_STALE, QByteArray::fromHex("0102030405060708")) + targetEntry() + done();
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + length);
+        std::vector<TNeighbourEntry> entries;
+        int errorValue = 0;
+        const TNetlinkStatus status =
+            ParseNeighbourDump(cut.data(), cut.size(), Sequence, entries, errorValue);
+        QVERIFY2(status == TNetlinkStatus::Malformed || status == TNetlinkStatus::More,
+                 qPrintable(QStringLiteral("length %1").arg(length)));
+        QVERIFY(entries.size() <= 2);
+    }
+}
+
+void TestNeighbourTable::rowType_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("type");
+    QTest::newRow("incomplete") << int(NUD_INCOMPLETE) << 2;
+    QTest::newRow("failed") << int(NUD_FAILED) << 2;
+    QTest::newRow("no state") << int(NUD_NONE) << 2;
+    QTest::newRow("permanent") << int(NUD_PERMANENT) << 4;
+    QTest::newRow("reachable") << int(NUD_REACHABLE) << 3;
+    QTest::newRow("stale") << int(NUD_STALE) << 3;
+    QTest::newRow("delay") << int(NUD_DELAY) << 3;
+    QTest::newRow("probe") << int(NUD_PROBE) << 3;
+    QTest::newRow("no ARP") << int(NUD_NOARP) << 3;
+}
+
+void TestNeighbourTable::rowType() {
+    QFETCH(int, state);
+    QFETCH(int, type);
+    QCOMPARE(NeighbourRowType(static_cast<std::uint16_t>(state)), std::uint32_t(type));
+}
+
+void TestNeighbourTable::route_data() {
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<TNetlinkStatus>("status");
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("outIf");
+
+    auto route = [](std::uint8_t type, const QByteArray& attributes) {
+        QByteArray header(12, '\0');
+        header[0] = char(AF_INET);
+        header[1] = char(32);
+        header[7] = char(type);
+        return message(RTM_NEWROUTE, header + attributes);
+    };
+    QByteArray oif;
+    putU32(oif, 3);
+    const QByteArray onLink = attribute(RTA_DST, Target) + attribute(RTA_OIF, oif) +
+                              attribute(RTA_PREFSRC, QByteArray::fromHex("c6120001"));
+    QTest::newRow("on-link") << route(RTN_UNICAST, onLink) << TNetlinkStatus::Done << false << 3;
+    QTest::newRow("via a gateway")
+        << route(RTN_UNICAST, onLink + attribute(RTA_GATEWAY, QByteArray::fromHex("c61200fe")))
+        << TNetlinkStatus::Done << true << 3;
+    QTest::newRow("no route") << error(ENETUNREACH) << TNetlinkStatus::Error << false << 0;
+    QTest::newRow("interface index cut short")
+        << route(RTN_UNICAST, attribute(RTA_OIF, QByteArray(2, '\0'))) << TNetlinkStatus::Malformed
+        << false << 0;
+    QTest::newRow("route header cut short")
+        << message(RTM_NEWROUTE, QByteArray(4, '\0')) << TNetlinkStatus::Malformed << false << 0;
+}
+
+void TestNeighbourTable::route() {
+    QFETCH(QByteArray, datagram);
+    QFETCH(TNetlinkStatus, status);
+    QFETCH(bool, gateway);
+    QFETCH(int, outIf);
+    std::vector<std::uint8_t> exact(datagram.begin(), datagram.end());
+    TRouteAnswer answer;
+    int errorValue = 0;
+    QCOMPARE(ParseRouteReply(exact.data(), exact.size(), Sequence, answer, errorValue), status);
+    if (status == TNetlinkStatus::Done) {
+        QCOMPARE(answer.Type, std::uint8_t(RTN_UNICAST));
+        QCOMPARE(answer.HasGateway, gateway);
+        QCOMPARE(answer.OutIfIndex, std::uint32_t(outIf));
+        QVERIFY(answer.HasPreferredSource);
+        QCOMPARE(answer.PreferredSource, (std::array<std::uint8_t, 4>{198, 18, 0, 1}));
+    }
+    if (status == TNetlinkStatus::Error)
+        QCOMPARE(errorValue, ENETUNREACH);
+}
+
+void TestNeighbourTable::tableBlock() {
+    MIB_IPNETROW first;
+    first.dwIndex = 2;
+    first.dwPhysAddrLen = 6;
+    first.bPhysAddr = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0, 0};
+    first.dwAddr = 0x020012C6;
+    first.dwType = 3;
+    MIB_IPNETROW second = first;
+    second.dwPhysAddrLen = 8;
+    second.bPhysAddr = {1, 2, 3, 4, 5, 6, 7, 8};
+    second.dwType = 2;
+
+    std::vector<std::uint8_t> block(IpNetTableSize(2));
+    QCOMPARE(block.size(), std::size_t{4 + 2 * 24});
+    WriteIpNetTable({first, second}, block.data(), block.size());
+    std::uint32_t count = 0;
+    QVERIFY(ReadIpNetTableCount(block.data(), block.size(), count));
+    QCOMPARE(count, 2u);
+    MIB_IPNETROW row;
+    QVERIFY(ReadIpNetRow(block.data(), block.size(), 1, row));
+    QCOMPARE(row.dwIndex, 2u);
+    QCOMPARE(row.dwPhysAddrLen, 8u);
+    QCOMPARE(row.bPhysAddr, second.bPhysAddr);
+    QCOMPARE(row.dwAddr, 0x020012C6u);
+    QCOMPARE(row.dwType, 2u);
+    QVERIFY(ReadIpNetRow(block.data(), block.size(), 0, row));
+    QCOMPARE(row.bPhysAddr, first.bPhysAddr);
+    QCOMPARE(row.dwType, 3u);
+}
+
+void TestNeighbourTable::tableBlockBounds() {
+    std::vector<std::uint8_t> block(IpNetTableSize(1) - 1);
+    std::uint32_t huge = 0xFFFFFFFFu;
+    std::memcpy(block.data(), &huge, sizeof huge);
+    std::uint32_t count = 0;
+    QVERIFY(ReadIpNetTableCount(block.data(), block.size(), count));
+    QCOMPARE(count, 0xFFFFFFFFu);
+    MIB_IPNETROW row;
+    QVERIFY(!ReadIpNetRow(block.data(), block.size(), 0, row));
+    QVERIFY(!ReadIpNetRow(block.data(), block.size(), 0xFFFFFFFFu, row));
+    QVERIFY(!ReadIpNetTableCount(block.data(), 3, count));
+    QVERIFY(!ReadIpNetRow(nullptr, 0, 0, row));
+}
+
+QTEST_APPLESS_MAIN(TestNeighbourTable)
+#include "tst_NeighbourTable.moc"
