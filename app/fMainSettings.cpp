@@ -1,5 +1,66 @@
-// PLACEHOLDER (replaced by the settings work).
+// The options, the window's size or maximised state and the process's
+// priority class, kept per user between runs.
 #include "fMain.h"
 
-void TfrmMain::WuLoadSettings() {}
-void TfrmMain::WuSaveSettings() {}
+#include "PriorityClass.h"
+#include "RegistryIniFile.h"
+
+#include <QAction>
+
+namespace {
+
+const QString KeyPath = QStringLiteral("Tarnwick/Lanrouse/1.0");
+const QString SettingsSection = QStringLiteral("Settings");
+const QString FormSection = QStringLiteral("Form");
+
+// The shell policy that forbids saving settings at exit.
+constexpr std::uint32_t RestNoSaveSet = 4;
+
+} // namespace
+
+void TfrmMain::WuLoadSettings() {
+    // Each value is applied as soon as it is read; an error keeps the rest
+    // as designed.
+    try {
+        TRegistryIniFile ini(KeyPath, TRegistryAccess::Read);
+        actWuUseARP->setChecked(ini.ReadBool(SettingsSection, QStringLiteral("UseARP"), true));
+        actWuUseNBTStat->setChecked(
+            ini.ReadBool(SettingsSection, QStringLiteral("UseNBTStat"), true));
+        if (ini.ReadBool(FormSection, QStringLiteral("Maximized"), false)) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            // The window's size limits apply: the width has a minimum, the
+            // height is fixed.
+            resize(ini.ReadInteger(FormSection, QStringLiteral("Width"), width()), height());
+            resize(width(), ini.ReadInteger(FormSection, QStringLiteral("Height"), height()));
+        }
+        SetPriorityClass(static_cast<std::uint32_t>(
+            ini.ReadInteger(SettingsSection, QStringLiteral("Priority"), pcNormal)));
+        ini.Close();
+    } catch (...) {
+        // Settings are a convenience: the program starts as designed.
+    }
+}
+
+void TfrmMain::WuSaveSettings() {
+    if (IsRestricted(RestNoSaveSet) != 0)
+        return;
+    try {
+        TRegistryIniFile ini(KeyPath, TRegistryAccess::ReadWrite);
+        ini.EraseSection(SettingsSection);
+        ini.EraseSection(FormSection);
+        ini.WriteBool(SettingsSection, QStringLiteral("UseARP"), actWuUseARP->isChecked());
+        ini.WriteBool(SettingsSection, QStringLiteral("UseNBTStat"), actWuUseNBTStat->isChecked());
+        const bool maximized = isMaximized();
+        ini.WriteBool(FormSection, QStringLiteral("Maximized"), maximized);
+        if (!maximized) {
+            ini.WriteInteger(FormSection, QStringLiteral("Width"), width());
+            ini.WriteInteger(FormSection, QStringLiteral("Height"), height());
+        }
+        ini.WriteInteger(SettingsSection, QStringLiteral("Priority"),
+                         static_cast<std::int32_t>(GetPriorityClass()));
+        ini.Close();
+    } catch (...) {
+        // Nothing to tell the user at exit.
+    }
+}

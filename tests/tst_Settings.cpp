@@ -1,0 +1,435 @@
+// The per-user settings: what a run reads at start and writes at exit.
+#include "PriorityClass.h"
+#include "RegistryIniFile.h"
+#include "fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+int CurrentNice() {
+    errno = 0;
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void textToInteger_data();
+    void textToInteger();
+    void firstRunUsesDesignAndCreatesFile();
+    void useARPText_data();
+    void useARPText();
+    void otherKindEndsLoad_data();
+    void otherKindEndsLoad();
+    void sizeLimits_data();
+    void sizeLimits();
+    void maximizedStoresOnlyMaximized();
+    void maximizedLoadReadsNoSize();
+    void oneRunReadsWhatTheLastWrote();
+    void damagedFileGivesDefaultsAndCleanSave();
+    void unusableStoreNeverFailsOutward();
+    void sectionsAreErasedBeforeSaving();
+    // These may lower the process's priority for good: keep them last.
+    void priorityAfterOtherKindNotApplied();
+    void priorityClassRoundTrip_data();
+    void priorityClassRoundTrip();
+    void refusedPriorityLeavesItUnchanged();
+
+private:
+    QString settingsFile() const {
+        return FConfig->path() + QStringLiteral("/Tarnwick/Lanrouse/1.0.conf");
+    }
+    void writeSettings(const QByteArray& content) const;
+    QByteArray readSettings() const;
+
+    std::unique_ptr<QTemporaryDir> FConfig;
+    int FDesignWidth = 0;
+    int FFixedHeight = 0;
+    int FMinimumWidth = 0;
+    int FStartNice = 0;
+};
+
+void TestSettings::initTestCase() {
+    QStandardPaths::setTestModeEnabled(false);
+    FStartNice = CurrentNice();
+    init();
+    // The window as designed, with no settings at all.
+    TfrmMain window;
+    FDesignWidth = window.width();
+    FFixedHeight = window.height();
+    FMinimumWidth = window.minimumWidth();
+    QCOMPARE(window.minimumHeight(), FFixedHeight);
+    QCOMPARE(window.maximumHeight(), FFixedHeight);
+    QVERIFY(FMinimumWidth >= 367);
+    QVERIFY(FFixedHeight >= 270);
+}
+
+void TestSettings::init() {
+    FConfig = std::make_unique<QTemporaryDir>();
+    QVERIFY(FConfig->isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig->path().toLocal8Bit());
+    QCOMPARE(TRegistryIniFile::FileName(QStringLiteral("Tarnwick/Lanrouse/1.0")), settingsFile());
+}
+
+void TestSettings::cleanupTestCase() {
+    // Only a privileged run can undo a lowered priority.
+    if (geteuid() == 0)
+        setpriority(PRIO_PROCESS, 0, FStartNice);
+}
+
+void TestSettings::writeSettings(const QByteArray& content) const {
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray TestSettings::readSettings() const {
+    QFile file(settingsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void TestSettings::textToInteger_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("decimal") << "367" << true << 367;
+    QTest::newRow("leading spaces") << "   42" << true << 42;
+    QTest::newRow("plus") << "+7" << true << 7;
+    QTest::newRow("minus") << "-7" << true << -7;
+    QTest::newRow("dollar hex") << "$20" << true << 32;
+    QTest::newRow("x hex") << "x4000" << true << 16384;
+    QTest::newRow("0x hex upper") << "0X8000" << true << 32768;
+    QTest::newRow("hex lower digits") << "$ff" << true << 255;
+    QTest::newRow("hex all bits") << "$FFFFFFFF" << true << -1;
+    QTest::newRow("negative hex") << "-$10" << true << -16;
+    QTest::newRow("int max") << "2147483647" << true << 2147483647;
+    QTest::newRow("int min") << "-2147483648" << true << int(-2147483647 - 1);
+    QTest::newRow("beyond int max") << "2147483648" << false << 0;
+    QTest::newRow("beyond 32-bit hex") << "$100000000" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("spaces only") << "  " << false << 0;
+    QTest::newRow("sign only") << "-" << false << 0;
+    QTest::newRow("prefix only") << "$" << false << 0;
+    QTest::newRow("0x only") << "0x" << false << 0;
+    QTest::newRow("trailing space") << "1 " << false << 0;
+    QTest::newRow("trailing letter") << "12a" << false << 0;
+    QTest::newRow("hex digit in decimal") << "1F" << false << 0;
+    QTest::newRow("space after sign") << "- 1" << false << 0;
+    QTest::newRow("tab before") << "\t1" << false << 0;
+    QTest::newRow("word") << "true" << false << 0;
+    QTest::newRow("fraction") << "1.5" << false << 0;
+}
+
+void TestSettings::textToInteger() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    std::int32_t result = 12345;
+    QCOMPARE(TRegistryIniFile::TextToInteger(text, result), ok);
+    if (ok)
+        QCOMPARE(result, value);
+}
+
+void TestSettings::firstRunUsesDesignAndCreatesFile() {
+    QVERIFY(!QFile::exists(settingsFile()));
+    const int nice = CurrentNice();
+    {
+        TfrmMain window;
+        QVERIFY(window.actWuUseARP->isChecked());
+        QVERIFY(window.actWuUseNBTStat->isChecked());
+        QVERIFY(!window.isMaximized());
+        QCOMPARE(window.width(), FDesignWidth);
+        QCOMPARE(window.height(), FFixedHeight);
+        QCOMPARE(CurrentNice(), nice);
+        // Loading creates the (empty) store.
+        QVERIFY(QFile::exists(settingsFile()));
+        QCOMPARE(readSettings(), QByteArray());
+    }
+    QSettings saved(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Settings/UseARP").toString(), QStringLiteral("1"));
+    QCOMPARE(saved.value("Settings/UseNBTStat").toString(), QStringLiteral("1"));
+    QCOMPARE(saved.value("Form/Maximized").toString(), QStringLiteral("0"));
+    QCOMPARE(saved.value("Form/Width").toInt(), FDesignWidth);
+    QCOMPARE(saved.value("Form/Height").toInt(), FFixedHeight);
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), NiceToPriorityClass(nice));
+}
+
+void TestSettings::useARPText_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("1") << QByteArray("1") << true;
+    QTest::newRow("other number") << QByteArray("2") << true;
+    QTest::newRow("negative number") << QByteArray("-1") << true;
+    QTest::newRow("hex zero") << QByteArray("$0") << false;
+    QTest::newRow("0x zero") << QByteArray("0x0") << false;
+    QTest::newRow("hex number") << QByteArray("x10") << true;
+    QTest::newRow("quoted leading spaces zero") << QByteArray("\"  0\"") << false;
+    QTest::newRow("quoted trailing space") << QByteArray("\"0 \"") << true;
+    QTest::newRow("not a number") << QByteArray("no") << true;
+    QTest::newRow("word false") << QByteArray("false") << true;
+    QTest::newRow("empty") << QByteArray("") << true;
+    QTest::newRow("too large") << QByteArray("99999999999") << true;
+}
+
+void TestSettings::useARPText() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, checked);
+    // UseNBTStat after it shows the load went on.
+    writeSettings("[Settings]\nUseARP=" + stored + "\nUseNBTStat=0\n");
+    TfrmMain window;
+    QCOMPARE(window.actWuUseARP->isChecked(), checked);
+    QCOMPARE(window.chkWuUseARP->isChecked(), checked);
+    QVERIFY(!window.actWuUseNBTStat->isChecked());
+}
+
+void TestSettings::otherKindEndsLoad_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("useARP");
+    QTest::addColumn<bool>("useNBTStat");
+    QTest::addColumn<int>("width");
+    const QByteArray form = "[Form]\nMaximized=0\nWidth=500\n";
+    QTest::newRow("UseARP a list")
+        << "[Settings]\nUseARP=0, 1\nUseNBTStat=0\n" + form << true << true << -1;
+    QTest::newRow("UseNBTStat binary")
+        << "[Settings]\nUseARP=0\nUseNBTStat=@ByteArray(\\0\\x1)\n" + form << false << true << -1;
+    QTest::newRow("Maximized a list") << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n"
+                                                    "[Form]\nMaximized=1, 1\nWidth=500\n")
+                                      << false << false << -1;
+    QTest::newRow("Width binary") << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n"
+                                                "[Form]\nMaximized=0\nWidth=@ByteArray(500)\n")
+                                  << false << false << -1;
+    QTest::newRow("Width a variant") << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n"
+                                                   "[Form]\nMaximized=0\nWidth=@Variant(\\0)\n")
+                                     << false << false << -1;
+    QTest::newRow("Height a list, width applied")
+        << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n"
+                      "[Form]\nMaximized=0\nWidth=500\nHeight=1, 2\n")
+        << false << false << 500;
+}
+
+void TestSettings::otherKindEndsLoad() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, useARP);
+    QFETCH(bool, useNBTStat);
+    QFETCH(int, width);
+    writeSettings(content);
+    TfrmMain window;
+    QCOMPARE(window.actWuUseARP->isChecked(), useARP);
+    QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
+    QVERIFY(!window.isMaximized());
+    QCOMPARE(window.width(), width < 0 ? FDesignWidth : width);
+    QCOMPARE(window.height(), FFixedHeight);
+}
+
+void TestSettings::sizeLimits_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrower than the minimum") << QByteArray("Width=100\nHeight=100\n") << -1;
+    QTest::newRow("zero") << QByteArray("Width=0\nHeight=0\n") << -1;
+    QTest::newRow("negative") << QByteArray("Width=-500\nHeight=-5\n") << -1;
+    QTest::newRow("wider") << QByteArray("Width=600\nHeight=900\n") << 600;
+    QTest::newRow("hex text") << QByteArray("Width=$258\nHeight=$FFFF\n") << 600;
+    QTest::newRow("not a number keeps design") << QByteArray("Width=wide\nHeight=high\n") << -2;
+}
+
+void TestSettings::sizeLimits() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, width);
+    writeSettings("[Form]\nMaximized=0\n" + stored);
+    TfrmMain window;
+    const int expected = width == -1 ? FMinimumWidth : width == -2 ? FDesignWidth : width;
+    QCOMPARE(window.width(), expected);
+    QCOMPARE(window.height(), FFixedHeight);
+}
+
+void TestSettings::maximizedStoresOnlyMaximized() {
+    {
+        TfrmMain window;
+        window.resize(700, window.height());
+        window.setWindowState(Qt::WindowMaximized);
+    }
+    QSettings saved(settingsFile(), QSettings::IniFormat);
+    saved.beginGroup(QStringLiteral("Form"));
+    QCOMPARE(saved.childKeys(), QStringList{QStringLiteral("Maximized")});
+    QCOMPARE(saved.value("Maximized").toString(), QStringLiteral("1"));
+    saved.endGroup();
+    QVERIFY(saved.contains(QStringLiteral("Settings/Priority")));
+}
+
+void TestSettings::maximizedLoadReadsNoSize() {
+    writeSettings("[Form]\nMaximized=1\nWidth=900\nHeight=@ByteArray(x)\n"
+                  "[Settings]\nUseARP=0\n");
+    TfrmMain window;
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QCOMPARE(window.width(), FDesignWidth);
+    QVERIFY(!window.actWuUseARP->isChecked());
+}
+
+void TestSettings::oneRunReadsWhatTheLastWrote() {
+    {
+        TfrmMain first;
+        first.actWuUseARP->trigger();
+        QVERIFY(!first.actWuUseARP->isChecked());
+        first.resize(FDesignWidth + 123, first.height());
+    }
+    {
+        TfrmMain second;
+        QVERIFY(!second.actWuUseARP->isChecked());
+        QVERIFY(second.actWuUseNBTStat->isChecked());
+        QCOMPARE(second.width(), FDesignWidth + 123);
+        second.actWuUseARP->trigger();
+        second.actWuUseNBTStat->trigger();
+    }
+    TfrmMain third;
+    QVERIFY(third.actWuUseARP->isChecked());
+    QVERIFY(!third.actWuUseNBTStat->isChecked());
+    QCOMPARE(third.width(), FDesignWidth + 123);
+}
+
+void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919 + 13) % 256));
+    // A name the program reads, so a lenient reader would find something.
+    junk.append("\n[Settings]\nUseARP=0\n");
+    writeSettings(junk);
+    {
+        TfrmMain window;
+        QVERIFY(window.actWuUseARP->isChecked());
+        QVERIFY(window.actWuUseNBTStat->isChecked());
+        QCOMPARE(window.width(), FDesignWidth);
+    }
+    const QByteArray saved = readSettings();
+    QVERIFY2(!saved.contains('\0'), saved.constData());
+    QSettings reread(settingsFile(), QSettings::IniFormat);
+    QStringList keys = reread.allKeys();
+    keys.sort();
+    const QStringList expected{"Form/Height",       "Form/Maximized",  "Form/Width",
+                               "Settings/Priority", "Settings/UseARP", "Settings/UseNBTStat"};
+    QCOMPARE(keys, expected);
+    QCOMPARE(reread.value("Settings/UseARP").toString(), QStringLiteral("1"));
+
+    TfrmMain next;
+    QVERIFY(next.actWuUseARP->isChecked());
+}
+
+void TestSettings::unusableStoreNeverFailsOutward() {
+    // The settings file's place is taken by a directory.
+    QVERIFY(QDir().mkpath(settingsFile()));
+    {
+        TfrmMain window;
+        QVERIFY(window.actWuUseARP->isChecked());
+        QCOMPARE(window.width(), FDesignWidth);
+        window.actWuUseARP->trigger();
+    }
+    QVERIFY(QFileInfo(settingsFile()).isDir());
+}
+
+void TestSettings::sectionsAreErasedBeforeSaving() {
+    writeSettings("[Settings]\nStale=1\nUseARP=0\n[Form]\nOld=2\n[Other]\nKept=3\n");
+    { TfrmMain window; }
+    QSettings saved(settingsFile(), QSettings::IniFormat);
+    QVERIFY(!saved.contains(QStringLiteral("Settings/Stale")));
+    QVERIFY(!saved.contains(QStringLiteral("Form/Old")));
+    QCOMPARE(saved.value("Other/Kept").toString(), QStringLiteral("3"));
+    QCOMPARE(saved.value("Settings/UseARP").toString(), QStringLiteral("0"));
+}
+
+void TestSettings::priorityAfterOtherKindNotApplied() {
+    const int nice = CurrentNice();
+    if (nice >= 10)
+        QSKIP("the process already runs at nice 10 or more");
+    writeSettings("[Settings]\nUseARP=0\nPriority=16384\n[Form]\nHeight=@ByteArray(x)\n");
+    TfrmMain window;
+    QVERIFY(!window.actWuUseARP->isChecked());
+    QCOMPARE(CurrentNice(), nice);
+}
+
+void TestSettings::priorityClassRoundTrip_data() {
+    QTest::addColumn<uint>("priorityClass");
+    QTest::addColumn<int>("nice");
+    // Each row may only lower the priority further, unless run as root.
+    QTest::newRow("below normal") << uint(pcBelowNormal) << 10;
+    QTest::newRow("idle") << uint(pcIdle) << 19;
+}
+
+void TestSettings::priorityClassRoundTrip() {
+    QFETCH(uint, priorityClass);
+    QFETCH(int, nice);
+    if (CurrentNice() > nice && geteuid() != 0)
+        QSKIP("the process already runs at a lower priority");
+    writeSettings("[Settings]\nPriority=" + QByteArray::number(priorityClass) + "\n");
+    {
+        TfrmMain window;
+        QCOMPARE(CurrentNice(), nice);
+    }
+    QSettings saved(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), priorityClass);
+
+    // Every class maps to a nice value that maps back to it.
+    for (std::uint32_t each :
+         {pcIdle, pcBelowNormal, pcNormal, pcAboveNormal, pcHigh, pcRealtime}) {
+        int value = 99;
+        QVERIFY(PriorityClassToNice(each, value));
+        QCOMPARE(NiceToPriorityClass(value), each);
+    }
+}
+
+void TestSettings::refusedPriorityLeavesItUnchanged() {
+    const int nice = CurrentNice();
+    // Not a class at all: nothing changes, privileged or not.
+    writeSettings("[Settings]\nPriority=12345\n");
+    {
+        TfrmMain window;
+        QCOMPARE(CurrentNice(), nice);
+    }
+    if (geteuid() == 0) {
+        // Root may raise the priority: show the refusal in a copy of this
+        // test run as an unprivileged user.
+        const int exitCode = QProcess::execute(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+             QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+             QStringLiteral("refusedPriorityLeavesItUnchanged")});
+        QCOMPARE(exitCode, 0);
+        return;
+    }
+    // Raising the priority needs a privilege this process lacks.
+    writeSettings("[Settings]\nPriority=256\n");
+    {
+        TfrmMain window;
+        QCOMPARE(CurrentNice(), nice);
+    }
+    QSettings saved(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), NiceToPriorityClass(nice));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_Settings.moc"
