@@ -1,0 +1,181 @@
+// The vendor table's reading of oui.txt and its lookups.
+#include "OUITable.h"
+#include "StrFileStream.h"
+#include "SysFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// "ACDE48|organization|address" for each record from the head.
+QStringList Records(const TOUITable& table) {
+    QStringList records;
+    for (const TOUIData* record = table.First(); record; record = record->Next)
+        records << QStringLiteral("%1|%2|%3")
+                       .arg(record->OUI, 6, 16, QChar(u'0'))
+                       .toUpper()
+                       .arg(QString::fromLatin1(record->Organization.data(),
+                                                qsizetype(record->Organization.size())),
+                            QString::fromLatin1(record->Address.data(),
+                                                qsizetype(record->Address.size())));
+    return records;
+}
+
+const QByteArray WorkedExample = "AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
+                                 "ACDE48     (base 16)\t\tEXAMPLE NETWORKS LTD.\n"
+                                 "\t\t\t\t12 SAMPLE STREET\n"
+                                 "\t\t\t\tSPRINGFIELD\n"
+                                 "\t\t\t\tUS\n"
+                                 "\n";
+
+} // namespace
+
+class TestOUITable : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { SysFileFailReadsAfter(-1); }
+    void cleanup() { SysFileFailReadsAfter(-1); }
+    void grammar_data();
+    void grammar();
+    void findFirstFromHead();
+    void readFailureKeepsRecords();
+    void clear();
+
+private:
+    int Load(TOUITable& table, const QByteArray& content);
+    QTemporaryDir FDir;
+};
+
+int TestOUITable::Load(TOUITable& table, const QByteArray& content) {
+    const QString path = FDir.filePath(QStringLiteral("oui.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write the fixture");
+    file.close();
+    TStrFileStreamW stream(path, 32);
+    return table.Load(stream);
+}
+
+void TestOUITable::grammar_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("records");
+    const QString example = "ACDE48|EXAMPLE NETWORKS LTD.|12 SAMPLE STREET, SPRINGFIELD, US";
+    QTest::newRow("worked example") << WorkedExample << QStringList{example};
+    QTest::newRow("worked example with CR LF")
+        << QByteArray(WorkedExample).replace("\n", "\r\n") << QStringList{example};
+    QTest::newRow("last entry without empty line")
+        << WorkedExample.left(WorkedExample.size() - 1) << QStringList{example};
+    QTest::newRow("last line without LF")
+        << WorkedExample.left(WorkedExample.size() - 2) << QStringList{example};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("file heading") << QByteArray("OUI/MA-L                    Organization\r\n"
+                                                "company_id                  Organization\r\n"
+                                                "                            Address\r\n\r\n")
+                                  << QStringList{};
+    QTest::newRow("two entries without empty line")
+        << QByteArray("AA-00-01   (hex)\tOne Co\n\tStreet 1\n"
+                      "BB-00-02   (hex)\tTwo Co\nBB0002  (base 16)\tTwo Co\n\tStreet 2\n\n")
+        << QStringList{"AA0001|One Co|Street 1, Street 2"};
+    QTest::newRow("nothing after (hex)")
+        << QByteArray("AC-DE-48   (hex)\t\t\nACDE48     (base 16)\t\t\n\t\t\t\tSTREET\n\n"
+                      "00-00-01   (hex)\tNext Co\n\n")
+        << QStringList{"000001|Next Co|"};
+    QTest::newRow("one word is skipped")
+        << QByteArray("AC-DE-48 ACME\n\tSTREET\n\n") << QStringList{};
+    QTest::newRow("first of several words skipped")
+        << QByteArray("AC-DE-48 ACME Corp  Ltd \n\n") << QStringList{"ACDE48|Corp  Ltd|"};
+    QTest::newRow("lower-case hex")
+        << QByteArray("ac-de-48   (hex)\tLower Co\n\n") << QStringList{"ACDE48|Lower Co|"};
+    QTest::newRow("TAB after the OUI")
+        << QByteArray("AC-DE-48\t(hex)\tTab Co\n\n") << QStringList{"ACDE48|Tab Co|"};
+    QTest::newRow("no header lines") << QByteArray("AC:DE:48   (hex)\tColons Co\n\n"
+                                                   "A-DE-48    (hex)\tShort Group Co\n\n"
+                                                   "AC-DE-48X  (hex)\tGlued Co\n\n"
+                                                   "AC-DE-4G   (hex)\tNot Hex Co\n\n"
+                                                   "AC-DE-48 X\n\n"
+                                                   " AC-DE-48  (hex)\tIndented Co\n\n")
+                                     << QStringList{};
+    QTest::newRow("address lines")
+        << QByteArray("00-00-0C   (hex)\tCisco\n00000C (base 16)\tCisco\n"
+                      "\t\t12  SAMPLE   ST \t\nLEFT MARGIN LINE\n   \tUS\n \t \nafter\n")
+        << QStringList{"00000C|Cisco|12  SAMPLE   ST, US"};
+    QTest::newRow("same OUI twice")
+        << QByteArray("AC-DE-48 (hex) First Co\n\tOne\n\nAC-DE-48 (hex) Second Co\n\tTwo\n\n")
+        << QStringList{"ACDE48|Second Co|Two", "ACDE48|First Co|One"};
+    QTest::newRow("head holds the last entry")
+        << QByteArray("00-01-00 (hex) Two Five Six\n\n00-00-10 (hex) Sixteen\n\n"
+                      "00-00-00 (hex) Zero Co\n\n")
+        << QStringList{"000000|Zero Co|", "000010|Sixteen|", "000100|Two Five Six|"};
+    QTest::newRow("octets kept")
+        << QByteArray("94-11-DA   (hex)\t\tITF Fr\xC3\xB6schl GmbH\n\tM\xFCnchen\n\n")
+        << QStringList{QString::fromLatin1("9411DA|ITF Fr\xC3\xB6schl GmbH|M\xFC"
+                                           "nchen")};
+}
+
+void TestOUITable::grammar() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, records);
+    TOUITable table;
+    QCOMPARE(Load(table, content), records.size());
+    QCOMPARE(Records(table), records);
+}
+
+void TestOUITable::findFirstFromHead() {
+    TOUITable table;
+    QCOMPARE(table.Find(0), nullptr);
+    QCOMPARE(Load(table, "00-01-00 (hex) Two Five Six\n\n00-00-10 (hex) Sixteen\n\n"
+                         "AC-DE-48 (hex) First Co\n\nAC-DE-48 (hex) Second Co\n\n"
+                         "00-00-00 (hex) Zero Co\n\n"),
+             5);
+    QCOMPARE(table.Find(256)->Organization, "Two Five Six");
+    QCOMPARE(table.Find(16)->Organization, "Sixteen");
+    QCOMPARE(table.Find(0xACDE48)->Organization, "Second Co");
+    QCOMPARE(table.Find(0)->Organization, "Zero Co");
+    QCOMPARE(table.Find(1), nullptr);
+    QCOMPARE(table.Find(0x010000), nullptr);
+    // A second load adds to the table.
+    QCOMPARE(Load(table, "00-00-01 (hex) One Co\n"), 1);
+    QCOMPARE(table.Find(1)->Organization, "One Co");
+    QCOMPARE(table.Find(16)->Organization, "Sixteen");
+}
+
+void TestOUITable::readFailureKeepsRecords() {
+    QByteArray content;
+    for (int i = 0; i < 2000; ++i)
+        content += QStringLiteral("00-%1-%2   (hex)\t\tVendor %3\n\t\t\t\tStreet %3\n\n")
+                       .arg(i / 256, 2, 16, QChar(u'0'))
+                       .arg(i % 256, 2, 16, QChar(u'0'))
+                       .arg(i)
+                       .toLatin1();
+    TOUITable table;
+    const QString path = FDir.filePath(QStringLiteral("oui.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    TStrFileStreamW stream(path, 32);
+    // The disk fails part-way: in the middle of the 1500th entry's street line.
+    SysFileFailReadsAfter(content.indexOf("Street 1499\n") + 6);
+    QCOMPARE(table.Load(stream), 1500);
+    QCOMPARE(table.Find(0)->Organization, "Vendor 0");
+    QCOMPARE(table.Find(1498)->Address, "Street 1498");
+    QCOMPARE(table.Find(1499)->Organization, "Vendor 1499");
+    QCOMPARE(table.Find(1499)->Address, "Street");
+    QCOMPARE(table.Find(1500), nullptr);
+}
+
+void TestOUITable::clear() {
+    TOUITable table;
+    QCOMPARE(Load(table, WorkedExample), 1);
+    table.Clear();
+    QVERIFY(table.Empty());
+    QCOMPARE(table.Find(0xACDE48), nullptr);
+    QCOMPARE(Load(table, WorkedExample), 1);
+    QCOMPARE(table.Find(0xACDE48)->Address, "12 SAMPLE STREET, SPRINGFIELD, US");
+}
+
+QTEST_GUILESS_MAIN(TestOUITable)
+#include "tst_OUITable.moc"
