@@ -1,0 +1,208 @@
+// Get MAC by NetBIOS node status in the test LAN, through the real window
+// with ARP switched off: against Samba's nmbd and against a scripted
+// responder for the answers nmbd cannot be made to give.
+#include "ESocketException.h"
+#include "NetBT.h"
+#include "TWSocket.h"
+#include "TestLan.h"
+#include "fMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
+// Generous: a query ends after 4 s at the latest, nmbd may start slowly.
+constexpr int ActionEndMs = 15000;
+
+// A name server for the target alone: no other service, no browsing.
+QString nmbdConfig(const QString& dir, const char* name, const char* address) {
+    return QStringLiteral("[global]\n"
+                          "netbios name = %2\n"
+                          "workgroup = LRTEST\n"
+                          "interfaces = %3/24\n"
+                          "bind interfaces only = yes\n"
+                          "server role = standalone server\n"
+                          "server services = \n"
+                          "local master = no\n"
+                          "domain master = no\n"
+                          "preferred master = no\n"
+                          "wins support = no\n"
+                          "dns proxy = no\n"
+                          "load printers = no\n"
+                          "printcap name = /dev/null\n"
+                          "lock directory = %1/lock\n"
+                          "state directory = %1/state\n"
+                          "cache directory = %1/cache\n"
+                          "pid directory = %1/pid\n"
+                          "private dir = %1/private\n"
+                          "ncalrpc dir = %1/ncalrpc\n"
+                          "log file = %1/log.%m\n")
+        .arg(dir, QLatin1String(name), QLatin1String(address));
+}
+
+bool writeFile(const QString& path, const QString& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+} // namespace
+
+class TestLanNBTStat : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void scriptedAnswers_data();
+    void scriptedAnswers();
+    void stopWhileWaiting();
+    void sambaNmbdAnswersWithoutAddress();
+
+private:
+    void getMAC(const QString& name);
+    bool waitIdle() {
+        return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, ActionEndMs);
+    }
+    QString status() const { return form->stbStatusPanel->text(); }
+    std::unique_ptr<TestLan::HostProcess> startResponder(const QString& mode);
+
+    QTemporaryDir home;
+    TfrmMain* form = nullptr;
+};
+
+void TestLanNBTStat::initTestCase() {
+    TestLan::RequireInside();
+    QVERIFY(home.isValid());
+    // The window saves its options on close: keep them out of the real home.
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+}
+
+void TestLanNBTStat::init() {
+    StatusText.clear();
+    CurrentAction = waNone;
+    form = new TfrmMain;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->actWuUseARP->setChecked(false);
+    form->actWuUseNBTStat->setChecked(true);
+    form->WuTestActions();
+    QVERIFY(form->actWuGetMAC->isEnabled());
+}
+
+void TestLanNBTStat::cleanup() {
+    delete form;
+    form = nullptr;
+}
+
+void TestLanNBTStat::getMAC(const QString& name) {
+    form->txtWuRemoteName->setText(name);
+    form->actWuGetMAC->trigger();
+}
+
+std::unique_ptr<TestLan::HostProcess> TestLanNBTStat::startResponder(const QString& mode) {
+    auto responder = std::make_unique<TestLan::HostProcess>(
+        "target", QStringLiteral("python3"),
+        QStringList{TestLan::Script("nbns_responder.py"), mode, TestLan::Namespace("other")});
+    if (!responder->WaitForLine(QStringLiteral("READY"), 5000))
+        return nullptr;
+    return responder;
+}
+
+void TestLanNBTStat::scriptedAnswers_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    const QString target = QStringLiteral("198.18.0.2");
+    QTest::newRow("real UNIT_ID") << "ok" << target << "OK";
+    QTest::newRow("real UNIT_ID, by name") << "ok"
+                                           << "target"
+                                           << "OK";
+    QTest::newRow("wrong id") << "wrong_id" << target << "Invalid NSP Header";
+    QTest::newRow("AA clear") << "aa_clear" << target << "Invalid NSP Header";
+    QTest::newRow("from port 138") << "port138" << target << "Incorrect Replaying Port: 138";
+    QTest::newRow("from another host")
+        << "other_host" << target << "Incorrect Replaying Address: 198.18.0.3";
+    // An empty datagram fails the receive check with no error recorded.
+    QTest::newRow("empty datagram")
+        << "empty" << target << QString::fromStdString(SocketErrorDesc(0));
+    QTest::newRow("no answer") << "silent" << target << "Time Out";
+}
+
+void TestLanNBTStat::scriptedAnswers() {
+    QFETCH(QString, mode);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const auto responder = startResponder(mode);
+    QVERIFY(responder);
+
+    getMAC(name);
+    QVERIFY(waitIdle());
+    QCOMPARE(status(), expected);
+    QCOMPARE(form->txtWuRemoteMAC->text(), expected == QLatin1String("OK") ? TargetMAC : QString());
+    QCOMPARE(form->txtWuRemoteIP->text(), QStringLiteral("198.18.0.2"));
+    QVERIFY(!form->TimerActive(1));
+    QVERIFY(!form->socWuUDP->IsOpen());
+
+    // Exactly the 50-octet request, with the id the reply was checked against.
+    const QStringList queries = responder->Lines(QStringLiteral("QUERY"));
+    QCOMPARE(queries.size(), 1);
+    const QStringList fields = queries.first().split(QLatin1Char(' '));
+    QVERIFY(fields.at(1).startsWith(QStringLiteral("198.18.0.1:")));
+    QCOMPARE(fields.at(2).toLatin1(),
+             QByteArray::fromStdString(NodeStatusRequest(NBTTransactionID)).toHex());
+}
+
+void TestLanNBTStat::stopWhileWaiting() {
+    const auto responder = startResponder(QStringLiteral("silent"));
+    QVERIFY(responder);
+    getMAC(QStringLiteral("198.18.0.2"));
+    QVERIFY(responder->WaitForLine(QStringLiteral("QUERY"), 5000));
+    QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
+    QVERIFY(form->actWuStop->isEnabled());
+    form->actWuStop->trigger();
+    QCOMPARE(status(), QStringLiteral("Action Canceled"));
+    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(!form->TimerActive(1));
+    QVERIFY(!form->socWuUDP->IsOpen());
+    QVERIFY(form->txtWuRemoteMAC->text().isEmpty());
+}
+
+void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
+    const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
+    QVERIFY(writeFile(serverConf, nmbdConfig(dir.path(), "LRTARGET", "198.18.0.2")));
+    QVERIFY(writeFile(clientConf, nmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1")));
+    TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
+                              {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
+                               QStringLiteral("--debug-stdout"), QStringLiteral("--debuglevel=1"),
+                               QStringLiteral("--configfile=") + serverConf});
+    QVERIFY2(nmbd.Process().state() == QProcess::Running, "nmbd did not start");
+
+    // The reference peer: Samba's own node-status lookup sees the node,
+    // and its zero UNIT_ID. Each try waits for an answer for a while.
+    QString lookup;
+    for (int attempt = 0; attempt < 10 && !lookup.contains(QLatin1String("LRTARGET")); ++attempt)
+        lookup = TestLan::RunIn("client", QStringLiteral("nmblookup"),
+                                {QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
+                                 QStringLiteral("198.18.0.2")});
+    QVERIFY2(lookup.contains(QLatin1String("LRTARGET")), qPrintable(lookup));
+    QVERIFY2(lookup.contains(QLatin1String("MAC Address = 00-00-00-00-00-00")), qPrintable(lookup));
+
+    getMAC(QStringLiteral("198.18.0.2"));
+    QVERIFY(waitIdle());
+    QCOMPARE(status(), QStringLiteral("MAC Address not Available"));
+    QVERIFY(form->txtWuRemoteMAC->text().isEmpty());
+    QVERIFY(form->txtWuOrganization->text().isEmpty());
+    QVERIFY(form->txtWuOrgAddress->text().isEmpty());
+}
+
+QTEST_MAIN(TestLanNBTStat)
+#include "tst_lan_NBTStat.moc"
