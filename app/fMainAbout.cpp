@@ -1,4 +1,17 @@
-// PLACEHOLDER (replaced by the About work).
+// Help, About: a fresh About window each time, shown modally and released.
+#include "fAbout.h"
 #include "fMain.h"
 
-void TfrmMain::actAboutExecute() {}
+void TfrmMain::actAboutExecute() {
+    frmAbout = nullptr;
+    try {
+        frmAbout = new TfrmAbout(this);
+        frmAbout->exec();
+    } catch (...) {
+        if (frmAbout)
+            frmAbout->deleteLater();
+        throw;
+    }
+    if (frmAbout)
+        frmAbout->deleteLater();
+}

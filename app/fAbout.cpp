@@ -1,0 +1,80 @@
+#include "fAbout.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+QPointer<TfrmAbout> frmAbout;
+
+namespace {
+
+// Client size of the design at 96 dpi.
+constexpr int DesignWidth = 292;
+constexpr int DesignHeight = 150;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                  int pixelSize, bool bold, const QColor& colour) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TfrmAbout::TfrmAbout(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About"));
+
+    panMain = new QFrame(this);
+    panMain->setObjectName(QStringLiteral("panMain"));
+    panMain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panMain->setLineWidth(1);
+
+    imgIcon = new QLabel(panMain);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
+    imgIcon->setGeometry(16, 16, 33, 33);
+    imgIcon->setPixmap(QPixmap(QStringLiteral(":/icons/lanrouse-32.png")));
+
+    const QColor navy(0x00, 0x00, 0x80);
+    const QColor windowText = palette().color(QPalette::WindowText);
+    labName = makeLabel(panMain, "labName", QStringLiteral("Lanrouse"), 64, 6, 16, true, navy);
+    labOS = makeLabel(panMain, "labOS", QStringLiteral("for Linux"), 66, 28, 12, false, navy);
+    labVersion = makeLabel(panMain, "labVersion", QStringLiteral("Version 1.0.1 (2003-01-12)"), 67,
+                           46, 12, false, windowText);
+    labComment = makeLabel(panMain, "labComment", QString(), 8, 86, 12, false, windowText);
+    labComment->resize(270, 15);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setToolTip(QStringLiteral("Close About Dialog"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
+
+    // The design's places, grown where this system's fonts need more room.
+    int width = DesignWidth;
+    for (const QLabel* label : {labName, labOS, labVersion})
+        width = std::max(width, label->geometry().right() + 1 + 16 + 8);
+    const QSize button = btnOK->sizeHint().expandedTo(QSize(75, 25));
+    const int panelHeight = std::max(109, labComment->geometry().bottom() + 1 + 8);
+    panMain->setGeometry(4, 4, width - 7, panelHeight);
+    btnOK->setGeometry((width - button.width()) / 2, 4 + panelHeight + 7, button.width(),
+                       button.height());
+    setFixedSize(width, std::max(DesignHeight, btnOK->geometry().bottom() + 1 + 5));
+}
+
+// Esc and the close box end the dialog the same way as the button.
+void TfrmAbout::btnOKClick() {
+    close();
+}

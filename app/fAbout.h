@@ -1,0 +1,28 @@
+// The About window: the program's icon, name, platform line and version.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget* owner);
+
+    QFrame* panMain = nullptr;
+    QLabel* imgIcon = nullptr;
+    QLabel* labName = nullptr;
+    QLabel* labOS = nullptr;
+    QLabel* labVersion = nullptr;
+    QLabel* labComment = nullptr;
+    QPushButton* btnOK = nullptr;
+
+    void btnOKClick();
+};
+
+// The About window while one is shown, empty otherwise.
+extern QPointer<TfrmAbout> frmAbout;

@@ -1,0 +1,176 @@
+// Help, About: a fresh modal window with the program's texts, closed by its
+// button, Enter, Esc or its close box.
+#include "fAbout.h"
+#include "fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void showsTexts();
+    void closes_data();
+    void closes();
+    void freshWindowEachTime();
+    void screenshots();
+
+private:
+    // Runs Help, About with inspect called inside its modal loop; false when
+    // the window did not close by itself.
+    bool runAbout(const std::function<void(TfrmAbout*)>& inspect);
+
+    QTemporaryDir FConfig;
+};
+
+void TestAbout::initTestCase() {
+    QVERIFY(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+}
+
+bool TestAbout::runAbout(const std::function<void(TfrmAbout*)>& inspect) {
+    TfrmMain window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    bool hung = false;
+    QTimer::singleShot(0, &window, [&] { inspect(frmAbout.data()); });
+    // A window that does not close would block the test: end it and fail.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &window, [&] {
+        hung = true;
+        if (frmAbout)
+            frmAbout->done(QDialog::Rejected);
+    });
+    guard.start(20000);
+    window.actAbout->trigger();
+    guard.stop();
+    return !hung;
+}
+
+void TestAbout::showsTexts() {
+    const bool closed = runAbout([&](TfrmAbout* about) {
+        QVERIFY(about);
+        QVERIFY(about->isVisible());
+        QVERIFY(about->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about->minimumSize(), about->maximumSize());
+        QVERIFY(!(about->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QVERIFY(about->width() >= 292 && about->height() >= 150);
+        const QPoint offset = about->geometry().center() -
+                              qobject_cast<QWidget*>(about->parent())->geometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, "centred on the main window");
+
+        QCOMPARE(about->labName->text(), QStringLiteral("Lanrouse"));
+        QVERIFY(about->labName->font().bold());
+        QCOMPARE(about->labName->font().pixelSize(), 16);
+        QCOMPARE(about->labName->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+        QCOMPARE(about->labOS->text(), QStringLiteral("for Linux"));
+        QCOMPARE(about->labOS->font().pixelSize(), 12);
+        QCOMPARE(about->labOS->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+        QCOMPARE(about->labVersion->text(), QStringLiteral("Version 1.0.1 (2003-01-12)"));
+        QCOMPARE(about->labVersion->font().pixelSize(), 12);
+        QCOMPARE(about->labComment->text(), QString());
+        QVERIFY(about->imgIcon->pixmap().size() == QSize(32, 32));
+        QCOMPARE(about->btnOK->text(), QStringLiteral("OK"));
+        QVERIFY(about->btnOK->isDefault());
+        QCOMPARE(about->btnOK->toolTip(), QStringLiteral("Close About Dialog"));
+        // Everything lies inside the window.
+        for (QWidget* child : about->findChildren<QWidget*>())
+            QVERIFY2(QRect(QPoint(0, 0), about->size())
+                         .contains(QRect(child->mapTo(about, QPoint(0, 0)), child->size())),
+                     qPrintable(child->objectName()));
+        about->btnOK->click();
+    });
+    QVERIFY(closed);
+}
+
+void TestAbout::closes_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("keypad Enter") << "keypad Enter";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("OK button") << "OK button";
+}
+
+void TestAbout::closes() {
+    QFETCH(QString, how);
+    QPointer<TfrmAbout> shown;
+    const bool closed = runAbout([&](TfrmAbout* about) {
+        QVERIFY(about);
+        shown = about;
+        QWidget* target = about->focusWidget() ? about->focusWidget() : about;
+        if (how == QLatin1String("Enter"))
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (how == QLatin1String("keypad Enter"))
+            QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (how == QLatin1String("Esc"))
+            QTest::keyClick(target, Qt::Key_Escape);
+        else if (how == QLatin1String("close box"))
+            QVERIFY(about->windowHandle() && about->windowHandle()->close());
+        else
+            QTest::mouseClick(about->btnOK, Qt::LeftButton);
+    });
+    QVERIFY2(closed, "the About window stayed open");
+    QVERIFY(frmAbout.isNull() || !frmAbout->isVisible());
+    // Released once the messages queued for it are handled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(shown.isNull());
+}
+
+void TestAbout::freshWindowEachTime() {
+    TfrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int destroyed = 0;
+    QList<QPointer<TfrmAbout>> shown;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, &window, [&] {
+            QVERIFY(frmAbout);
+            QVERIFY(frmAbout->isVisible());
+            connect(frmAbout, &QObject::destroyed, &window, [&] { ++destroyed; });
+            shown.append(frmAbout);
+            QTest::keyClick(frmAbout, Qt::Key_Escape);
+        });
+        window.actAbout->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(destroyed, i + 1);
+    }
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[0].isNull() && shown[1].isNull());
+}
+
+void TestAbout::screenshots() {
+    // Pictures for the reviewer, only when asked for.
+    const QString directory = qEnvironmentVariable("LANROUSE_SCREENS");
+    if (directory.isEmpty())
+        QSKIP("set LANROUSE_SCREENS to a directory to save screenshots");
+    QVERIFY(QDir().mkpath(directory));
+    TfrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.grab().save(directory + QStringLiteral("/main-window.png")));
+    QTimer::singleShot(0, &window, [&] {
+        QVERIFY(frmAbout);
+        QVERIFY(frmAbout->grab().save(directory + QStringLiteral("/about-box.png")));
+        frmAbout->btnOK->click();
+    });
+    window.actAbout->trigger();
+}
+
+QTEST_MAIN(TestAbout)
+#include "tst_About.moc"
