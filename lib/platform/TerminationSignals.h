@@ -1,0 +1,28 @@
+// Turns SIGTERM, SIGHUP and SIGINT (a logout, kill, Ctrl+C) into a Qt
+// signal delivered through the event loop, so the program can close its
+// window the normal way and keep its settings.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class TTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // Installs the handlers; only one object may exist at a time. Each
+    // handler acts once: a second signal of the same kind ends the program
+    // the system's way, should it no longer answer. Throws Exception when
+    // the signal pipe cannot be made.
+    explicit TTerminationSignals(QObject* parent = nullptr);
+    // Restores the handlers that were in place before.
+    ~TTerminationSignals() override;
+
+signals:
+    void Received(int signalNumber);
+
+private:
+    void ReadPipe();
+
+    QSocketNotifier* FNotifier = nullptr;
+};
