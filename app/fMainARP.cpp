@@ -20,8 +20,12 @@ TMACWire searchArpTable(std::uint32_t targetWord, std::uint32_t& resultCode) {
     resultCode = GetIpNetTable(nullptr, tableSize, false);
     if (resultCode == ArpAnswerNotSupported)
         GetIpNetTable = nullptr;
-    if (resultCode != ArpAnswerBufferTooSmall || tableSize == 0)
+    if (resultCode != ArpAnswerBufferTooSmall || tableSize == 0) {
+        // The text of answer 0 reads "OK", which must not pass for a success.
+        if (resultCode == ArpAnswerOK)
+            throw Exception("MAC Address not Available");
         throw Exception(WinErrorText(resultCode));
+    }
 
     std::vector<std::uint8_t> block(tableSize);
     resultCode = GetIpNetTable(block.data(), tableSize, false);
