@@ -1,0 +1,46 @@
+# Builds the Debian package with CPack and checks its fields and contents.
+#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DEXPECT_OUI=
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DPKG_DEB)
+    message(FATAL_ERROR "dpkg-deb is missing")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+file(GLOB packages ${WORK_DIR}/lanrouse_*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one lanrouse_*.deb in ${WORK_DIR}, found: ${packages}")
+endif()
+
+execute_process(COMMAND ${DPKG_DEB} -f ${packages} Package Depends Section
+                RESULT_VARIABLE result OUTPUT_VARIABLE fields)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -f failed on ${packages}")
+endif()
+foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6" "libqt6network6"
+               "qt6-qpa-plugins" "Section: net")
+    string(FIND "${fields}" "${wanted}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "package fields lack ${wanted}:\n${fields}")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${DPKG_DEB} -c ${packages} RESULT_VARIABLE result OUTPUT_VARIABLE listing)
+set(expected ./usr/bin/lanrouse ./usr/share/applications/lanrouse.desktop
+             ./usr/share/icons/hicolor/scalable/apps/lanrouse.svg
+             ./usr/share/icons/hicolor/32x32/apps/lanrouse.png)
+if(EXPECT_OUI)
+    list(APPEND expected ./usr/bin/oui.txt)
+endif()
+foreach(path ${expected})
+    string(FIND "${listing}" " ${path}\n" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "package lacks ${path}:\n${listing}")
+    endif()
+endforeach()
+message(STATUS "${packages}:\n${fields}")
