@@ -72,7 +72,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+}
 
 void TfrmMain::createActions() {
     actExit = makeAction(this, "actExit", QStringLiteral("Common"), QStringLiteral("E&xit"),
@@ -85,9 +87,9 @@ void TfrmMain::createActions() {
                              QStringLiteral("Wake Up"), QStringLiteral("Wake Up Remote Computer"));
     // Enter is the default button: it runs Wake Up only while it is enabled.
     actWuWakeUp->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    actWuGetMAC = makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"),
-                             QStringLiteral("&Get MAC"),
-                             QStringLiteral("Get MAC Address of Remote Computer"));
+    actWuGetMAC =
+        makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"), QStringLiteral("&Get MAC"),
+                   QStringLiteral("Get MAC Address of Remote Computer"));
     actWuPing = makeAction(this, "actWuPing", QStringLiteral("WakeUp"), QStringLiteral("&Ping"),
                            QStringLiteral("Ping Remote Computer"));
     actWuStop = makeAction(this, "actWuStop", QStringLiteral("WakeUp"), QStringLiteral("Stop"),
@@ -95,9 +97,9 @@ void TfrmMain::createActions() {
     // Esc is the cancel button: it runs Stop only while it is enabled.
     actWuStop->setShortcut(QKeySequence(Qt::Key_Escape));
     actWuStop->setEnabled(false);
-    actWuUseARP = makeAction(this, "actWuUseARP", QStringLiteral("Options"),
-                             QStringLiteral("Use &ARP"),
-                             QStringLiteral("Use Address Resolution Protocol (ARP) to get MAC Address"));
+    actWuUseARP =
+        makeAction(this, "actWuUseARP", QStringLiteral("Options"), QStringLiteral("Use &ARP"),
+                   QStringLiteral("Use Address Resolution Protocol (ARP) to get MAC Address"));
     actWuUseNBTStat = makeAction(this, "actWuUseNBTStat", QStringLiteral("Options"),
                                  QStringLiteral("Use N&BTStat"),
                                  QStringLiteral("Use NetBIOS Status Query to get MAC Address"));
@@ -138,15 +140,14 @@ void TfrmMain::createControls() {
                  QStringLiteral("Organization Owning Remote Computer Network Adapter MAC Address"));
     txtWuOrganization->setReadOnly(true);
     paintAsButtonFace(txtWuOrganization);
-    txtWuOrgAddress = makeEdit(grpWuRemote, "txtWuOrgAddress", 32767,
-                               QStringLiteral("Organization Address"));
+    txtWuOrgAddress =
+        makeEdit(grpWuRemote, "txtWuOrgAddress", 32767, QStringLiteral("Organization Address"));
     txtWuOrgAddress->setReadOnly(true);
     paintAsButtonFace(txtWuOrgAddress);
 
     // IP and MAC keep their short design width; the other fields widen.
-    const int shortWidth = txtWuRemoteIP->fontMetrics().horizontalAdvance(
-                               QStringLiteral("00-00-00-00-00-00WW")) +
-                           12;
+    const int shortWidth =
+        txtWuRemoteIP->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00-00-00-00WW")) + 12;
     txtWuRemoteIP->setFixedWidth(shortWidth);
     txtWuRemoteMAC->setFixedWidth(shortWidth);
 
@@ -168,10 +169,10 @@ void TfrmMain::createControls() {
         label->setObjectName(QLatin1String(entry.name));
         label->setBuddy(entry.edit);
         remoteGrid->addWidget(label, row, 0);
-        remoteGrid->addWidget(entry.edit, row, 1, entry.edit == txtWuRemoteIP ||
-                                                          entry.edit == txtWuRemoteMAC
-                                                      ? Qt::AlignLeft
-                                                      : Qt::Alignment());
+        remoteGrid->addWidget(entry.edit, row, 1,
+                              entry.edit == txtWuRemoteIP || entry.edit == txtWuRemoteMAC
+                                  ? Qt::AlignLeft
+                                  : Qt::Alignment());
         ++row;
     }
     remoteGrid->setColumnStretch(1, 1);
@@ -272,7 +273,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::actExitExecute() { close(); }
+void TfrmMain::actExitExecute() {
+    close();
+}
 
 void TfrmMain::SetTimer(int timerId, int milliseconds) {
     if (timerId == 1)
@@ -284,7 +287,9 @@ void TfrmMain::KillTimer(int timerId) {
         FTimer1->stop();
 }
 
-bool TfrmMain::TimerActive(int timerId) const { return timerId == 1 && FTimer1->isActive(); }
+bool TfrmMain::TimerActive(int timerId) const {
+    return timerId == 1 && FTimer1->isActive();
+}
 
 bool TfrmMain::WuPumpMessages() {
     const unsigned serial = FActionSerial;

@@ -23,10 +23,11 @@ int hexDigit(char16_t c) {
     return -1;
 }
 
-bool isDecDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDecDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
-template <class View>
-bool parseDecByte(View text, std::size_t& cursor, std::uint8_t& value) {
+template <class View> bool parseDecByte(View text, std::size_t& cursor, std::uint8_t& value) {
     bool any = false;
     unsigned accu = 0;
     const auto size = static_cast<std::size_t>(text.size());
@@ -41,8 +42,7 @@ bool parseDecByte(View text, std::size_t& cursor, std::uint8_t& value) {
     return true;
 }
 
-template <class View>
-bool parseIP(View text, std::size_t& cursor, TIPAddr& ip) {
+template <class View> bool parseIP(View text, std::size_t& cursor, TIPAddr& ip) {
     const auto size = static_cast<std::size_t>(text.size());
     while (cursor < size && codeAt(text, cursor) == u' ')
         ++cursor;
@@ -62,8 +62,7 @@ bool parseIP(View text, std::size_t& cursor, TIPAddr& ip) {
     return true;
 }
 
-template <class View>
-TIPAddr textToIP(View text) {
+template <class View> TIPAddr textToIP(View text) {
     std::size_t cursor = 0;
     TIPAddr ip = 0;
     if (!parseIP(text, cursor, ip) || cursor < static_cast<std::size_t>(text.size()))
@@ -115,7 +114,9 @@ std::string MACToText(const TMACAddress& mac) {
     return text;
 }
 
-QString MACToTextW(const TMACAddress& mac) { return QString::fromLatin1(MACToText(mac)); }
+QString MACToTextW(const TMACAddress& mac) {
+    return QString::fromLatin1(MACToText(mac));
+}
 
 TMACWire MACToWire(const TMACAddress& mac) {
     TMACWire wire{};
@@ -140,11 +141,17 @@ bool ParseIPW(QStringView text, std::size_t& cursor, TIPAddr& ip) {
     return parseIP(text, cursor, ip);
 }
 
-TIPAddr TextToIP(std::string_view text) { return textToIP(text); }
+TIPAddr TextToIP(std::string_view text) {
+    return textToIP(text);
+}
 
-TIPAddr TextToIPW(QStringView text) { return textToIP(text); }
+TIPAddr TextToIPW(QStringView text) {
+    return textToIP(text);
+}
 
-bool IsIPText(std::string_view text) { return TextToIP(text) != 0; }
+bool IsIPText(std::string_view text) {
+    return TextToIP(text) != 0;
+}
 
 std::string IPToText(TIPAddr ip) {
     char text[16];
@@ -158,4 +165,6 @@ std::uint32_t SwapIP(std::uint32_t value) {
            (value >> 24);
 }
 
-std::string PortToText(std::uint32_t port) { return std::to_string(port & 0xFFFF); }
+std::string PortToText(std::uint32_t port) {
+    return std::to_string(port & 0xFFFF);
+}

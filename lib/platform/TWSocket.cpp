@@ -55,7 +55,8 @@ TWSocket::~TWSocket() {
 
 void TWSocket::requireClosed(const char* property) const {
     if (IsOpen())
-        throw ESocketException(std::string("Cannot change ") + property + " while the socket is open");
+        throw ESocketException(std::string("Cannot change ") + property +
+                               " while the socket is open");
 }
 
 void TWSocket::SetProto(const std::string& value) {
@@ -129,9 +130,9 @@ void TWSocket::Connect() {
 int TWSocket::Send(const void* data, std::size_t length) {
     if (!IsOpen())
         throw ESocketException("Send failed: the socket is not open");
-    const ssize_t sent = ::sendto(FHandle, data, length, 0,
-                                  reinterpret_cast<const sockaddr*>(&FDestination),
-                                  sizeof FDestination);
+    const ssize_t sent =
+        ::sendto(FHandle, data, length, 0, reinterpret_cast<const sockaddr*>(&FDestination),
+                 sizeof FDestination);
     if (sent < 0)
         fail("Send", errno);
     return static_cast<int>(sent);
@@ -165,7 +166,9 @@ int TWSocket::ReceiveFrom(void* buffer, std::size_t length, sockaddr_in& from,
     return static_cast<int>(count);
 }
 
-void TWSocket::readyRead() { emit OnDataAvailable(0); }
+void TWSocket::readyRead() {
+    emit OnDataAvailable(0);
+}
 
 std::string TWSocket::LocalHostName() {
     char name[64] = {};
@@ -184,8 +187,8 @@ void TWSocket::DnsLookup(const std::string& name) {
     }
     // The resolver runs on Qt's lookup thread pool; the result is queued
     // back to this object's thread.
-    const int id = QHostInfo::lookupHost(
-        QString::fromUtf8(name), this, [this](const QHostInfo& info) {
+    const int id =
+        QHostInfo::lookupHost(QString::fromUtf8(name), this, [this](const QHostInfo& info) {
             std::string first;
             for (const QHostAddress& address : info.addresses()) {
                 if (address.protocol() == QAbstractSocket::IPv4Protocol) {

@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Prints every UDP datagram that reaches PORT: FROM <addr>:<port> <len> <hex>."""
+"""Prints every UDP datagram that reaches PORT, one line each:
+FROM <addr>:<port> TO <destination addr> <length> <hex>
+The destination tells a broadcast from a unicast datagram."""
 import socket
+import struct
 import sys
+
+IP_PKTINFO = 8  # Linux
 
 port = int(sys.argv[1])
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+sock.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
 sock.bind(("0.0.0.0", port))
 print("READY", flush=True)
 while True:
-    data, (addr, sport) = sock.recvfrom(65535)
-    print(f"FROM {addr}:{sport} {len(data)} {data.hex()}", flush=True)
+    data, ancillary, _flags, (addr, sport) = sock.recvmsg(65535, 256)
+    destination = "?"
+    for level, kind, value in ancillary:
+        if level == socket.IPPROTO_IP and kind == IP_PKTINFO and len(value) >= 12:
+            destination = socket.inet_ntoa(value[8:12])
+    print(f"FROM {addr}:{sport} TO {destination} {len(data)} {data.hex()}", flush=True)

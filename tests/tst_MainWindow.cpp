@@ -1,0 +1,295 @@
+// The main window and its controller, driven by its actions and keys.
+// Nothing here sends anything: every command used is refused by its input
+// checks, or the controller is driven directly.
+#include "fMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void controlsCarryTheirCaptionsAndHints_data();
+    void controlsCarryTheirCaptionsAndHints();
+    void tabOrderFollowsTheDesign();
+    void windowCanOnlyBeWidened();
+    void getMACNeedsAnOption();
+    void optionCheckBoxFollowsItsAction();
+    void wakeUpRefusesBadInput_data();
+    void wakeUpRefusesBadInput();
+    void enterRunsWakeUpOnlyWhileEnabled();
+    void escRunsStopOnlyWhileEnabled();
+    void timerOneEndsWithTimeOutOthersAreIgnored();
+    void enumEndTwiceEqualsOnce();
+    void macFieldReadOnlyOnlyDuringGetMAC();
+
+private:
+    QString status() const { return form->stbStatusPanel->text(); }
+    TfrmMain* form = nullptr;
+};
+
+void TestMainWindow::init() {
+    StatusText.clear();
+    CurrentAction = waNone;
+    form = new TfrmMain;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+}
+
+void TestMainWindow::cleanup() {
+    delete form;
+    form = nullptr;
+}
+
+void TestMainWindow::controlsCarryTheirCaptionsAndHints_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("wake up") << "btnWuWakeUp"
+                             << "Wake Up"
+                             << "Wake Up Remote Computer";
+    QTest::newRow("get mac") << "btnWuGetMAC"
+                             << "&Get MAC"
+                             << "Get MAC Address of Remote Computer";
+    QTest::newRow("ping") << "btnWuPing"
+                          << "&Ping"
+                          << "Ping Remote Computer";
+    QTest::newRow("stop") << "btnWuStop"
+                          << "Stop"
+                          << "Stops Current Action";
+    QTest::newRow("use arp") << "chkWuUseARP"
+                             << "Use &ARP"
+                             << "Use Address Resolution Protocol (ARP) to get MAC Address";
+    QTest::newRow("use nbtstat") << "chkWuUseNBTStat"
+                                 << "Use N&BTStat"
+                                 << "Use NetBIOS Status Query to get MAC Address";
+    QTest::newRow("name") << "txtWuRemoteName"
+                          << ""
+                          << "Remote Computer Name or IP Address";
+    QTest::newRow("ip") << "txtWuRemoteIP"
+                        << ""
+                        << "Remote Computer IP Address";
+    QTest::newRow("mac") << "txtWuRemoteMAC"
+                         << ""
+                         << "Remote Computer Network Adapter MAC Address";
+    QTest::newRow("org") << "txtWuOrganization"
+                         << ""
+                         << "Organization Owning Remote Computer Network Adapter MAC Address";
+    QTest::newRow("org address") << "txtWuOrgAddress"
+                                 << ""
+                                 << "Organization Address";
+}
+
+void TestMainWindow::controlsCarryTheirCaptionsAndHints() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    auto* widget = form->findChild<QWidget*>(name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    QCOMPARE(widget->toolTip(), hint);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        QCOMPARE(button->text(), caption);
+}
+
+void TestMainWindow::tabOrderFollowsTheDesign() {
+    const QList<QWidget*> expected = {
+        form->txtWuRemoteName, form->txtWuRemoteIP, form->txtWuRemoteMAC, form->txtWuOrganization,
+        form->txtWuOrgAddress, form->btnWuWakeUp,   form->btnWuGetMAC,    form->btnWuPing,
+        form->btnWuStop,       form->chkWuUseARP,   form->chkWuUseNBTStat};
+    // Stop is disabled while idle and so is skipped; enable everything to walk the chain.
+    form->actWuStop->setEnabled(true);
+    form->actWuUseARP->setEnabled(true);
+    form->activateWindow();
+    form->txtWuRemoteName->setFocus();
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected[i]);
+    }
+    // The labels' access keys lead to their edit boxes.
+    const auto labels = form->findChildren<QLabel*>();
+    int buddies = 0;
+    for (QLabel* label : labels)
+        buddies += label->buddy() != nullptr;
+    QCOMPARE(buddies, 5);
+}
+
+void TestMainWindow::windowCanOnlyBeWidened() {
+    QVERIFY(form->minimumWidth() >= 367);
+    QCOMPARE(form->minimumHeight(), form->maximumHeight());
+    QVERIFY(form->minimumHeight() >= 270);
+    QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // Every caption fits its control.
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+    }
+}
+
+void TestMainWindow::getMACNeedsAnOption() {
+    QVERIFY(form->actWuGetMAC->isEnabled());
+    form->actWuUseARP->setChecked(false);
+    form->WuTestActions();
+    QVERIFY(form->actWuGetMAC->isEnabled());
+    form->actWuUseNBTStat->trigger();
+    QVERIFY(!form->actWuUseARP->isChecked());
+    QVERIFY(!form->actWuGetMAC->isEnabled());
+    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(form->actWuPing->isEnabled());
+    form->actWuUseNBTStat->trigger();
+    QVERIFY(form->actWuGetMAC->isEnabled());
+}
+
+void TestMainWindow::optionCheckBoxFollowsItsAction() {
+    QTest::mouseClick(form->chkWuUseNBTStat, Qt::LeftButton);
+    QVERIFY(!form->actWuUseNBTStat->isChecked());
+    QVERIFY(!form->chkWuUseNBTStat->isChecked());
+    form->actWuUseNBTStat->setChecked(true);
+    QVERIFY(form->chkWuUseNBTStat->isChecked());
+    form->actWuUseNBTStat->setEnabled(false);
+    QVERIFY(!form->chkWuUseNBTStat->isEnabled());
+}
+
+void TestMainWindow::wakeUpRefusesBadInput_data() {
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("blanks only") << " \t "
+                                 << ""
+                                 << "MAC Address not Specified"
+                                 << "txtWuRemoteMAC";
+    QTest::newRow("five octets") << "00-1A-2B-3C-4D"
+                                 << ""
+                                 << "Incorrect MAC Address"
+                                 << "txtWuRemoteMAC";
+    QTest::newRow("no separators") << "001A2B3C4D5E"
+                                   << ""
+                                   << "Incorrect MAC Address"
+                                   << "txtWuRemoteMAC";
+    QTest::newRow("zero address") << "00-1A-2B-3C-4D-5E"
+                                  << "0.0.0.0"
+                                  << "Incorrect IP Address"
+                                  << "txtWuRemoteIP";
+    QTest::newRow("not an address") << "00-1A-2B-3C-4D-5E"
+                                    << "1.2.3"
+                                    << "Incorrect IP Address"
+                                    << "txtWuRemoteIP";
+}
+
+void TestMainWindow::wakeUpRefusesBadInput() {
+    QFETCH(QString, mac);
+    QFETCH(QString, ip);
+    QFETCH(QString, status);
+    QFETCH(QString, focus);
+    form->txtWuRemoteMAC->setText(mac);
+    form->txtWuRemoteIP->setText(ip);
+    form->activateWindow();
+    form->actWuWakeUp->trigger();
+    QCOMPARE(status, this->status());
+    QCOMPARE(StatusText, status);
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+             focus);
+    // Nothing started: the field is trimmed and the commands are idle.
+    QCOMPARE(form->txtWuRemoteMAC->text(), TrimBlanks(mac));
+    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(!form->actWuStop->isEnabled());
+}
+
+void TestMainWindow::enterRunsWakeUpOnlyWhileEnabled() {
+    form->activateWindow();
+    form->txtWuRemoteName->setFocus();
+    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
+    QCOMPARE(status(), QStringLiteral("MAC Address not Specified"));
+
+    StatusText.clear();
+    form->WuShowStatus(QString());
+    form->actWuWakeUp->setEnabled(false);
+    form->txtWuRemoteName->setFocus();
+    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
+    QCOMPARE(status(), QString());
+}
+
+void TestMainWindow::escRunsStopOnlyWhileEnabled() {
+    form->activateWindow();
+    form->txtWuRemoteName->setFocus();
+    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
+    QCOMPARE(status(), QString());
+
+    form->actWuWakeUp->setEnabled(false);
+    form->actWuStop->setEnabled(true);
+    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
+    QCOMPARE(status(), QStringLiteral("Action Canceled"));
+    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(!form->actWuStop->isEnabled());
+}
+
+void TestMainWindow::timerOneEndsWithTimeOutOthersAreIgnored() {
+    form->actWuWakeUp->setEnabled(false);
+    form->actWuStop->setEnabled(true);
+    form->WuTimer(2);
+    QVERIFY(form->actWuStop->isEnabled());
+    QCOMPARE(status(), QString());
+
+    // Timer 1 expires once, after its interval, and never once killed.
+    form->SetTimer(1, 50);
+    QVERIFY(form->TimerActive(1));
+    QTRY_COMPARE(status(), QStringLiteral("Time Out"));
+    QVERIFY(!form->TimerActive(1));
+    QVERIFY(form->actWuWakeUp->isEnabled());
+
+    StatusText = QStringLiteral("kept");
+    form->SetTimer(1, 20);
+    form->KillTimer(1);
+    QTest::qWait(100);
+    QCOMPARE(StatusText, QStringLiteral("kept"));
+}
+
+void TestMainWindow::enumEndTwiceEqualsOnce() {
+    CurrentAction = waGetMAC;
+    form->actWuWakeUp->setEnabled(false);
+    form->actWuStop->setEnabled(true);
+    form->SetTimer(1, 10000);
+    StatusText = QStringLiteral("OK");
+    form->WuEnumEnd();
+    const auto snapshot = [this] {
+        return QVariantList{int(CurrentAction),
+                            StatusText,
+                            status(),
+                            form->TimerActive(1),
+                            form->actWuWakeUp->isEnabled(),
+                            form->actWuStop->isEnabled(),
+                            form->actWuGetMAC->isEnabled(),
+                            form->actWuPing->isEnabled(),
+                            form->txtWuRemoteMAC->isReadOnly()};
+    };
+    const QVariantList once = snapshot();
+    QCOMPARE(once.at(0).toInt(), int(waNone));
+    QCOMPARE(once.at(2).toString(), QStringLiteral("OK"));
+    form->WuEnumEnd();
+    QCOMPARE(snapshot(), once);
+}
+
+void TestMainWindow::macFieldReadOnlyOnlyDuringGetMAC() {
+    // The rules look at the idle flag and the action only.
+    form->actWuWakeUp->setEnabled(false);
+    for (TWuAction action : {waGetMAC, waPing, waWakeUp}) {
+        CurrentAction = action;
+        form->WuTestActions();
+        QCOMPARE(form->txtWuRemoteMAC->isReadOnly(), action == waGetMAC);
+        QVERIFY(!form->actWuGetMAC->isEnabled());
+        QVERIFY(!form->actWuPing->isEnabled());
+    }
+    form->WuEnumEnd();
+    QVERIFY(!form->txtWuRemoteMAC->isReadOnly());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"
