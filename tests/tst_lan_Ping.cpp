@@ -370,6 +370,7 @@ void TestLanPing::unprivilegedUserIsToldWhy() {
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    qInfo("%s", qPrintable(output));
     QVERIFY2(output.startsWith(QStringLiteral("STATUS Ping not Permitted: ")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("net.ipv4.ping_group_range")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("CAP_NET_RAW")), qPrintable(output));

@@ -63,11 +63,10 @@ std::string programPath() {
 }
 
 [[noreturn]] void failNotPermitted() {
-    throw ESocketException(
-        "Ping not Permitted: this user may not send ICMP echo requests. As root, allow ping "
-        "sockets with sysctl -w net.ipv4.ping_group_range=\"0 2147483647\", or give the "
-        "program the CAP_NET_RAW capability: setcap cap_net_raw+ep " +
-        programPath());
+    throw ESocketException("Ping not Permitted: as root, allow ping sockets with sysctl -w "
+                           "net.ipv4.ping_group_range=\"0 2147483647\" or give the program "
+                           "CAP_NET_RAW (setcap cap_net_raw+ep " +
+                           programPath() + ")");
 }
 
 void setOption(int handle, int level, int name, int value, const char* what) {
