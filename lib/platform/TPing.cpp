@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
+#include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -140,8 +141,33 @@ void TPing::Open() {
         ::close(handle);
         throw;
     }
+    if (raw) {
+        // A raw socket would queue every ICMP message that reaches this
+        // computer; let only echo replies through. Errors about our requests
+        // still reach the error queue.
+        icmp_filter filter{};
+        filter.data = ~(1U << ICMP_ECHOREPLY);
+        if (::setsockopt(handle, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) != 0) {
+            const int error = errno;
+            ::close(handle);
+            throw ESocketException("Cannot set ICMP_FILTER on the ping socket: " +
+                                   SocketErrorDesc(error));
+        }
+    }
     FHandle = handle;
     FRaw = raw;
+}
+
+void TPing::discardPending() {
+    // Late answers to earlier requests, and the errors about them.
+    std::uint8_t scrap[16];
+    for (const int queue : {0, int(MSG_ERRQUEUE)}) {
+        while (::recv(FHandle, scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+        }
+    }
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    ::getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &pending, &size);
 }
 
 void TPing::Close() {
@@ -176,6 +202,7 @@ bool TPing::Ping() {
         return true;
     }
 
+    discardPending();
     const std::uint16_t sequence = ++FSequence;
     setOption(FHandle, IPPROTO_IP, IP_TTL, FTTL, "the time to live");
     setOption(FHandle, IPPROTO_IP, IP_MTU_DISCOVER,

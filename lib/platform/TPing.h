@@ -71,6 +71,7 @@ signals:
 
 private:
     enum class TWait { Reply, Error, TimedOut };
+    void discardPending();
     void sendRequest(std::uint32_t destination, std::uint16_t sequence);
     TWait awaitAnswer(std::uint16_t sequence);
     bool readReply(std::uint16_t sequence);
