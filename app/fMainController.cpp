@@ -42,6 +42,8 @@ void TfrmMain::WuShowStatus(const QString& text) {
     if (!text.isEmpty())
         StatusText = text;
     stbStatusPanel->setText(StatusText);
+    // A long message may not fit the bar; its hint shows it whole.
+    stbStatusPanel->setToolTip(StatusText);
 }
 
 void TfrmMain::WuTestActions() {
