@@ -403,6 +403,10 @@ void TestLanARP::realServices_data() {
                                     << "OK" << TargetMAC;
     QTest::newRow("no host at the address") << "198.18.0.99" << NotAvailable << QString();
     QTest::newRow("behind the router") << "offlink" << NotAvailable << QString();
+    // An empty name stands for this computer.
+    QTest::newRow("this computer") << ""
+                                   << "OK" << QStringLiteral("02-00-5E-00-00-01");
+    QTest::newRow("loopback") << "127.0.0.1" << NotAvailable << QString();
 }
 
 void TestLanARP::realServices() {
@@ -436,6 +440,9 @@ void TestLanARP::mechanisms_data() {
             << mechanism << "198.18.1.254" << 31u << QByteArray();
         QTest::addRow("%s: subnet broadcast", label)
             << mechanism << "198.18.0.255" << 31u << QByteArray();
+        QTest::addRow("%s: own address", label)
+            << mechanism << "198.18.0.1" << 0u << QByteArray::fromHex("02005e000001");
+        QTest::addRow("%s: loopback", label) << mechanism << "127.0.0.1" << 31u << QByteArray();
     }
 }
 

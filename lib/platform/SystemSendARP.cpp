@@ -11,7 +11,8 @@
 //   or has failed.
 // Both only for targets that the route shows on-link: behind a gateway the
 // only link-layer address to be had is the gateway's, which must never pass
-// for the target's.
+// for the target's. An address of this computer itself answers with the
+// hardware address of the interface that holds it.
 #include "Definitions.h"
 #include "QvDef.h"
 #include "SystemIpHelper.h"
@@ -24,6 +25,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
 #include <net/ethernet.h>
@@ -229,6 +231,40 @@ std::uint32_t resolveByKernel(const std::array<std::uint8_t, 4>& target, const T
     }
 }
 
+// This computer's own address: the interface holding it knows its hardware address.
+std::uint32_t resolveOwnAddress(const std::array<std::uint8_t, 4>& target,
+                                std::vector<std::uint8_t>& linkAddress) {
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return WinErrorFromErrno(errno);
+    ifreq request{};
+    bool found = false;
+    for (const ifaddrs* each = interfaces; each != nullptr && !found; each = each->ifa_next) {
+        if (each->ifa_addr == nullptr || each->ifa_addr->sa_family != AF_INET)
+            continue;
+        sockaddr_in address{};
+        std::memcpy(&address, each->ifa_addr, sizeof address);
+        if (std::memcmp(&address.sin_addr, target.data(), target.size()) == 0 &&
+            std::strlen(each->ifa_name) < sizeof request.ifr_name) {
+            std::strcpy(request.ifr_name, each->ifa_name);
+            found = true;
+        }
+    }
+    ::freeifaddrs(interfaces);
+    if (!found)
+        return ArpAnswerNoAnswer;
+    TFileHandle socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (socket.Get() < 0)
+        return WinErrorFromErrno(errno);
+    if (::ioctl(socket.Get(), SIOCGIFHWADDR, &request) != 0)
+        return WinErrorFromErrno(errno);
+    // The loopback interface and links without Ethernet addresses have none to give.
+    if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
+        return ArpAnswerNoAnswer;
+    linkAddress.assign(request.ifr_hwaddr.sa_data, request.ifr_hwaddr.sa_data + 6);
+    return ArpAnswerOK;
+}
+
 std::array<std::uint8_t, 4> octetsOf(TIPAddr address) {
     return {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
             static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
@@ -246,6 +282,8 @@ std::uint32_t ResolveLinkAddress(const std::array<std::uint8_t, 4>& target,
         // Without rtnetlink neither mechanism can tell where the target is.
         return permissionDenied(error) ? ArpAnswerNotSupported : WinErrorFromErrno(error);
     }
+    if (route.Type == RTN_LOCAL)
+        return resolveOwnAddress(target, linkAddress);
     if (route.Type != RTN_UNICAST || route.HasGateway || route.OutIfIndex == 0)
         return ArpAnswerNoAnswer;
     if (mechanism != TArpMechanism::Kernel) {
