@@ -1,0 +1,89 @@
+// The MAC address text parser and the hexadecimal octet parser under it.
+// Input: one octet choosing the start position, then the text.
+#include "FuzzCheck.h"
+#include "QvDef.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool isSeparator(char c) {
+    return c == '-' || c == ':' || c == ' ';
+}
+
+// The six octets as written from position start, or false: two hex digits
+// per group, one separator between groups.
+bool expectedMAC(std::string_view text, std::size_t start, TMACAddress& mac) {
+    if (start > text.size() || text.size() - start < 17)
+        return false;
+    for (std::size_t group = 0; group < 6; ++group) {
+        const std::size_t at = start + 3 * group;
+        if (group > 0 && !isSeparator(text[at - 1]))
+            return false;
+        const int high = hexValue(text[at]);
+        const int low = hexValue(text[at + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        mac[5 - group] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // Mostly from the start, sometimes inside or just past the end.
+    const std::size_t start = data[0] < 0xF0 ? 0 : data[0] - 0xF0;
+
+    std::size_t cursor = start;
+    std::uint8_t octet = 0;
+    const bool octetOk = ParseHexByte(text, cursor, octet);
+    FUZZ_CHECK(cursor >= start);
+    FUZZ_CHECK(cursor <= text.size() || cursor == start);
+    if (octetOk) {
+        FUZZ_CHECK(cursor == start + 2);
+        FUZZ_CHECK(hexValue(text[start]) * 16 + hexValue(text[start + 1]) == octet);
+    } else {
+        FUZZ_CHECK(start + 2 > text.size() || hexValue(text[start]) < 0 ||
+                   hexValue(text[start + 1]) < 0);
+    }
+
+    cursor = start;
+    TMACAddress mac{};
+    const bool macOk = ParseMAC(text, cursor, mac);
+    FUZZ_CHECK(cursor >= start);
+    FUZZ_CHECK(cursor <= text.size() || cursor == start);
+    TMACAddress expected{};
+    const bool expectedOk = expectedMAC(text, start, expected);
+    FUZZ_CHECK(macOk == expectedOk);
+    if (macOk) {
+        FUZZ_CHECK(cursor == start + 17);
+        FUZZ_CHECK(mac == expected);
+        // The printed form reads back as the same address.
+        const std::string printed = MACToText(mac);
+        FUZZ_CHECK(printed.size() == 17);
+        std::size_t again = 0;
+        TMACAddress reread{};
+        FUZZ_CHECK(ParseMAC(printed, again, reread) && again == 17 && reread == mac);
+        FUZZ_CHECK(MACToTextW(mac) == QString::fromLatin1(printed));
+        const TMACWire wire = MACToWire(mac);
+        for (std::size_t i = 0; i < 6; ++i)
+            FUZZ_CHECK(wire[i] == mac[5 - i]);
+    }
+    return 0;
+}

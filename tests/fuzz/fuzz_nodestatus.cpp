@@ -1,0 +1,83 @@
+// The whole check of one datagram received for a node-status query: a MAC
+// address comes out only when every check passed, and it is the UNIT_ID the
+// sender put in its STATISTICS.
+// Input: the sender's IPv4 address (4 octets, big-endian), its port
+// (2 octets, big-endian), then the datagram. The query went to 198.18.0.2
+// with transaction id 0x1234.
+#include "FuzzCheck.h"
+#include "NetBT.h"
+#include "NodeStatusReply.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+constexpr TIPAddr TargetIP = 0xC6120002; // 198.18.0.2
+constexpr std::uint16_t TransactionId = 0x1234;
+
+std::uint16_t wordAt(std::string_view datagram, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(datagram[at]) << 8 |
+                                      static_cast<std::uint8_t>(datagram[at + 1]));
+}
+
+// An independent verdict, by fixed offsets: the answer can only be accepted
+// with the name "*" and no scope, so every field sits at a known place.
+bool expectedAnswer(std::string_view d, TIPAddr sourceIP, std::uint16_t sourcePort,
+                    TMACAddress& mac) {
+    if (sourcePort != 137 || sourceIP != TargetIP)
+        return false;
+    if (d.size() < 57)
+        return false;
+    const std::uint16_t flags = wordAt(d, 2);
+    if (wordAt(d, 0) != TransactionId || (flags & 0x8000) == 0 || (flags & 0x7800) != 0 ||
+        (flags & 0x0400) == 0)
+        return false;
+    if (wordAt(d, 4) != 0 || wordAt(d, 6) != 1 || wordAt(d, 8) != 0 || wordAt(d, 10) != 0)
+        return false;
+    if (d[12] != 0x20 || d.substr(13, 32) != "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" || d[45] != 0)
+        return false;
+    if (wordAt(d, 46) != 0x0021 || wordAt(d, 48) != 0x0001)
+        return false;
+    const std::size_t numNames = static_cast<std::uint8_t>(d[56]);
+    const std::size_t statistics = 57 + 18 * numNames;
+    if (statistics + 46 > d.size())
+        return false;
+    bool any = false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        mac[5 - i] = static_cast<std::uint8_t>(d[statistics + i]);
+        any = any || mac[5 - i] != 0;
+    }
+    return any;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 6)
+        return 0;
+    const TIPAddr sourceIP =
+        TIPAddr{data[0]} << 24 | TIPAddr{data[1]} << 16 | TIPAddr{data[2]} << 8 | TIPAddr{data[3]};
+    const auto sourcePort = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
+    const std::string_view datagram(reinterpret_cast<const char*>(data + 6), size - 6);
+
+    const TNodeStatusReply reply =
+        CheckNodeStatusReply(datagram, sourceIP, sourcePort, TransactionId, TargetIP);
+    TMACAddress expected{};
+    const bool expectedOk = expectedAnswer(datagram, sourceIP, sourcePort, expected);
+    FUZZ_CHECK(reply.Ok == expectedOk);
+    if (reply.Ok) {
+        FUZZ_CHECK(reply.Failure.empty());
+        FUZZ_CHECK(reply.MAC == expected);
+    } else {
+        FUZZ_CHECK(!reply.Failure.empty());
+        FUZZ_CHECK(reply.MAC == TMACAddress{});
+        // The sender is judged before the datagram.
+        if (sourcePort != 137)
+            FUZZ_CHECK(reply.Failure == "Incorrect Replaying Port: " + PortToText(sourcePort));
+        else if (sourceIP != TargetIP)
+            FUZZ_CHECK(reply.Failure == "Incorrect Replaying Address: " + IPToText(sourceIP));
+    }
+    return 0;
+}

@@ -1,0 +1,210 @@
+// The line reader and the vendor table loader, fed a whole file: the input
+// is written to an in-memory file that is opened by name as oui.txt is.
+// Input: one control octet, then the file. With bit 0 of the control octet
+// set, a filler line is put first so that the file's own octets straddle
+// the reader's first fill boundary at a place the control octet chooses.
+#include "FuzzCheck.h"
+#include "OUITable.h"
+#include "StrFileStream.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t FillSize = TStrFileStreamW::BufferSize;
+
+int memoryFile() {
+    static const int fd = memfd_create("oui.txt", 0);
+    FUZZ_CHECK(fd >= 0);
+    return fd;
+}
+
+void writeFile(const std::string& content) {
+    const int fd = memoryFile();
+    FUZZ_CHECK(ftruncate(fd, 0) == 0);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = pwrite(fd, content.data() + written, content.size() - written,
+                                 static_cast<off_t>(written));
+        FUZZ_CHECK(n > 0);
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+QString fileName() {
+    return QStringLiteral("/proc/self/fd/%1").arg(memoryFile());
+}
+
+// The lines as the reader must hand them out: LF ends a line; a CR right
+// before an LF, or that is the last octet of a fill, is dropped; after a
+// final LF the end-of-file fill gives one more, empty, line.
+std::vector<std::string> expectedLines(std::string_view file) {
+    std::vector<std::string> lines;
+    if (file.empty())
+        return lines;
+    std::string line;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        const char c = file[i];
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            continue;
+        }
+        const bool lastOfFill = (i + 1) % FillSize == 0 || i + 1 == file.size();
+        const bool beforeLF = i + 1 < file.size() && file[i + 1] == '\n';
+        if (c == '\r' && (lastOfFill || beforeLF))
+            continue;
+        line += c;
+    }
+    if (file.back() == '\n' || !line.empty() || file.back() == '\r')
+        lines.push_back(line);
+    return lines;
+}
+
+struct TEntry {
+    std::int32_t OUI;
+    std::string Organization;
+    std::string Address;
+};
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// An entry header: "XX-XX-XX", a blank, blanks, one word, the organization.
+bool header(std::string_view line, std::int32_t& oui, std::string& organization) {
+    if (line.size() < 11 || line[2] != '-' || line[5] != '-' || !isBlank(line[8]))
+        return false;
+    std::int32_t value = 0;
+    for (const std::size_t at : {0, 1, 3, 4, 6, 7}) {
+        const int digit = hexValue(line[at]);
+        if (digit < 0)
+            return false;
+        value = value * 16 + digit;
+    }
+    std::size_t at = 8;
+    while (at < line.size() && isBlank(line[at]))
+        ++at;
+    while (at < line.size() && !isBlank(line[at]))
+        ++at;
+    oui = value;
+    organization = trimmed(line.substr(at));
+    return true;
+}
+
+// The entries the grammar gives for these lines, in file order.
+std::vector<TEntry> expectedEntries(const std::vector<std::string>& lines) {
+    std::vector<TEntry> entries;
+    bool open = false;
+    TEntry entry;
+    auto end = [&] {
+        if (open && !entry.Organization.empty())
+            entries.push_back(entry);
+        open = false;
+        entry = TEntry{};
+    };
+    for (const std::string& line : lines) {
+        if (!open) {
+            open = header(line, entry.OUI, entry.Organization) && !entry.Organization.empty();
+            continue;
+        }
+        if (!line.empty() && !isBlank(line.front()))
+            continue;
+        const std::string_view text = trimmed(line);
+        if (text.empty()) {
+            end();
+            continue;
+        }
+        if (!entry.Address.empty())
+            entry.Address += ", ";
+        entry.Address += text;
+    }
+    end();
+    return entries;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    std::string file;
+    if (data[0] & 1) {
+        const std::size_t filler = FillSize - 1 - (data[0] >> 1);
+        file.assign(filler - 1, 'x');
+        file += '\n';
+    }
+    file.append(reinterpret_cast<const char*>(data + 1), size - 1);
+    writeFile(file);
+
+    // The reader alone.
+    const std::vector<std::string> lines = expectedLines(file);
+    {
+        TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
+        std::size_t count = 0;
+        while (!stream.EndOfFile()) {
+            const QByteArray line = stream.ReadLine();
+            FUZZ_CHECK(count < lines.size());
+            FUZZ_CHECK(std::string_view(line.constData(), static_cast<std::size_t>(line.size())) ==
+                       lines[count]);
+            ++count;
+        }
+        FUZZ_CHECK(count == lines.size());
+        // Past the end: one more empty line and still at the end.
+        FUZZ_CHECK(stream.ReadLine().isEmpty());
+        FUZZ_CHECK(stream.EndOfFile());
+    }
+
+    // The loader over the reader.
+    const std::vector<TEntry> entries = expectedEntries(lines);
+    TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
+    TOUITable table;
+    const int count = table.Load(stream);
+    FUZZ_CHECK(stream.EndOfFile());
+    FUZZ_CHECK(count >= 0 && static_cast<std::size_t>(count) == entries.size());
+    // Newest first: the list is the file's entries in reverse order.
+    std::size_t listed = 0;
+    for (const TOUIData* record = table.First(); record; record = record->Next) {
+        FUZZ_CHECK(listed < entries.size());
+        const TEntry& entry = entries[entries.size() - 1 - listed];
+        FUZZ_CHECK(record->OUI == entry.OUI);
+        FUZZ_CHECK(record->OUI >= 0 && record->OUI <= 0xFFFFFF);
+        FUZZ_CHECK(record->Organization == entry.Organization);
+        FUZZ_CHECK(!record->Organization.empty());
+        FUZZ_CHECK(record->Address == entry.Address);
+        // A lookup finds the entry that comes last in the file.
+        const TOUIData* found = table.Find(record->OUI);
+        FUZZ_CHECK(found != nullptr && found->OUI == record->OUI);
+        if (found != record)
+            FUZZ_CHECK(listed > 0);
+        ++listed;
+    }
+    FUZZ_CHECK(listed == entries.size());
+    FUZZ_CHECK(table.Empty() == entries.empty());
+    return 0;
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target under corpus/<target>/.
+
+The seeds are the worked examples of the address, command-line and vendor
+list formats and the NetBIOS datagrams of tests/fixtures/netbios (and the
+node-status answer captured from nmbd in the test LAN), each with the
+leading control octets its target reads first. Inputs that once broke a
+target are kept beside them as corpus/<target>/finding-*.
+"""
+import hashlib
+import pathlib
+
+here = pathlib.Path(__file__).resolve().parent
+corpus = here / "corpus"
+netbios = here.parent / "fixtures" / "netbios"
+
+
+def seed(target, data):
+    folder = corpus / target
+    folder.mkdir(parents=True, exist_ok=True)
+    name = "seed-" + hashlib.sha1(data).hexdigest()[:16]
+    (folder / name).write_bytes(data)
+
+
+for text in [b"00-1A-2B-3C-4D-5E", b"ac:de:48:01:02:03", b"AC DE 48 01 02 03",
+             b"00-1A-2B-3C-4D", b"00-1A-2B-3C-4D-5", b"00-1A-2B-3C-4D-5E-6F",
+             b"0G-1A-2B-3C-4D-5E", b"00_1A-2B-3C-4D-5E", b""]:
+    seed("fuzz_mac", b"\x00" + text)
+seed("fuzz_mac", b"\xf2  00-1A-2B-3C-4D-5E")
+
+for text in ["198.18.0.2", " 192.168.1.10", "255.255.255.255", "0.0.0.0", "256.1.1.1",
+             "1.2.3", "1.2.3.4.5", "01.002.0003.4", "1.2.3.4 ", "10.0.0.1x", "2550.1.1.1"]:
+    seed("fuzz_ip", b"\x00" + text.encode())
+    seed("fuzz_ip", b"\x80" + text.encode("utf-16-le"))
+seed("fuzz_ip", b"\x80" + "１.2.3.4".encode("utf-16-le"))
+seed("fuzz_ip", b"\x73abc1.2.3.4")
+
+
+def wide(text):
+    return text.encode("utf-16-le")
+
+
+for text in ['/usr/bin/lanrouse', '"/opt/my programs/lanrouse" -x', '  a  b\t c ',
+             '"unclosed quote', '"a""b" c"d e"f', '""', '"', 'x\uffffy z\uffff"q"',
+             '\u00e9t\u00e9 "\u4e2d\u6587 \u8def\u5f84"']:
+    seed("fuzz_cmdline", wide(text))
+
+example = (b"AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
+           b"ACDE48     (base 16)\t\tEXAMPLE NETWORKS LTD.\n"
+           b"\t\t\t\t12 SAMPLE STREET\n\t\t\t\tSPRINGFIELD\n\t\t\t\tUS\n\n")
+seed("fuzz_oui", b"\x00" + example)
+seed("fuzz_oui", b"\x00" + example.replace(b"\n", b"\r\n"))
+seed("fuzz_oui", b"\x00" + example[:-1] + b"00-00-10   (hex)\t\tSECOND\n\t\tLINE  TWO\n")
+seed("fuzz_oui", b"\x00" + b"ac-de-48 (hex)\n\t\tX\n\nAC-DE-48 ACME\n\nAC:DE:48 (hex) Y\n")
+seed("fuzz_oui", b"\x00A\r\rB\rC\r\nD\r")
+# A CR LF pair split by the first fill boundary, and a lone CR on it.
+seed("fuzz_oui", b"\x01\r\nAC-DE-48   (hex)\t\tSPLIT\n\t\tADDR\n")
+seed("fuzz_oui", b"\x01\rXAC-DE-48   (hex)\t\tSPLIT\n")
+
+for fixture in sorted(netbios.glob("*.bin")):
+    data = fixture.read_bytes()
+    seed("fuzz_netbt", b"\x00" + data)
+    seed("fuzz_netbt", b"\xcc" + data)  # from offset 12, the RR_NAME
+    # As received from the target's port 137, then from elsewhere.
+    seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 137]) + data)
+seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 138]) + (netbios / "names3_ok.bin").read_bytes())
+seed("fuzz_nodestatus", bytes([198, 18, 0, 3, 0, 137]) + (netbios / "names3_ok.bin").read_bytes())
+
+nmbd = here / "nmbd_node_status.bin"
+if nmbd.exists():
+    data = nmbd.read_bytes()
+    seed("fuzz_netbt", b"\x00" + data)
+    seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 137]) + data)
