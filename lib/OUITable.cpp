@@ -1,15 +1,16 @@
 #include "OUITable.h"
 
+#include "LargeBlock.h"
 #include "QvDef.h"
 #include "StrFileStream.h"
 
-#include <QByteArray>
-
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
-constexpr std::size_t TextBlockSize = 64 * 1024;
+static_assert(std::is_trivially_destructible_v<TOUIData>);
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
@@ -54,34 +55,77 @@ bool ParseHeader(std::string_view line, std::int32_t& oui, std::string_view& org
 
 } // namespace
 
+TOUITable::~TOUITable() {
+    Clear();
+}
+
+void* TOUITable::Take(std::size_t size, std::size_t alignment) {
+    std::size_t place = (FBlockUsed + alignment - 1) & ~(alignment - 1);
+    if (FBlocks.empty() || place + size > FBlocks.back().Size) {
+        const std::size_t blockSize = LargeBlockRoundUp(size);
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back({static_cast<char*>(AllocateLargeBlock(blockSize)), blockSize});
+        place = 0;
+    }
+    FBlockUsed = place + size;
+    return FBlocks.back().Base + place;
+}
+
 std::string_view TOUITable::Keep(std::string_view text) {
     if (text.empty())
         return {};
-    if (FBlockSize - FBlockUsed < text.size()) {
-        FBlockSize = std::max(TextBlockSize, text.size());
-        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(FBlockSize));
-        FBlockUsed = 0;
-    }
-    char* place = FBlocks.back().get() + FBlockUsed;
+    char* place = static_cast<char*>(Take(text.size(), 1));
     std::memcpy(place, text.data(), text.size());
-    FBlockUsed += text.size();
     return {place, text.size()};
 }
 
+void TOUITable::Extend(std::string_view& text, std::string_view piece) {
+    if (text.empty()) {
+        text = Keep(piece);
+        return;
+    }
+    if (FBlockUsed + piece.size() > FBlocks.back().Size) {
+        // No room left behind it: move the text to a new block.
+        const std::string_view old = text;
+        char* place = static_cast<char*>(Take(old.size() + piece.size(), 1));
+        std::memcpy(place, old.data(), old.size());
+        std::memcpy(place + old.size(), piece.data(), piece.size());
+        text = {place, old.size() + piece.size()};
+        return;
+    }
+    std::memcpy(FBlocks.back().Base + FBlockUsed, piece.data(), piece.size());
+    FBlockUsed += piece.size();
+    text = {text.data(), text.size() + piece.size()};
+}
+
+void TOUITable::Link(std::int32_t oui, std::string_view organization, std::string_view address) {
+    TOUIData* record = new (Take(sizeof(TOUIData), alignof(TOUIData))) TOUIData;
+    record->OUI = oui;
+    record->Organization = organization;
+    record->Address = address;
+    record->Next = FHead;
+    FHead = record;
+}
+
 void TOUITable::Add(std::int32_t oui, std::string_view organization, std::string_view address) {
-    TOUIData& record = FRecords.emplace_back();
-    record.OUI = oui;
-    record.Organization = Keep(organization);
-    record.Address = Keep(address);
-    record.Next = FHead;
-    FHead = &record;
+    const std::string_view keptOrganization = Keep(organization);
+    Link(oui, keptOrganization, Keep(address));
 }
 
 void TOUITable::Clear() {
+    // Records and their texts need no destruction: they are plain values.
     FHead = nullptr;
-    FRecords.clear();
+    for (const TBlock& block : FBlocks)
+        FreeLargeBlock(block.Base, block.Size);
     FBlocks.clear();
-    FBlockUsed = FBlockSize = 0;
+    FBlockUsed = 0;
+}
+
+std::size_t TOUITable::HeldBytes() const {
+    std::size_t held = 0;
+    for (const TBlock& block : FBlocks)
+        held += block.Size;
+    return held;
 }
 
 const TOUIData* TOUITable::Find(std::int32_t oui) const {
@@ -94,25 +138,25 @@ const TOUIData* TOUITable::Find(std::int32_t oui) const {
 int TOUITable::Load(TStrFileStreamW& stream) {
     int count = 0;
     std::int32_t openOUI = -1;
-    std::string organization;
-    std::string address;
+    // The open entry's texts are kept in the table as they are read: an entry
+    // that opens with an organization always becomes a record.
+    std::string_view organization;
+    std::string_view address;
     auto endEntry = [&] {
         if (openOUI >= 0 && !organization.empty()) {
-            Add(openOUI, organization, address);
+            Link(openOUI, organization, address);
             ++count;
         }
         openOUI = -1;
-        organization.clear();
-        address.clear();
+        organization = {};
+        address = {};
     };
-    QByteArray buffer;
     while (!stream.EndOfFile()) {
-        stream.ReadLine(buffer);
-        const std::string_view line(buffer.constData(), static_cast<std::size_t>(buffer.size()));
+        const std::string_view line = stream.ReadLineView();
         if (openOUI < 0) {
             std::string_view name;
             if (ParseHeader(line, openOUI, name) && !name.empty())
-                organization.assign(name);
+                organization = Keep(name);
             else
                 openOUI = -1;
             continue;
@@ -126,8 +170,8 @@ int TOUITable::Load(TStrFileStreamW& stream) {
             continue;
         }
         if (!address.empty())
-            address += ", ";
-        address += text;
+            Extend(address, ", ");
+        Extend(address, text);
     }
     endEntry();
     return count;

@@ -2,10 +2,8 @@
 // from the IEEE's oui.txt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +21,7 @@ struct TOUIData {
 class TOUITable {
 public:
     TOUITable() = default;
+    ~TOUITable();
     TOUITable(const TOUITable&) = delete;
     TOUITable& operator=(const TOUITable&) = delete;
 
@@ -37,13 +36,23 @@ public:
     const TOUIData* First() const { return FHead; }
     bool Empty() const { return FHead == nullptr; }
 
+    // Memory the table holds for its records and texts.
+    std::size_t HeldBytes() const;
+
 private:
+    struct TBlock {
+        char* Base;
+        std::size_t Size;
+    };
+    void* Take(std::size_t size, std::size_t alignment);
     std::string_view Keep(std::string_view text);
+    // Lengthens text, the table's newest text, by piece.
+    void Extend(std::string_view& text, std::string_view piece);
+    void Link(std::int32_t oui, std::string_view organization, std::string_view address);
 
     const TOUIData* FHead = nullptr;
-    std::deque<TOUIData> FRecords;
-    // Texts are packed into large blocks rather than one allocation each.
-    std::vector<std::unique_ptr<char[]>> FBlocks;
+    // Records and texts are packed into a few large blocks rather than one
+    // allocation each.
+    std::vector<TBlock> FBlocks;
     std::size_t FBlockUsed = 0;
-    std::size_t FBlockSize = 0;
 };

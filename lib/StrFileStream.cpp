@@ -14,18 +14,17 @@ void TStrFileStreamW::Fill() {
 }
 
 QByteArray TStrFileStreamW::ReadLine() {
-    QByteArray line;
-    ReadLine(line);
-    return line;
+    const std::string_view line = ReadLineView();
+    return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-void TStrFileStreamW::ReadLine(QByteArray& line) {
-    line.resize(0); // keeps the room of earlier lines
+std::string_view TStrFileStreamW::ReadLineView() {
+    bool gathering = false;
     for (;;) {
         if (FBufferPos >= FBufferCount)
             Fill();
         if (FBufferCount == 0)
-            return;
+            return gathering ? std::string_view(FLine) : std::string_view();
         const char* start = FBuffer.get() + FBufferPos;
         const std::size_t left = static_cast<std::size_t>(FBufferCount - FBufferPos);
         const char* found = static_cast<const char*>(std::memchr(start, '\n', left));
@@ -33,9 +32,17 @@ void TStrFileStreamW::ReadLine(QByteArray& line) {
         int pieceEnd = end;
         if (pieceEnd > FBufferPos && FBuffer[pieceEnd - 1] == '\r')
             --pieceEnd;
-        line.append(start, pieceEnd - FBufferPos);
+        const std::string_view piece(start, static_cast<std::size_t>(pieceEnd - FBufferPos));
         FBufferPos = end + 1;
+        // Most lines lie within one fill and are handed out where they are.
+        if (found && !gathering)
+            return piece;
+        if (gathering)
+            FLine.append(piece);
+        else
+            FLine.assign(piece);
+        gathering = true;
         if (found)
-            return;
+            return FLine;
     }
 }

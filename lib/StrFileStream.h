@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 class TStrFileStreamW : public TFileStreamW {
 public:
@@ -18,8 +20,8 @@ public:
     // does CR LF; neither is part of the line. A CR that is the last octet of
     // a fill is dropped, so a CR LF split between fills ends its line too.
     QByteArray ReadLine();
-    // The same into line, reusing its room.
-    void ReadLine(QByteArray& line);
+    // The same without a copy: the view stays valid until the next call.
+    std::string_view ReadLineView();
     // True once a fill found no more octets (from the start for an empty file).
     bool EndOfFile() const { return FEndOfFile; }
 
@@ -30,4 +32,5 @@ private:
     int FBufferPos = 0; // 0-based index of the next octet not yet handed out
     int FBufferCount = 0;
     bool FEndOfFile = false;
+    std::string FLine; // a line gathered from more than one fill
 };

@@ -41,6 +41,7 @@ private slots:
     void findFirstFromHead();
     void readFailureKeepsRecords();
     void clear();
+    void manyLongEntriesKeptWhole();
 
 private:
     int Load(TOUITable& table, const QByteArray& content);
@@ -175,6 +176,31 @@ void TestOUITable::clear() {
     QCOMPARE(table.Find(0xACDE48), nullptr);
     QCOMPARE(Load(table, WorkedExample), 1);
     QCOMPARE(table.Find(0xACDE48)->Address, "12 SAMPLE STREET, SPRINGFIELD, US");
+}
+
+void TestOUITable::manyLongEntriesKeptWhole() {
+    // Several MiB of texts, so entries are met that do not fit in what is
+    // left of the table's storage and must move whole.
+    const QByteArray street(90, 'S');
+    QByteArray content;
+    for (int i = 0; i < 30000; ++i)
+        content += QStringLiteral("%1-%2-%3   (hex)\t\tVendor %4\n")
+                       .arg(i >> 16, 2, 16, QChar(u'0'))
+                       .arg((i >> 8) & 0xFF, 2, 16, QChar(u'0'))
+                       .arg(i & 0xFF, 2, 16, QChar(u'0'))
+                       .arg(i)
+                       .toLatin1() +
+                   "\t\t\t\t" + street + "\n\t\t\t\t" + QByteArray::number(i) + " TOWN\n\n";
+    TOUITable table;
+    QCOMPARE(Load(table, content), 30000);
+    int seen = 0;
+    for (const TOUIData* record = table.First(); record; record = record->Next, ++seen) {
+        const int i = 29999 - seen;
+        QCOMPARE(record->OUI, i);
+        QCOMPARE(record->Organization, ("Vendor " + QByteArray::number(i)).toStdString());
+        QCOMPARE(record->Address, (street + ", " + QByteArray::number(i) + " TOWN").toStdString());
+    }
+    QCOMPARE(seen, 30000);
 }
 
 QTEST_GUILESS_MAIN(TestOUITable)
