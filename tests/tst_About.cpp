@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,19 +156,32 @@ void TestAbout::freshWindowEachTime() {
 }
 
 void TestAbout::screenshots() {
-    // Pictures for the reviewer, only when asked for.
-    const QString directory = qEnvironmentVariable("LANROUSE_SCREENS");
+    // Pictures of both windows for the reviewer, in LANROUSE_SCREENS or the
+    // test's working directory; each must show more than a blank window.
+    QString directory = qEnvironmentVariable("LANROUSE_SCREENS");
     if (directory.isEmpty())
-        QSKIP("set LANROUSE_SCREENS to a directory to save screenshots");
+        directory = QDir::currentPath() + QStringLiteral("/screens");
     QVERIFY(QDir().mkpath(directory));
+    const auto check = [](const QImage& image, const QSize& size) {
+        QCOMPARE(image.size(), size * image.devicePixelRatio());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() > 8, "the picture is blank");
+    };
     TfrmMain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.grab().save(directory + QStringLiteral("/main-window.png")));
+    const QImage main = window.grab().toImage();
+    check(main, window.size());
+    QVERIFY(main.save(directory + QStringLiteral("/main-window.png")));
     QTimer::singleShot(0, &window, [&] {
         QVERIFY(frmAbout);
-        QVERIFY(frmAbout->grab().save(directory + QStringLiteral("/about-box.png")));
+        const QImage about = frmAbout->grab().toImage();
         frmAbout->btnOK->click();
+        check(about, frmAbout->size());
+        QVERIFY(about.save(directory + QStringLiteral("/about-box.png")));
     });
     window.actAbout->trigger();
 }
