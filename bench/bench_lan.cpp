@@ -1,0 +1,712 @@
+// Lanrouse against the tools its users would otherwise pick, all inside the
+// private test LAN, each pair measured in the same run and alternated run by
+// run. Prints one Markdown table (and the wake-up frames side by side).
+//   tests/lan/testlan -- bench_lan [--runs N] [--idle-seconds S] [--out FILE]
+// The window's commands run in the real main window of this process, from
+// the command to the end of the action (the status line's final text); the
+// peers are whole processes, from spawn to exit. Start-up and idle run the
+// two start-up programs built beside this one.
+#include "SystemIpHelper.h"
+#include "TestLan.h"
+#include "fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const QString TargetIP = QStringLiteral("198.18.0.2");
+const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
+const QString TargetMACColons = QStringLiteral("00:1a:2b:3c:4d:5e");
+constexpr int ActionEndMs = 15000;
+
+long long MonotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString Milliseconds(double ms) {
+    if (std::isnan(ms))
+        return QStringLiteral("n/a");
+    return QString::number(ms, 'f', ms < 10 ? 3 : 1) + QStringLiteral(" ms");
+}
+
+QString Ratio(double ours, double theirs) {
+    if (std::isnan(ours) || std::isnan(theirs) || theirs <= 0)
+        return QStringLiteral("n/a");
+    return QString::number(ours / theirs, 'f', ours / theirs < 0.01 ? 4 : 3) + QLatin1Char('x');
+}
+
+// A child process started with posix_spawn, its standard output and error
+// on one pipe.
+class TChild {
+public:
+    explicit TChild(const QStringList& command) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+        std::vector<QByteArray> arguments;
+        for (const QString& each : command)
+            arguments.push_back(each.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& each : arguments)
+            argv.push_back(each.data());
+        argv.push_back(nullptr);
+        StartedAt = MonotonicNanoseconds();
+        if (posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        FOutput = pipeEnds[0];
+    }
+    ~TChild() {
+        if (Pid > 0) {
+            ::kill(Pid, SIGKILL);
+            ::waitpid(Pid, nullptr, 0);
+        }
+        if (FOutput >= 0)
+            ::close(FOutput);
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    // Reads until a line starting with prefix arrives; the line, or nothing
+    // once the output ends or the time is up.
+    std::optional<QString> WaitForLine(const QString& prefix, int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        for (;;) {
+            qsizetype end;
+            while ((end = FPartial.indexOf('\n')) >= 0) {
+                const QString line = QString::fromLocal8Bit(FPartial.left(end));
+                FPartial.remove(0, end + 1);
+                Output += line + QLatin1Char('\n');
+                if (line.startsWith(prefix))
+                    return line;
+            }
+            pollfd waiting{FOutput, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, int(deadline.remainingTime()));
+            if (ready <= 0 || !readSome())
+                return std::nullopt;
+        }
+    }
+
+    // Reads everything to the end and waits for the exit; the exit status.
+    int Finish() {
+        while (readSome()) {
+        }
+        int status = 0;
+        ::waitpid(Pid, &status, 0);
+        EndedAt = MonotonicNanoseconds();
+        Pid = -1;
+        Output += QString::fromLocal8Bit(FPartial);
+        FPartial.clear();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    double WallMs() const { return double(EndedAt - StartedAt) / 1e6; }
+
+    pid_t Pid = -1;
+    long long StartedAt = 0;
+    long long EndedAt = 0;
+    QString Output;
+
+private:
+    bool readSome() {
+        char buffer[4096];
+        ssize_t got;
+        do
+            got = ::read(FOutput, buffer, sizeof buffer);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return false;
+        FPartial.append(buffer, got);
+        return true;
+    }
+
+    int FOutput = -1;
+    QByteArray FPartial;
+};
+
+struct TRun {
+    double Ms = 0;
+    int Status = 0;
+    QString Output;
+};
+
+TRun RunTimed(const QStringList& command) {
+    TChild child(command);
+    const int status = child.Finish();
+    return {child.WallMs(), status, child.Output};
+}
+
+void FlushNeighbours() {
+    RunTimed({QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("neigh"),
+              QStringLiteral("flush"), QStringLiteral("all")});
+}
+
+// CPU time a process and all its threads have used, in nanoseconds.
+long long ProcessCpuNanoseconds(pid_t pid) {
+    long long total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+QString NmbdConfig(const QString& dir, const char* name, const char* address) {
+    return QStringLiteral("[global]\n"
+                          "netbios name = %2\n"
+                          "workgroup = LRTEST\n"
+                          "interfaces = %3/24\n"
+                          "bind interfaces only = yes\n"
+                          "server role = standalone server\n"
+                          "server services = \n"
+                          "local master = no\n"
+                          "domain master = no\n"
+                          "preferred master = no\n"
+                          "wins support = no\n"
+                          "dns proxy = no\n"
+                          "load printers = no\n"
+                          "printcap name = /dev/null\n"
+                          "lock directory = %1/lock\n"
+                          "state directory = %1/state\n"
+                          "cache directory = %1/cache\n"
+                          "pid directory = %1/pid\n"
+                          "private dir = %1/private\n"
+                          "ncalrpc dir = %1/ncalrpc\n"
+                          "log file = %1/log.%m\n")
+        .arg(dir, QLatin1String(name), QLatin1String(address));
+}
+
+bool WriteFile(const QString& path, const QString& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+class TBench {
+public:
+    TBench(int runs, int idleSeconds) : FRuns(runs), FIdleSeconds(idleSeconds) {}
+
+    bool OpenWindow();
+    void GetMACByARP();
+    void GetMACByNetBIOS();
+    void Ping();
+    void StartUp();
+    void Idle();
+    void WakeUp();
+    QString Report() const;
+
+private:
+    struct TAction {
+        double Ms = 0;
+        QString Status;
+    };
+    TAction runCommand(QAction* command);
+    void row(const QString& name, const QString& ours, const QString& theirs, const QString& result,
+             const QString& goal, const QString& met);
+    void note(const QString& text) { FNotes << text; }
+
+    int FRuns;
+    int FIdleSeconds;
+    std::unique_ptr<TfrmMain> FForm;
+    QStringList FRows;
+    QStringList FNotes;
+    QStringList FWakeUp;
+};
+
+bool TBench::OpenWindow() {
+    FForm = std::make_unique<TfrmMain>();
+    FForm->show();
+    if (!QTest::qWaitForWindowExposed(FForm.get()))
+        return false;
+    // The vendor list loads right after start-up; wait for it to be done.
+    return QTest::qWaitFor(
+        [this] { return FForm->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
+        10000);
+}
+
+TBench::TAction TBench::runCommand(QAction* command) {
+    bool ended = false;
+    long long endedAt = 0;
+    const auto connection =
+        QObject::connect(FForm->actWuWakeUp, &QAction::enabledChanged, [&](bool enabled) {
+            if (enabled && !ended) {
+                endedAt = MonotonicNanoseconds();
+                ended = true;
+            }
+        });
+    const long long start = MonotonicNanoseconds();
+    command->trigger();
+    QDeadlineTimer deadline(ActionEndMs);
+    while (!ended && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(connection);
+    if (!ended)
+        return {std::nan(""), QStringLiteral("(did not end)")};
+    return {double(endedAt - start) / 1e6, FForm->stbStatusPanel->text()};
+}
+
+void TBench::row(const QString& name, const QString& ours, const QString& theirs,
+                 const QString& result, const QString& goal, const QString& met) {
+    FRows << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
+                 .arg(name, ours, theirs, result, goal, met);
+}
+
+void TBench::GetMACByARP() {
+    FForm->actWuUseARP->setChecked(true);
+    FForm->actWuUseNBTStat->setChecked(false);
+    FForm->WuTestActions();
+    FForm->txtWuRemoteName->setText(TargetIP);
+
+    std::vector<double> ours, arping, arpingFirstReply, kernel;
+    int oursWrong = 0, arpingWrong = 0, firstReplyWrong = 0, kernelWrong = 0;
+    const QString arpingAnswer =
+        QStringLiteral("[%1]").arg(TargetMAC).replace(QLatin1Char('-'), QLatin1Char(':'));
+    for (int run = 0; run < FRuns; ++run) {
+        FlushNeighbours();
+        const TAction action = runCommand(FForm->actWuGetMAC);
+        if (action.Status == QLatin1String("OK") && FForm->txtWuRemoteMAC->text() == TargetMAC)
+            ours.push_back(action.Ms);
+        else
+            ++oursWrong;
+
+        FlushNeighbours();
+        const TRun peer = RunTimed(
+            {QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
+        if (peer.Status == 0 && peer.Output.contains(arpingAnswer))
+            arping.push_back(peer.Ms);
+        else
+            ++arpingWrong;
+
+        FlushNeighbours();
+        const TRun first =
+            RunTimed({QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"),
+                      QStringLiteral("-w"), QStringLiteral("1"), TargetIP});
+        if (first.Status == 0 && first.Output.contains(arpingAnswer))
+            arpingFirstReply.push_back(first.Ms);
+        else
+            ++firstReplyWrong;
+
+        // What a user without CAP_NET_RAW gets: the kernel resolves for us.
+        FlushNeighbours();
+        std::vector<std::uint8_t> linkAddress;
+        const long long start = MonotonicNanoseconds();
+        const std::uint32_t answer =
+            ResolveLinkAddress({198, 18, 0, 2}, linkAddress, TArpMechanism::Kernel);
+        const double kernelMs = double(MonotonicNanoseconds() - start) / 1e6;
+        if (answer == 0 &&
+            linkAddress == std::vector<std::uint8_t>{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e})
+            kernel.push_back(kernelMs);
+        else
+            ++kernelWrong;
+    }
+    const double oursMs = Median(ours);
+    const double arpingMs = Median(arping);
+    const double ratio = oursMs / arpingMs;
+    row(QStringLiteral("Get MAC by ARP, cold neighbour table: command to \"OK\" vs `arping -c 1`"),
+        Milliseconds(oursMs), Milliseconds(arpingMs), Ratio(oursMs, arpingMs),
+        QStringLiteral("ratio <= 1.0"),
+        ratio <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    const double firstMs = Median(arpingFirstReply);
+    row(QStringLiteral("  the same vs `arping -c 1 -w 1` (ends at the first reply)"),
+        Milliseconds(oursMs), Milliseconds(firstMs), Ratio(oursMs, firstMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    const double kernelMs = Median(kernel);
+    row(QStringLiteral("  ARP without CAP_NET_RAW (kernel resolution, the step alone) vs "
+                       "`arping -c 1 -w 1`"),
+        Milliseconds(kernelMs), Milliseconds(firstMs), Ratio(kernelMs, firstMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    if (oursWrong + arpingWrong + firstReplyWrong + kernelWrong > 0)
+        note(QStringLiteral("ARP: runs without the right answer, left out: Lanrouse %1, "
+                            "arping -c 1 %2, arping -c 1 -w 1 %3, kernel resolution %4.")
+                 .arg(oursWrong)
+                 .arg(arpingWrong)
+                 .arg(firstReplyWrong)
+                 .arg(kernelWrong));
+}
+
+void TBench::GetMACByNetBIOS() {
+    QTemporaryDir dir;
+    const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
+    const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
+    if (!dir.isValid() ||
+        !WriteFile(serverConf, NmbdConfig(dir.path(), "LRTARGET", TargetIP.toLatin1())) ||
+        !WriteFile(clientConf, NmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1"))) {
+        note(QStringLiteral("NetBIOS: could not write the nmbd configuration."));
+        return;
+    }
+    TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
+                              {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
+                               QStringLiteral("--debuglevel=0"),
+                               QStringLiteral("--configfile=") + serverConf});
+    const QStringList nmblookup{QStringLiteral("nmblookup"),
+                                QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
+                                TargetIP};
+    const QStringList nbtscan{QStringLiteral("nbtscan"), TargetIP};
+    // nmbd takes a moment to register its names; not timed.
+    bool up = false;
+    for (int attempt = 0; attempt < 20 && !up; ++attempt)
+        up = RunTimed(nmblookup).Output.contains(QLatin1String("LRTARGET"));
+    if (!up) {
+        note(QStringLiteral("NetBIOS: nmbd did not answer; no figures."));
+        return;
+    }
+
+    FForm->actWuUseARP->setChecked(false);
+    FForm->actWuUseNBTStat->setChecked(true);
+    FForm->WuTestActions();
+    FForm->txtWuRemoteName->setText(TargetIP);
+    std::vector<double> ours, lookup, scan;
+    int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
+    for (int run = 0; run < FRuns; ++run) {
+        FlushNeighbours();
+        const TAction action = runCommand(FForm->actWuGetMAC);
+        if (action.Status == QLatin1String("MAC Address not Available"))
+            ours.push_back(action.Ms);
+        else
+            ++oursWrong;
+        FlushNeighbours();
+        const TRun byLookup = RunTimed(nmblookup);
+        if (byLookup.Output.contains(QLatin1String("LRTARGET")))
+            lookup.push_back(byLookup.Ms);
+        else
+            ++lookupWrong;
+        FlushNeighbours();
+        const TRun byScan = RunTimed(nbtscan);
+        if (byScan.Output.contains(QLatin1String("LRTARGET")))
+            scan.push_back(byScan.Ms);
+        else
+            ++scanWrong;
+    }
+    FForm->actWuUseARP->setChecked(true);
+    FForm->WuTestActions();
+
+    const double oursMs = Median(ours);
+    for (const auto& [name, figures] : {std::pair{QStringLiteral("`nmblookup -A`"), Median(lookup)},
+                                        std::pair{QStringLiteral("`nbtscan`"), Median(scan)}}) {
+        row(QStringLiteral("Get MAC by NetBIOS (nmbd): command to final status vs %1").arg(name),
+            Milliseconds(oursMs), Milliseconds(figures), Ratio(oursMs, figures),
+            QStringLiteral("ratio <= 1.0"),
+            oursMs / figures <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    }
+    if (oursWrong + lookupWrong + scanWrong > 0)
+        note(QStringLiteral("NetBIOS: runs without the expected answer, left out: Lanrouse %1, "
+                            "nmblookup %2, nbtscan %3.")
+                 .arg(oursWrong)
+                 .arg(lookupWrong)
+                 .arg(scanWrong));
+}
+
+void TBench::Ping() {
+    FForm->txtWuRemoteName->setText(TargetIP);
+    const QRegularExpression oursTime(QStringLiteral("time=(\\d+)ms"));
+    const QRegularExpression pingTime(QStringLiteral("time=([0-9.]+) ms"));
+    std::vector<double> oursRTT, pingRTT, oursCommand, pingCommand;
+    double worstDifference = 0;
+    int wrong = 0;
+    for (int run = 0; run < FRuns; ++run) {
+        FlushNeighbours();
+        const TAction action = runCommand(FForm->actWuPing);
+        FlushNeighbours();
+        const TRun peer =
+            RunTimed({QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
+        const auto ours = oursTime.match(action.Status);
+        const auto theirs = pingTime.match(peer.Output);
+        if (!ours.hasMatch() || !theirs.hasMatch() || peer.Status != 0) {
+            ++wrong;
+            continue;
+        }
+        const double oursMs = ours.captured(1).toDouble();
+        const double theirsMs = theirs.captured(1).toDouble();
+        oursRTT.push_back(oursMs);
+        pingRTT.push_back(theirsMs);
+        worstDifference = std::max(worstDifference, std::fabs(oursMs - theirsMs));
+        oursCommand.push_back(action.Ms);
+        pingCommand.push_back(peer.Ms);
+    }
+    const bool any = !oursRTT.empty();
+    row(QStringLiteral("Ping: round trip reported vs `ping -c 1`'s (median; largest difference "
+                       "of a pair)"),
+        QString::number(Median(oursRTT), 'f', 0) + QStringLiteral(" ms (whole ms)"),
+        QString::number(Median(pingRTT), 'f', 3) + QStringLiteral(" ms"),
+        any ? QStringLiteral("%1 ms apart at most").arg(worstDifference, 0, 'f', 3)
+            : QStringLiteral("n/a"),
+        QStringLiteral("within 1 ms"),
+        any && worstDifference <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    const double oursMs = Median(oursCommand);
+    const double pingMs = Median(pingCommand);
+    row(QStringLiteral("Ping: command to status line vs `ping -c 1` spawn to exit"),
+        Milliseconds(oursMs), Milliseconds(pingMs), Ratio(oursMs, pingMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    if (wrong > 0)
+        note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.").arg(wrong));
+}
+
+void TBench::StartUp() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString lanrouse = dir + QStringLiteral("/bench_startup_lanrouse");
+    const QString minimal = dir + QStringLiteral("/bench_startup_minimal");
+    std::vector<double> loaded, painted, floor;
+    QString loadedText;
+    // The first run of each only warms the file cache.
+    for (int run = -1; run < FRuns; ++run) {
+        {
+            TChild child({lanrouse});
+            const auto first = child.WaitForLine(QStringLiteral("PAINTED "), 20000);
+            const auto status = child.WaitForLine(QStringLiteral("LOADED "), 20000);
+            child.Finish();
+            if (first && status && run >= 0) {
+                painted.push_back(
+                    double(first->section(QLatin1Char(' '), 1, 1).toLongLong() - child.StartedAt) /
+                    1e6);
+                loaded.push_back(
+                    double(status->section(QLatin1Char(' '), 1, 1).toLongLong() - child.StartedAt) /
+                    1e6);
+                loadedText = status->section(QLatin1Char(' '), 2);
+            }
+        }
+        {
+            TChild child({minimal});
+            const auto first = child.WaitForLine(QStringLiteral("PAINTED "), 20000);
+            child.Finish();
+            if (first && run >= 0)
+                floor.push_back(
+                    double(first->section(QLatin1Char(' '), 1, 1).toLongLong() - child.StartedAt) /
+                    1e6);
+        }
+    }
+    const double loadedMs = Median(loaded);
+    const double floorMs = Median(floor);
+    row(QStringLiteral("Start-up: exec to status line \"%1\" vs a minimal Qt Widgets window's "
+                       "first paint")
+            .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
+        Milliseconds(loadedMs), Milliseconds(floorMs), Ratio(loadedMs, floorMs),
+        QStringLiteral("ratio <= 1.3"),
+        loadedMs / floorMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    const double paintedMs = Median(painted);
+    row(QStringLiteral("  Start-up: exec to the window's first paint (before the vendor list)"),
+        Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    if (loaded.size() != std::size_t(FRuns) || floor.size() != std::size_t(FRuns))
+        note(QStringLiteral("Start-up: %1 of %2 Lanrouse runs and %3 minimal-window runs "
+                            "reported.")
+                 .arg(loaded.size())
+                 .arg(FRuns)
+                 .arg(floor.size()));
+}
+
+void TBench::Idle() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const auto idleMs = [this](const QString& program, const QString& ready) {
+        TChild child({program, QStringLiteral("--stay")});
+        if (!child.WaitForLine(ready, 20000))
+            return std::nan("");
+        // Let the first paints and settling timers pass before measuring.
+        QTest::qSleep(1000);
+        const long long before = ProcessCpuNanoseconds(child.Pid);
+        QTest::qSleep(FIdleSeconds * 1000);
+        const long long after = ProcessCpuNanoseconds(child.Pid);
+        ::kill(child.Pid, SIGTERM);
+        child.Finish();
+        return double(after - before) / 1e6;
+    };
+    std::vector<double> ours, floor;
+    for (int run = 0; run < 3; ++run) {
+        ours.push_back(
+            idleMs(dir + QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("LOADED ")));
+        floor.push_back(
+            idleMs(dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("PAINTED ")));
+    }
+    const double oursMs = Median(ours);
+    row(QStringLiteral("Idle: CPU time in %1 s of an idle window (all threads) vs the minimal "
+                       "window")
+            .arg(FIdleSeconds),
+        Milliseconds(oursMs), Milliseconds(Median(floor)),
+        QStringLiteral("%1 ms").arg(oursMs, 0, 'f', 3), QStringLiteral("under 20 ms"),
+        oursMs < 20 ? QStringLiteral("yes") : QStringLiteral("NO"));
+}
+
+void TBench::WakeUp() {
+    TestLan::HostProcess listener(
+        "target", QStringLiteral("python3"),
+        {QStringLiteral(LANROUSE_BENCH_DIR "/wol_listen.py"), QStringLiteral("eth0")});
+    if (!listener.WaitForLine(QStringLiteral("READY"), 5000)) {
+        note(QStringLiteral("Wake Up: the capture on the target did not start."));
+        return;
+    }
+    struct TSender {
+        QString Name;
+        QString Command;
+        double Ms = 0;
+        QString Frame;
+    };
+    std::vector<TSender> senders;
+    int seen = 0;
+    const auto capture = [&](TSender sender) {
+        QDeadlineTimer deadline(3000);
+        QStringList frames;
+        while ((frames = listener.Lines(QStringLiteral("WOL "))).size() <= seen &&
+               !deadline.hasExpired())
+            QTest::qWait(10);
+        if (frames.size() > seen)
+            sender.Frame = frames.at(seen);
+        seen = int(frames.size());
+        senders.push_back(sender);
+    };
+
+    FForm->txtWuRemoteMAC->setText(TargetMAC);
+    FForm->txtWuRemoteIP->clear(); // to the limited broadcast address, as the peers send
+    const TAction ours = runCommand(FForm->actWuWakeUp);
+    capture({QStringLiteral("Lanrouse (Wake Up)"),
+             QStringLiteral("MAC %1, IP field empty").arg(TargetMAC),
+             ours.Ms,
+             {}});
+    const TRun wakeonlan = RunTimed({QStringLiteral("wakeonlan"), TargetMACColons});
+    capture({QStringLiteral("wakeonlan"),
+             QStringLiteral("`wakeonlan %1`").arg(TargetMACColons),
+             wakeonlan.Ms,
+             {}});
+    const TRun etherwake = RunTimed({QStringLiteral("etherwake"), QStringLiteral("-i"),
+                                     QStringLiteral("eth0"), TargetMACColons});
+    capture({QStringLiteral("etherwake"),
+             QStringLiteral("`etherwake -i eth0 %1`").arg(TargetMACColons),
+             etherwake.Ms,
+             {}});
+
+    FWakeUp << QStringLiteral("| Sender | Command | Time | Carrier | Destination | Frame | "
+                              "Payload | Sync 6 x FF | MAC copies | MAC |")
+            << QStringLiteral("|---|---|---|---|---|---|---|---|---|---|");
+    for (const TSender& sender : senders) {
+        const QStringList fields = sender.Frame.split(QLatin1Char(' '));
+        const auto field = [&](int index) {
+            return fields.size() > index ? fields.at(index) : QStringLiteral("(none captured)");
+        };
+        FWakeUp << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 octets | %7 octets | %8 | %9 | "
+                                  "%10 |")
+                       .arg(sender.Name, sender.Command, Milliseconds(sender.Ms), field(1),
+                            field(2), field(3), field(4), field(5), field(6))
+                       .arg(field(7));
+    }
+}
+
+QString TBench::Report() const {
+    QStringList out;
+    out << QStringLiteral("Measured %1 UTC on %2 (%3 CPUs), Qt %4, platform %5; medians of %6 "
+                          "runs, alternated run by run.")
+               .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                    QSysInfo::prettyProductName() + QStringLiteral(", Linux ") +
+                        QSysInfo::kernelVersion())
+               .arg(QThread::idealThreadCount())
+               .arg(QLatin1String(qVersion()), QGuiApplication::platformName())
+               .arg(FRuns)
+        << QString()
+        << QStringLiteral("| Benchmark | Lanrouse | Peer | Ratio / difference | Goal | Met |")
+        << QStringLiteral("|---|---|---|---|---|---|") << FRows;
+    if (!FWakeUp.isEmpty())
+        out << QString() << QStringLiteral("Wake-up frames as captured on the target:") << QString()
+            << FWakeUp;
+    if (!FNotes.isEmpty())
+        out << QString() << FNotes;
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TestLan::RequireInside();
+    QTemporaryDir config; // the window's settings stay out of the user's own
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    int runs = 11;
+    int idleSeconds = 10;
+    QString outFile;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
+        const QString& name = arguments.at(index);
+        const QString& value = arguments.at(index + 1);
+        if (name == QLatin1String("--runs"))
+            runs = std::max(1, value.toInt());
+        else if (name == QLatin1String("--idle-seconds"))
+            idleSeconds = std::max(1, value.toInt());
+        else if (name == QLatin1String("--out"))
+            outFile = value;
+    }
+
+    TBench bench(runs, idleSeconds);
+    if (!bench.OpenWindow()) {
+        std::fprintf(stderr, "bench_lan: the main window did not load its vendor list\n");
+        return 1;
+    }
+    std::fprintf(stderr, "bench_lan: Get MAC by ARP...\n");
+    bench.GetMACByARP();
+    std::fprintf(stderr, "bench_lan: Get MAC by NetBIOS...\n");
+    bench.GetMACByNetBIOS();
+    std::fprintf(stderr, "bench_lan: Ping...\n");
+    bench.Ping();
+    std::fprintf(stderr, "bench_lan: Wake Up...\n");
+    bench.WakeUp();
+    std::fprintf(stderr, "bench_lan: start-up...\n");
+    bench.StartUp();
+    std::fprintf(stderr, "bench_lan: idle...\n");
+    bench.Idle();
+
+    const QString report = bench.Report();
+    std::fputs(report.toLocal8Bit().constData(), stdout);
+    if (!outFile.isEmpty()) {
+        QFile file(outFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(report.toUtf8()) < 0) {
+            std::fprintf(stderr, "bench_lan: cannot write %s\n", qPrintable(outFile));
+            return 1;
+        }
+    }
+    return 0;
+}

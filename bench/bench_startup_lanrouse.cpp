@@ -1,0 +1,90 @@
+// Lanrouse's own start-up, set up as the program's entry point does it,
+// watched from beside the window: prints the monotonic clock when the
+// window first paints and when the status line first paints "Loaded ...".
+//   bench_startup_lanrouse [--stay]
+// Without --stay it exits once the vendor list shows as loaded; with it the
+// window stays open, idle, until SIGTERM.
+#include "TApplication.h"
+#include "TerminationSignals.h"
+#include "fMain.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+long long MonotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Reports the first paint of the window and of the status line's "Loaded".
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch(TfrmMain& form, bool stay) : FForm(form), FStay(stay) {
+        form.panMain->installEventFilter(this);
+        form.stbStatusPanel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const long long now = MonotonicNanoseconds();
+        if (watched == FForm.panMain && !FPainted) {
+            FPainted = true;
+            std::printf("PAINTED %lld\n", now);
+            std::fflush(stdout);
+        } else if (watched == FForm.stbStatusPanel && !FLoaded &&
+                   FForm.stbStatusPanel->text().startsWith(QLatin1String("Loaded "))) {
+            FLoaded = true;
+            std::printf("LOADED %lld %s\n", now, qPrintable(FForm.stbStatusPanel->text()));
+            std::fflush(stdout);
+            if (!FStay)
+                QTimer::singleShot(0, &FForm, &TfrmMain::close);
+        }
+        return false;
+    }
+
+private:
+    TfrmMain& FForm;
+    bool FStay;
+    bool FPainted = false;
+    bool FLoaded = false;
+};
+
+void Mark(const char* phase) {
+    std::printf("%s %lld\n", phase, MonotonicNanoseconds());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Mark("MAIN");
+    const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
+    TApplication application(argc, argv);
+    Mark("APPLICATION");
+    TApplication::setApplicationName(QStringLiteral("Lanrouse"));
+    TApplication::setApplicationDisplayName(QStringLiteral("Lanrouse"));
+    TApplication::setDesktopFileName(QStringLiteral("lanrouse"));
+    TApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lanrouse-32.png")));
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &application,
+                     [] { TApplication::closeAllWindows(); });
+
+    TfrmMain frmMain;
+    Mark("CREATED");
+    TPaintWatch watch(frmMain, stay);
+    frmMain.show();
+    Mark("SHOWN");
+    return TApplication::exec();
+}
