@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "ActionLink.h"
+#include "TGroupBox.h"
 #include "TWSocket.h"
 
 #include <QAction>
@@ -125,7 +126,7 @@ void TfrmMain::createControls() {
     panMain->setObjectName(QStringLiteral("panMain"));
     setCentralWidget(panMain);
 
-    grpWuRemote = new QGroupBox(QStringLiteral("Remo&te"), panMain);
+    grpWuRemote = new TGroupBox(QStringLiteral("Remo&te"), panMain);
     grpWuRemote->setObjectName(QStringLiteral("grpWuRemote"));
     txtWuRemoteName = makeEdit(grpWuRemote, "txtWuRemoteName", 255,
                                QStringLiteral("Remote Computer Name or IP Address"));
@@ -196,7 +197,7 @@ void TfrmMain::createControls() {
     }
     buttons->addStretch(1);
 
-    grpWuOptions = new QGroupBox(QStringLiteral("&Options"), panMain);
+    grpWuOptions = new TGroupBox(QStringLiteral("&Options"), panMain);
     grpWuOptions->setObjectName(QStringLiteral("grpWuOptions"));
     chkWuUseARP = new QCheckBox(grpWuOptions);
     chkWuUseARP->setObjectName(QStringLiteral("chkWuUseARP"));
