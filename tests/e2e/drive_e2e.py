@@ -1,0 +1,483 @@
+#!/usr/bin/env python3
+"""Drives the installed program as a person would: keys and mouse events from
+outside the process (xdotool), and reads back what the person would see: the
+window's texts and states through the accessibility interface (AT-SPI, as a
+screen reader does), the peers' captures on the target host, and screenshots.
+
+    drive_e2e.py session|keyboard
+
+run_e2e prepares the environment (test LAN, display, session bus, scratch
+home) and passes the program and the output directory in LANROUSE_E2E_*.
+"""
+import configparser
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+PROGRAM = os.environ["LANROUSE_E2E_PROGRAM"]
+OUT = os.environ["LANROUSE_E2E_OUT"]
+CONFIG = os.environ["LANROUSE_E2E_CONFIG"]
+
+TARGET_NAME = "target.lan"
+TARGET_IP = "198.18.0.2"
+TARGET_MAC = "00-1A-2B-3C-4D-5E"
+TARGET_MAC_OCTETS = bytes.fromhex("001a2b3c4d5e")
+
+# Generous bounds for things that happen at once on an idle machine; they
+# only turn a hang into a failure and never judge speed.
+PATIENCE = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+    print("ok   " + message, flush=True)
+
+
+def wait_for(what, probe, patience=PATIENCE):
+    """Polls probe() until it gives a true value, and returns that value."""
+    deadline = time.monotonic() + patience
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("gave up waiting for " + what)
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+class Screens:
+    def __init__(self):
+        self.count = 0
+
+    def shot(self, what):
+        self.count += 1
+        path = os.path.join(OUT, f"{self.count:02d}-{what}.png")
+        subprocess.run(["import", "-window", "root", path], check=True,
+                       capture_output=True)
+        print(f"     screenshot {path}", flush=True)
+
+
+SCREENS = Screens()
+
+
+class Capture:
+    """A peer's output file on the target host, read from where it was last
+    read so each command sees only its own datagrams."""
+
+    def __init__(self, name):
+        self.path = os.path.join(OUT, name)
+        self.seen = 0
+
+    def new_lines(self):
+        with open(self.path) as capture:
+            lines = capture.read().splitlines()
+        fresh = lines[self.seen:]
+        self.seen = len(lines)
+        return [line for line in fresh if line != "READY"]
+
+    def wait_lines(self, what):
+        return wait_for(what, self.new_lines)
+
+
+class Window:
+    """One run of the installed program, seen from outside."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+        self.xid = wait_for("the window to appear", self._find_window)
+        xdotool("windowfocus", "--sync", self.xid)
+        self.app = wait_for("the program on the accessibility bus", self._find_app)
+        # The vendor list is loaded once the window is up; until then the
+        # status line changes under our feet.
+        wait_for("the vendor list to load",
+                 lambda: self.status().startswith("Loaded "))
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended at start with {self.process.returncode}: "
+                          + self.process.stdout.read())
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.process.pid)], capture_output=True, text=True)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def _find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:  # an application leaving the bus meanwhile
+                continue
+        return None
+
+    # --- reading the window back -------------------------------------
+
+    def _walk(self, node=None):
+        node = node or self.app
+        node.clear_cache()
+        yield node
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            if child is not None:
+                yield from self._walk(child)
+
+    def find(self, role, name):
+        for node in self._walk():
+            if node.getRole() == role and node.name == name:
+                return node
+        raise Failure(f"no {role.value_nick} named {name!r} in the window")
+
+    def edits(self):
+        """The edit boxes, top to bottom, as a screen reader lists them."""
+        boxes = [node for node in self._walk() if node.getRole() == pyatspi.ROLE_TEXT]
+        boxes.sort(key=lambda node: node.queryComponent().getPosition(pyatspi.XY_SCREEN)[1])
+        return boxes
+
+    def field(self, label):
+        node = self.find(pyatspi.ROLE_TEXT, label)
+        return node.queryText().getText(0, -1)
+
+    def status(self):
+        for node in self._walk():
+            if node.getRole() == pyatspi.ROLE_STATUS_BAR:
+                labels = [child for child in self._walk(node)
+                          if child.getRole() == pyatspi.ROLE_LABEL]
+                return labels[0].name if labels else ""
+        raise Failure("the window has no status bar")
+
+    def focused(self):
+        for node in self._walk():
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def focused_name(self):
+        node = self.focused()
+        return (node.getRole().value_nick, node.name) if node else None
+
+    def checked(self, caption):
+        return self.find(pyatspi.ROLE_CHECK_BOX, caption).getState().contains(
+            pyatspi.STATE_CHECKED)
+
+    def enabled(self, role, caption):
+        return self.find(role, caption).getState().contains(pyatspi.STATE_ENABLED)
+
+    def idle(self):
+        return self.enabled(pyatspi.ROLE_PUSH_BUTTON, "Wake Up")
+
+    def geometry(self):
+        lines = xdotool("getwindowgeometry", "--shell", self.xid).splitlines()
+        values = dict(line.split("=", 1) for line in lines)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    # --- acting on it -------------------------------------------------
+
+    def key(self, *keys):
+        xdotool("windowfocus", "--sync", self.xid)
+        xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        xdotool("windowfocus", "--sync", self.xid)
+        xdotool("type", "--delay", "30", text)
+
+    def wait_status(self, what, accept):
+        return wait_for(f"{what} (status line now {self.status()!r})",
+                        lambda: accept(self.status()) and self.status())
+
+    def wait_idle(self, what):
+        wait_for(f"{what}: the commands back to idle", self.idle)
+
+    def wait_exit(self):
+        try:
+            code = self.process.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not exit") from None
+        output = self.process.stdout.read()
+        if output.strip():
+            print("     program output: " + output.strip(), flush=True)
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def magic_packet_ok(line, destination):
+    # FROM addr:port TO dest len hex
+    parts = line.split()
+    if len(parts) != 6 or parts[0] != "FROM" or parts[2] != "TO":
+        return False
+    data = bytes.fromhex(parts[5])
+    return (parts[1].startswith("198.18.0.1:") and parts[3] == destination
+            and int(parts[4]) == 198 and data == b"\xff" * 6 + TARGET_MAC_OCTETS * 32)
+
+
+def vendor_of(mac):
+    prefix = mac[:8].upper()
+    with open(os.path.join(os.path.dirname(PROGRAM), "oui.txt"), encoding="latin-1") as oui:
+        for line in oui:
+            if line.startswith(prefix) and "(hex)" in line:
+                return line.split("(hex)", 1)[1].strip()
+    return None
+
+
+def scenario_session():
+    wake = Capture("target_udp9.txt")
+    nbns = Capture("target_nbns.txt")
+
+    window = Window()
+    try:
+        SCREENS.shot("started")
+        check(window.checked("Use ARP") and window.checked("Use NBTStat"),
+              "first run: both options checked")
+
+        # Name and MAC typed, Enter: the broadcast wake-up reaches the target.
+        window.key("alt+n")
+        window.type(TARGET_NAME)
+        window.key("alt+m")
+        window.type(TARGET_MAC)
+        window.key("Return")
+        lines = wake.wait_lines("the wake-up datagram on the target")
+        window.wait_idle("Wake Up")
+        check(window.status() == "OK", "Enter (Wake Up): status line reads 'OK'")
+        check(len(lines) == 1 and magic_packet_ok(lines[0], "255.255.255.255"),
+              f"Wake Up: one 198-octet magic packet for {TARGET_MAC} broadcast to the "
+              f"target ({lines})")
+        SCREENS.shot("wake-up-broadcast")
+
+        # Alt+G: Get MAC by ARP fills IP, MAC and the vendor.
+        window.key("alt+g")
+        wait_for("the IP field to fill", lambda: window.field("IP:") == TARGET_IP)
+        window.wait_idle("Get MAC")
+        check(window.status() == "OK", "Alt+G (Get MAC): status line reads 'OK'")
+        check(window.field("IP:") == TARGET_IP, f"Get MAC: IP field shows {TARGET_IP}")
+        check(window.field("MAC:") == TARGET_MAC, f"Get MAC: MAC field shows {TARGET_MAC}")
+        vendor = vendor_of(TARGET_MAC)
+        check(vendor and window.field("Org.:") == vendor,
+              f"Get MAC: organization field shows {vendor!r}")
+        SCREENS.shot("get-mac-arp")
+
+        # With the address known, Wake Up goes to it directly.
+        window.key("Return")
+        lines = wake.wait_lines("the second wake-up datagram")
+        window.wait_idle("Wake Up to the address")
+        check(window.status() == "OK" and len(lines) == 1
+              and magic_packet_ok(lines[0], TARGET_IP),
+              f"Enter after Get MAC: the magic packet goes to {TARGET_IP} ({lines})")
+        SCREENS.shot("wake-up-unicast")
+
+        # Alt+P: one echo request, the reply line in the status bar.
+        window.key("alt+p")
+        status = window.wait_status("the ping's reply line",
+                                    lambda s: s not in ("OK", "Pinging..."))
+        window.wait_idle("Ping")
+        check(status.startswith(f"Reply from {TARGET_IP}: bytes=64 time=")
+              and status.endswith("TTL=64"), f"Alt+P (Ping): status line reads {status!r}")
+        SCREENS.shot("ping")
+
+        # ARP off by its access key; Get MAC now waits for a NetBIOS answer
+        # that never comes, and Esc stops it.
+        window.key("alt+a")
+        wait_for("Use ARP to clear", lambda: not window.checked("Use ARP"))
+        check(window.checked("Use NBTStat"), "Alt+A: Use ARP cleared, Use NBTStat kept")
+        window.key("alt+g")
+        window.wait_status("the NetBIOS query", lambda s: s == "Sending NBTStat Query...")
+        # The program gives up after 4 s of silence: look, then Esc at once.
+        waiting = window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Stop") and not window.idle()
+        SCREENS.shot("get-mac-waiting")
+        window.key("Escape")
+        check(waiting, "while waiting: Stop enabled, Wake Up disabled")
+        window.wait_idle("Stop")
+        check(window.status() == "Action Canceled", "Esc (Stop): status line reads "
+              f"'Action Canceled' ({window.status()!r}; 'Time Out' means Esc came too late)")
+        query = nbns.wait_lines("the node-status query on the target")
+        check(len(query) == 1 and query[0].startswith("QUERY 198.18.0.1:"),
+              f"Get MAC without ARP: one node-status query reached the target ({query})")
+        check(not window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Stop"), "after Stop: Stop disabled")
+        SCREENS.shot("stopped")
+
+        # Widen the window, then Alt+X.
+        width, height = window.geometry()
+        wider = width + 150
+        xdotool("windowsize", "--sync", window.xid, str(wider), str(height))
+        wait_for("the wider window", lambda: window.geometry()[0] == wider)
+        SCREENS.shot("widened")
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "Alt+X: the program exits with status 0")
+    finally:
+        window.kill()
+
+    settings = configparser.ConfigParser()
+    settings.read(CONFIG)
+    check(settings.get("Settings", "UseARP", fallback=None) == "0"
+          and settings.get("Settings", "UseNBTStat", fallback=None) == "1",
+          f"settings file {CONFIG} keeps the options")
+
+    # Second run: the options and the width came back.
+    window = Window()
+    try:
+        SCREENS.shot("restarted")
+        check(not window.checked("Use ARP") and window.checked("Use NBTStat"),
+              "second run: Use ARP unchecked, Use NBTStat checked")
+        check(window.geometry() == (wider, height),
+              f"second run: the window is {wider} x {height} again")
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "second run: Alt+X exits")
+    finally:
+        window.kill()
+    check(not wake.new_lines(), "no stray wake-up datagrams")
+
+
+# The design's tab order; Stop is disabled while idle, so it is skipped then.
+TAB_ORDER = [
+    ("text", "Name:"), ("text", "IP:"), ("text", "MAC:"), ("text", "Org.:"),
+    ("text", "Addr.:"), ("push-button", "Wake Up"), ("push-button", "Get MAC"),
+    ("push-button", "Ping"), ("push-button", "Stop"), ("check-box", "Use ARP"),
+    ("check-box", "Use NBTStat"),
+]
+
+
+def tab_walk(window, count):
+    seen = [window.focused_name()]
+    for _ in range(count):
+        before = seen[-1]
+        window.key("Tab")
+        seen.append(wait_for("the focus to move on Tab",
+                             lambda: window.focused_name() != before and window.focused_name()))
+    return seen
+
+
+def scenario_keyboard():
+    window = Window()
+    try:
+        SCREENS.shot("started")
+
+        # What a screen reader announces for each edit box: its label.
+        names = [box.name for box in window.edits()]
+        check(names == ["Name:", "IP:", "MAC:", "Org.:", "Addr.:"],
+              f"edit boxes announce their labels, top to bottom ({names})")
+
+        # Tab order while idle: every enabled control in the design's order.
+        window.key("alt+n")
+        wait_for("Alt+N to focus the name", lambda: window.focused_name() == ("text", "Name:"))
+        idle_order = [entry for entry in TAB_ORDER if entry != ("push-button", "Stop")]
+        seen = tab_walk(window, len(idle_order))
+        check(seen == idle_order + [idle_order[0]],
+              f"Tab from the name visits {len(idle_order)} controls in order and wraps ({seen})")
+        SCREENS.shot("tab-order-idle")
+
+        # Access keys that move the focus. A group's key goes to its first
+        # control, also when another one of it had the focus last.
+        for keys, expected in [("alt+i", ("text", "IP:")), ("alt+n", ("text", "Name:")),
+                               ("alt+m", ("text", "MAC:")), ("alt+o", ("check-box", "Use ARP")),
+                               ("alt+t", ("text", "Name:"))]:
+            window.key(keys)
+            wait_for(f"{keys} to focus {expected} (focus on {window.focused_name()})",
+                     lambda: window.focused_name() == expected)
+            check(True, f"{keys} focuses {expected[1]!r}")
+
+        # Access keys that turn the options over; Get MAC follows them.
+        for keys, caption in [("alt+a", "Use ARP"), ("alt+b", "Use NBTStat")]:
+            window.key(keys)
+            wait_for(f"{keys} to clear {caption}", lambda: not window.checked(caption))
+            check(True, f"{keys} clears {caption}")
+        check(not window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Get MAC"),
+              "with both options cleared Get MAC is disabled")
+        SCREENS.shot("options-cleared")
+        window.key("alt+b")
+        wait_for("Alt+B to check Use NBTStat", lambda: window.checked("Use NBTStat"))
+        check(window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Get MAC") and
+              not window.checked("Use ARP"), "Alt+B checks Use NBTStat again: Get MAC enabled")
+
+        # Stop takes its place between Ping and Use ARP while an action runs:
+        # a Get MAC waiting for a NetBIOS answer that never comes.
+        window.key("alt+n")
+        window.type(TARGET_IP)
+        busy_order = [entry for entry in TAB_ORDER if entry[0] != "push-button"
+                      or entry[1] == "Stop"]
+        # The program gives up after 4 s of silence; a walk that outlasts the
+        # wait on a slow machine is tried again.
+        for attempt in range(3):
+            window.key("alt+g")
+            window.wait_status("the NetBIOS query", lambda s: s == "Sending NBTStat Query...")
+            window.key("alt+t")
+            wait_for("Alt+T to focus the name",
+                     lambda: window.focused_name() == ("text", "Name:"))
+            seen = tab_walk(window, len(busy_order) - 1)
+            if not window.idle():
+                break
+            print(f"     the Get MAC ended during the walk ({window.status()!r}), again",
+                  flush=True)
+            window.wait_idle("the time-out")
+        check(seen == busy_order, f"while busy Tab reaches Stop after the fields and before "
+              f"the options ({seen})")
+        SCREENS.shot("tab-order-busy")
+        window.key("Escape")
+        window.wait_idle("Stop")
+        check(window.status() == "Action Canceled", "Esc stops the Get MAC")
+
+        # Alt+G and Alt+P run their commands.
+        window.key("alt+a")
+        wait_for("Alt+A to check Use ARP", lambda: window.checked("Use ARP"))
+        window.key("alt+g")
+        window.wait_status("the Get MAC result", lambda s: s == "OK")
+        window.wait_idle("Get MAC")
+        check(window.field("MAC:") == TARGET_MAC,
+              "Alt+G finds the MAC address")
+        SCREENS.shot("alt-g")
+        window.key("alt+p")
+        window.wait_status("the ping's reply line", lambda s: s not in ("OK", "Pinging..."))
+        window.wait_idle("Ping")
+        check(window.status().startswith(f"Reply from {TARGET_IP}:"),
+              f"Alt+P pings the target ({window.status()!r})")
+        SCREENS.shot("alt-p")
+
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "Alt+X exits")
+    finally:
+        window.kill()
+
+
+def main():
+    scenario = {"session": scenario_session, "keyboard": scenario_keyboard}.get(
+        sys.argv[1] if len(sys.argv) > 1 else "")
+    if scenario is None:
+        print("usage: drive_e2e.py session|keyboard", file=sys.stderr)
+        return 2
+    # The screen reader's side of the accessibility bus.
+    registry = subprocess.Popen(["/usr/libexec/at-spi2-registryd"])
+    try:
+        scenario()
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
+        try:
+            SCREENS.shot("failure")
+        except subprocess.CalledProcessError:
+            pass
+        return 1
+    finally:
+        registry.terminate()
+        registry.wait()
+    print("PASS", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
