@@ -188,6 +188,13 @@ class Window:
 
     # --- acting on it -------------------------------------------------
 
+    def click(self, role, caption):
+        """A left click in the middle of the control, where the user sees it."""
+        x, y, width, height = self.find(role, caption).queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS)
+        xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2))
+        xdotool("click", "1")
+
     def key(self, *keys):
         xdotool("windowfocus", "--sync", self.xid)
         xdotool("key", "--clearmodifiers", *keys)
@@ -312,6 +319,17 @@ def scenario_session():
               f"Get MAC without ARP: one node-status query reached the target ({query})")
         check(not window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Stop"), "after Stop: Stop disabled")
         SCREENS.shot("stopped")
+
+        # The same with the mouse: click Get MAC, then Stop.
+        window.click(pyatspi.ROLE_PUSH_BUTTON, "Get MAC")
+        window.wait_status("the NetBIOS query", lambda s: s == "Sending NBTStat Query...")
+        window.click(pyatspi.ROLE_PUSH_BUTTON, "Stop")
+        window.wait_idle("Stop by mouse")
+        check(window.status() == "Action Canceled", "mouse: Get MAC then Stop reads "
+              f"'Action Canceled' ({window.status()!r})")
+        query = nbns.wait_lines("the second node-status query on the target")
+        check(len(query) == 1, f"mouse: the Get MAC sent one node-status query ({query})")
+        SCREENS.shot("stopped-by-mouse")
 
         # Widen the window, then Alt+X.
         width, height = window.geometry()
