@@ -62,11 +62,12 @@ class Screens:
     def __init__(self):
         self.count = 0
 
-    def shot(self, what):
+    def shot(self, what, window=None):
+        """The window as it is on the screen, or the whole screen."""
         self.count += 1
         path = os.path.join(OUT, f"{self.count:02d}-{what}.png")
-        subprocess.run(["import", "-window", "root", path], check=True,
-                       capture_output=True)
+        subprocess.run(["import", "-window", window.xid if window else "root", path],
+                       check=True, capture_output=True)
         print(f"     screenshot {path}", flush=True)
 
 
@@ -251,7 +252,7 @@ def scenario_session():
 
     window = Window()
     try:
-        SCREENS.shot("started")
+        SCREENS.shot("started", window)
         check(window.checked("Use ARP") and window.checked("Use NBTStat"),
               "first run: both options checked")
 
@@ -267,7 +268,7 @@ def scenario_session():
         check(len(lines) == 1 and magic_packet_ok(lines[0], "255.255.255.255"),
               f"Wake Up: one 198-octet magic packet for {TARGET_MAC} broadcast to the "
               f"target ({lines})")
-        SCREENS.shot("wake-up-broadcast")
+        SCREENS.shot("wake-up-broadcast", window)
 
         # Alt+G: Get MAC by ARP fills IP, MAC and the vendor.
         window.key("alt+g")
@@ -279,7 +280,7 @@ def scenario_session():
         vendor = vendor_of(TARGET_MAC)
         check(vendor and window.field("Org.:") == vendor,
               f"Get MAC: organization field shows {vendor!r}")
-        SCREENS.shot("get-mac-arp")
+        SCREENS.shot("get-mac-arp", window)
 
         # With the address known, Wake Up goes to it directly.
         window.key("Return")
@@ -288,7 +289,7 @@ def scenario_session():
         check(window.status() == "OK" and len(lines) == 1
               and magic_packet_ok(lines[0], TARGET_IP),
               f"Enter after Get MAC: the magic packet goes to {TARGET_IP} ({lines})")
-        SCREENS.shot("wake-up-unicast")
+        SCREENS.shot("wake-up-unicast", window)
 
         # Alt+P: one echo request, the reply line in the status bar.
         window.key("alt+p")
@@ -297,7 +298,7 @@ def scenario_session():
         window.wait_idle("Ping")
         check(status.startswith(f"Reply from {TARGET_IP}: bytes=64 time=")
               and status.endswith("TTL=64"), f"Alt+P (Ping): status line reads {status!r}")
-        SCREENS.shot("ping")
+        SCREENS.shot("ping", window)
 
         # ARP off by its access key; Get MAC now waits for a NetBIOS answer
         # that never comes, and Esc stops it.
@@ -308,7 +309,7 @@ def scenario_session():
         window.wait_status("the NetBIOS query", lambda s: s == "Sending NBTStat Query...")
         # The program gives up after 4 s of silence: look, then Esc at once.
         waiting = window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Stop") and not window.idle()
-        SCREENS.shot("get-mac-waiting")
+        SCREENS.shot("get-mac-waiting", window)
         window.key("Escape")
         check(waiting, "while waiting: Stop enabled, Wake Up disabled")
         window.wait_idle("Stop")
@@ -318,7 +319,7 @@ def scenario_session():
         check(len(query) == 1 and query[0].startswith("QUERY 198.18.0.1:"),
               f"Get MAC without ARP: one node-status query reached the target ({query})")
         check(not window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Stop"), "after Stop: Stop disabled")
-        SCREENS.shot("stopped")
+        SCREENS.shot("stopped", window)
 
         # The same with the mouse: click Get MAC, then Stop.
         window.click(pyatspi.ROLE_PUSH_BUTTON, "Get MAC")
@@ -329,14 +330,14 @@ def scenario_session():
               f"'Action Canceled' ({window.status()!r})")
         query = nbns.wait_lines("the second node-status query on the target")
         check(len(query) == 1, f"mouse: the Get MAC sent one node-status query ({query})")
-        SCREENS.shot("stopped-by-mouse")
+        SCREENS.shot("stopped-by-mouse", window)
 
         # Widen the window, then Alt+X.
         width, height = window.geometry()
         wider = width + 150
         xdotool("windowsize", "--sync", window.xid, str(wider), str(height))
         wait_for("the wider window", lambda: window.geometry()[0] == wider)
-        SCREENS.shot("widened")
+        SCREENS.shot("widened", window)
         window.key("alt+x")
         check(window.wait_exit() == 0, "Alt+X: the program exits with status 0")
     finally:
@@ -351,7 +352,7 @@ def scenario_session():
     # Second run: the options and the width came back.
     window = Window()
     try:
-        SCREENS.shot("restarted")
+        SCREENS.shot("restarted", window)
         check(not window.checked("Use ARP") and window.checked("Use NBTStat"),
               "second run: Use ARP unchecked, Use NBTStat checked")
         check(window.geometry() == (wider, height),
@@ -385,7 +386,7 @@ def tab_walk(window, count):
 def scenario_keyboard():
     window = Window()
     try:
-        SCREENS.shot("started")
+        SCREENS.shot("started", window)
 
         # What a screen reader announces for each edit box: its label.
         names = [box.name for box in window.edits()]
@@ -399,7 +400,7 @@ def scenario_keyboard():
         seen = tab_walk(window, len(idle_order))
         check(seen == idle_order + [idle_order[0]],
               f"Tab from the name visits {len(idle_order)} controls in order and wraps ({seen})")
-        SCREENS.shot("tab-order-idle")
+        SCREENS.shot("tab-order-idle", window)
 
         # Access keys that move the focus. A group's key goes to its first
         # control, also when another one of it had the focus last.
@@ -418,7 +419,7 @@ def scenario_keyboard():
             check(True, f"{keys} clears {caption}")
         check(not window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Get MAC"),
               "with both options cleared Get MAC is disabled")
-        SCREENS.shot("options-cleared")
+        SCREENS.shot("options-cleared", window)
         window.key("alt+b")
         wait_for("Alt+B to check Use NBTStat", lambda: window.checked("Use NBTStat"))
         check(window.enabled(pyatspi.ROLE_PUSH_BUTTON, "Get MAC") and
@@ -446,7 +447,7 @@ def scenario_keyboard():
             window.wait_idle("the time-out")
         check(seen == busy_order, f"while busy Tab reaches Stop after the fields and before "
               f"the options ({seen})")
-        SCREENS.shot("tab-order-busy")
+        SCREENS.shot("tab-order-busy", window)
         window.key("Escape")
         window.wait_idle("Stop")
         check(window.status() == "Action Canceled", "Esc stops the Get MAC")
@@ -459,13 +460,13 @@ def scenario_keyboard():
         window.wait_idle("Get MAC")
         check(window.field("MAC:") == TARGET_MAC,
               "Alt+G finds the MAC address")
-        SCREENS.shot("alt-g")
+        SCREENS.shot("alt-g", window)
         window.key("alt+p")
         window.wait_status("the ping's reply line", lambda s: s not in ("OK", "Pinging..."))
         window.wait_idle("Ping")
         check(window.status().startswith(f"Reply from {TARGET_IP}:"),
               f"Alt+P pings the target ({window.status()!r})")
-        SCREENS.shot("alt-p")
+        SCREENS.shot("alt-p", window)
 
         window.key("alt+x")
         check(window.wait_exit() == 0, "Alt+X exits")
