@@ -373,6 +373,16 @@ TAB_ORDER = [
 ]
 
 
+def labelled_by(node):
+    """The names of the labels that the accessibility tree ties to node."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(index).name
+                      for index in range(relation.getNTargets())]
+    return names
+
+
 def tab_walk(window, count):
     seen = [window.focused_name()]
     for _ in range(count):
@@ -392,6 +402,11 @@ def scenario_keyboard():
         names = [box.name for box in window.edits()]
         check(names == ["Name:", "IP:", "MAC:", "Org.:", "Addr.:"],
               f"edit boxes announce their labels, top to bottom ({names})")
+        # The relation a screen reader follows: the field's own label, and
+        # the group around it.
+        labelled = [labelled_by(box) for box in window.edits()]
+        check(labelled == [[name, "Remote"] for name in names],
+              f"each edit box is labelled by its label and its group ({labelled})")
 
         # Tab order while idle: every enabled control in the design's order.
         window.key("alt+n")
