@@ -6,6 +6,9 @@
 #include "RegistryIniFile.h"
 
 #include <QAction>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,7 +34,10 @@ void TfrmMain::WuLoadSettings() {
         } else {
             // The window's size limits apply: the width has a minimum, the
             // height is fixed.
-            resize(ini.ReadInteger(FormSection, QStringLiteral("Width"), width()), height());
+            // No wider than the screen: a damaged or edited file must not put
+            // the window's right edge out of reach.
+            const int storedWidth = ini.ReadInteger(FormSection, QStringLiteral("Width"), width());
+            resize(std::min(storedWidth, screen()->availableGeometry().width()), height());
             resize(width(), ini.ReadInteger(FormSection, QStringLiteral("Height"), height()));
         }
         SetPriorityClass(static_cast<std::uint32_t>(

@@ -1,0 +1,305 @@
+// Files that anyone with the user's rights may have damaged or forged: the
+// vendor list oui.txt and the settings file. The real main window starts
+// with each, uses what it can read and keeps working.
+#include "PriorityClass.h"
+#include "QvDef.h"
+#include "RegistryIniFile.h"
+#include "SystemOUIFile.h"
+#include "fMain.h"
+#include "fMainOUI.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+
+#include <cerrno>
+#include <sys/resource.h>
+
+namespace {
+
+// The vendor entry every hostile list ends with, after what it does to the reader.
+const QByteArray GoodEntry("\n\nAC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
+                           "ACDE48     (base 16)\t\tEXAMPLE NETWORKS LTD.\n"
+                           "\t\t\t\t12 SAMPLE STREET\n\t\t\t\tUS\n\n");
+
+// The octets of a literal, NUL octets included.
+template <std::size_t N> QByteArray Octets(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+QByteArray Garbage(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    for (char& octet : bytes)
+        octet = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+int CurrentNice() {
+    errno = 0;
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+} // namespace
+
+class TestHostileFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void vendorList_data();
+    void vendorList();
+    void vendorListWithHugeLine();
+    void settings_data();
+    void settings();
+
+private:
+    QString ouiFile() const { return FDir.filePath(QStringLiteral("oui.txt")); }
+    QString settingsFile() const {
+        return FDir.path() + QStringLiteral("/config/Tarnwick/Lanrouse/1.0.conf");
+    }
+    void writeFile(const QString& name, const QByteArray& content) const;
+    // Loads the list into a fresh window, checks the count it reports and
+    // the lookups. lookups: MAC text, then the organization and address
+    // expected, or an empty organization for "not found".
+    void loadAndLookUp(int count, const QList<QStringList>& lookups);
+
+    QTemporaryDir FDir;
+    int FStartNice = 0;
+    int FDesignWidth = 0;
+    int FMinimumWidth = 0;
+};
+
+void TestHostileFiles::initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/config")));
+    // The window reads the list given here: no oui.txt beside the test program.
+    QVERIFY(!QFile::exists(ExtractFilePathW(ParamStrW(0)) + QStringLiteral("oui.txt")));
+    FStartNice = CurrentNice();
+    QFile::remove(settingsFile());
+    TfrmMain window;
+    FDesignWidth = window.width();
+    FMinimumWidth = window.minimumWidth();
+}
+
+void TestHostileFiles::init() {
+    OUIList.Clear();
+    OUILoaded = false;
+    OUISystemFileName = ouiFile();
+    ApplicationTerminated = false;
+    StatusText.clear();
+    QFile::remove(ouiFile());
+    QFile::remove(settingsFile());
+}
+
+void TestHostileFiles::cleanup() {
+    OUIList.Clear();
+    OUILoaded = false;
+    OUISystemFileName = SystemOUIFileName();
+    QFile::remove(ouiFile());
+    setpriority(PRIO_PROCESS, 0, FStartNice);
+}
+
+void TestHostileFiles::writeFile(const QString& name, const QByteArray& content) const {
+    QVERIFY(QDir().mkpath(QFileInfo(name).absolutePath()));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookups) {
+    TfrmMain window;
+    window.show();
+    QCOMPARE(OUIFileName(), ouiFile());
+    window.WuLoadOUI();
+    QCOMPARE(window.stbStatusPanel->text(), QStringLiteral("Loaded %1 OUI's").arg(count));
+    QVERIFY(window.actWuGetMAC->isEnabled());
+    for (const QStringList& lookup : lookups) {
+        TMACAddress mac{};
+        std::size_t cursor = 0;
+        QVERIFY(ParseMAC(lookup[0].toStdString(), cursor, mac));
+        window.txtWuOrganization->clear();
+        window.txtWuOrgAddress->clear();
+        window.WuShowOUI(mac);
+        QCOMPARE(window.txtWuOrganization->text(), lookup[1]);
+        QCOMPARE(window.txtWuOrgAddress->text(), lookup[2]);
+    }
+}
+
+void TestHostileFiles::vendorList_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<QStringList>>("lookups");
+    const QStringList good{"AC-DE-48-01-02-03", "EXAMPLE NETWORKS LTD.", "12 SAMPLE STREET, US"};
+
+    QTest::newRow("NUL octets") << Octets("00-00-01\0(hex)\tNUL\0CORP\n"
+                                          "\t\tSTREET\0 1\n\0\n\t\tNOT AN ADDRESS\n\n"
+                                          "\0\0-00-02   (hex)\t\tNOT A HEADER\n\n") +
+                                       GoodEntry
+                                << 2
+                                << QList<QStringList>{
+                                       good,
+                                       {"00-00-01-00-00-00",
+                                        QStringLiteral("NUL") + QChar(0) + QStringLiteral("CORP"),
+                                        QStringLiteral("STREET") + QChar(0) + QStringLiteral(" 1")},
+                                       {"00-00-02-00-00-00", "", ""}};
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("00-00-03   (hex)\t\tBAD \xC3\x28 \xFF\xFE \xED\xA0\x80 "
+                      "\xF0\x9F\x98\n\t\t\xC0\xAF STREET\n\n") +
+               GoodEntry
+        << 2
+        << QList<QStringList>{
+               good,
+               {"00-00-03-00-00-00",
+                QString::fromLatin1("BAD \xC3\x28 \xFF\xFE \xED\xA0\x80 \xF0\x9F\x98"),
+                QString::fromLatin1("\xC0\xAF STREET")}};
+    // Without LF the whole file is one line: one header with a long name.
+    QTest::newRow("CR-only line ends")
+        << QByteArray("AC-DE-48   (hex)\t\tCR LTD.\r\t\t12 SAMPLE STREET\r\r"
+                      "00-00-04   (hex)\t\tOTHER\r\r")
+        << 1
+        << QList<QStringList>{{"AC-DE-48-01-02-03",
+                               "CR LTD.\r\t\t12 SAMPLE STREET\r\r00-00-04   (hex)\t\tOTHER", ""},
+                              {"00-00-04-00-00-00", "", ""}};
+    QTest::newRow("lone (hex)") << QByteArray("00-00-05   (hex)\n"
+                                              "000005     (base 16)\n"
+                                              "\t\t\t\tNOWHERE STREET\n\n"
+                                              "00-00-06   (hex)\t\t\n\t\tX\n\n"
+                                              "00-00-07 ACME\n\n") +
+                                       GoodEntry
+                                << 1
+                                << QList<QStringList>{good,
+                                                      {"00-00-05-00-00-00", "", ""},
+                                                      {"00-00-06-00-00-00", "", ""},
+                                                      {"00-00-07-00-00-00", "", ""}};
+    QTest::newRow("binary garbage")
+        << Garbage(1 << 20, 20261216) + GoodEntry << 1 << QList<QStringList>{good};
+    QTest::newRow("only garbage") << Garbage(300000, 7) << 0 << QList<QStringList>{};
+    QTest::newRow("empty") << QByteArray() << 0 << QList<QStringList>{};
+}
+
+void TestHostileFiles::vendorList() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, count);
+    QFETCH(QList<QStringList>, lookups);
+    writeFile(ouiFile(), content);
+    loadAndLookUp(count, lookups);
+}
+
+// A line of 100 MB between two entries, and one inside an entry. The file
+// is written in pieces, so the test itself holds little of it.
+void TestHostileFiles::vendorListWithHugeLine() {
+    constexpr qint64 LineSize = 100 * 1000 * 1000;
+    {
+        QFile file(ouiFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write("00-00-08   (hex)\t\tBEFORE\n\t\tFIRST STREET\n\n") > 0);
+        const QByteArray piece(1 << 20, 'x');
+        for (qint64 written = 0; written < LineSize; written += piece.size())
+            QCOMPARE(file.write(piece), piece.size());
+        QVERIFY(file.write("\n00-00-09   (hex)\t\tINSIDE\nX") > 0);
+        for (qint64 written = 0; written < LineSize; written += piece.size())
+            QCOMPARE(file.write(piece), piece.size());
+        QVERIFY(file.write("\n\t\tSECOND STREET\n") > 0);
+        QVERIFY(file.write(GoodEntry) > 0);
+    }
+    loadAndLookUp(3, {{"00-00-08-00-00-00", "BEFORE", "FIRST STREET"},
+                      {"00-00-09-00-00-00", "INSIDE", "SECOND STREET"},
+                      {"AC-DE-48-01-02-03", "EXAMPLE NETWORKS LTD.", "12 SAMPLE STREET, US"}});
+}
+
+void TestHostileFiles::settings_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("useARP");
+    QTest::addColumn<bool>("useNBTStat");
+    // The width expected: -1 the designed width, -2 the minimum width, -3
+    // the screen's width.
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("binary garbage") << Garbage(65536, 42) << true << true << -1;
+    QTest::newRow("garbage after good values")
+        << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n") + Garbage(4096, 43) << true << true
+        << -1;
+    // A value of the wrong kind ends the load: what came before it stays.
+    QTest::newRow("wrong kinds")
+        << QByteArray("[Settings]\nUseARP=yes\nUseNBTStat=0\nPriority=@ByteArray(\\x7)\n"
+                      "[Form]\nMaximized=@Rect(1 2 3 4)\nWidth=500\n")
+        << true << false << -1;
+    QTest::newRow("a list") << QByteArray("[Settings]\nUseARP=0, 1\nUseNBTStat=0\n") << true << true
+                            << -1;
+    QTest::newRow("width 2^31 as text, priority 7")
+        << QByteArray("[Settings]\nUseARP=0\nPriority=7\n[Form]\nWidth=2147483648\n") << false
+        << true << -1;
+    QTest::newRow("width 2^31 as pattern")
+        << QByteArray("[Settings]\nUseNBTStat=0\n[Form]\nWidth=0x80000000\n") << true << false
+        << -2;
+    QTest::newRow("width 2^64, priority -1")
+        << QByteArray("[Form]\nWidth=18446744073709551616\nHeight=-7\n[Settings]\nPriority=-1\n")
+        << true << true << -1;
+    QTest::newRow("width 2^31 - 1")
+        << QByteArray("[Form]\nWidth=2147483647\n") << true << true << -3;
+    QTest::newRow("numbers far out of range")
+        << QByteArray("[Settings]\nUseARP=99999999999999999999\nPriority=4294967295\n"
+                      "[Form]\nMaximized=-0\nWidth=-2147483648\nHeight=2147483647\n")
+        << true << true << -2;
+}
+
+void TestHostileFiles::settings() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, useARP);
+    QFETCH(bool, useNBTStat);
+    QFETCH(int, width);
+    writeFile(settingsFile(), content);
+    int savedWidth = 0;
+    {
+        TfrmMain window;
+        window.show();
+        QCOMPARE(window.actWuUseARP->isChecked(), useARP);
+        QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
+        QVERIFY(!window.isMaximized());
+        const int screenWidth = window.screen()->availableGeometry().width();
+        QCOMPARE(window.width(), width == -1   ? FDesignWidth
+                                 : width == -2 ? FMinimumWidth
+                                               : std::max(screenWidth, FMinimumWidth));
+        // No stored number is a priority class: the priority stays.
+        QCOMPARE(CurrentNice(), FStartNice);
+        savedWidth = window.width();
+    }
+
+    // The file written at exit holds our values alone, each of its kind.
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(!saved.contains('\0') && !saved.contains('@'), saved.constData());
+    QSettings reread(settingsFile(), QSettings::IniFormat);
+    QStringList keys = reread.allKeys();
+    keys.sort();
+    const QStringList expected{"Form/Height",       "Form/Maximized",  "Form/Width",
+                               "Settings/Priority", "Settings/UseARP", "Settings/UseNBTStat"};
+    QCOMPARE(keys, expected);
+    QCOMPARE(reread.value("Settings/UseARP").toString(), useARP ? "1" : "0");
+    QCOMPARE(reread.value("Settings/UseNBTStat").toString(), useNBTStat ? "1" : "0");
+    QCOMPARE(reread.value("Form/Maximized").toString(), QStringLiteral("0"));
+    QCOMPARE(reread.value("Form/Width").toString(), QString::number(savedWidth));
+    QCOMPARE(reread.value("Settings/Priority").toString(),
+             QString::number(NiceToPriorityClass(FStartNice)));
+
+    // The next run reads all of it back.
+    TfrmMain next;
+    QCOMPARE(next.actWuUseARP->isChecked(), useARP);
+    QCOMPARE(next.actWuUseNBTStat->isChecked(), useNBTStat);
+    QCOMPARE(next.width(), savedWidth);
+}
+
+QTEST_MAIN(TestHostileFiles)
+#include "tst_HostileFiles.moc"
