@@ -43,6 +43,20 @@ std::uint16_t internetChecksum(const std::uint8_t* data, std::size_t length) {
     return static_cast<std::uint16_t>(~sum);
 }
 
+// The request's data octets; a reply carries them back unchanged.
+std::uint8_t requestDataOctet(std::size_t index) {
+    return static_cast<std::uint8_t>('a' + index % 23);
+}
+
+bool carriesRequestData(const std::uint8_t* data, std::size_t length, std::size_t requestSize) {
+    if (length != requestSize)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (data[i] != requestDataOctet(i))
+            return false;
+    return true;
+}
+
 std::uint16_t readWord(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
 }
@@ -204,6 +218,7 @@ bool TPing::Ping() {
 
     discardPending();
     const std::uint16_t sequence = ++FSequence;
+    FDestination = destination.s_addr;
     setOption(FHandle, IPPROTO_IP, IP_TTL, FTTL, "the time to live");
     setOption(FHandle, IPPROTO_IP, IP_MTU_DISCOVER,
               (FFlags & FlagDontFragment) != 0 ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT,
@@ -215,7 +230,7 @@ bool TPing::Ping() {
     putWord(packet, 4, FIdentifier); // a ping socket puts its own identifier here
     putWord(packet, 6, sequence);
     for (std::size_t i = IcmpHeaderSize; i < packet.size(); ++i)
-        packet[i] = static_cast<std::uint8_t>('a' + (i - IcmpHeaderSize) % 23);
+        packet[i] = requestDataOctet(i - IcmpHeaderSize);
     putWord(packet, 2, internetChecksum(packet.data(), packet.size()));
 
     sockaddr_in to{};
@@ -318,6 +333,9 @@ bool TPing::readReply(std::uint16_t sequence) {
     const std::uint8_t* icmp = buffer.data() + icmpOffset;
     if (icmp[0] != IcmpEchoReply || readWord(icmp + 6) != sequence)
         return false; // not an echo reply, or the late answer to an earlier request
+    // Another host's message made to look like the answer to this request.
+    if (!carriesRequestData(icmp + IcmpHeaderSize, length - icmpOffset - IcmpHeaderSize, FSize))
+        return false;
 
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
          item = CMSG_NXTHDR(&message, item)) {
@@ -381,9 +399,12 @@ bool TPing::readError(std::uint16_t sequence) {
 
     std::uint32_t status;
     if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
-        // Only an error about this very request counts.
+        // Only an error about this very request counts. The error names
+        // where the echo it quotes was going: an echo with the same
+        // identifier and sequence number sent elsewhere is not ours.
         if (length < IcmpHeaderSize || original[0] != IcmpEchoRequest ||
-            readWord(original + 6) != sequence)
+            readWord(original + 6) != sequence || target.sin_family != AF_INET ||
+            target.sin_addr.s_addr != FDestination)
             return false;
         if (FRaw && readWord(original + 4) != FIdentifier)
             return false;

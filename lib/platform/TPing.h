@@ -87,6 +87,7 @@ private:
     bool FRaw = false;
     std::uint16_t FIdentifier = 0;
     std::uint16_t FSequence = 0;
+    std::uint32_t FDestination = 0; // of the request out, network-order word
     std::int64_t FSentAt = 0;
     TPingReply FReply;
     std::uint32_t FErrorCode = 0;
