@@ -15,10 +15,16 @@ MODE:
               namespace is OTHER_NETNS (its address, not this one's)
   empty       an empty datagram from port 137
   silent      no answer
+  soak        reads one line "CASE NAME [ARG]" from standard input before
+              each query and answers that query the way NAME says (see
+              SOAK_CASES); prints "DONE NAME" once everything is sent.
+              The case "held" prints "HELD" on the query and waits for a
+              line "RELEASE" before it sends the right answer.
 """
 import ctypes
 import os
 import socket
+import struct
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -27,6 +33,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import make_fixtures  # noqa: E402
 
 CLONE_NEWNET = 0x40000000
+# Written into the answers that must be refused: seeing it in the MAC field
+# means a refused answer was taken.
+POISON_UNIT_ID = bytes.fromhex("02bad0000001")
+CLIENT = "198.18.0.1"
+FORGED_SOURCE = "198.18.0.99"
 
 
 def udp_socket(port):
@@ -54,6 +65,97 @@ def socket_in_netns(name, port):
         os.close(other)
 
 
+def udp_from(source, source_port, destination, port, payload):
+    """An IPv4 datagram with any source address, for a raw IPPROTO_RAW socket."""
+    udp = struct.pack(">4H", source_port, port, 8 + len(payload), 0) + payload
+    header = struct.pack(">BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 0, 0, 64, socket.IPPROTO_UDP, 0,
+                         socket.inet_aton(source), socket.inet_aton(destination))
+    return header + udp
+
+
+class Soak:
+    """The answers of the soak, one case per query."""
+
+    def __init__(self, listener, other_netns):
+        self.listener = listener
+        self.port138 = udp_socket(138)
+        self.port40137 = udp_socket(40137)
+        self.other = socket_in_netns(other_netns, 137)
+        self.raw = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW)
+
+    def run(self):
+        for line in sys.stdin:
+            words = line.split()
+            if len(words) < 2 or words[0] != "CASE":
+                continue
+            name, arg = words[1], (words[2] if len(words) > 2 else "")
+            query, (addr, port) = self.listener.recvfrom(65535)
+            trn_id = int.from_bytes(query[:2], "big") if len(query) >= 2 else 0
+            for sender, reply in self.answers(name, arg, trn_id, addr, port):
+                if sender is self.raw:
+                    sender.sendto(reply, (addr, 0))
+                else:
+                    sender.sendto(reply, (addr, port))
+            print(f"DONE {name}", flush=True)
+
+    def answers(self, name, arg, trn_id, addr, port):
+        """(socket, datagram) pairs, in the order they go out."""
+        good = make_fixtures.answer(trn_id=trn_id)
+        bad_id = (trn_id + 1) & 0xFFFF
+        poisoned = make_fixtures.answer(trn_id=trn_id, unit_id=POISON_UNIT_ID)
+        me = self.listener
+        junk = [bytes([0xFF] * 11)] + [bytes([n & 0xFF] * (n % 200)) for n in range(1, 300)]
+        simple = {
+            "ok": [good],
+            "truncate": [good[:int(arg or 0)]],
+            "names255_short": [make_fixtures.answer(trn_id=trn_id, names=[], num_names=255)],
+            "names255_full": [make_fixtures.answer(
+                trn_id=trn_id, names=[(b"N%03d" % n, 0x00, False) for n in range(255)])],
+            "names255_cut": [make_fixtures.answer(
+                trn_id=trn_id, names=[(b"N%03d" % n, 0x00, False) for n in range(255)])[:2000]],
+            "wrong_id": [make_fixtures.answer(trn_id=bad_id, unit_id=POISON_UNIT_ID)],
+            "aa_clear": [make_fixtures.answer(trn_id=trn_id, flags=make_fixtures.FLAG_RESPONSE,
+                                              unit_id=POISON_UNIT_ID)],
+            "ancount2": [make_fixtures.answer(trn_id=trn_id, counts=(0, 2, 0, 0),
+                                              unit_id=POISON_UNIT_ID)],
+            "query_reflected": [make_fixtures.request(trn_id)],
+            "rr_name_scope": [make_fixtures.answer(trn_id=trn_id, unit_id=POISON_UNIT_ID,
+                                                   name=make_fixtures.rr_name(scope=b"LAN"))],
+            "rr_type_0020": [make_fixtures.answer(trn_id=trn_id, rr_type=0x0020,
+                                                  unit_id=POISON_UNIT_ID)],
+            "rr_class_0003": [make_fixtures.answer(trn_id=trn_id, rr_class=0x0003,
+                                                   unit_id=POISON_UNIT_ID)],
+            "zero_unit_id": [make_fixtures.answer(trn_id=trn_id, unit_id=bytes(6))],
+            "lenient_ok": [make_fixtures.answer(trn_id=trn_id, flags=0x8403, ttl=3600,
+                                                rdlength=0xFFFF, trailer=b"\xde\xad" * 8)],
+            "duplicated_ok": [good] * 4,
+            "bad_then_ok": [make_fixtures.answer(trn_id=bad_id, unit_id=POISON_UNIT_ID)] + [good] * 3,
+            "flood": junk,
+            "flood_then_ok": junk + [good],
+            "big_ok": [good + bytes(65507 - len(good))],
+            "big_junk": [bytes([0xFF]) * 65507],
+        }
+        if name in simple:
+            return [(me, reply) for reply in simple[name]]
+        if name == "port138":
+            return [(self.port138, poisoned)]
+        if name == "port40137":
+            return [(self.port40137, poisoned)] + [(me, good)]
+        if name == "other_host":
+            return [(self.other, poisoned)]
+        if name == "other_host_then_ok":
+            return [(self.other, poisoned), (me, good)]
+        if name == "forged_source":
+            return [(self.raw, udp_from(FORGED_SOURCE, 137, addr, port, poisoned))]
+        if name == "held":
+            print("HELD", flush=True)
+            for line in sys.stdin:
+                if line.strip() == "RELEASE":
+                    break
+            return [(me, good)]
+        raise SystemExit(f"unknown soak case {name}")
+
+
 def main():
     mode = sys.argv[1]
     listener = udp_socket(137)
@@ -62,6 +164,11 @@ def main():
         sender = udp_socket(138)
     elif mode == "other_host":
         sender = socket_in_netns(sys.argv[2], 137)
+    if mode == "soak":
+        soak = Soak(listener, sys.argv[2])
+        print("READY", flush=True)
+        soak.run()
+        return
     print("READY", flush=True)
     while True:
         query, (addr, port) = listener.recvfrom(65535)
