@@ -124,6 +124,7 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
         return system(destination, source, address, length);
     };
     TfrmMain form;
+    QCoreApplication::sendPostedEvents(&form); // the vendor table loads before the action
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
     form.txtWuRemoteName->setText(QString::fromLocal8Bit(argv[2]));
@@ -185,6 +186,7 @@ void TestLanARP::init() {
     flushNeighbours();
     StatusText.clear();
     form = new TfrmMain;
+    QCoreApplication::sendPostedEvents(form); // the vendor table loads before the action
     form->actWuUseARP->setChecked(true);
     form->actWuUseNBTStat->setChecked(false);
     form->WuTestActions();
