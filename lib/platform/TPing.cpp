@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,12 @@ std::int64_t monotonicNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+std::int64_t realtimeNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // Internet checksum (RFC 1071) of an octet string.
@@ -155,6 +162,11 @@ void TPing::Open() {
         ::close(handle);
         throw;
     }
+    // The kernel stamps each reply as it arrives, so the round trip does not
+    // count the time this process waited to be scheduled. Without the stamp
+    // the time of reading stands in for it.
+    const int stamp = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &stamp, sizeof stamp);
     if (raw) {
         // A raw socket would queue every ICMP message that reaches this
         // computer; let only echo replies through. Errors about our requests
@@ -309,7 +321,8 @@ bool TPing::readReply(std::uint16_t sequence) {
     // the socket's pending error, which the error queue delivers too.
     if (received < 0)
         return false;
-    const std::int64_t arrivedAt = monotonicNanoseconds();
+    std::int64_t arrivedAt = monotonicNanoseconds();
+    const std::int64_t readAtRealtime = realtimeNanoseconds();
     const std::size_t length = static_cast<std::size_t>(received);
 
     std::size_t icmpOffset = 0;
@@ -342,6 +355,17 @@ bool TPing::readReply(std::uint16_t sequence) {
         if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL &&
             item->cmsg_len >= CMSG_LEN(sizeof(int)))
             std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
+        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS &&
+            item->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+            // How long the reply waited before it was read; a clock step
+            // that makes this implausible leaves the time of reading.
+            const std::int64_t waited =
+                readAtRealtime - (std::int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec);
+            if (waited > 0 && waited <= arrivedAt - FSentAt)
+                arrivedAt -= waited;
+        }
     }
     FReply.Address = from.sin_addr.s_addr;
     FReply.RTT = static_cast<std::uint32_t>((arrivedAt - FSentAt) / 1000000);
