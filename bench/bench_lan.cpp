@@ -2,6 +2,7 @@
 // private test LAN, each pair measured in the same run and alternated run by
 // run. Prints one Markdown table (and the wake-up frames side by side).
 //   tests/lan/testlan -- bench_lan [--runs N] [--idle-seconds S] [--out FILE]
+//                                  [--only arp,netbios,ping,wakeup,startup,idle]
 // The window's commands run in the real main window of this process, from
 // the command to the end of the action (the status line's final text); the
 // peers are whole processes, from spawn to exit. Start-up and idle run the
@@ -31,12 +32,14 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,8 +140,11 @@ public:
         while (readSome()) {
         }
         int status = 0;
-        ::waitpid(Pid, &status, 0);
+        rusage usage{};
+        ::wait4(Pid, &status, 0, &usage);
         EndedAt = MonotonicNanoseconds();
+        CpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         Pid = -1;
         Output += QString::fromLocal8Bit(FPartial);
         FPartial.clear();
@@ -150,6 +156,7 @@ public:
     pid_t Pid = -1;
     long long StartedAt = 0;
     long long EndedAt = 0;
+    double CpuMs = 0; // user and system time of the whole run
     QString Output;
 
 private:
@@ -303,8 +310,8 @@ void TBench::GetMACByARP() {
     FForm->WuTestActions();
     FForm->txtWuRemoteName->setText(TargetIP);
 
-    std::vector<double> ours, arping, arpingFirstReply, kernel;
-    int oursWrong = 0, arpingWrong = 0, firstReplyWrong = 0, kernelWrong = 0;
+    std::vector<double> ours, arping, arpingFirstReply, packet, kernel;
+    int oursWrong = 0, arpingWrong = 0, firstReplyWrong = 0, stepWrong = 0;
     const QString arpingAnswer =
         QStringLiteral("[%1]").arg(TargetMAC).replace(QLatin1Char('-'), QLatin1Char(':'));
     for (int run = 0; run < FRuns; ++run) {
@@ -332,18 +339,22 @@ void TBench::GetMACByARP() {
         else
             ++firstReplyWrong;
 
-        // What a user without CAP_NET_RAW gets: the kernel resolves for us.
-        FlushNeighbours();
-        std::vector<std::uint8_t> linkAddress;
-        const long long start = MonotonicNanoseconds();
-        const std::uint32_t answer =
-            ResolveLinkAddress({198, 18, 0, 2}, linkAddress, TArpMechanism::Kernel);
-        const double kernelMs = double(MonotonicNanoseconds() - start) / 1e6;
-        if (answer == 0 &&
-            linkAddress == std::vector<std::uint8_t>{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e})
-            kernel.push_back(kernelMs);
-        else
-            ++kernelWrong;
+        // The ARP step alone, both ways: with CAP_NET_RAW (as here) the
+        // window uses the packet socket; without it the kernel resolves.
+        for (const auto& [mechanism, figures] : {std::pair{TArpMechanism::PacketSocket, &packet},
+                                                 std::pair{TArpMechanism::Kernel, &kernel}}) {
+            FlushNeighbours();
+            std::vector<std::uint8_t> linkAddress;
+            const long long start = MonotonicNanoseconds();
+            const std::uint32_t answer =
+                ResolveLinkAddress({198, 18, 0, 2}, linkAddress, mechanism);
+            const double stepMs = double(MonotonicNanoseconds() - start) / 1e6;
+            if (answer == 0 &&
+                linkAddress == std::vector<std::uint8_t>{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e})
+                figures->push_back(stepMs);
+            else
+                ++stepWrong;
+        }
     }
     const double oursMs = Median(ours);
     const double arpingMs = Median(arping);
@@ -356,18 +367,23 @@ void TBench::GetMACByARP() {
     row(QStringLiteral("  the same vs `arping -c 1 -w 1` (ends at the first reply)"),
         Milliseconds(oursMs), Milliseconds(firstMs), Ratio(oursMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
+    const double packetMs = Median(packet);
+    row(QStringLiteral("  the ARP step alone, packet socket (with CAP_NET_RAW, as the window "
+                       "above) vs `arping -c 1 -w 1`"),
+        Milliseconds(packetMs), Milliseconds(firstMs), Ratio(packetMs, firstMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
     const double kernelMs = Median(kernel);
-    row(QStringLiteral("  ARP without CAP_NET_RAW (kernel resolution, the step alone) vs "
+    row(QStringLiteral("  the ARP step alone, kernel resolution (without CAP_NET_RAW) vs "
                        "`arping -c 1 -w 1`"),
         Milliseconds(kernelMs), Milliseconds(firstMs), Ratio(kernelMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    if (oursWrong + arpingWrong + firstReplyWrong + kernelWrong > 0)
+    if (oursWrong + arpingWrong + firstReplyWrong + stepWrong > 0)
         note(QStringLiteral("ARP: runs without the right answer, left out: Lanrouse %1, "
-                            "arping -c 1 %2, arping -c 1 -w 1 %3, kernel resolution %4.")
+                            "arping -c 1 %2, arping -c 1 -w 1 %3, the step alone %4.")
                  .arg(oursWrong)
                  .arg(arpingWrong)
                  .arg(firstReplyWrong)
-                 .arg(kernelWrong));
+                 .arg(stepWrong));
 }
 
 void TBench::GetMACByNetBIOS() {
@@ -487,57 +503,78 @@ void TBench::Ping() {
         note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.").arg(wrong));
 }
 
+// The moments a start-up program reported, in milliseconds after its spawn.
+std::map<QString, double> StartUpMarks(const TChild& child) {
+    std::map<QString, double> marks;
+    for (const QString& line : child.Output.split(QLatin1Char('\n'))) {
+        bool number = false;
+        const long long at = line.section(QLatin1Char(' '), 1, 1).toLongLong(&number);
+        if (number)
+            marks.emplace(line.section(QLatin1Char(' '), 0, 0), double(at - child.StartedAt) / 1e6);
+    }
+    return marks;
+}
+
 void TBench::StartUp() {
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString lanrouse = dir + QStringLiteral("/bench_startup_lanrouse");
-    const QString minimal = dir + QStringLiteral("/bench_startup_minimal");
-    std::vector<double> loaded, painted, floor;
+    const QStringList phases{QStringLiteral("MAIN"), QStringLiteral("APPLICATION"),
+                             QStringLiteral("CREATED"), QStringLiteral("PAINTED"),
+                             QStringLiteral("LOADED")};
+    std::map<QString, std::vector<double>> ours, floor;
+    std::vector<double> oursCpu, floorCpu;
     QString loadedText;
+    const auto runOnce = [&](const QString& program, const QString& last,
+                             std::map<QString, std::vector<double>>& figures,
+                             std::vector<double>& cpu, bool kept) {
+        TChild child({dir + program});
+        const auto line = child.WaitForLine(last, 20000);
+        child.Finish();
+        if (!line || !kept)
+            return;
+        for (const auto& [phase, ms] : StartUpMarks(child))
+            figures[phase].push_back(ms);
+        cpu.push_back(child.CpuMs);
+        if (last == QLatin1String("LOADED "))
+            loadedText = line->section(QLatin1Char(' '), 2);
+    };
     // The first run of each only warms the file cache.
     for (int run = -1; run < FRuns; ++run) {
-        {
-            TChild child({lanrouse});
-            const auto first = child.WaitForLine(QStringLiteral("PAINTED "), 20000);
-            const auto status = child.WaitForLine(QStringLiteral("LOADED "), 20000);
-            child.Finish();
-            if (first && status && run >= 0) {
-                painted.push_back(
-                    double(first->section(QLatin1Char(' '), 1, 1).toLongLong() - child.StartedAt) /
-                    1e6);
-                loaded.push_back(
-                    double(status->section(QLatin1Char(' '), 1, 1).toLongLong() - child.StartedAt) /
-                    1e6);
-                loadedText = status->section(QLatin1Char(' '), 2);
-            }
-        }
-        {
-            TChild child({minimal});
-            const auto first = child.WaitForLine(QStringLiteral("PAINTED "), 20000);
-            child.Finish();
-            if (first && run >= 0)
-                floor.push_back(
-                    double(first->section(QLatin1Char(' '), 1, 1).toLongLong() - child.StartedAt) /
-                    1e6);
-        }
+        runOnce(QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("LOADED "), ours, oursCpu,
+                run >= 0);
+        runOnce(QStringLiteral("/bench_startup_minimal"), QStringLiteral("PAINTED "), floor,
+                floorCpu, run >= 0);
     }
-    const double loadedMs = Median(loaded);
-    const double floorMs = Median(floor);
+    const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
+    const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
     row(QStringLiteral("Start-up: exec to status line \"%1\" vs a minimal Qt Widgets window's "
                        "first paint")
             .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
         Milliseconds(loadedMs), Milliseconds(floorMs), Ratio(loadedMs, floorMs),
         QStringLiteral("ratio <= 1.3"),
         loadedMs / floorMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    const double paintedMs = Median(painted);
+    const double paintedMs = Median(ours[QStringLiteral("PAINTED")]);
     row(QStringLiteral("  Start-up: exec to the window's first paint (before the vendor list)"),
         Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    if (loaded.size() != std::size_t(FRuns) || floor.size() != std::size_t(FRuns))
-        note(QStringLiteral("Start-up: %1 of %2 Lanrouse runs and %3 minimal-window runs "
-                            "reported.")
-                 .arg(loaded.size())
-                 .arg(FRuns)
-                 .arg(floor.size()));
+    const double oursCpuMs = Median(oursCpu);
+    const double floorCpuMs = Median(floorCpu);
+    row(QStringLiteral("  Start-up: CPU time, exec to exit right after that moment"),
+        Milliseconds(oursCpuMs), Milliseconds(floorCpuMs), Ratio(oursCpuMs, floorCpuMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+
+    const auto timeline = [&](std::map<QString, std::vector<double>>& figures) {
+        QStringList parts;
+        for (const QString& phase : phases)
+            if (!figures[phase].empty())
+                parts << QStringLiteral("%1 %2").arg(phase.toLower(),
+                                                     Milliseconds(Median(figures[phase])));
+        return parts.join(QStringLiteral(", "));
+    };
+    note(QStringLiteral("Start-up timelines (medians, after exec): main = libraries loaded and "
+                        "relocated; application = QApplication made; created = window built; "
+                        "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
+                        "Minimal window: %2.")
+             .arg(timeline(ours), timeline(floor)));
 }
 
 void TBench::Idle() {
@@ -668,6 +705,7 @@ int main(int argc, char** argv) {
     int runs = 11;
     int idleSeconds = 10;
     QString outFile;
+    QStringList only; // names of the parts to run; all when empty
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
         const QString& name = arguments.at(index);
@@ -678,6 +716,8 @@ int main(int argc, char** argv) {
             idleSeconds = std::max(1, value.toInt());
         else if (name == QLatin1String("--out"))
             outFile = value;
+        else if (name == QLatin1String("--only"))
+            only = value.split(QLatin1Char(','));
     }
 
     TBench bench(runs, idleSeconds);
@@ -685,18 +725,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_lan: the main window did not load its vendor list\n");
         return 1;
     }
-    std::fprintf(stderr, "bench_lan: Get MAC by ARP...\n");
-    bench.GetMACByARP();
-    std::fprintf(stderr, "bench_lan: Get MAC by NetBIOS...\n");
-    bench.GetMACByNetBIOS();
-    std::fprintf(stderr, "bench_lan: Ping...\n");
-    bench.Ping();
-    std::fprintf(stderr, "bench_lan: Wake Up...\n");
-    bench.WakeUp();
-    std::fprintf(stderr, "bench_lan: start-up...\n");
-    bench.StartUp();
-    std::fprintf(stderr, "bench_lan: idle...\n");
-    bench.Idle();
+    const std::pair<const char*, void (TBench::*)()> parts[] = {
+        {"arp", &TBench::GetMACByARP}, {"netbios", &TBench::GetMACByNetBIOS},
+        {"ping", &TBench::Ping},       {"wakeup", &TBench::WakeUp},
+        {"startup", &TBench::StartUp}, {"idle", &TBench::Idle}};
+    for (const auto& [name, part] : parts) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(name)))
+            continue;
+        std::fprintf(stderr, "bench_lan: %s...\n", name);
+        (bench.*part)();
+    }
 
     const QString report = bench.Report();
     std::fputs(report.toLocal8Bit().constData(), stdout);
