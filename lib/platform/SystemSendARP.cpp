@@ -294,10 +294,9 @@ std::uint32_t ResolveLinkAddress(const std::array<std::uint8_t, 4>& target,
     return resolveByKernel(target, route, linkAddress);
 }
 
-std::uint32_t SystemSendARP(std::uint32_t destination, std::uint32_t /*source: the route
-                                                                        chooses*/
-                            ,
-                            std::uint8_t* address, std::uint32_t& addressLength) {
+// The source address is not used: the route to the destination chooses it.
+std::uint32_t SystemSendARP(std::uint32_t destination, std::uint32_t, std::uint8_t* address,
+                            std::uint32_t& addressLength) {
     if (address == nullptr && addressLength != 0)
         return WinErrorFromErrno(EINVAL);
     std::vector<std::uint8_t> linkAddress;
