@@ -1,9 +1,31 @@
-# libFuzzer targets for the parsers and decoders. They need clang and build
-# only when asked for, in a build directory of their own:
+# libFuzzer targets for the parsers and decoders.
+#
+# In every build each target's checks run over its committed corpus
+# (tests/fuzz/corpus/<target>: the seeds and every input that once broke it)
+# as the test fuzz_replay_<target>.
+#
+# The fuzzers themselves need clang and build only when asked for, in a
+# build directory of their own:
 #   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLANROUSE_FUZZ=ON
 #   cmake --build build/fuzz --target lanrouse_fuzzers
 # scripts/fuzz does both and runs each target for a bounded time.
 option(LANROUSE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+file(GLOB LANROUSE_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
+
+if(NOT LANROUSE_FUZZ)
+    foreach(source ${LANROUSE_FUZZ_SOURCES})
+        get_filename_component(name ${source} NAME_WE)
+        string(REGEX REPLACE "^fuzz_" "" short ${name})
+        add_executable(fuzz_replay_${short} ${source} ${CMAKE_CURRENT_LIST_DIR}/FuzzReplay.cpp)
+        target_link_libraries(fuzz_replay_${short} PRIVATE lanrouse_core)
+        target_compile_options(fuzz_replay_${short} PRIVATE ${LANROUSE_WARNINGS})
+        add_test(NAME fuzz_replay_${short}
+                 COMMAND fuzz_replay_${short} ${CMAKE_CURRENT_LIST_DIR}/corpus/${name})
+    endforeach()
+endif()
+
+# In the fuzz build only the fuzzers are meant to be built (the rest of the
+# tree would link code instrumented for them).
 if(LANROUSE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "LANROUSE_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++")
@@ -13,7 +35,6 @@ if(LANROUSE_FUZZ)
     # The code under test carries the coverage and sanitizer instrumentation.
     target_compile_options(lanrouse_core PRIVATE ${LANROUSE_FUZZ_FLAGS})
 
-    file(GLOB LANROUSE_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
     add_custom_target(lanrouse_fuzzers)
     foreach(source ${LANROUSE_FUZZ_SOURCES})
         get_filename_component(name ${source} NAME_WE)
