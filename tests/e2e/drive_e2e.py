@@ -96,9 +96,13 @@ class Capture:
 class Window:
     """One run of the installed program, seen from outside."""
 
+    runs = 0
+
     def __init__(self):
-        self.process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, text=True)
+        Window.runs += 1
+        self.log = os.path.join(OUT, f"program-{Window.runs}.log")
+        with open(self.log, "w") as log:
+            self.process = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
         self.xid = wait_for("the window to appear", self._find_window)
         xdotool("windowfocus", "--sync", self.xid)
         self.app = wait_for("the program on the accessibility bus", self._find_app)
@@ -110,7 +114,7 @@ class Window:
     def _find_window(self):
         if self.process.poll() is not None:
             raise Failure(f"the program ended at start with {self.process.returncode}: "
-                          + self.process.stdout.read())
+                          + self.output())
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
                                 str(self.process.pid)], capture_output=True, text=True)
         ids = found.stdout.split()
@@ -216,10 +220,13 @@ class Window:
             code = self.process.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not exit") from None
-        output = self.process.stdout.read()
-        if output.strip():
-            print("     program output: " + output.strip(), flush=True)
+        if self.output().strip():
+            print("     program output: " + self.output().strip(), flush=True)
         return code
+
+    def output(self):
+        with open(self.log, errors="replace") as log:
+            return log.read()
 
     def kill(self):
         if self.process.poll() is None:
