@@ -55,6 +55,8 @@ const QString TargetIPText = QStringLiteral("198.18.0.2");
 const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 // Every action ends within 4 s of its query; this only stops a hung test.
 constexpr int ActionEndMs = 15000;
+// A busy machine may take long to start the scripts' interpreter.
+constexpr int PeerReadyMs = 30000;
 constexpr int PeerLineMs = 10000;
 
 // Growth of the resident set allowed over the soak. The heap is trimmed
@@ -142,7 +144,7 @@ public:
         : FHost(host, QStringLiteral("python3"), QStringList{TestLan::Script(script)} + arguments) {
     }
 
-    bool Ready() { return FHost.WaitForLine(QStringLiteral("READY"), PeerLineMs); }
+    bool Ready() { return FHost.WaitForLine(QStringLiteral("READY"), PeerReadyMs); }
 
     void Tell(const QByteArray& line) {
         FHost.Process().write(line + '\n');
