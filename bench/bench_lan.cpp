@@ -523,10 +523,12 @@ void TBench::StartUp() {
     std::map<QString, std::vector<double>> ours, floor;
     std::vector<double> oursCpu, floorCpu;
     QString loadedText;
-    const auto runOnce = [&](const QString& program, const QString& last,
+    std::map<QString, std::vector<double>> withText;
+    std::vector<double> withTextCpu;
+    const auto runOnce = [&](const QStringList& command, const QString& last,
                              std::map<QString, std::vector<double>>& figures,
                              std::vector<double>& cpu, bool kept) {
-        TChild child({dir + program});
+        TChild child(QStringList{dir + command.first()} + command.mid(1));
         const auto line = child.WaitForLine(last, 20000);
         child.Finish();
         if (!line || !kept)
@@ -539,10 +541,12 @@ void TBench::StartUp() {
     };
     // The first run of each only warms the file cache.
     for (int run = -1; run < FRuns; ++run) {
-        runOnce(QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("LOADED "), ours, oursCpu,
-                run >= 0);
-        runOnce(QStringLiteral("/bench_startup_minimal"), QStringLiteral("PAINTED "), floor,
+        runOnce({QStringLiteral("/bench_startup_lanrouse")}, QStringLiteral("LOADED "), ours,
+                oursCpu, run >= 0);
+        runOnce({QStringLiteral("/bench_startup_minimal")}, QStringLiteral("PAINTED "), floor,
                 floorCpu, run >= 0);
+        runOnce({QStringLiteral("/bench_startup_minimal"), QStringLiteral("--text")},
+                QStringLiteral("PAINTED "), withText, withTextCpu, run >= 0);
     }
     const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
     const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
@@ -555,6 +559,11 @@ void TBench::StartUp() {
     const double paintedMs = Median(ours[QStringLiteral("PAINTED")]);
     row(QStringLiteral("  Start-up: exec to the window's first paint (before the vendor list)"),
         Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    const double textMs = Median(withText[QStringLiteral("PAINTED")]);
+    row(QStringLiteral("  Start-up: the same vs the minimal window drawing one line of text at "
+                       "its first paint (the font system started, as any text needs)"),
+        Milliseconds(loadedMs), Milliseconds(textMs), Ratio(loadedMs, textMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double oursCpuMs = Median(oursCpu);
     const double floorCpuMs = Median(floorCpu);
@@ -574,7 +583,8 @@ void TBench::StartUp() {
                         "relocated; application = QApplication made; created = window built; "
                         "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
                         "Minimal window: %2.")
-             .arg(timeline(ours), timeline(floor)));
+             .arg(timeline(ours), timeline(floor)) +
+         QStringLiteral(" Minimal window with text: %1.").arg(timeline(withText)));
 }
 
 void TBench::Idle() {

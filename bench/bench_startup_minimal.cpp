@@ -1,7 +1,9 @@
 // The floor for start-up: a minimal Qt Widgets window of the same build,
 // which prints the monotonic clock at its first paint and exits.
-//   bench_startup_minimal [--stay]
-// With --stay the window stays open, idle, until SIGTERM.
+//   bench_startup_minimal [--stay] [--text]
+// With --stay the window stays open, idle, until SIGTERM. With --text its
+// first paint draws one line of text, which a blank window never needs the
+// font system for.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -21,13 +23,17 @@ long long MonotonicNanoseconds() {
 
 class TMinimalWindow : public QWidget {
 public:
-    explicit TMinimalWindow(bool stay) : FStay(stay) {}
+    TMinimalWindow(bool stay, bool text) : FStay(stay), FText(text) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (FPainted)
             return;
         FPainted = true;
+        if (FText) {
+            QPainter painter(this);
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Loaded 32530 OUI's"));
+        }
         std::printf("PAINTED %lld\n", MonotonicNanoseconds());
         std::fflush(stdout);
         if (!FStay)
@@ -36,6 +42,7 @@ protected:
 
 private:
     bool FStay;
+    bool FText;
     bool FPainted = false;
 };
 
@@ -48,10 +55,15 @@ void Mark(const char* phase) {
 
 int main(int argc, char** argv) {
     Mark("MAIN");
-    const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
+    bool stay = false;
+    bool text = false;
+    for (int index = 1; index < argc; ++index) {
+        stay = stay || std::strcmp(argv[index], "--stay") == 0;
+        text = text || std::strcmp(argv[index], "--text") == 0;
+    }
     QApplication application(argc, argv);
     Mark("APPLICATION");
-    TMinimalWindow window(stay);
+    TMinimalWindow window(stay, text);
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(367, 270);
     Mark("CREATED");
