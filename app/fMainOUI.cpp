@@ -72,4 +72,7 @@ void TfrmMain::WuShowOUI(const TMACAddress& mac) {
         return;
     txtWuOrganization->setText(OctetsToText(vendor->Organization));
     txtWuOrgAddress->setText(OctetsToText(vendor->Address));
+    // Long texts show their beginning, not their tail.
+    txtWuOrganization->setCursorPosition(0);
+    txtWuOrgAddress->setCursorPosition(0);
 }

@@ -30,10 +30,14 @@ QStringList netnsExec(const char* host, const QString& program, const QStringLis
 namespace TestLan {
 
 void RequireInside() {
+    // Inside means: in the client namespace that testlan made for this run,
+    // and (where the first process's namespace can be read) not in that one.
     const char* id = std::getenv("LANROUSE_TESTLAN_ID");
+    const QByteArray client = qgetenv("LANROUSE_NS_CLIENT");
     const ino_t own = netnsInode("/proc/self/ns/net");
+    const ino_t expected = netnsInode(("/run/netns/" + client).constData());
     const ino_t init = netnsInode("/proc/1/ns/net");
-    if (id == nullptr || own == 0 || own == init) {
+    if (id == nullptr || client.isEmpty() || own == 0 || own != expected || own == init) {
         std::fprintf(stderr, "refusing to run: this test sends traffic and must run inside "
                              "the test LAN (tests/lan/testlan -- TEST)\n");
         std::exit(2);
