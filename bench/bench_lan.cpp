@@ -205,36 +205,6 @@ long long ProcessCpuNanoseconds(pid_t pid) {
     return total;
 }
 
-QString NmbdConfig(const QString& dir, const char* name, const char* address) {
-    return QStringLiteral("[global]\n"
-                          "netbios name = %2\n"
-                          "workgroup = LRTEST\n"
-                          "interfaces = %3/24\n"
-                          "bind interfaces only = yes\n"
-                          "server role = standalone server\n"
-                          "server services = \n"
-                          "local master = no\n"
-                          "domain master = no\n"
-                          "preferred master = no\n"
-                          "wins support = no\n"
-                          "dns proxy = no\n"
-                          "load printers = no\n"
-                          "printcap name = /dev/null\n"
-                          "lock directory = %1/lock\n"
-                          "state directory = %1/state\n"
-                          "cache directory = %1/cache\n"
-                          "pid directory = %1/pid\n"
-                          "private dir = %1/private\n"
-                          "ncalrpc dir = %1/ncalrpc\n"
-                          "log file = %1/log.%m\n")
-        .arg(dir, QLatin1String(name), QLatin1String(address));
-}
-
-bool WriteFile(const QString& path, const QString& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
-}
-
 class TBench {
 public:
     TBench(int runs, int idleSeconds) : FRuns(runs), FIdleSeconds(idleSeconds) {}
@@ -391,8 +361,10 @@ void TBench::GetMACByNetBIOS() {
     const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
     const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
     if (!dir.isValid() ||
-        !WriteFile(serverConf, NmbdConfig(dir.path(), "LRTARGET", TargetIP.toLatin1())) ||
-        !WriteFile(clientConf, NmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1"))) {
+        !TestLan::WriteTextFile(serverConf,
+                                TestLan::NmbdConfig(dir.path(), "LRTARGET", TargetIP.toLatin1())) ||
+        !TestLan::WriteTextFile(clientConf,
+                                TestLan::NmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1"))) {
         note(QStringLiteral("NetBIOS: could not write the nmbd configuration."));
         return;
     }

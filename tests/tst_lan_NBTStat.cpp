@@ -20,37 +20,6 @@ const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 // Generous: a query ends after 4 s at the latest, nmbd may start slowly.
 constexpr int ActionEndMs = 15000;
 
-// A name server for the target alone: no other service, no browsing.
-QString nmbdConfig(const QString& dir, const char* name, const char* address) {
-    return QStringLiteral("[global]\n"
-                          "netbios name = %2\n"
-                          "workgroup = LRTEST\n"
-                          "interfaces = %3/24\n"
-                          "bind interfaces only = yes\n"
-                          "server role = standalone server\n"
-                          "server services = \n"
-                          "local master = no\n"
-                          "domain master = no\n"
-                          "preferred master = no\n"
-                          "wins support = no\n"
-                          "dns proxy = no\n"
-                          "load printers = no\n"
-                          "printcap name = /dev/null\n"
-                          "lock directory = %1/lock\n"
-                          "state directory = %1/state\n"
-                          "cache directory = %1/cache\n"
-                          "pid directory = %1/pid\n"
-                          "private dir = %1/private\n"
-                          "ncalrpc dir = %1/ncalrpc\n"
-                          "log file = %1/log.%m\n")
-        .arg(dir, QLatin1String(name), QLatin1String(address));
-}
-
-bool writeFile(const QString& path, const QString& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
-}
-
 } // namespace
 
 class TestLanNBTStat : public QObject {
@@ -178,8 +147,10 @@ void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
     QVERIFY(dir.isValid());
     const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
     const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
-    QVERIFY(writeFile(serverConf, nmbdConfig(dir.path(), "LRTARGET", "198.18.0.2")));
-    QVERIFY(writeFile(clientConf, nmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1")));
+    QVERIFY(TestLan::WriteTextFile(serverConf,
+                                   TestLan::NmbdConfig(dir.path(), "LRTARGET", "198.18.0.2")));
+    QVERIFY(TestLan::WriteTextFile(clientConf,
+                                   TestLan::NmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1")));
     TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
                               {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
                                QStringLiteral("--debug-stdout"), QStringLiteral("--debuglevel=1"),

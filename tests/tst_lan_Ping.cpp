@@ -21,26 +21,8 @@
 namespace {
 
 const char* const ChildOption = "--ping-as-child";
-const QString PingGroupRange = QStringLiteral("/proc/sys/net/ipv4/ping_group_range");
 const QString AllGroups = QStringLiteral("0 2147483647");
 const QString NoGroup = QStringLiteral("1 0");
-
-// Sets the client namespace's ping_group_range (this process runs there).
-bool setPingGroupRange(const QString& range) {
-    QFile file(PingGroupRange);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(range.toLatin1() + '\n') > 0 && file.flush();
-}
-
-bool setTargetIgnoresEcho(bool ignore) {
-    int exitCode = -1;
-    TestLan::RunIn("target", QStringLiteral("sysctl"),
-                   {QStringLiteral("-qw"),
-                    QStringLiteral("net.ipv4.icmp_echo_ignore_all=%1").arg(ignore ? 1 : 0)},
-                   &exitCode);
-    return exitCode == 0;
-}
 
 // Echo requests a host has received so far (its "Icmp: ... InEchos" counter).
 int echoRequestsReceivedBy(const char* host) {
@@ -106,13 +88,13 @@ void TestLanPing::initTestCase() {
 }
 
 void TestLanPing::cleanupTestCase() {
-    setPingGroupRange(AllGroups);
-    setTargetIgnoresEcho(false);
+    TestLan::SetPingGroupRange(AllGroups);
+    TestLan::SetTargetIgnoresEcho(false);
 }
 
 void TestLanPing::cleanup() {
-    QVERIFY(setPingGroupRange(AllGroups));
-    QVERIFY(setTargetIgnoresEcho(false));
+    QVERIFY(TestLan::SetPingGroupRange(AllGroups));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
     ApplicationTerminated = false;
 }
 
@@ -172,8 +154,8 @@ void TestLanPing::componentAnswers() {
     QFETCH(QString, source);
     QFETCH(int, replyTTL);
 
-    QVERIFY(setPingGroupRange(raw ? NoGroup : AllGroups));
-    QVERIFY(setTargetIgnoresEcho(targetIgnoresEcho));
+    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
     TPing ping;
     ping.Open();
     QCOMPARE(ping.IsRaw(), raw);
@@ -223,8 +205,8 @@ void TestLanPing::componentRefusesDestination() {
 // A raw socket sees every echo reply; replies to another program's requests,
 // numbered like ours, must not end our wait.
 void TestLanPing::rawSocketIgnoresOtherProgramsReplies() {
-    QVERIFY(setPingGroupRange(NoGroup));
-    QVERIFY(setTargetIgnoresEcho(true));
+    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
     TPing ping;
     ping.Open();
     QVERIFY(ping.IsRaw());
@@ -282,7 +264,7 @@ void TestLanPing::pingCommand() {
     QFETCH(int, echoesAtTarget);
     QFETCH(int, leastWait);
 
-    QVERIFY(setTargetIgnoresEcho(targetIgnoresEcho));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
     TfrmMain form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -359,7 +341,7 @@ void TestLanPing::exitDuringPumpSendsNothing() {
 // A user who may open neither a ping socket nor a raw socket: the window
 // still starts, and Ping says why it cannot run and how to allow it.
 void TestLanPing::unprivilegedUserIsToldWhy() {
-    QVERIFY(setPingGroupRange(NoGroup));
+    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("setpriv"),

@@ -252,22 +252,6 @@ QList<TNBTCase> nodeStatusCycle() {
     return cycle;
 }
 
-bool setTargetIgnoresEcho(bool ignore) {
-    int exitCode = -1;
-    TestLan::RunIn("target", QStringLiteral("sysctl"),
-                   {QStringLiteral("-qw"),
-                    QStringLiteral("net.ipv4.icmp_echo_ignore_all=%1").arg(ignore ? 1 : 0)},
-                   &exitCode);
-    return exitCode == 0;
-}
-
-// The client namespace's ping_group_range (this process runs there).
-bool setPingGroupRange(const QString& range) {
-    QFile file(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
-    return file.open(QIODevice::WriteOnly) && file.write(range.toLatin1() + '\n') > 0 &&
-           file.flush();
-}
-
 } // namespace
 
 class TestLanSoak : public QObject {
@@ -300,15 +284,15 @@ void TestLanSoak::initTestCase() {
 }
 
 void TestLanSoak::cleanupTestCase() {
-    setPingGroupRange(QStringLiteral("0 2147483647"));
-    setTargetIgnoresEcho(false);
+    TestLan::SetPingGroupRange(QStringLiteral("0 2147483647"));
+    TestLan::SetTargetIgnoresEcho(false);
 }
 
 void TestLanSoak::cleanup() {
     delete form;
     form = nullptr;
-    QVERIFY(setPingGroupRange(QStringLiteral("0 2147483647")));
-    QVERIFY(setTargetIgnoresEcho(false));
+    QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("0 2147483647")));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
 }
 
 void TestLanSoak::newForm() {
@@ -421,9 +405,9 @@ void TestLanSoak::pingSoak_data() {
 // each request with junk first.
 void TestLanSoak::pingSoak() {
     QFETCH(bool, raw);
-    QVERIFY(setTargetIgnoresEcho(true));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
     if (raw)
-        QVERIFY(setPingGroupRange(QStringLiteral("1 0")));
+        QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("1 0")));
     newForm();
     QVERIFY(form->socWuPing->IsOpen());
     QCOMPARE(form->socWuPing->IsRaw(), raw);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -110,6 +111,52 @@ QString RunIn(const char* host, const QString& program, const QStringList& argum
     if (exitCode != nullptr)
         *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool SetPingGroupRange(const QString& range) {
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
+    return file.open(QIODevice::WriteOnly) && file.write(range.toLatin1() + '\n') > 0 &&
+           file.flush();
+}
+
+bool SetTargetIgnoresEcho(bool ignore) {
+    int exitCode = -1;
+    RunIn("target", QStringLiteral("sysctl"),
+          {QStringLiteral("-qw"),
+           QStringLiteral("net.ipv4.icmp_echo_ignore_all=%1").arg(ignore ? 1 : 0)},
+          &exitCode);
+    return exitCode == 0;
+}
+
+QString NmbdConfig(const QString& dir, const char* name, const char* address) {
+    return QStringLiteral("[global]\n"
+                          "netbios name = %2\n"
+                          "workgroup = LRTEST\n"
+                          "interfaces = %3/24\n"
+                          "bind interfaces only = yes\n"
+                          "server role = standalone server\n"
+                          "server services = \n"
+                          "local master = no\n"
+                          "domain master = no\n"
+                          "preferred master = no\n"
+                          "wins support = no\n"
+                          "dns proxy = no\n"
+                          "load printers = no\n"
+                          "printcap name = /dev/null\n"
+                          "lock directory = %1/lock\n"
+                          "state directory = %1/state\n"
+                          "cache directory = %1/cache\n"
+                          "pid directory = %1/pid\n"
+                          "private dir = %1/private\n"
+                          "ncalrpc dir = %1/ncalrpc\n"
+                          "log file = %1/log.%m\n")
+        .arg(dir, QLatin1String(name), QLatin1String(address));
+}
+
+bool WriteTextFile(const QString& path, const QString& text) {
+    QFile file(path);
+    const QByteArray octets = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(octets) == octets.size();
 }
 
 } // namespace TestLan

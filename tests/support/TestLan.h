@@ -39,6 +39,17 @@ private:
     QByteArray FPartial;
 };
 
+// ICMP ping sockets for every group ("0 2147483647") or for none ("1 0"),
+// in the client namespace (the test itself runs there).
+bool SetPingGroupRange(const QString& range);
+// Whether the target host answers echo requests.
+bool SetTargetIgnoresEcho(bool ignore);
+
+// Configuration of a Samba nmbd that serves one NetBIOS name on address/24
+// and nothing else, with its state kept under dir.
+QString NmbdConfig(const QString& dir, const char* name, const char* address);
+bool WriteTextFile(const QString& path, const QString& text);
+
 // Runs a command to its end in a namespace; returns its standard output.
 QString RunIn(const char* host, const QString& program, const QStringList& arguments,
               int* exitCode = nullptr);
