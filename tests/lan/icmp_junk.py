@@ -24,13 +24,12 @@ The junk carries time to live 17 and 13 data octets, and the errors come
 from other addresses or quote other echoes, so a status line built from it
 can be told from the right one (time to live 64, the request's data).
 """
-import ctypes
-import os
 import socket
 import struct
 import sys
 
-CLONE_NEWNET = 0x40000000
+from netns import made_in_netns
+
 CLIENT = "198.18.0.1"
 ECHO_REPLY, UNREACHABLE, ECHO_REQUEST, TIME_EXCEEDED, TIMESTAMP_REPLY = 0, 3, 8, 11, 14
 JUNK_TTL = 17
@@ -80,19 +79,7 @@ def raw_socket(ttl=None):
 
 def raw_socket_in_netns(name, ttl):
     """A raw socket that lives in another network namespace."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    own = os.open("/proc/self/ns/net", os.O_RDONLY)
-    other = os.open(f"/run/netns/{name}", os.O_RDONLY)
-    try:
-        if libc.setns(other, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns to " + name)
-        sock = raw_socket(ttl)
-        if libc.setns(own, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns back")
-        return sock
-    finally:
-        os.close(own)
-        os.close(other)
+    return made_in_netns(name, lambda: raw_socket(ttl))
 
 
 def junk(ident, sequence, ip_header, data):

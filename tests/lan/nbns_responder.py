@@ -21,7 +21,6 @@ MODE:
               The case "held" prints "HELD" on the query and waits for a
               line "RELEASE" before it sends the right answer.
 """
-import ctypes
 import os
 import socket
 import struct
@@ -31,8 +30,8 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
                                 "netbios"))
 import make_fixtures  # noqa: E402
+from netns import made_in_netns  # noqa: E402
 
-CLONE_NEWNET = 0x40000000
 # Written into the answers that must be refused: seeing it in the MAC field
 # means a refused answer was taken.
 POISON_UNIT_ID = bytes.fromhex("02bad0000001")
@@ -50,19 +49,7 @@ def udp_socket(port):
 def socket_in_netns(name, port):
     """A socket that lives in another network namespace (it stays there
     after this process returns to its own)."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    own = os.open("/proc/self/ns/net", os.O_RDONLY)
-    other = os.open(f"/run/netns/{name}", os.O_RDONLY)
-    try:
-        if libc.setns(other, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns to " + name)
-        sock = udp_socket(port)
-        if libc.setns(own, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns back")
-        return sock
-    finally:
-        os.close(own)
-        os.close(other)
+    return made_in_netns(name, lambda: udp_socket(port))
 
 
 def udp_from(source, source_port, destination, port, payload):
