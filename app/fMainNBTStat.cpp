@@ -2,6 +2,7 @@
 // answered by the first datagram that arrives or ended by timer 1 or Stop.
 #include "fMain.h"
 
+#include "ActionEnd.h"
 #include "ESocketException.h"
 #include "Exception.h"
 #include "NetBT.h"
@@ -43,10 +44,7 @@ void TfrmMain::WuSendNBTStat() {
 
 void TfrmMain::socWuUDPDataAvailable(std::uint16_t errorCode) {
     // One datagram is examined per query; the action ends with it.
-    struct EndAction {
-        TfrmMain* form;
-        ~EndAction() { form->WuEnumEnd(); }
-    } end{this};
+    const TActionEnd end(*this);
 
     try {
         if (errorCode != 0)

@@ -1,6 +1,7 @@
 // Ping: one ICMP echo request to the target and its one-line report.
 #include "fMain.h"
 
+#include "ActionEnd.h"
 #include "Exception.h"
 #include "TPing.h"
 
@@ -43,6 +44,7 @@ void TfrmMain::WuSendPing() {
 }
 
 void TfrmMain::socWuPingEchoReply(TPing* sender, int status) {
+    const TActionEnd end(*this);
     try {
         if (status != 0) {
             const TPingReply& reply = sender->Reply();
@@ -54,9 +56,5 @@ void TfrmMain::socWuPingEchoReply(TPing* sender, int status) {
         }
     } catch (const Exception& error) {
         StatusText = error.Message();
-    } catch (...) {
-        WuEnumEnd();
-        throw;
     }
-    WuEnumEnd();
 }

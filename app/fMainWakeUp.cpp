@@ -1,6 +1,7 @@
 // Wake Up: one Wake-on-LAN datagram to UDP port 9.
 #include "fMain.h"
 
+#include "ActionEnd.h"
 #include "Exception.h"
 #include "TWSocket.h"
 #include "WakeUpDatagram.h"
@@ -34,10 +35,7 @@ void TfrmMain::actWuWakeUpExecute() {
 
     actWuWakeUp->setEnabled(false);
     CurrentAction = waWakeUp;
-    struct EndAction {
-        TfrmMain* form;
-        ~EndAction() { form->WuEnumEnd(); }
-    } end{this};
+    const TActionEnd end(*this);
 
     const auto datagram = WakeUpDatagram(mac);
     try {
