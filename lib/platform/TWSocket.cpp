@@ -212,8 +212,7 @@ void TWSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) 
 }
 
 void TWSocket::CancelDnsLookup() {
-    if (FLookupId >= 0) {
-        QHostInfo::abortHostLookup(FLookupId);
-        FLookupId = -1;
-    }
+    // The resolver is left to finish and its result is ignored as stale:
+    // QHostInfo::abortHostLookup would never free the completion callback.
+    FLookupId = -1;
 }
