@@ -1,10 +1,19 @@
 #include "TApplication.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
 #include <exception>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Lanrouse"));
+    setApplicationDisplayName(QStringLiteral("Lanrouse"));
+    setDesktopFileName(QStringLiteral("lanrouse"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lanrouse-32.png")));
+    // A logout, kill or Ctrl+C closes the windows as Exit does, so the
+    // settings are saved as usual.
+    connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,5 +1,8 @@
-// The application object: reports errors that no action step caught.
+// The application object: the program's names and icon, the shutdown on
+// termination signals, and the report of errors that no action step caught.
 #pragma once
+
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -9,4 +12,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     // The default error report: a message box with the error's text.
     static void ShowException(const QString& message);
+
+private:
+    TTerminationSignals FTerminationSignals;
 };

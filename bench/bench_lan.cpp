@@ -7,6 +7,7 @@
 // the command to the end of the action (the status line's final text); the
 // peers are whole processes, from spawn to exit. Start-up and idle run the
 // two start-up programs built beside this one.
+#include "BenchClock.h"
 #include "SystemIpHelper.h"
 #include "TestLan.h"
 #include "fMain.h"
@@ -51,12 +52,6 @@ const QString TargetIP = QStringLiteral("198.18.0.2");
 const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString TargetMACColons = QStringLiteral("00:1a:2b:3c:4d:5e");
 constexpr int ActionEndMs = 15000;
-
-long long MonotonicNanoseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 double Median(std::vector<double> values) {
     if (values.empty())

@@ -4,27 +4,19 @@
 //   bench_startup_lanrouse [--stay]
 // Without --stay it exits once the vendor list shows as loaded; with it the
 // window stays open, idle, until SIGTERM.
+#include "BenchClock.h"
 #include "TApplication.h"
-#include "TerminationSignals.h"
 #include "fMain.h"
 
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
-
-long long MonotonicNanoseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 // Reports the first paint of the window and of the status line's "Loaded".
 class TPaintWatch : public QObject {
@@ -61,11 +53,6 @@ private:
     bool FLoaded = false;
 };
 
-void Mark(const char* phase) {
-    std::printf("%s %lld\n", phase, MonotonicNanoseconds());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,13 +60,6 @@ int main(int argc, char** argv) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     TApplication application(argc, argv);
     Mark("APPLICATION");
-    TApplication::setApplicationName(QStringLiteral("Lanrouse"));
-    TApplication::setApplicationDisplayName(QStringLiteral("Lanrouse"));
-    TApplication::setDesktopFileName(QStringLiteral("lanrouse"));
-    TApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lanrouse-32.png")));
-    TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &application,
-                     [] { TApplication::closeAllWindows(); });
 
     TfrmMain frmMain;
     Mark("CREATED");

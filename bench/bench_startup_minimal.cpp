@@ -4,6 +4,8 @@
 // With --stay the window stays open, idle, until SIGTERM. With --text its
 // first paint draws one line of text, which a blank window never needs the
 // font system for.
+#include "BenchClock.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -11,15 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
-
-long long MonotonicNanoseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 class TMinimalWindow : public QWidget {
 public:
@@ -45,11 +40,6 @@ private:
     bool FText;
     bool FPainted = false;
 };
-
-void Mark(const char* phase) {
-    std::printf("%s %lld\n", phase, MonotonicNanoseconds());
-    std::fflush(stdout);
-}
 
 } // namespace
 

@@ -13,3 +13,15 @@
             std::abort();                                                                          \
         }                                                                                          \
     } while (0)
+
+// The fuzz targets' own reading of one hexadecimal digit, written apart from
+// the code under test so the two can be compared: 0 to 15, or -1.
+inline int OracleHexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}

@@ -9,16 +9,6 @@
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool isSeparator(char c) {
     return c == '-' || c == ':' || c == ' ';
 }
@@ -32,8 +22,8 @@ bool expectedMAC(std::string_view text, std::size_t start, TMACAddress& mac) {
         const std::size_t at = start + 3 * group;
         if (group > 0 && !isSeparator(text[at - 1]))
             return false;
-        const int high = hexValue(text[at]);
-        const int low = hexValue(text[at + 1]);
+        const int high = OracleHexValue(text[at]);
+        const int low = OracleHexValue(text[at + 1]);
         if (high < 0 || low < 0)
             return false;
         mac[5 - group] = static_cast<std::uint8_t>(high * 16 + low);
@@ -57,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cursor <= text.size() || cursor == start);
     if (octetOk) {
         FUZZ_CHECK(cursor == start + 2);
-        FUZZ_CHECK(hexValue(text[start]) * 16 + hexValue(text[start + 1]) == octet);
+        FUZZ_CHECK(OracleHexValue(text[start]) * 16 + OracleHexValue(text[start + 1]) == octet);
     } else {
-        FUZZ_CHECK(start + 2 > text.size() || hexValue(text[start]) < 0 ||
-                   hexValue(text[start + 1]) < 0);
+        FUZZ_CHECK(start + 2 > text.size() || OracleHexValue(text[start]) < 0 ||
+                   OracleHexValue(text[start + 1]) < 0);
     }
 
     cursor = start;

@@ -86,23 +86,13 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // An entry header: "XX-XX-XX", a blank, blanks, one word, the organization.
 bool header(std::string_view line, std::int32_t& oui, std::string& organization) {
     if (line.size() < 11 || line[2] != '-' || line[5] != '-' || !isBlank(line[8]))
         return false;
     std::int32_t value = 0;
     for (const std::size_t at : {0, 1, 3, 4, 6, 7}) {
-        const int digit = hexValue(line[at]);
+        const int digit = OracleHexValue(line[at]);
         if (digit < 0)
             return false;
         value = value * 16 + digit;

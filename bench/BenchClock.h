@@ -1,0 +1,17 @@
+// Clock readings for the start-up benchmarks.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+inline long long MonotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// One line "PHASE <nanoseconds>" for the harness that started this program.
+inline void Mark(const char* phase) {
+    std::printf("%s %lld\n", phase, MonotonicNanoseconds());
+    std::fflush(stdout);
+}
