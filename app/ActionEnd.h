@@ -1,15 +1,15 @@
 // Ends the action in progress when a step leaves, however it leaves.
 #pragma once
 
-#include "fMain.h"
+#include "app/MainWindow.h"
 
 class TActionEnd {
 public:
-    explicit TActionEnd(TfrmMain& form) : FForm(form) {}
+    explicit TActionEnd(MainWindow& form) : FForm(form) {}
     ~TActionEnd() { FForm.WuEnumEnd(); }
     TActionEnd(const TActionEnd&) = delete;
     TActionEnd& operator=(const TActionEnd&) = delete;
 
 private:
-    TfrmMain& FForm;
+    MainWindow& FForm;
 };

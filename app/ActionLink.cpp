@@ -1,4 +1,4 @@
-#include "ActionLink.h"
+#include "app/ActionLink.h"
 
 #include <QAbstractButton>
 #include <QAction>

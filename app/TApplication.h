@@ -2,7 +2,7 @@
 // termination signals, and the report of errors that no action step caught.
 #pragma once
 
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "TGroupBox.h"
+#include "app/TGroupBox.h"
 
 #include <QEvent>
 

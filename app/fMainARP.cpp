@@ -1,11 +1,11 @@
 // MAC discovery by ARP: the system's ARP request first, its ARP table where
 // the request service is missing.
-#include "fMain.h"
+#include "app/MainWindow.h"
 
-#include "Definitions.h"
-#include "Exception.h"
-#include "QvDefSystem.h"
-#include "TWSocket.h"
+#include "core/Exception.h"
+#include "platform/Definitions.h"
+#include "platform/QvDefSystem.h"
+#include "platform/TWSocket.h"
 
 #include <QLineEdit>
 
@@ -51,7 +51,7 @@ TMACWire searchArpTable(std::uint32_t targetWord, std::uint32_t& resultCode) {
 
 } // namespace
 
-void TfrmMain::WuGetMACbyARP() {
+void MainWindow::WuGetMACbyARP() {
     TMACWire wire{};
     const std::uint32_t targetWord = SwapIP(TargetIP);
     std::uint32_t resultCode = 0;

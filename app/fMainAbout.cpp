@@ -1,11 +1,11 @@
 // Help, About: a fresh About window each time, shown modally and released.
-#include "fAbout.h"
-#include "fMain.h"
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
 
-void TfrmMain::actAboutExecute() {
+void MainWindow::actAboutExecute() {
     frmAbout = nullptr;
     try {
-        frmAbout = new TfrmAbout(this);
+        frmAbout = new AboutDialog(this);
         frmAbout->exec();
     } catch (...) {
         if (frmAbout)

@@ -1,8 +1,8 @@
 // The action controller: one action at a time, one end for every action.
-#include "fMain.h"
+#include "app/MainWindow.h"
 
-#include "Definitions.h"
-#include "TWSocket.h"
+#include "platform/Definitions.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,20 +25,20 @@ QString TrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-void TfrmMain::FormCreate() {
+void MainWindow::FormCreate() {
     WuLoadSettings();
     PostLoadOUI();
     WuShowStatus(QString());
     WuTestActions();
 }
 
-void TfrmMain::FormDestroy() {
+void MainWindow::FormDestroy() {
     KillTimer(1);
     WuClearOUI();
     WuSaveSettings();
 }
 
-void TfrmMain::WuShowStatus(const QString& text) {
+void MainWindow::WuShowStatus(const QString& text) {
     if (!text.isEmpty())
         StatusText = text;
     stbStatusPanel->setText(StatusText);
@@ -46,7 +46,7 @@ void TfrmMain::WuShowStatus(const QString& text) {
     stbStatusPanel->setToolTip(StatusText);
 }
 
-void TfrmMain::WuTestActions() {
+void MainWindow::WuTestActions() {
     actWuGetMAC->setEnabled(actWuWakeUp->isEnabled() &&
                             (actWuUseARP->isChecked() || actWuUseNBTStat->isChecked()));
     actWuPing->setEnabled(actWuWakeUp->isEnabled());
@@ -54,7 +54,7 @@ void TfrmMain::WuTestActions() {
     txtWuRemoteMAC->setReadOnly(!actWuWakeUp->isEnabled() && CurrentAction == waGetMAC);
 }
 
-void TfrmMain::WuActionRun() {
+void MainWindow::WuActionRun() {
     switch (CurrentAction) {
     case waGetMAC: {
         StatusText.clear();
@@ -78,7 +78,7 @@ void TfrmMain::WuActionRun() {
     }
 }
 
-void TfrmMain::WuEnumEnd() {
+void MainWindow::WuEnumEnd() {
     ++FActionSerial;
     CurrentAction = waNone;
     KillTimer(1);
@@ -90,19 +90,19 @@ void TfrmMain::WuEnumEnd() {
     WuTestActions();
 }
 
-void TfrmMain::WuTimer(int timerId) {
+void MainWindow::WuTimer(int timerId) {
     if (timerId != 1)
         return;
     StatusText = QStringLiteral("Time Out");
     WuEnumEnd();
 }
 
-void TfrmMain::actWuStopExecute() {
+void MainWindow::actWuStopExecute() {
     StatusText = QStringLiteral("Action Canceled");
     WuEnumEnd();
 }
 
-void TfrmMain::actWuGetMACExecute() {
+void MainWindow::actWuGetMACExecute() {
     CurrentAction = waGetMAC;
     txtWuRemoteIP->clear();
     txtWuRemoteMAC->clear();
@@ -111,7 +111,7 @@ void TfrmMain::actWuGetMACExecute() {
     WuResolveIP();
 }
 
-void TfrmMain::actWuPingExecute() {
+void MainWindow::actWuPingExecute() {
     CurrentAction = waPing;
     txtWuRemoteIP->clear();
     WuResolveIP();

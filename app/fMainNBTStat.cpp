@@ -1,13 +1,14 @@
 // Get MAC by NetBIOS: one node-status query to UDP port 137 of the target,
 // answered by the first datagram that arrives or ended by timer 1 or Stop.
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/QvDefSystem.h"
 
-#include "ActionEnd.h"
-#include "ESocketException.h"
-#include "Exception.h"
-#include "NetBT.h"
-#include "NodeStatusReply.h"
-#include "TWSocket.h"
+#include "app/ActionEnd.h"
+#include "core/Exception.h"
+#include "core/NetBT.h"
+#include "core/NodeStatusReply.h"
+#include "platform/ESocketException.h"
+#include "platform/TWSocket.h"
 
 #include <QLineEdit>
 
@@ -23,7 +24,7 @@ constexpr std::size_t ReceiveBufferSize = 65535;
 
 } // namespace
 
-void TfrmMain::WuSendNBTStat() {
+void MainWindow::WuSendNBTStat() {
     try {
         WuShowStatus(QStringLiteral("Sending NBTStat Query..."));
         StatusText = QStringLiteral("Error");
@@ -42,7 +43,7 @@ void TfrmMain::WuSendNBTStat() {
     }
 }
 
-void TfrmMain::socWuUDPDataAvailable(std::uint16_t errorCode) {
+void MainWindow::socWuUDPDataAvailable(std::uint16_t errorCode) {
     // One datagram is examined per query; the action ends with it.
     const TActionEnd end(*this);
 

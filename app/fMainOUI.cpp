@@ -1,11 +1,12 @@
 // The vendor table of the main window: organization and address by OUI.
-#include "fMainOUI.h"
+#include "app/fMainOUI.h"
 
-#include "OctetText.h"
-#include "QvDef.h"
-#include "StrFileStream.h"
-#include "SystemOUIFile.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "core/OctetText.h"
+#include "core/QvDef.h"
+#include "platform/QvDefSystem.h"
+#include "platform/StrFileStream.h"
+#include "platform/SystemOUIFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ QString OUIFileName() {
     return own;
 }
 
-void TfrmMain::WuLoadOUI() {
+void MainWindow::WuLoadOUI() {
     if (OUILoaded)
         return;
     OUILoaded = true;
@@ -39,7 +40,7 @@ void TfrmMain::WuLoadOUI() {
     {
         // The commands are re-evaluated however the load ends.
         struct TTestActionsAtEnd {
-            TfrmMain* Form;
+            MainWindow* Form;
             ~TTestActionsAtEnd() { Form->WuTestActions(); }
         } testActions{this};
         std::unique_ptr<TStrFileStreamW> stream;
@@ -58,15 +59,15 @@ void TfrmMain::WuLoadOUI() {
         WuShowStatus(failure);
 }
 
-void TfrmMain::WuClearOUI() {
+void MainWindow::WuClearOUI() {
     OUIList.Clear();
 }
 
-const TOUIData* TfrmMain::WuFindOUI(std::int32_t oui) const {
+const TOUIData* MainWindow::WuFindOUI(std::int32_t oui) const {
     return OUIList.Find(oui);
 }
 
-void TfrmMain::WuShowOUI(const TMACAddress& mac) {
+void MainWindow::WuShowOUI(const TMACAddress& mac) {
     const TOUIData* vendor = WuFindOUI(mac[5] * 65536 + mac[4] * 256 + mac[3]);
     if (!vendor)
         return;

@@ -1,7 +1,7 @@
 // The main window's vendor table: loaded once from oui.txt after start-up.
 #pragma once
 
-#include "OUITable.h"
+#include "platform/OUITable.h"
 
 #include <QString>
 

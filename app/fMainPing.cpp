@@ -1,18 +1,18 @@
 // Ping: one ICMP echo request to the target and its one-line report.
-#include "fMain.h"
+#include "app/MainWindow.h"
 
-#include "ActionEnd.h"
-#include "Exception.h"
-#include "TPing.h"
+#include "app/ActionEnd.h"
+#include "core/Exception.h"
+#include "platform/TPing.h"
 
-void TfrmMain::createPing() {
+void MainWindow::createPing() {
     socWuPing = new TPing(this);
     socWuPing->setObjectName(QStringLiteral("socWuPing"));
     socWuPing->SetSize(32);
     socWuPing->SetTimeout(4000);
     socWuPing->SetTTL(64);
     socWuPing->SetFlags(0);
-    connect(socWuPing, &TPing::OnEchoReply, this, &TfrmMain::socWuPingEchoReply);
+    connect(socWuPing, &TPing::OnEchoReply, this, &MainWindow::socWuPingEchoReply);
     try {
         socWuPing->Open();
     } catch (const Exception&) {
@@ -21,7 +21,7 @@ void TfrmMain::createPing() {
     }
 }
 
-void TfrmMain::WuSendPing() {
+void MainWindow::WuSendPing() {
     try {
         WuShowStatus(QStringLiteral("Pinging..."));
         // Let the status line show before the wait blocks. A Stop or Exit
@@ -43,7 +43,7 @@ void TfrmMain::WuSendPing() {
     }
 }
 
-void TfrmMain::socWuPingEchoReply(TPing* sender, int status) {
+void MainWindow::socWuPingEchoReply(TPing* sender, int status) {
     const TActionEnd end(*this);
     try {
         if (status != 0) {

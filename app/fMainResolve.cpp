@@ -1,13 +1,13 @@
 // Target resolution: the remote name to an IPv4 address.
-#include "fMain.h"
+#include "app/MainWindow.h"
 
-#include "Exception.h"
-#include "TWSocket.h"
+#include "core/Exception.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QLineEdit>
 
-void TfrmMain::WuResolveIP() {
+void MainWindow::WuResolveIP() {
     txtWuRemoteName->setText(TrimBlanks(txtWuRemoteName->text()));
     if (txtWuRemoteName->text().isEmpty()) {
         // An empty field stands for this computer. A failure here is not
@@ -39,7 +39,7 @@ void TfrmMain::WuResolveIP() {
     }
 }
 
-void TfrmMain::socWuUDPDnsLookupDone(std::uint16_t error) {
+void MainWindow::socWuUDPDnsLookupDone(std::uint16_t error) {
     try {
         if (error != 0) {
             StatusText = QStringLiteral("DNS Lookup Failed");

@@ -1,9 +1,10 @@
 // The options, the window's size or maximised state and the process's
 // priority class, kept per user between runs.
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/QvDefSystem.h"
 
-#include "PriorityClass.h"
-#include "RegistryIniFile.h"
+#include "platform/PriorityClass.h"
+#include "platform/RegistryIniFile.h"
 
 #include <QAction>
 #include <QScreen>
@@ -21,7 +22,7 @@ constexpr std::uint32_t RestNoSaveSet = 4;
 
 } // namespace
 
-void TfrmMain::WuLoadSettings() {
+void MainWindow::WuLoadSettings() {
     // Each value is applied as soon as it is read; an error keeps the rest
     // as designed.
     try {
@@ -48,7 +49,7 @@ void TfrmMain::WuLoadSettings() {
     }
 }
 
-void TfrmMain::WuSaveSettings() {
+void MainWindow::WuSaveSettings() {
     if (IsRestricted(RestNoSaveSet) != 0)
         return;
     try {

@@ -1,15 +1,15 @@
 // Wake Up: one Wake-on-LAN datagram to UDP port 9.
-#include "fMain.h"
+#include "app/MainWindow.h"
 
-#include "ActionEnd.h"
-#include "Exception.h"
-#include "TWSocket.h"
-#include "WakeUpDatagram.h"
+#include "app/ActionEnd.h"
+#include "core/Exception.h"
+#include "core/WakeUpDatagram.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QLineEdit>
 
-void TfrmMain::actWuWakeUpExecute() {
+void MainWindow::actWuWakeUpExecute() {
     const QString macText = TrimBlanks(txtWuRemoteMAC->text());
     txtWuRemoteMAC->setText(macText);
     if (macText.isEmpty()) {

@@ -1,9 +1,9 @@
-#include "TApplication.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "app/TApplication.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
-    TfrmMain frmMain;
+    MainWindow frmMain;
     frmMain.show();
     return TApplication::exec();
 }

@@ -8,9 +8,9 @@
 // peers are whole processes, from spawn to exit. Start-up and idle run the
 // two start-up programs built beside this one.
 #include "BenchClock.h"
-#include "SystemIpHelper.h"
 #include "TestLan.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/SystemIpHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,14 +225,14 @@ private:
 
     int FRuns;
     int FIdleSeconds;
-    std::unique_ptr<TfrmMain> FForm;
+    std::unique_ptr<MainWindow> FForm;
     QStringList FRows;
     QStringList FNotes;
     QStringList FWakeUp;
 };
 
 bool TBench::OpenWindow() {
-    FForm = std::make_unique<TfrmMain>();
+    FForm = std::make_unique<MainWindow>();
     FForm->show();
     if (!QTest::qWaitForWindowExposed(FForm.get()))
         return false;

@@ -5,8 +5,8 @@
 // Without --stay it exits once the vendor list shows as loaded; with it the
 // window stays open, idle, until SIGTERM.
 #include "BenchClock.h"
-#include "TApplication.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "app/TApplication.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,7 +21,7 @@ namespace {
 // Reports the first paint of the window and of the status line's "Loaded".
 class TPaintWatch : public QObject {
 public:
-    TPaintWatch(TfrmMain& form, bool stay) : FForm(form), FStay(stay) {
+    TPaintWatch(MainWindow& form, bool stay) : FForm(form), FStay(stay) {
         form.panMain->installEventFilter(this);
         form.stbStatusPanel->installEventFilter(this);
     }
@@ -41,13 +41,13 @@ protected:
             std::printf("LOADED %lld %s\n", now, qPrintable(FForm.stbStatusPanel->text()));
             std::fflush(stdout);
             if (!FStay)
-                QTimer::singleShot(0, &FForm, &TfrmMain::close);
+                QTimer::singleShot(0, &FForm, &MainWindow::close);
         }
         return false;
     }
 
 private:
-    TfrmMain& FForm;
+    MainWindow& FForm;
     bool FStay;
     bool FPainted = false;
     bool FLoaded = false;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Mark("APPLICATION");
 
-    TfrmMain frmMain;
+    MainWindow frmMain;
     Mark("CREATED");
     TPaintWatch watch(frmMain, stay);
     frmMain.show();

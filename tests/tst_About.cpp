@@ -1,7 +1,7 @@
 // Help, About: a fresh modal window with the program's texts, closed by its
 // button, Enter, Esc or its close box.
-#include "fAbout.h"
-#include "fMain.h"
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +30,7 @@ private slots:
 private:
     // Runs Help, About with inspect called inside its modal loop; false when
     // the window did not close by itself.
-    bool runAbout(const std::function<void(TfrmAbout*)>& inspect);
+    bool runAbout(const std::function<void(AboutDialog*)>& inspect);
 
     QTemporaryDir FConfig;
 };
@@ -40,8 +40,8 @@ void TestAbout::initTestCase() {
     qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
 }
 
-bool TestAbout::runAbout(const std::function<void(TfrmAbout*)>& inspect) {
-    TfrmMain window;
+bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {
+    MainWindow window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
@@ -62,7 +62,7 @@ bool TestAbout::runAbout(const std::function<void(TfrmAbout*)>& inspect) {
 }
 
 void TestAbout::showsTexts() {
-    const bool closed = runAbout([&](TfrmAbout* about) {
+    const bool closed = runAbout([&](AboutDialog* about) {
         QVERIFY(about);
         QVERIFY(about->isVisible());
         QVERIFY(about->isModal());
@@ -110,8 +110,8 @@ void TestAbout::closes_data() {
 
 void TestAbout::closes() {
     QFETCH(QString, how);
-    QPointer<TfrmAbout> shown;
-    const bool closed = runAbout([&](TfrmAbout* about) {
+    QPointer<AboutDialog> shown;
+    const bool closed = runAbout([&](AboutDialog* about) {
         QVERIFY(about);
         shown = about;
         QWidget* target = about->focusWidget() ? about->focusWidget() : about;
@@ -134,11 +134,11 @@ void TestAbout::closes() {
 }
 
 void TestAbout::freshWindowEachTime() {
-    TfrmMain window;
+    MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int destroyed = 0;
-    QList<QPointer<TfrmAbout>> shown;
+    QList<QPointer<AboutDialog>> shown;
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, &window, [&] {
             QVERIFY(frmAbout);
@@ -170,7 +170,7 @@ void TestAbout::screenshots() {
                 colours.insert(image.pixel(x, y));
         QVERIFY2(colours.size() > 8, "the picture is blank");
     };
-    TfrmMain window;
+    MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage main = window.grab().toImage();

@@ -1,12 +1,13 @@
 // Files that anyone with the user's rights may have damaged or forged: the
 // vendor list oui.txt and the settings file. The real main window starts
 // with each, uses what it can read and keeps working.
-#include "PriorityClass.h"
-#include "QvDef.h"
-#include "RegistryIniFile.h"
-#include "SystemOUIFile.h"
-#include "fMain.h"
-#include "fMainOUI.h"
+#include "app/MainWindow.h"
+#include "app/fMainOUI.h"
+#include "core/QvDef.h"
+#include "platform/PriorityClass.h"
+#include "platform/QvDefSystem.h"
+#include "platform/RegistryIniFile.h"
+#include "platform/SystemOUIFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,7 +88,7 @@ void TestHostileFiles::initTestCase() {
     QVERIFY(!QFile::exists(ExtractFilePathW(ParamStrW(0)) + QStringLiteral("oui.txt")));
     FStartNice = CurrentNice();
     QFile::remove(settingsFile());
-    TfrmMain window;
+    MainWindow window;
     FDesignWidth = window.width();
     FMinimumWidth = window.minimumWidth();
 }
@@ -118,7 +119,7 @@ void TestHostileFiles::writeFile(const QString& name, const QByteArray& content)
 }
 
 void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookups) {
-    TfrmMain window;
+    MainWindow window;
     window.show();
     QCOMPARE(OUIFileName(), ouiFile());
     window.WuLoadOUI();
@@ -262,7 +263,7 @@ void TestHostileFiles::settings() {
     writeFile(settingsFile(), content);
     int savedWidth = 0;
     {
-        TfrmMain window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.actWuUseARP->isChecked(), useARP);
         QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
@@ -295,7 +296,7 @@ void TestHostileFiles::settings() {
              QString::number(NiceToPriorityClass(FStartNice)));
 
     // The next run reads all of it back.
-    TfrmMain next;
+    MainWindow next;
     QCOMPARE(next.actWuUseARP->isChecked(), useARP);
     QCOMPARE(next.actWuUseNBTStat->isChecked(), useNBTStat);
     QCOMPARE(next.width(), savedWidth);

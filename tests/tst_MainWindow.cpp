@@ -1,7 +1,7 @@
 // The main window and its controller, driven by its actions and keys.
 // Nothing here sends anything: every command used is refused by its input
 // checks, or the controller is driven directly.
-#include "fMain.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,13 +32,13 @@ private slots:
 
 private:
     QString status() const { return form->stbStatusPanel->text(); }
-    TfrmMain* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 void TestMainWindow::init() {
     StatusText.clear();
     CurrentAction = waNone;
-    form = new TfrmMain;
+    form = new MainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }

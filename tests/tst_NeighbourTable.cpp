@@ -1,7 +1,7 @@
 // The kernel's neighbour and route answers as rtnetlink delivers them, and
 // the ARP table block built from them; crafted datagrams only, nothing sent.
-#include "Definitions.h"
-#include "NetlinkMessages.h"
+#include "platform/Definitions.h"
+#include "platform/NetlinkMessages.h"
 
 #include <QTest>
 

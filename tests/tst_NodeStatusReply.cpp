@@ -1,6 +1,6 @@
 // The checks of one datagram received for a node-status query, on golden
 // datagrams from tests/fixtures/netbios (see its README.md).
-#include "NodeStatusReply.h"
+#include "core/NodeStatusReply.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,11 +1,12 @@
 // The vendor table with the real IEEE list from ieee-data, shown in the real
 // main window. Only the table's own load and show steps are driven; nothing
 // here touches the network.
-#include "OUITable.h"
-#include "QvDef.h"
-#include "SystemOUIFile.h"
-#include "fMain.h"
-#include "fMainOUI.h"
+#include "app/MainWindow.h"
+#include "app/fMainOUI.h"
+#include "core/QvDef.h"
+#include "platform/OUITable.h"
+#include "platform/QvDefSystem.h"
+#include "platform/SystemOUIFile.h"
 
 #include <QAction>
 #include <QFile>
@@ -34,7 +35,7 @@ private:
     QString Status() const { return FForm->stbStatusPanel->text(); }
 
     QTemporaryDir FConfig;
-    TfrmMain* FForm = nullptr;
+    MainWindow* FForm = nullptr;
 };
 
 void TestOUIReal::initTestCase() {
@@ -66,7 +67,7 @@ void TestOUIReal::cleanup() {
 // The window as the program makes it; the load message it posts is still
 // waiting, so each test decides when the table is read.
 void TestOUIReal::StartForm() {
-    FForm = new TfrmMain;
+    FForm = new MainWindow;
 }
 
 void TestOUIReal::countMatchesHeaderLines() {

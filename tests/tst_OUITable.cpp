@@ -1,7 +1,7 @@
 // The vendor table's reading of oui.txt and its lookups.
-#include "OUITable.h"
-#include "StrFileStream.h"
-#include "SysFile.h"
+#include "platform/OUITable.h"
+#include "platform/StrFileStream.h"
+#include "platform/SysFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

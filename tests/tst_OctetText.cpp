@@ -1,5 +1,5 @@
 // Octet strings from files shown as text: UTF-8, Latin-1 where not valid UTF-8.
-#include "OctetText.h"
+#include "core/OctetText.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The ping component's outcome codes: their texts and the ICMP errors
 // that lead to them.
-#include "PingStatus.h"
+#include "platform/PingStatus.h"
 
 #include <QTest>
 

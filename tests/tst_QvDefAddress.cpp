@@ -1,5 +1,5 @@
 // Address values and their text forms.
-#include "QvDef.h"
+#include "core/QvDef.h"
 
 #include <QTest>
 
@@ -28,8 +28,10 @@ void TestQvDefAddress::parseMAC_data() {
     const QByteArray expected = "00-1A-2B-3C-4D-5E";
     QTest::newRow("mixed case") << QByteArray("00-1a-2B-3c-4D-5e") << true << expected;
     QTest::newRow("mixed separators") << QByteArray("00:1A-2B 3C:4D-5E") << true << expected;
-    QTest::newRow("seventh octet ignored") << QByteArray("00-1A-2B-3C-4D-5E-6F") << true << expected;
-    QTest::newRow("trailing junk ignored") << QByteArray("00-1A-2B-3C-4D-5EXYZ") << true << expected;
+    QTest::newRow("seventh octet ignored")
+        << QByteArray("00-1A-2B-3C-4D-5E-6F") << true << expected;
+    QTest::newRow("trailing junk ignored")
+        << QByteArray("00-1A-2B-3C-4D-5EXYZ") << true << expected;
     QTest::newRow("no separators") << QByteArray("001A2B3C4D5E") << false << QByteArray();
     QTest::newRow("one-digit octet") << QByteArray("0-1A-2B-3C-4D-5E") << false << QByteArray();
     QTest::newRow("two separators") << QByteArray("00--1A-2B-3C-4D-5E") << false << QByteArray();
@@ -112,7 +114,9 @@ void TestQvDefAddress::textToIP_data() {
     QTest::newRow("empty") << "" << 0u;
     QTest::newRow("zero address") << "0.0.0.0" << 0u;
     QTest::newRow("full-width digit") << QString::fromUtf8("10.0.0.\xEF\xBC\x91") << 0u;
-    QTest::newRow("no-break space") << QString::fromUtf8("\xC2\xA0" "10.0.0.1") << 0u;
+    QTest::newRow("no-break space") << QString::fromUtf8("\xC2\xA0"
+                                                         "10.0.0.1")
+                                    << 0u;
 }
 
 void TestQvDefAddress::textToIP() {

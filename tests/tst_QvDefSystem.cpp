@@ -1,6 +1,7 @@
 // System helpers: error texts, random numbers, command line and path rules.
-#include "QvDef.h"
-#include "WinErrorMap.h"
+#include "core/QvDef.h"
+#include "platform/QvDefSystem.h"
+#include "platform/WinErrorMap.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // A logout, kill or Ctrl+C ends the program as Exit does: the settings are
 // saved.
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The wide-name file stream and its line reader.
-#include "QvDef.h"
-#include "StrFileStream.h"
-#include "SysFile.h"
+#include "core/QvDef.h"
+#include "platform/StrFileStream.h"
+#include "platform/SysFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

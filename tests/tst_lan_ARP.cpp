@@ -2,12 +2,12 @@
 // answer of the two services (fakes only where the kernel cannot be made to
 // give the answer), then the real services against the real kernel, as root
 // and as an unprivileged user, and Stop during the step.
-#include "Definitions.h"
-#include "QvDefSystem.h"
-#include "SystemIpHelper.h"
-#include "TWSocket.h"
 #include "TestLan.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/Definitions.h"
+#include "platform/QvDefSystem.h"
+#include "platform/SystemIpHelper.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,7 +123,7 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
         ++arpCalls;
         return system(destination, source, address, length);
     };
-    TfrmMain form;
+    MainWindow form;
     QCoreApplication::sendPostedEvents(&form); // the vendor table loads before the action
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
@@ -172,7 +172,7 @@ private:
     // Payloads (hex) that reached the listener before a marker sent now.
     QStringList datagramsBeforeMarker(TestLan::HostProcess& listener, quint16 port);
 
-    TfrmMain* form = nullptr;
+    MainWindow* form = nullptr;
     std::unique_ptr<TestLan::HostProcess> discard;
 };
 
@@ -185,7 +185,7 @@ void TestLanARP::init() {
     BindIPHelper();
     flushNeighbours();
     StatusText.clear();
-    form = new TfrmMain;
+    form = new MainWindow;
     QCoreApplication::sendPostedEvents(form); // the vendor table loads before the action
     form->actWuUseARP->setChecked(true);
     form->actWuUseNBTStat->setChecked(false);

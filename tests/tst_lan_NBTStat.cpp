@@ -1,11 +1,11 @@
 // Get MAC by NetBIOS node status in the test LAN, through the real window
 // with ARP switched off: against Samba's nmbd and against a scripted
 // responder for the answers nmbd cannot be made to give.
-#include "ESocketException.h"
-#include "NetBT.h"
-#include "TWSocket.h"
 #include "TestLan.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "core/NetBT.h"
+#include "platform/ESocketException.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QFile>
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<TestLan::HostProcess> startResponder(const QString& mode);
 
     QTemporaryDir home;
-    TfrmMain* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 void TestLanNBTStat::initTestCase() {
@@ -55,7 +55,7 @@ void TestLanNBTStat::initTestCase() {
 void TestLanNBTStat::init() {
     StatusText.clear();
     CurrentAction = waNone;
-    form = new TfrmMain;
+    form = new MainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->actWuUseARP->setChecked(false);

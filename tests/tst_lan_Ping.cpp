@@ -1,9 +1,9 @@
 // Ping in the test LAN: the ping component on its own, and the Ping command
 // through the real window.
-#include "PingStatus.h"
-#include "TPing.h"
 #include "TestLan.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/PingStatus.h"
+#include "platform/TPing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,7 @@ int pingAsChild(const char* name) {
     TestLan::RequireInside();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    TfrmMain form;
+    MainWindow form;
     form.txtWuRemoteName->setText(QString::fromLocal8Bit(name));
     form.actWuPing->trigger();
     const bool ended = QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 10000);
@@ -265,7 +265,7 @@ void TestLanPing::pingCommand() {
     QFETCH(int, leastWait);
 
     QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
-    TfrmMain form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int echoesBefore = echoRequestsReceivedBy("target");
@@ -276,7 +276,7 @@ void TestLanPing::pingCommand() {
     QVERIFY(disconnect(form.socWuPing, &TPing::OnEchoReply, &form, nullptr));
     connect(form.socWuPing, &TPing::OnEchoReply, &form,
             [&] { shownWhileWaiting = form.stbStatusPanel->text(); });
-    connect(form.socWuPing, &TPing::OnEchoReply, &form, &TfrmMain::socWuPingEchoReply);
+    connect(form.socWuPing, &TPing::OnEchoReply, &form, &MainWindow::socWuPingEchoReply);
     form.txtWuRemoteName->setText(name);
     QElapsedTimer clock;
     clock.start();
@@ -301,7 +301,7 @@ void TestLanPing::pingCommand() {
 }
 
 void TestLanPing::stopDuringPumpSendsNothing() {
-    TfrmMain form;
+    MainWindow form;
     const int echoesBefore = echoRequestsReceivedBy("target");
     QString shownBeforeStop;
     QMetaObject::invokeMethod(
@@ -324,7 +324,7 @@ void TestLanPing::stopDuringPumpSendsNothing() {
 }
 
 void TestLanPing::exitDuringPumpSendsNothing() {
-    TfrmMain form;
+    MainWindow form;
     form.show();
     const int echoesBefore = echoRequestsReceivedBy("target");
     QMetaObject::invokeMethod(

@@ -7,10 +7,10 @@
 //
 // LANROUSE_SOAK_ACTIONS sets the number of Get MAC actions (default 300,
 // 100 under AddressSanitizer); each kind of ping socket gets a third of it.
-#include "ESocketException.h"
-#include "TPing.h"
 #include "TestLan.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/ESocketException.h"
+#include "platform/TPing.h"
 
 #include <QAction>
 #include <QDir>
@@ -273,7 +273,7 @@ private:
     void checkStable(const TUsage& first, const TUsage& last);
 
     QTemporaryDir home;
-    TfrmMain* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 void TestLanSoak::initTestCase() {
@@ -298,7 +298,7 @@ void TestLanSoak::cleanup() {
 void TestLanSoak::newForm() {
     StatusText.clear();
     CurrentAction = waNone;
-    form = new TfrmMain;
+    form = new MainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }

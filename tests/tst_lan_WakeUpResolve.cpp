@@ -1,7 +1,7 @@
 // Wake Up and target resolution in the test LAN, through the real window.
-#include "TWSocket.h"
 #include "TestLan.h"
-#include "fMain.h"
+#include "app/MainWindow.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QLabel>
@@ -38,7 +38,7 @@ private:
     bool waitIdle(int milliseconds = 10000) {
         return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, milliseconds);
     }
-    TfrmMain* form = nullptr;
+    MainWindow* form = nullptr;
     std::unique_ptr<TestLan::HostProcess> listener;
 };
 
@@ -48,7 +48,7 @@ void TestLanWakeUpResolve::initTestCase() {
 
 void TestLanWakeUpResolve::init() {
     StatusText.clear();
-    form = new TfrmMain;
+    form = new MainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     listener = std::make_unique<TestLan::HostProcess>(

@@ -2,7 +2,7 @@
 // operation and the system's error text.
 #pragma once
 
-#include "Exception.h"
+#include "core/Exception.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Reads of the kernel's neighbour table and routes over rtnetlink.
-#include "SystemIpHelper.h"
-#include "TNetlinkSocket.h"
+#include "platform/SystemIpHelper.h"
+#include "platform/TNetlinkSocket.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "NetlinkMessages.h"
+#include "platform/NetlinkMessages.h"
 
 #include <algorithm>
 #include <cstring>

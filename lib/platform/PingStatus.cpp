@@ -1,4 +1,4 @@
-#include "PingStatus.h"
+#include "platform/PingStatus.h"
 
 std::string PingStatusText(std::uint32_t code) {
     switch (code) {

@@ -1,4 +1,4 @@
-#include "PriorityClass.h"
+#include "platform/PriorityClass.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ESocketException.h"
+#include "platform/ESocketException.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "SysFile.h"
+#include "platform/SysFile.h"
 
 #include <QFile>
 

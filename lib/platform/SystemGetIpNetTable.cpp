@@ -1,9 +1,9 @@
 // The table of IPv4 to link-layer addresses is the kernel's neighbour table,
 // which any user may read over rtnetlink.
-#include "Definitions.h"
-#include "QvDef.h"
-#include "SystemIpHelper.h"
-#include "WinErrorMap.h"
+#include "core/QvDef.h"
+#include "platform/Definitions.h"
+#include "platform/SystemIpHelper.h"
+#include "platform/WinErrorMap.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // This system's own ARP services behind the entry points of Definitions.h.
 #pragma once
 
-#include "NetlinkMessages.h"
+#include "platform/NetlinkMessages.h"
 
 #include <array>
 #include <cstdint>

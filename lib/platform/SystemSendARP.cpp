@@ -13,10 +13,10 @@
 // only link-layer address to be had is the gateway's, which must never pass
 // for the target's. An address of this computer itself answers with the
 // hardware address of the interface that holds it.
-#include "Definitions.h"
-#include "QvDef.h"
-#include "SystemIpHelper.h"
-#include "WinErrorMap.h"
+#include "core/QvDef.h"
+#include "platform/Definitions.h"
+#include "platform/SystemIpHelper.h"
+#include "platform/WinErrorMap.h"
 
 #include <algorithm>
 #include <cerrno>

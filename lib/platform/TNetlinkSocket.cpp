@@ -1,4 +1,4 @@
-#include "TNetlinkSocket.h"
+#include "platform/TNetlinkSocket.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "TPing.h"
+#include "platform/TPing.h"
 
-#include "ESocketException.h"
-#include "PingStatus.h"
+#include "platform/ESocketException.h"
+#include "platform/PingStatus.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "TWSocket.h"
+#include "platform/TWSocket.h"
 
-#include "ESocketException.h"
+#include "platform/ESocketException.h"
 
 #include <QHostInfo>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
-#include "Exception.h"
+#include "core/Exception.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "WinErrorMap.h"
+#include "platform/WinErrorMap.h"
 
 #include <array>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // input into the arguments for the quoting round trip; the whole input,
 // with those units as they are, is also cut as a command line.
 #include "FuzzCheck.h"
-#include "QvDefSystem.h"
+#include "platform/QvDefSystem.h"
 
 #include <QString>
 #include <QStringList>

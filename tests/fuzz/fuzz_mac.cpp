@@ -1,7 +1,7 @@
 // The MAC address text parser and the hexadecimal octet parser under it.
 // Input: one octet choosing the start position, then the text.
 #include "FuzzCheck.h"
-#include "QvDef.h"
+#include "core/QvDef.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the encoders that must give back what the decoders read.
 // Input: one octet choosing the start position, then the message.
 #include "FuzzCheck.h"
-#include "NetBT.h"
+#include "core/NetBT.h"
 
 #include <cstddef>
 #include <cstdint>

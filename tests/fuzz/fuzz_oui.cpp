@@ -4,8 +4,8 @@
 // set, a filler line is put first so that the file's own octets straddle
 // the reader's first fill boundary at a place the control octet chooses.
 #include "FuzzCheck.h"
-#include "OUITable.h"
-#include "StrFileStream.h"
+#include "platform/OUITable.h"
+#include "platform/StrFileStream.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "OctetText.h"
+#include "core/OctetText.h"
 
 namespace {
 

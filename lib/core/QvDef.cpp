@@ -1,4 +1,4 @@
-#include "QvDef.h"
+#include "core/QvDef.h"
 
 #include <cstdio>
 

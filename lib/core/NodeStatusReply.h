@@ -2,7 +2,7 @@
 // before its UNIT_ID is taken as the target's MAC address.
 #pragma once
 
-#include "QvDef.h"
+#include "core/QvDef.h"
 
 #include <cstdint>
 #include <string>

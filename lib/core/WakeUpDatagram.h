@@ -2,7 +2,7 @@
 // transmission order 32 times.
 #pragma once
 
-#include "QvDef.h"
+#include "core/QvDef.h"
 
 #include <array>
 #include <cstdint>

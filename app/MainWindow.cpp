@@ -1,8 +1,8 @@
-#include "fMain.h"
+#include "app/MainWindow.h"
 
-#include "ActionLink.h"
-#include "TGroupBox.h"
-#include "TWSocket.h"
+#include "app/ActionLink.h"
+#include "app/TGroupBox.h"
+#include "platform/TWSocket.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,7 +50,7 @@ void paintAsButtonFace(QLineEdit* edit) {
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -59,8 +59,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     socWuUDP = new TWSocket(this);
     socWuUDP->setObjectName(QStringLiteral("socWuUDP"));
-    connect(socWuUDP, &TWSocket::OnDnsLookupDone, this, &TfrmMain::socWuUDPDnsLookupDone);
-    connect(socWuUDP, &TWSocket::OnDataAvailable, this, &TfrmMain::socWuUDPDataAvailable);
+    connect(socWuUDP, &TWSocket::OnDnsLookupDone, this, &MainWindow::socWuUDPDnsLookupDone);
+    connect(socWuUDP, &TWSocket::OnDataAvailable, this, &MainWindow::socWuUDPDataAvailable);
 
     FTimer1 = new QTimer(this);
     FTimer1->setSingleShot(true);
@@ -73,11 +73,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     FormDestroy();
 }
 
-void TfrmMain::createActions() {
+void MainWindow::createActions() {
     actExit = makeAction(this, "actExit", QStringLiteral("Common"), QStringLiteral("E&xit"),
                          QStringLiteral("Quit the Program"));
     actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
@@ -121,7 +121,7 @@ void TfrmMain::createActions() {
     addActions({actExit, actWuWakeUp, actWuStop});
 }
 
-void TfrmMain::createControls() {
+void MainWindow::createControls() {
     panMain = new QWidget(this);
     panMain->setObjectName(QStringLiteral("panMain"));
     setCentralWidget(panMain);
@@ -239,7 +239,7 @@ void TfrmMain::createControls() {
     setTabOrder(chkWuUseARP, chkWuUseNBTStat);
 }
 
-void TfrmMain::createMenu() {
+void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     file->addAction(actExit);
@@ -257,7 +257,7 @@ void TfrmMain::createMenu() {
     resize(std::max(DesignWidth, hint.width()), height);
 }
 
-bool TfrmMain::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::Type(QEvent::User + WM_WULOADOUI)) {
         WuLoadOUI();
         return true;
@@ -265,34 +265,34 @@ bool TfrmMain::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TfrmMain::PostLoadOUI() {
+void MainWindow::PostLoadOUI() {
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(QEvent::User + WM_WULOADOUI)));
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     ApplicationTerminated = true;
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::actExitExecute() {
+void MainWindow::actExitExecute() {
     close();
 }
 
-void TfrmMain::SetTimer(int timerId, int milliseconds) {
+void MainWindow::SetTimer(int timerId, int milliseconds) {
     if (timerId == 1)
         FTimer1->start(milliseconds);
 }
 
-void TfrmMain::KillTimer(int timerId) {
+void MainWindow::KillTimer(int timerId) {
     if (timerId == 1)
         FTimer1->stop();
 }
 
-bool TfrmMain::TimerActive(int timerId) const {
+bool MainWindow::TimerActive(int timerId) const {
     return timerId == 1 && FTimer1->isActive();
 }
 
-bool TfrmMain::WuPumpMessages() {
+bool MainWindow::WuPumpMessages() {
     const unsigned serial = FActionSerial;
     QCoreApplication::processEvents();
     return !ApplicationTerminated && serial == FActionSerial;

@@ -1,6 +1,6 @@
-#include "TFileStreamW.h"
+#include "platform/TFileStreamW.h"
 
-#include "SysFile.h"
+#include "platform/SysFile.h"
 
 int FileOpenW(const QString& fileName, std::uint16_t mode) {
     const unsigned accessValue = mode & 0x3;

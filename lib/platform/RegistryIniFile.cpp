@@ -1,4 +1,4 @@
-#include "RegistryIniFile.h"
+#include "platform/RegistryIniFile.h"
 
 #include <QDir>
 #include <QFile>

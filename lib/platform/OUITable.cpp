@@ -1,8 +1,8 @@
-#include "OUITable.h"
+#include "platform/OUITable.h"
 
-#include "LargeBlock.h"
-#include "QvDef.h"
-#include "StrFileStream.h"
+#include "core/QvDef.h"
+#include "platform/LargeBlock.h"
+#include "platform/StrFileStream.h"
 
 #include <cstring>
 #include <new>

@@ -2,7 +2,7 @@
 // directory, read and written in sections of named values.
 #pragma once
 
-#include "Exception.h"
+#include "core/Exception.h"
 
 #include <QString>
 #include <QStringView>

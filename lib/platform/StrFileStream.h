@@ -1,7 +1,7 @@
 // A file stream that hands out its content one line at a time.
 #pragma once
 
-#include "TFileStreamW.h"
+#include "platform/TFileStreamW.h"
 
 #include <QByteArray>
 

@@ -8,10 +8,10 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class TfrmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* owner);
+    explicit AboutDialog(QWidget* owner);
 
     QFrame* panMain = nullptr;
     QLabel* imgIcon = nullptr;
@@ -25,4 +25,4 @@ public:
 };
 
 // The About window while one is shown, empty otherwise.
-extern QPointer<TfrmAbout> frmAbout;
+extern QPointer<AboutDialog> frmAbout;

@@ -1,4 +1,4 @@
-#include "NetBT.h"
+#include "core/NetBT.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // runs one network action at a time.
 #pragma once
 
-#include "QvDef.h"
+#include "core/QvDef.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -32,11 +32,11 @@ extern QString TargetName;
 extern TIPAddr TargetIP;
 extern std::uint16_t NBTTransactionID;
 
-class TfrmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Controls and actions, named as their object names.
     QWidget* panMain = nullptr;

@@ -39,5 +39,3 @@ bool IsIPText(std::string_view text);
 std::string IPToText(TIPAddr ip);
 std::uint32_t SwapIP(std::uint32_t value);
 std::string PortToText(std::uint32_t port);
-#include "QvDefSystem.h"
-#include "TFileStreamW.h"

@@ -1,6 +1,6 @@
-#include "Definitions.h"
+#include "platform/Definitions.h"
 
-#include "SystemIpHelper.h"
+#include "platform/SystemIpHelper.h"
 
 #include <cstring>
 

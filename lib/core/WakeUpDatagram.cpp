@@ -1,4 +1,4 @@
-#include "WakeUpDatagram.h"
+#include "core/WakeUpDatagram.h"
 
 #include <algorithm>
 

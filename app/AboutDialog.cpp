@@ -1,11 +1,11 @@
-#include "fAbout.h"
+#include "app/AboutDialog.h"
 
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
-QPointer<TfrmAbout> frmAbout;
+QPointer<AboutDialog> frmAbout;
 
 namespace {
 
@@ -31,7 +31,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 
 } // namespace
 
-TfrmAbout::TfrmAbout(QWidget* owner)
+AboutDialog::AboutDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -60,7 +60,7 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setToolTip(QStringLiteral("Close About Dialog"));
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &AboutDialog::btnOKClick);
 
     // The design's places, grown where this system's fonts need more room.
     int width = DesignWidth;
@@ -75,6 +75,6 @@ TfrmAbout::TfrmAbout(QWidget* owner)
 }
 
 // Esc and the close box end the dialog the same way as the button.
-void TfrmAbout::btnOKClick() {
+void AboutDialog::btnOKClick() {
     close();
 }

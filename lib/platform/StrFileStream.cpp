@@ -1,4 +1,4 @@
-#include "StrFileStream.h"
+#include "platform/StrFileStream.h"
 
 #include <cstring>
 

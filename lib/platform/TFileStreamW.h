@@ -1,7 +1,7 @@
 // A file stream opened or created by a wide (UTF-16) name, owning its handle.
 #pragma once
 
-#include "Exception.h"
+#include "core/Exception.h"
 
 #include <QString>
 

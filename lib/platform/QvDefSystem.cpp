@@ -1,8 +1,8 @@
 // Shared helpers: small system services.
-#include "QvDefSystem.h"
+#include "platform/QvDefSystem.h"
 
-#include "SystemInfo.h"
-#include "WinErrorMap.h"
+#include "platform/SystemInfo.h"
+#include "platform/WinErrorMap.h"
 
 #include <random>
 

@@ -1,6 +1,6 @@
-#include "NodeStatusReply.h"
+#include "core/NodeStatusReply.h"
 
-#include "NetBT.h"
+#include "core/NetBT.h"
 
 #include <algorithm>
 
