@@ -1,0 +1,374 @@
+#include "core/ActionController.h"
+
+#include "core/DatagramSocket.h"
+#include "core/EchoPinger.h"
+#include "core/ErrorText.h"
+#include "core/NameResolver.h"
+#include "core/NeighbourResolver.h"
+#include "core/NetBT.h"
+#include "core/NodeStatusReply.h"
+#include "core/WakeUpDatagram.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+const QString Ok = QStringLiteral("OK");
+const QString NotAvailable = QStringLiteral("MAC Address not Available");
+const QString WrongLength = QStringLiteral("Incorrect MAC Address Length");
+
+// The datagram that makes the kernel resolve the target before its table
+// is read carries four octets: 0x32 first when this action has just found
+// the ARP request service unsupported, zeros when that was known before.
+constexpr char NudgeJustUnsupported = 0x32;
+constexpr char NudgeKnownUnsupported = 0x00;
+
+// Removes leading and trailing characters whose code is 32 or less.
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 32)
+        ++first;
+    while (last > first && text[last - 1].unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+ActionController::ActionController(const Services& services, QObject* parent)
+    : QObject(parent), m_services(services) {
+    m_nodeStatusTimer.setSingleShot(true);
+    connect(&m_nodeStatusTimer, &QTimer::timeout, this,
+            [this] { finishWith(QStringLiteral("Time Out")); });
+    connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
+    connect(&m_services.names, &NameResolver::failed, this, [this] {
+        if (m_step == Step::Resolving)
+            finishWith(QStringLiteral("DNS Lookup Failed"));
+    });
+    connect(&m_services.neighbours, &NeighbourResolver::answered, this,
+            &ActionController::neighboursAnswered);
+    connect(&m_services.udp, &DatagramSocket::received, this,
+            &ActionController::nodeStatusReceived);
+    connect(&m_services.udp, &DatagramSocket::receiveFailed, this, [this](const QString& message) {
+        if (m_step == Step::NodeStatus)
+            finishWith(message);
+    });
+    connect(&m_services.pinger, &EchoPinger::finished, this, &ActionController::echoFinished);
+}
+
+ActionController::~ActionController() {
+    if (busy())
+        cancelServices();
+}
+
+void ActionController::guarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        if (busy())
+            finishWith(QString::fromUtf8(error.what()));
+        else
+            showStatus(QString::fromUtf8(error.what()));
+    }
+}
+
+void ActionController::showStatus(const QString& text) {
+    if (!text.isEmpty())
+        m_status = text;
+    emit statusChanged(m_status);
+}
+
+void ActionController::cancelServices() {
+    m_nodeStatusTimer.stop();
+    m_services.names.cancel();
+    m_services.neighbours.cancel();
+    m_services.pinger.cancel();
+    m_services.udp.close();
+}
+
+void ActionController::finishWith(const QString& status) {
+    m_status = status;
+    const Action ended = m_action;
+    m_action = Action::None;
+    m_step = Step::None;
+    cancelServices();
+    emit finished(ended, m_status);
+}
+
+// --- Wake Up -----------------------------------------------------------
+
+void ActionController::wakeUp(const QString& macText, const QString& ipText) {
+    if (busy())
+        return;
+    guarded([&] {
+        const QString mac = trimBlanks(macText);
+        emit fieldNormalized(Field::MAC, mac);
+        if (mac.isEmpty()) {
+            reject(Field::MAC, QStringLiteral("MAC Address not Specified"));
+            return;
+        }
+        TMACAddress address{};
+        std::size_t cursor = 0;
+        if (!ParseMAC(mac.toStdString(), cursor, address)) {
+            reject(Field::MAC, QStringLiteral("Incorrect MAC Address"));
+            return;
+        }
+        const QString ip = trimBlanks(ipText);
+        emit fieldNormalized(Field::IP, ip);
+        if (!ip.isEmpty() && !IsIPText(ip.toStdString())) {
+            reject(Field::IP, QStringLiteral("Incorrect IP Address"));
+            return;
+        }
+
+        begin(Action::WakeUp);
+        const auto datagram = WakeUpDatagram(address);
+        QString failure =
+            m_services.udp.open(ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip, WakeUpPort);
+        if (failure.isEmpty())
+            failure = m_services.udp.send(QByteArray(reinterpret_cast<const char*>(datagram.data()),
+                                                     static_cast<qsizetype>(datagram.size())));
+        finishWith(failure.isEmpty() ? Ok : failure);
+    });
+}
+
+void ActionController::reject(Field field, const QString& status) {
+    showStatus(status);
+    emit inputRejected(field);
+}
+
+void ActionController::begin(Action action) {
+    m_action = action;
+    emit started(action);
+}
+
+// --- Get MAC and Ping: the target first ---------------------------------
+
+void ActionController::getMac(const QString& name, bool useArp, bool useNbtStat) {
+    if (busy())
+        return;
+    m_useArp = useArp;
+    m_useNbtStat = useNbtStat;
+    emit resultsCleared(Action::GetMac);
+    resolveTarget(Action::GetMac, name);
+}
+
+void ActionController::ping(const QString& name) {
+    if (busy())
+        return;
+    emit resultsCleared(Action::Ping);
+    resolveTarget(Action::Ping, name);
+}
+
+void ActionController::resolveTarget(Action action, const QString& typed) {
+    guarded([&] {
+        QString name = trimBlanks(typed);
+        emit fieldNormalized(Field::Name, name);
+        if (name.isEmpty()) {
+            // An empty field stands for this computer.
+            name = m_services.names.localHostName();
+            emit fieldNormalized(Field::Name, name);
+        }
+        if (name.isEmpty()) {
+            reject(Field::Name, QStringLiteral("Remote Name not Specified"));
+            return;
+        }
+        m_targetName = name;
+        begin(action);
+        m_targetIP = TextToIPW(name);
+        if (m_targetIP != 0) {
+            emit addressResolved(QString::fromStdString(IPToText(m_targetIP)));
+            run();
+            return;
+        }
+        showStatus(QStringLiteral("Resolving..."));
+        m_status = QStringLiteral("Error");
+        m_step = Step::Resolving;
+        // A dotted quad the system reads its own way is answered at once.
+        m_services.names.lookUp(m_targetName);
+    });
+}
+
+void ActionController::nameFound(const QString& address) {
+    if (m_step != Step::Resolving)
+        return;
+    guarded([&] {
+        m_step = Step::None;
+        emit addressResolved(address);
+        m_targetIP = TextToIP(address.toStdString());
+        run();
+    });
+}
+
+void ActionController::run() {
+    if (m_action == Action::Ping) {
+        sendEcho();
+        return;
+    }
+    m_status.clear();
+    if (m_useArp)
+        askNeighbours();
+    else
+        macStepDone();
+}
+
+// --- Get MAC: ARP, then NetBIOS ------------------------------------------
+
+void ActionController::askNeighbours() {
+    showStatus(QStringLiteral("Sending ARP Request..."));
+    if (!m_arpRequestUnsupported) {
+        m_step = Step::Arp;
+        m_services.neighbours.resolve(m_targetIP);
+        return;
+    }
+    readNeighbourTable(NudgeKnownUnsupported);
+}
+
+void ActionController::neighboursAnswered(const NeighbourAnswer& answer) {
+    if (m_step != Step::Arp)
+        return;
+    m_step = Step::None;
+    guarded([&] {
+        switch (answer.outcome) {
+        case NeighbourAnswer::Outcome::Found:
+            learntLinkAddress(answer.linkAddress);
+            break;
+        case NeighbourAnswer::Outcome::NoAnswer:
+            m_status = NotAvailable;
+            break;
+        case NeighbourAnswer::Outcome::Unsupported:
+            m_arpRequestUnsupported = true;
+            readNeighbourTable(NudgeJustUnsupported);
+            return;
+        case NeighbourAnswer::Outcome::Failed:
+            m_status = SystemErrorText(answer.error);
+            break;
+        }
+        macStepDone();
+    });
+}
+
+// Without an ARP request service the kernel resolves the address for a
+// datagram to the target, and its neighbour table has the answer.
+void ActionController::readNeighbourTable(char nudgeCode) {
+    if (m_arpTableUnsupported) {
+        macStepDone();
+        return;
+    }
+    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), WakeUpPort);
+    if (failure.isEmpty())
+        failure = m_services.udp.send(QByteArray(1, nudgeCode) + QByteArray(3, '\0'));
+    m_services.udp.close();
+    if (!failure.isEmpty()) {
+        m_status = failure;
+        macStepDone();
+        return;
+    }
+
+    showStatus(QStringLiteral("Checking ARP Table..."));
+    const NeighbourAnswer entry = m_services.neighbours.cachedEntry(m_targetIP);
+    switch (entry.outcome) {
+    case NeighbourAnswer::Outcome::Found:
+        learntLinkAddress(entry.linkAddress);
+        break;
+    case NeighbourAnswer::Outcome::NoAnswer:
+        m_status = NotAvailable;
+        break;
+    case NeighbourAnswer::Outcome::Unsupported:
+        m_arpTableUnsupported = true;
+        m_status = SystemErrorText(EOPNOTSUPP);
+        break;
+    case NeighbourAnswer::Outcome::Failed:
+        m_status = SystemErrorText(entry.error);
+        break;
+    }
+    macStepDone();
+}
+
+void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
+    if (linkAddress.size() != 6) {
+        m_status = WrongLength;
+        return;
+    }
+    TMACWire wire{};
+    std::copy(linkAddress.begin(), linkAddress.end(), wire.begin());
+    learnt(MACToWire(wire)); // the reversal is its own inverse
+    m_status = Ok;
+}
+
+void ActionController::learnt(const TMACAddress& mac) {
+    emit macFound(MACToTextW(mac), m_services.vendors.find(mac));
+}
+
+void ActionController::macStepDone() {
+    if (m_status != Ok && m_useNbtStat)
+        sendNodeStatusQuery();
+    else
+        finishWith(m_status);
+}
+
+void ActionController::sendNodeStatusQuery() {
+    showStatus(QStringLiteral("Sending NBTStat Query..."));
+    m_status = QStringLiteral("Error");
+    m_transactionId = m_services.transactionIds();
+    const std::string request = NodeStatusRequest(m_transactionId);
+    QString failure =
+        m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), NetBiosNamePort);
+    if (failure.isEmpty())
+        failure =
+            m_services.udp.send(QByteArray(request.data(), static_cast<qsizetype>(request.size())));
+    if (!failure.isEmpty()) {
+        finishWith(failure);
+        return;
+    }
+    m_step = Step::NodeStatus;
+    m_nodeStatusTimer.start(NodeStatusWaitMs);
+}
+
+void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
+                                          std::uint16_t sourcePort) {
+    if (m_step != Step::NodeStatus)
+        return;
+    // One datagram is examined per query; the action ends with it.
+    guarded([&] {
+        const TNodeStatusReply reply = CheckNodeStatusReply(
+            std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
+            source, sourcePort, m_transactionId, m_targetIP);
+        if (!reply.Ok) {
+            finishWith(QString::fromStdString(reply.Failure));
+            return;
+        }
+        learnt(reply.MAC);
+        finishWith(Ok);
+    });
+}
+
+// --- Ping ----------------------------------------------------------------
+
+void ActionController::sendEcho() {
+    showStatus(QStringLiteral("Pinging..."));
+    m_step = Step::Echo;
+    m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, EchoWaitMs);
+}
+
+void ActionController::echoFinished(const EchoOutcome& outcome) {
+    if (m_step != Step::Echo)
+        return;
+    guarded([&] {
+        if (!outcome.replied) {
+            finishWith(outcome.failure);
+            return;
+        }
+        finishWith(QString::asprintf("Reply from %s: bytes=%u time=%ums TTL=%u",
+                                     IPToText(outcome.from).c_str(), unsigned(outcome.dataSize),
+                                     unsigned(outcome.roundTripMs), unsigned(outcome.ttl)));
+    });
+}
+
+void ActionController::stop() {
+    if (busy())
+        finishWith(QStringLiteral("Action Canceled"));
+}

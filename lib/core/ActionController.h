@@ -1,0 +1,126 @@
+// The action engine: runs one command at a time, Wake Up, Get MAC or Ping,
+// from the texts a user typed to its final status, with no widget and no
+// wait on the caller's thread. The window (or a command line) turns input
+// into these calls and the signals into what it shows.
+#pragma once
+
+#include "core/NetworkServices.h"
+#include "core/QvDef.h"
+#include "core/VendorLookup.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class DatagramSocket;
+class EchoPinger;
+class NameResolver;
+class NeighbourResolver;
+struct EchoOutcome;
+struct NeighbourAnswer;
+
+class ActionController : public QObject {
+    Q_OBJECT
+public:
+    enum class Action : std::uint8_t { None, WakeUp, GetMac, Ping };
+    Q_ENUM(Action)
+    // The input fields a command reads, for the signals that speak of one.
+    enum class Field : std::uint8_t { Name, IP, MAC };
+    Q_ENUM(Field)
+
+    struct Services : NetworkServices {
+        const VendorLookup& vendors;
+        // The id of each NetBIOS query.
+        std::function<std::uint16_t()> transactionIds;
+    };
+
+    static constexpr int NodeStatusWaitMs = 4000;
+    static constexpr int EchoWaitMs = 4000;
+    static constexpr std::uint16_t EchoDataSize = 64;
+    static constexpr std::uint8_t EchoTTL = 64;
+    static constexpr std::uint16_t WakeUpPort = 9;
+    static constexpr std::uint16_t NetBiosNamePort = 137;
+
+    explicit ActionController(const Services& services, QObject* parent = nullptr);
+    ~ActionController() override;
+
+    // The commands, given the fields' texts as typed. Input that cannot be
+    // used ends in a status and inputRejected() before anything starts.
+    void wakeUp(const QString& macText, const QString& ipText);
+    void getMac(const QString& name, bool useArp, bool useNbtStat);
+    void ping(const QString& name);
+    // Ends the action under way with "Action Canceled"; nothing more is sent for it.
+    void stop();
+
+    Action current() const { return m_action; }
+    bool busy() const { return m_action != Action::None; }
+    // False once the system has shown that it has no ARP service at all.
+    bool arpAvailable() const { return !m_arpRequestUnsupported || !m_arpTableUnsupported; }
+    // The status last shown.
+    const QString& status() const { return m_status; }
+    // The id of the last NetBIOS query.
+    std::uint16_t transactionId() const { return m_transactionId; }
+
+signals:
+    void statusChanged(const QString& text);
+    // A field's text as the command read it (trimmed, or filled in).
+    void fieldNormalized(ActionController::Field field, const QString& text);
+    // The field whose text stopped the command; the user should fix it.
+    void inputRejected(ActionController::Field field);
+    // A command begins: Get MAC clears the IP, MAC and vendor it will find,
+    // Ping the IP.
+    void resultsCleared(ActionController::Action action);
+    // The action runs from here until finished().
+    void started(ActionController::Action action);
+    void addressResolved(const QString& address);
+    void macFound(const QString& macText, const std::optional<Vendor>& vendor);
+    void finished(ActionController::Action action, const QString& status);
+
+private:
+    // Where the action under way waits; an answer for another step is stale.
+    enum class Step : std::uint8_t { None, Resolving, Arp, NodeStatus, Echo };
+
+    // Runs one handler; an exception ends the action with its message.
+    void guarded(const std::function<void()>& body);
+    void showStatus(const QString& text);
+    void reject(Field field, const QString& status);
+    void begin(Action action);
+    void cancelServices();
+    void finishWith(const QString& status);
+
+    void resolveTarget(Action action, const QString& typed);
+    void nameFound(const QString& address);
+    void run();
+
+    void askNeighbours();
+    void neighboursAnswered(const NeighbourAnswer& answer);
+    void readNeighbourTable(char nudgeCode);
+    void learntLinkAddress(const QByteArray& linkAddress);
+    void learnt(const TMACAddress& mac);
+    void macStepDone();
+
+    void sendNodeStatusQuery();
+    void nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
+                            std::uint16_t sourcePort);
+
+    void sendEcho();
+    void echoFinished(const EchoOutcome& outcome);
+
+    Services m_services;
+    QTimer m_nodeStatusTimer;
+    Action m_action = Action::None;
+    Step m_step = Step::None;
+    QString m_status;
+    QString m_targetName;
+    TIPAddr m_targetIP = 0;
+    bool m_useArp = true;
+    bool m_useNbtStat = true;
+    std::uint16_t m_transactionId = 0;
+    // Learnt from the system's answers, for the rest of the program's run.
+    bool m_arpRequestUnsupported = false;
+    bool m_arpTableUnsupported = false;
+};

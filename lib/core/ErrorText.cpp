@@ -1,0 +1,12 @@
+#include "core/ErrorText.h"
+
+#include <system_error>
+
+QString SystemErrorText(int errnoValue) {
+    QString text = QString::fromStdString(std::generic_category().message(errnoValue));
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1].unicode() <= 32 || text[end - 1] == u'.'))
+        --end;
+    text.truncate(end);
+    return text.isEmpty() ? QStringLiteral("Error #%1").arg(errnoValue) : text;
+}

@@ -1,0 +1,15 @@
+// The system services an action uses, handed to whoever runs actions: the
+// program gives the Linux ones, a test its fakes.
+#pragma once
+
+class DatagramSocket;
+class EchoPinger;
+class NameResolver;
+class NeighbourResolver;
+
+struct NetworkServices {
+    NameResolver& names;
+    NeighbourResolver& neighbours;
+    EchoPinger& pinger;
+    DatagramSocket& udp;
+};

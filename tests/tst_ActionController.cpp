@@ -1,0 +1,407 @@
+// The action engine alone, with fake services: the statuses of each command
+// in their order, what it asks of the services, and the ends of an action
+// (answer, failure, Stop) that leave nothing running.
+#include "core/ActionController.h"
+#include "core/DatagramSocket.h"
+#include "core/EchoPinger.h"
+#include "core/NameResolver.h"
+#include "core/NeighbourResolver.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+
+namespace {
+
+class FakeNames : public NameResolver {
+public:
+    QString localName = QStringLiteral("client.lan");
+    QStringList lookups;
+    int cancels = 0;
+    void lookUp(const QString& name) override { lookups << name; }
+    void cancel() override { ++cancels; }
+    QString localHostName() override { return localName; }
+    void answer(const QString& address) { emit found(address); }
+    void fail() { emit failed(); }
+};
+
+class FakeNeighbours : public NeighbourResolver {
+public:
+    QList<std::uint32_t> asked;
+    int cancels = 0;
+    NeighbourAnswer cached;
+    void resolve(std::uint32_t address) override { asked << address; }
+    void cancel() override { ++cancels; }
+    NeighbourAnswer cachedEntry(std::uint32_t) override { return cached; }
+    void answer(const NeighbourAnswer& answer) { emit answered(answer); }
+};
+
+class FakePinger : public EchoPinger {
+public:
+    QList<std::uint32_t> pinged;
+    int cancels = 0;
+    void ping(std::uint32_t address, std::uint16_t, std::uint8_t, int) override {
+        pinged << address;
+    }
+    void cancel() override { ++cancels; }
+    void answer(const EchoOutcome& outcome) { emit finished(outcome); }
+};
+
+// Records "host:port hex" for each datagram sent.
+class FakeUdp : public DatagramSocket {
+public:
+    QStringList sent;
+    QString openFailure;
+    bool isOpen = false;
+    QString destination;
+    QString open(const QString& host, std::uint16_t port) override {
+        if (!openFailure.isEmpty())
+            return openFailure;
+        isOpen = true;
+        destination = QStringLiteral("%1:%2").arg(host).arg(port);
+        return {};
+    }
+    QString send(const QByteArray& datagram) override {
+        sent << destination + QLatin1Char(' ') + QString::fromLatin1(datagram.toHex());
+        return {};
+    }
+    void close() override { isOpen = false; }
+    void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port) {
+        emit received(datagram, from, port);
+    }
+};
+
+class FakeVendors : public VendorLookup {
+public:
+    std::optional<Vendor> find(const TMACAddress& mac) const override {
+        if (mac[5] == 0x00 && mac[4] == 0x1A && mac[3] == 0x2B)
+            return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St")};
+        return std::nullopt;
+    }
+};
+
+constexpr std::uint32_t Target = 0xC6120002; // 198.18.0.2
+
+NeighbourAnswer found(QByteArray octets) {
+    return {NeighbourAnswer::Outcome::Found, std::move(octets), 0};
+}
+NeighbourAnswer outcome(NeighbourAnswer::Outcome kind, int error = 0) {
+    return {kind, {}, error};
+}
+const QByteArray TargetMac = QByteArray::fromHex("001a2b3c4d5e");
+
+} // namespace
+
+class TestActionController : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void wakeUpRefusesBadInput_data();
+    void wakeUpRefusesBadInput();
+    void wakeUpSendsOneDatagram_data();
+    void wakeUpSendsOneDatagram();
+    void arpAnswers_data();
+    void arpAnswers();
+    void unsupportedRequestReadsTheTable();
+    void nodeStatusAfterArp();
+    void nameLookup();
+    void emptyNameIsThisComputer();
+    void ping_data();
+    void ping();
+    void stopEndsEveryWait_data();
+    void stopEndsEveryWait();
+
+private:
+    void start(const QString& command, const QString& name);
+    QStringList statuses() const;
+    QString finalStatus() const;
+
+    FakeNames* names = nullptr;
+    FakeNeighbours* neighbours = nullptr;
+    FakePinger* pinger = nullptr;
+    FakeUdp* udp = nullptr;
+    FakeVendors vendors;
+    ActionController* engine = nullptr;
+    QSignalSpy* statusSpy = nullptr;
+    QSignalSpy* finishedSpy = nullptr;
+    QSignalSpy* macSpy = nullptr;
+};
+
+void TestActionController::init() {
+    names = new FakeNames;
+    neighbours = new FakeNeighbours;
+    pinger = new FakePinger;
+    udp = new FakeUdp;
+    engine = new ActionController(
+        {{*names, *neighbours, *pinger, *udp}, vendors, [] { return std::uint16_t(0x1234); }});
+    statusSpy = new QSignalSpy(engine, &ActionController::statusChanged);
+    finishedSpy = new QSignalSpy(engine, &ActionController::finished);
+    macSpy = new QSignalSpy(engine, &ActionController::macFound);
+}
+
+void TestActionController::cleanup() {
+    delete macSpy;
+    delete finishedSpy;
+    delete statusSpy;
+    delete engine;
+    delete udp;
+    delete pinger;
+    delete neighbours;
+    delete names;
+}
+
+void TestActionController::start(const QString& command, const QString& name) {
+    if (command == QLatin1String("getmac"))
+        engine->getMac(name, true, false);
+    else if (command == QLatin1String("getmac+nbt"))
+        engine->getMac(name, true, true);
+    else
+        engine->ping(name);
+}
+
+QStringList TestActionController::statuses() const {
+    QStringList shown;
+    for (const QList<QVariant>& signal : *statusSpy)
+        shown << signal.at(0).toString();
+    for (const QList<QVariant>& signal : *finishedSpy)
+        shown << signal.at(1).toString();
+    return shown;
+}
+
+QString TestActionController::finalStatus() const {
+    return finishedSpy->isEmpty() ? QString() : finishedSpy->last().at(1).toString();
+}
+
+void TestActionController::wakeUpRefusesBadInput_data() {
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<ActionController::Field>("field");
+    QTest::newRow("no MAC") << " "
+                            << ""
+                            << "MAC Address not Specified" << ActionController::Field::MAC;
+    QTest::newRow("bad MAC") << "00-1A-2B"
+                             << ""
+                             << "Incorrect MAC Address" << ActionController::Field::MAC;
+    QTest::newRow("bad IP") << "00-1A-2B-3C-4D-5E"
+                            << "198.18.0"
+                            << "Incorrect IP Address" << ActionController::Field::IP;
+}
+
+void TestActionController::wakeUpRefusesBadInput() {
+    QFETCH(QString, mac);
+    QFETCH(QString, ip);
+    QFETCH(QString, status);
+    QFETCH(ActionController::Field, field);
+    QSignalSpy rejected(engine, &ActionController::inputRejected);
+    engine->wakeUp(mac, ip);
+    QCOMPARE(statuses(), QStringList{status});
+    QCOMPARE(rejected.size(), 1);
+    QCOMPARE(rejected.at(0).at(0).value<ActionController::Field>(), field);
+    QVERIFY(udp->sent.isEmpty());
+    QVERIFY(!engine->busy());
+}
+
+void TestActionController::wakeUpSendsOneDatagram_data() {
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("broadcast") << ""
+                               << "255.255.255.255:9";
+    QTest::newRow("to the address") << " 198.18.0.2 "
+                                    << "198.18.0.2:9";
+}
+
+void TestActionController::wakeUpSendsOneDatagram() {
+    QFETCH(QString, ip);
+    QFETCH(QString, destination);
+    engine->wakeUp(QStringLiteral(" 00:1a:2b:3c:4d:5e "), ip);
+    QCOMPARE(finalStatus(), QStringLiteral("OK"));
+    QCOMPARE(udp->sent.size(), 1);
+    const QStringList parts = udp->sent.first().split(QLatin1Char(' '));
+    QCOMPARE(parts.at(0), destination);
+    QCOMPARE(parts.at(1),
+             QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+    QVERIFY(!udp->isOpen);
+
+    udp->openFailure = QStringLiteral("socket failed: Permission denied (#13)");
+    engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), ip);
+    QCOMPARE(finalStatus(), udp->openFailure);
+}
+
+void TestActionController::arpAnswers_data() {
+    QTest::addColumn<NeighbourAnswer>("answer");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("mac");
+    QTest::newRow("found") << found(TargetMac) << "OK"
+                           << "00-1A-2B-3C-4D-5E";
+    QTest::newRow("no answer") << outcome(NeighbourAnswer::Outcome::NoAnswer)
+                               << "MAC Address not Available"
+                               << "";
+    QTest::newRow("eight octets") << found(QByteArray::fromHex("001a2b3c4d5e0102"))
+                                  << "Incorrect MAC Address Length"
+                                  << "";
+    QTest::newRow("system failure")
+        << outcome(NeighbourAnswer::Outcome::Failed, EACCES) << "Permission denied"
+        << "";
+}
+
+void TestActionController::arpAnswers() {
+    QFETCH(NeighbourAnswer, answer);
+    QFETCH(QString, status);
+    QFETCH(QString, mac);
+    engine->getMac(QStringLiteral("198.18.0.2"), true, false);
+    QCOMPARE(neighbours->asked, QList<std::uint32_t>{Target});
+    QVERIFY(engine->busy());
+    neighbours->answer(answer);
+    QCOMPARE(statuses(), (QStringList{QStringLiteral("Sending ARP Request..."), status}));
+    QCOMPARE(macSpy->size(), mac.isEmpty() ? 0 : 1);
+    if (!mac.isEmpty()) {
+        QCOMPARE(macSpy->first().at(0).toString(), mac);
+        QCOMPARE(macSpy->first().at(1).value<std::optional<Vendor>>()->organization,
+                 QStringLiteral("Example Maker"));
+    }
+    QVERIFY(!engine->busy());
+    // A late answer for the ended action changes nothing.
+    neighbours->answer(found(TargetMac));
+    QCOMPARE(finishedSpy->size(), 1);
+}
+
+void TestActionController::unsupportedRequestReadsTheTable() {
+    neighbours->cached = found(TargetMac);
+    engine->getMac(QStringLiteral("198.18.0.2"), true, false);
+    neighbours->answer(outcome(NeighbourAnswer::Outcome::Unsupported));
+    QCOMPARE(statuses(),
+             (QStringList{QStringLiteral("Sending ARP Request..."),
+                          QStringLiteral("Checking ARP Table..."), QStringLiteral("OK")}));
+    // The datagram that makes the kernel resolve the address.
+    QCOMPARE(udp->sent, QStringList{QStringLiteral("198.18.0.2:9 32000000")});
+
+    // The request service is not asked again; the table may fail too.
+    neighbours->cached = outcome(NeighbourAnswer::Outcome::Unsupported);
+    engine->getMac(QStringLiteral("198.18.0.2"), true, false);
+    QCOMPARE(neighbours->asked.size(), 1);
+    QCOMPARE(udp->sent.last(), QStringLiteral("198.18.0.2:9 00000000"));
+    QCOMPARE(finalStatus(), QStringLiteral("Operation not supported"));
+    QVERIFY(!engine->arpAvailable());
+}
+
+void TestActionController::nodeStatusAfterArp() {
+    engine->getMac(QStringLiteral("198.18.0.2"), true, true);
+    neighbours->answer(outcome(NeighbourAnswer::Outcome::NoAnswer));
+    QCOMPARE(udp->sent.size(), 1);
+    QVERIFY(udp->sent.first().startsWith(QStringLiteral("198.18.0.2:137 1234")));
+    QVERIFY(udp->isOpen);
+    QCOMPARE(engine->transactionId(), std::uint16_t(0x1234));
+    // A datagram from anyone but the target ends the action with its check's text.
+    udp->answer(QByteArray(10, '\0'), 0xC6120003, 137);
+    QVERIFY(!engine->busy());
+    QVERIFY(!udp->isOpen);
+    const QStringList shown = statuses();
+    QCOMPARE(shown.mid(0, 2), (QStringList{QStringLiteral("Sending ARP Request..."),
+                                           QStringLiteral("Sending NBTStat Query...")}));
+    QVERIFY(shown.last() != QLatin1String("OK"));
+
+    // No answer at all: the wait ends after its time.
+    engine->getMac(QStringLiteral("198.18.0.2"), false, true);
+    QTRY_COMPARE_WITH_TIMEOUT(finalStatus(), QStringLiteral("Time Out"),
+                              ActionController::NodeStatusWaitMs + 2000);
+}
+
+void TestActionController::nameLookup() {
+    QSignalSpy resolved(engine, &ActionController::addressResolved);
+    engine->ping(QStringLiteral(" target.lan "));
+    QCOMPARE(names->lookups, QStringList{QStringLiteral("target.lan")});
+    QCOMPARE(statuses(), QStringList{QStringLiteral("Resolving...")});
+    names->answer(QStringLiteral("198.18.0.2"));
+    QCOMPARE(resolved.size(), 1);
+    QCOMPARE(pinger->pinged, QList<std::uint32_t>{Target});
+
+    engine->stop();
+    statusSpy->clear();
+    finishedSpy->clear();
+    engine->getMac(QStringLiteral("nowhere.lan"), true, true);
+    names->fail();
+    QCOMPARE(statuses(),
+             (QStringList{QStringLiteral("Resolving..."), QStringLiteral("DNS Lookup Failed")}));
+    QVERIFY(neighbours->asked.isEmpty());
+}
+
+void TestActionController::emptyNameIsThisComputer() {
+    QSignalSpy normalized(engine, &ActionController::fieldNormalized);
+    engine->ping(QStringLiteral("  "));
+    QCOMPARE(normalized.last().at(1).toString(), QStringLiteral("client.lan"));
+    QCOMPARE(names->lookups, QStringList{QStringLiteral("client.lan")});
+    engine->stop();
+
+    names->localName.clear();
+    QSignalSpy rejected(engine, &ActionController::inputRejected);
+    engine->ping(QString());
+    QCOMPARE(engine->status(), QStringLiteral("Remote Name not Specified"));
+    QCOMPARE(rejected.size(), 1);
+    QVERIFY(!engine->busy());
+}
+
+void TestActionController::ping_data() {
+    QTest::addColumn<EchoOutcome>("answer");
+    QTest::addColumn<QString>("status");
+    EchoOutcome reply;
+    reply.replied = true;
+    reply.from = Target;
+    reply.roundTripMs = 3;
+    reply.dataSize = 64;
+    reply.ttl = 64;
+    QTest::newRow("reply") << reply << "Reply from 198.18.0.2: bytes=64 time=3ms TTL=64";
+    EchoOutcome silence;
+    silence.failure = QStringLiteral("Request timed out");
+    QTest::newRow("time-out") << silence << "Request timed out";
+}
+
+void TestActionController::ping() {
+    QFETCH(EchoOutcome, answer);
+    QFETCH(QString, status);
+    engine->ping(QStringLiteral("198.18.0.2"));
+    pinger->answer(answer);
+    QCOMPARE(statuses(), (QStringList{QStringLiteral("Pinging..."), status}));
+}
+
+void TestActionController::stopEndsEveryWait_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("name lookup") << "ping"
+                                 << "target.lan";
+    QTest::newRow("ARP") << "getmac"
+                         << "198.18.0.2";
+    QTest::newRow("NetBIOS") << "getmac+nbt"
+                             << "198.18.0.99";
+    QTest::newRow("ping") << "ping"
+                          << "198.18.0.2";
+}
+
+void TestActionController::stopEndsEveryWait() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    start(command, name);
+    if (command == QLatin1String("getmac+nbt"))
+        neighbours->answer(outcome(NeighbourAnswer::Outcome::NoAnswer));
+    QVERIFY(engine->busy());
+    const qsizetype sentBefore = udp->sent.size();
+    engine->stop();
+    QCOMPARE(finalStatus(), QStringLiteral("Action Canceled"));
+    QVERIFY(names->cancels > 0 && neighbours->cancels > 0 && pinger->cancels > 0);
+    QVERIFY(!udp->isOpen);
+    // Answers that arrive afterwards are the ended action's: ignored.
+    names->answer(QStringLiteral("198.18.0.2"));
+    neighbours->answer(found(TargetMac));
+    pinger->answer(EchoOutcome{true, Target, 1, 64, 64, {}});
+    udp->answer(QByteArray(60, '\0'), Target, 137);
+    QTest::qWait(50);
+    QCOMPARE(finishedSpy->size(), 1);
+    QCOMPARE(udp->sent.size(), sentBefore);
+    QVERIFY(macSpy->isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestActionController)
+#include "tst_ActionController.moc"
