@@ -17,7 +17,10 @@ using Outcome = NeighbourAnswer::Outcome;
 
 LinuxNeighbourResolver::LinuxNeighbourResolver(TArpMechanism mechanism, QObject* parent)
     : NeighbourResolver(parent), FMechanism(mechanism) {
+    // A coarse timer may fire 5 % early: the requests keep their full interval.
+    FRequestTimer.setTimerType(Qt::PreciseTimer);
     FRequestTimer.setInterval(ArpRequestInterval);
+    FDeadline.setTimerType(Qt::PreciseTimer);
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(KernelResolutionWait);
     connect(&FRequestTimer, &QTimer::timeout, this, &LinuxNeighbourResolver::requestTimeUp);
