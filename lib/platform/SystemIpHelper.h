@@ -1,6 +1,7 @@
 // This system's own ARP services behind the entry points of Definitions.h.
 #pragma once
 
+#include "platform/NeighbourProbe.h"
 #include "platform/NetlinkMessages.h"
 
 #include <array>
@@ -18,9 +19,9 @@ std::uint32_t SystemSendARP(std::uint32_t destination, std::uint32_t source, std
 int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries);
 int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route);
 
-// The two ways SystemSendARP resolves an on-link address (see there). Each
-// answers like SendARP; linkAddress receives the whole link-layer address.
-enum class TArpMechanism { Automatic, PacketSocket, Kernel };
+// One resolution with the steps of platform/NeighbourProbe.h, waiting in
+// the call. Answers like SendARP; linkAddress receives the whole link-layer
+// address.
 std::uint32_t ResolveLinkAddress(const std::array<std::uint8_t, 4>& target,
                                  std::vector<std::uint8_t>& linkAddress,
                                  TArpMechanism mechanism = TArpMechanism::Automatic);

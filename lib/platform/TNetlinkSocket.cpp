@@ -23,6 +23,12 @@ int TNetlinkSocket::Open() {
     return 0;
 }
 
+int TNetlinkSocket::Subscribe(std::uint32_t group) {
+    if (::setsockopt(FHandle, SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group, sizeof group) != 0)
+        return errno;
+    return 0;
+}
+
 int TNetlinkSocket::Send(const std::vector<std::uint8_t>& request) {
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;

@@ -15,10 +15,15 @@ public:
 
     // 0, or the errno value of the failure.
     int Open();
+    // Joins a multicast group (RTNLGRP_*) to be told of the kernel's changes.
+    // 0, or the errno value of the failure.
+    int Subscribe(std::uint32_t group);
+    int Handle() const { return FHandle; }
     std::uint32_t NextSequence() { return ++FSequence; }
     int Send(const std::vector<std::uint8_t>& request);
-    // Waits up to milliseconds for one datagram and puts it, whole, in
-    // datagram. 0, ETIMEDOUT, or the errno value of the failure.
+    // Waits up to milliseconds (0: not at all) for one datagram and puts it,
+    // whole, in datagram. 0, ETIMEDOUT, or the errno value of the failure;
+    // ENOBUFS when notifications were lost.
     int Receive(std::vector<std::uint8_t>& datagram, int milliseconds);
 
 private:

@@ -2,9 +2,10 @@
 """Writes the seed corpus of every fuzz target under corpus/<target>/.
 
 The seeds are the worked examples of the address, command-line and vendor
-list formats and the NetBIOS datagrams of tests/fixtures/netbios (and the
-node-status answer captured from nmbd in the test LAN), each with the
-leading control octets its target reads first. Inputs that once broke a
+list formats, the NetBIOS datagrams of tests/fixtures/netbios (and the
+node-status answer captured from nmbd in the test LAN) and the ARP packets
+of tests/fixtures/arp, each with the leading control octets its target
+reads first. Inputs that once broke a
 target are kept beside them as corpus/<target>/finding-*.
 """
 import hashlib
@@ -13,6 +14,7 @@ import pathlib
 here = pathlib.Path(__file__).resolve().parent
 corpus = here / "corpus"
 netbios = here.parent / "fixtures" / "netbios"
+arp = here.parent / "fixtures" / "arp"
 
 
 def seed(target, data):
@@ -71,3 +73,6 @@ if nmbd.exists():
     data = nmbd.read_bytes()
     seed("fuzz_netbt", b"\x00" + data)
     seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 137]) + data)
+
+for fixture in sorted(arp.glob("*.bin")):
+    seed("fuzz_arp", fixture.read_bytes())

@@ -1,0 +1,40 @@
+// ARP for IPv4 over Ethernet: the request this program broadcasts, and the
+// checks a received packet must pass before its sender's hardware address
+// is taken as the target's. Pure functions over octets; the Ethernet header
+// is not part of the packet.
+#pragma once
+
+#include "core/QvDef.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+constexpr std::size_t ArpPacketSize = 28;
+using TArpPacket = std::array<std::uint8_t, ArpPacketSize>;
+
+// A request from senderMAC at senderIP for targetIP (IPv4 addresses in host
+// order, MAC addresses here and below in transmission order); the target
+// hardware address stays zero.
+TArpPacket BuildArpRequest(const TMACWire& senderMAC, TIPAddr senderIP, TIPAddr targetIP);
+
+// The verdict on a received packet, from the first check it failed.
+enum class TArpCheck : std::uint8_t {
+    Reply,       // a reply from the target: SenderMAC is its hardware address
+    TooShort,    // the packet ends inside a field
+    NotEthernet, // hardware type other than Ethernet, or its length other than 6
+    NotIPv4,     // protocol other than IPv4, or its length other than 4
+    NotReply,    // an operation other than reply
+    OtherSender, // a reply for another address
+};
+
+struct TArpReply {
+    TArpCheck Check = TArpCheck::TooShort;
+    TMACWire SenderMAC{}; // zero unless Check is Reply
+};
+
+// Reads the packet field by field: the fixed header first, then the
+// addresses. Octets after the 28 of the packet (an Ethernet frame's
+// padding) are ignored.
+TArpReply CheckArpReply(std::span<const std::uint8_t> packet, TIPAddr targetIP);

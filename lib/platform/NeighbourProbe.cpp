@@ -1,0 +1,232 @@
+#include "platform/NeighbourProbe.h"
+
+#include "platform/SystemIpHelper.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <net/if_arp.h>
+#include <netinet/in.h>
+#include <netpacket/packet.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Outcome = NeighbourAnswer::Outcome;
+
+constexpr std::uint16_t DiscardPort = 9;
+
+class TFileHandle {
+public:
+    explicit TFileHandle(int handle) : FHandle(handle) {}
+    ~TFileHandle() {
+        if (FHandle >= 0)
+            ::close(FHandle);
+    }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    int Get() const { return FHandle; }
+
+private:
+    int FHandle;
+};
+
+TIPAddr addressOf(const std::array<std::uint8_t, 4>& octets) {
+    return TIPAddr{octets[0]} << 24 | TIPAddr{octets[1]} << 16 | TIPAddr{octets[2]} << 8 |
+           TIPAddr{octets[3]};
+}
+
+// This computer's own address: the interface holding it knows its hardware address.
+NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return NeighbourOutcome(Outcome::Failed, errno);
+    ifreq request{};
+    bool found = false;
+    for (const ifaddrs* each = interfaces; each != nullptr && !found; each = each->ifa_next) {
+        if (each->ifa_addr == nullptr || each->ifa_addr->sa_family != AF_INET)
+            continue;
+        sockaddr_in address{};
+        std::memcpy(&address, each->ifa_addr, sizeof address);
+        if (std::memcmp(&address.sin_addr, target.data(), target.size()) == 0 &&
+            std::strlen(each->ifa_name) < sizeof request.ifr_name) {
+            std::strcpy(request.ifr_name, each->ifa_name);
+            found = true;
+        }
+    }
+    ::freeifaddrs(interfaces);
+    if (!found)
+        return NeighbourOutcome(Outcome::NoAnswer);
+    TFileHandle socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (socket.Get() < 0)
+        return NeighbourOutcome(Outcome::Failed, errno);
+    if (::ioctl(socket.Get(), SIOCGIFHWADDR, &request) != 0)
+        return NeighbourOutcome(Outcome::Failed, errno);
+    // The loopback interface and links without Ethernet addresses have none to give.
+    if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
+        return NeighbourOutcome(Outcome::NoAnswer);
+    return NeighbourFound(QByteArray(request.ifr_hwaddr.sa_data, 6));
+}
+
+} // namespace
+
+NeighbourAnswer NeighbourFound(const QByteArray& linkAddress) {
+    NeighbourAnswer answer;
+    answer.outcome = Outcome::Found;
+    answer.linkAddress = linkAddress;
+    return answer;
+}
+
+NeighbourAnswer NeighbourOutcome(NeighbourAnswer::Outcome outcome, int error) {
+    NeighbourAnswer answer;
+    answer.outcome = outcome;
+    answer.error = error;
+    return answer;
+}
+
+std::array<std::uint8_t, 4> IPv4Octets(TIPAddr address) {
+    return {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+            static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+}
+
+bool PermissionDenied(int error) {
+    return error == EPERM || error == EACCES || error == EAFNOSUPPORT || error == EPROTONOSUPPORT ||
+           error == ESOCKTNOSUPPORT;
+}
+
+std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& target,
+                                             TRouteAnswer& route) {
+    if (const int error = LookupRoute(target, route)) {
+        if (error == ENETUNREACH || error == EHOSTUNREACH || error == EINVAL)
+            return NeighbourOutcome(Outcome::NoAnswer);
+        // Without rtnetlink neither mechanism can tell where the target is.
+        return PermissionDenied(error) ? NeighbourOutcome(Outcome::Unsupported)
+                                       : NeighbourOutcome(Outcome::Failed, error);
+    }
+    if (route.Type == RTN_LOCAL)
+        return resolveOwnAddress(target);
+    if (route.Type != RTN_UNICAST || route.HasGateway || route.OutIfIndex == 0)
+        return NeighbourOutcome(Outcome::NoAnswer);
+    return std::nullopt;
+}
+
+TArpSocket::~TArpSocket() {
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4>& target,
+                                                const TRouteAnswer& route) {
+    const auto failed = [] { return NeighbourOutcome(Outcome::Failed, errno); };
+    FHandle = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP));
+    if (FHandle < 0)
+        return PermissionDenied(errno) ? NeighbourOutcome(Outcome::Unsupported) : failed();
+
+    ifreq request{};
+    if (::if_indextoname(route.OutIfIndex, request.ifr_name) == nullptr)
+        return failed();
+    if (::ioctl(FHandle, SIOCGIFFLAGS, &request) != 0)
+        return failed();
+    const bool noArp = (request.ifr_flags & IFF_NOARP) != 0;
+    if (::ioctl(FHandle, SIOCGIFHWADDR, &request) != 0)
+        return failed();
+    // Links that do not speak Ethernet ARP are left to the kernel.
+    if (noArp || request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
+        return NeighbourOutcome(Outcome::Unsupported);
+    TMACWire ownMAC{};
+    std::memcpy(ownMAC.data(), request.ifr_hwaddr.sa_data, ownMAC.size());
+
+    FIfIndex = static_cast<int>(route.OutIfIndex);
+    sockaddr_ll link{};
+    link.sll_family = AF_PACKET;
+    link.sll_protocol = htons(ETH_P_ARP);
+    link.sll_ifindex = FIfIndex;
+    if (::bind(FHandle, reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
+        return failed();
+
+    FTarget = addressOf(target);
+    const TIPAddr ownIP = route.HasPreferredSource ? addressOf(route.PreferredSource) : 0;
+    FRequest = BuildArpRequest(ownMAC, ownIP, FTarget);
+    return std::nullopt;
+}
+
+int TArpSocket::SendRequest() {
+    sockaddr_ll broadcast{};
+    broadcast.sll_family = AF_PACKET;
+    broadcast.sll_protocol = htons(ETH_P_ARP);
+    broadcast.sll_ifindex = FIfIndex;
+    broadcast.sll_halen = 6;
+    std::fill_n(broadcast.sll_addr, 6, 0xFF);
+    if (::sendto(FHandle, FRequest.data(), FRequest.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0)
+        return errno;
+    return 0;
+}
+
+std::optional<NeighbourAnswer> TArpSocket::ReadReplies() {
+    for (;;) {
+        std::uint8_t packet[256];
+        const ssize_t received = ::recv(FHandle, packet, sizeof packet, MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return std::nullopt;
+            return NeighbourOutcome(Outcome::Failed, errno);
+        }
+        const TArpReply reply =
+            CheckArpReply({packet, static_cast<std::size_t>(received)}, FTarget);
+        if (reply.Check == TArpCheck::Reply)
+            return NeighbourFound(QByteArray(reinterpret_cast<const char*>(reply.SenderMAC.data()),
+                                             static_cast<qsizetype>(reply.SenderMAC.size())));
+    }
+}
+
+int StartKernelResolution(const std::array<std::uint8_t, 4>& target) {
+    TFileHandle nudge(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (nudge.Get() < 0)
+        return errno;
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(DiscardPort);
+    std::memcpy(&destination.sin_addr, target.data(), target.size());
+    if (::sendto(nudge.Get(), nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&destination),
+                 sizeof destination) < 0)
+        return errno;
+    return 0;
+}
+
+std::optional<NeighbourAnswer>
+TNeighbourVerdict::Judge(const std::vector<TNeighbourEntry>& entries) {
+    constexpr std::uint16_t complete =
+        NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
+    for (const TNeighbourEntry& entry : entries) {
+        if (entry.IfIndex != FIfIndex || entry.Address != FTarget)
+            continue;
+        if ((entry.State & complete) != 0) {
+            if (entry.LinkAddressLength == 0)
+                return NeighbourOutcome(Outcome::NoAnswer);
+            return NeighbourFound(LinkAddressOf(entry));
+        }
+        if ((entry.State & NUD_FAILED) != 0 && FSeenResolving)
+            return NeighbourOutcome(Outcome::NoAnswer);
+        if ((entry.State & NUD_INCOMPLETE) != 0)
+            FSeenResolving = true;
+    }
+    return std::nullopt;
+}
+
+QByteArray LinkAddressOf(const TNeighbourEntry& entry) {
+    const std::size_t kept =
+        std::min<std::size_t>(entry.LinkAddressLength, entry.LinkAddress.size());
+    return QByteArray(reinterpret_cast<const char*>(entry.LinkAddress.data()),
+                      static_cast<qsizetype>(kept));
+}

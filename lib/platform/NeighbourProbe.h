@@ -1,0 +1,101 @@
+// The steps of one ARP resolution of an IPv4 address, none of which waits:
+// whoever resolves calls them and does the waiting in its own way.
+//
+// Two mechanisms, because only a privileged process may send ARP itself:
+// - With CAP_NET_RAW a packet socket sends real ARP requests on the
+//   target's interface and reads the target's own reply, a fresh answer
+//   that does not depend on the kernel's cache.
+// - Without it the kernel resolves the address for us: a datagram to the
+//   target's discard port makes it send its own ARP requests, and its
+//   neighbour entry shows when the resolution is complete or has failed.
+// Both only for targets that the route shows on-link: behind a gateway the
+// only link-layer address to be had is the gateway's, which must never pass
+// for the target's. An address of this computer itself answers with the
+// hardware address of the interface that holds it.
+#pragma once
+
+#include "core/ArpPacket.h"
+#include "core/NeighbourResolver.h"
+#include "platform/NetlinkMessages.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Automatic: the packet socket where it may be opened, the kernel otherwise.
+enum class TArpMechanism { Automatic, PacketSocket, Kernel };
+
+// The packet socket asks this often, this far apart, then gives up one
+// interval after the last request; the kernel does the same on its own, and
+// is given a little more before it counts as silent.
+constexpr int ArpRequests = 3;
+constexpr std::chrono::milliseconds ArpRequestInterval{1000};
+constexpr std::chrono::milliseconds KernelResolutionWait{3500};
+
+NeighbourAnswer NeighbourFound(const QByteArray& linkAddress);
+NeighbourAnswer NeighbourOutcome(NeighbourAnswer::Outcome outcome, int error = 0);
+
+// The four octets of an address in host order, first octet first.
+std::array<std::uint8_t, 4> IPv4Octets(TIPAddr address);
+
+// Whether an errno value says that this user may not use the service.
+bool PermissionDenied(int error);
+
+// The route's verdict on target: an answer when the resolution ends at once
+// (off-link, unreachable, this computer's own address...), or nothing when
+// target is on-link through route, which then holds the route.
+std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& target,
+                                             TRouteAnswer& route);
+
+// A packet socket bound for ARP to the route's interface, and the request
+// for target it broadcasts there.
+class TArpSocket {
+public:
+    TArpSocket() = default;
+    ~TArpSocket();
+    TArpSocket(const TArpSocket&) = delete;
+    TArpSocket& operator=(const TArpSocket&) = delete;
+
+    // Nothing when the socket is ready; Unsupported when this user may not
+    // open it or the link does not speak Ethernet ARP; Failed otherwise.
+    std::optional<NeighbourAnswer> Open(const std::array<std::uint8_t, 4>& target,
+                                        const TRouteAnswer& route);
+    int Handle() const { return FHandle; }
+    // Broadcasts the request once: 0, or the errno value of the failure.
+    int SendRequest();
+    // Reads every packet waiting, without waiting for more: Found for the
+    // target's reply, Failed when reading fails, nothing otherwise.
+    std::optional<NeighbourAnswer> ReadReplies();
+
+private:
+    int FHandle = -1;
+    int FIfIndex = 0;
+    TIPAddr FTarget = 0;
+    TArpPacket FRequest{};
+};
+
+// Makes the kernel resolve target: a zero-length datagram to its discard
+// port. 0, or the errno value of the failure.
+int StartKernelResolution(const std::array<std::uint8_t, 4>& target);
+
+// Follows the kernel's neighbour entry for target on one interface through
+// the states it passes, from neighbour dumps or change notifications.
+class TNeighbourVerdict {
+public:
+    TNeighbourVerdict(std::uint32_t ifIndex, const std::array<std::uint8_t, 4>& target)
+        : FIfIndex(ifIndex), FTarget(target) {}
+    // Found once the entry is complete; NoAnswer once it failed after this
+    // resolution was seen under way (an older failure does not count);
+    // nothing while the outcome is open.
+    std::optional<NeighbourAnswer> Judge(const std::vector<TNeighbourEntry>& entries);
+
+private:
+    std::uint32_t FIfIndex;
+    std::array<std::uint8_t, 4> FTarget;
+    bool FSeenResolving = false;
+};
+
+// The link-layer address of an entry, as many octets as the kernel gave.
+QByteArray LinkAddressOf(const TNeighbourEntry& entry);

@@ -1,0 +1,70 @@
+// The checks of one packet received for an ARP request to 198.18.0.2: a
+// hardware address comes out only when every check passed, and it is the
+// sender's. The request built from the input's first octets carries them
+// at the fixed offsets of the format.
+// Input: the packet, without its Ethernet header.
+#include "FuzzCheck.h"
+#include "core/ArpPacket.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr TIPAddr TargetIP = 0xC6120002; // 198.18.0.2
+
+std::uint16_t wordAt(const std::uint8_t* data, std::size_t at) {
+    return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
+}
+
+TIPAddr addressAt(const std::uint8_t* data, std::size_t at) {
+    return TIPAddr{data[at]} << 24 | TIPAddr{data[at + 1]} << 16 | TIPAddr{data[at + 2]} << 8 |
+           TIPAddr{data[at + 3]};
+}
+
+// An independent verdict by fixed offsets, in the order of the fields.
+TArpCheck expectedCheck(const std::uint8_t* data, std::size_t size) {
+    if (size < 8)
+        return TArpCheck::TooShort;
+    if (wordAt(data, 0) != 1 || data[4] != 6)
+        return TArpCheck::NotEthernet;
+    if (wordAt(data, 2) != 0x0800 || data[5] != 4)
+        return TArpCheck::NotIPv4;
+    if (wordAt(data, 6) != 2)
+        return TArpCheck::NotReply;
+    if (size < 28)
+        return TArpCheck::TooShort;
+    if (addressAt(data, 14) != TargetIP)
+        return TArpCheck::OtherSender;
+    return TArpCheck::Reply;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TArpReply reply = CheckArpReply({data, size}, TargetIP);
+    FUZZ_CHECK(reply.Check == expectedCheck(data, size));
+    if (reply.Check == TArpCheck::Reply)
+        FUZZ_CHECK(std::equal(reply.SenderMAC.begin(), reply.SenderMAC.end(), data + 8));
+    else
+        FUZZ_CHECK(reply.SenderMAC == TMACWire{});
+
+    if (size >= 14) {
+        TMACWire mac{};
+        std::copy_n(data, mac.size(), mac.begin());
+        const TIPAddr sender = addressAt(data, 6);
+        const TIPAddr target = addressAt(data, 10);
+        const TArpPacket request = BuildArpRequest(mac, sender, target);
+        FUZZ_CHECK(wordAt(request.data(), 0) == 1 && wordAt(request.data(), 2) == 0x0800);
+        FUZZ_CHECK(request[4] == 6 && request[5] == 4 && wordAt(request.data(), 6) == 1);
+        FUZZ_CHECK(std::equal(mac.begin(), mac.end(), request.begin() + 8));
+        FUZZ_CHECK(addressAt(request.data(), 14) == sender);
+        FUZZ_CHECK(std::all_of(request.begin() + 18, request.begin() + 24,
+                               [](std::uint8_t octet) { return octet == 0; }));
+        FUZZ_CHECK(addressAt(request.data(), 24) == target);
+        // A request never passes for the reply it asks for.
+        FUZZ_CHECK(CheckArpReply(request, target).Check == TArpCheck::NotReply);
+    }
+    return 0;
+}

@@ -1,0 +1,332 @@
+// Neighbour resolution in the event loop, in the test LAN: both mechanisms
+// against the real kernel and a real target, the event loop's freedom
+// during the longest wait, cancel() with the wire watched, the kernel's
+// table read alone, and the kernel mechanism for an unprivileged user.
+#include "TestLan.h"
+#include "core/ArpPacket.h"
+#include "platform/LinuxNeighbourResolver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(TArpMechanism)
+Q_DECLARE_METATYPE(NeighbourAnswer::Outcome)
+
+namespace {
+
+using Outcome = NeighbourAnswer::Outcome;
+
+const TIPAddr Client = TextToIP("198.18.0.1");
+const TIPAddr Target = TextToIP("198.18.0.2");
+const TIPAddr Other = TextToIP("198.18.0.3");
+const TIPAddr Ghost = TextToIP("198.18.0.99");
+const TIPAddr Offlink = TextToIP("198.18.1.2");
+const QByteArray ClientMAC = QByteArray::fromHex("02005e000001");
+const QByteArray TargetMAC = QByteArray::fromHex("001a2b3c4d5e");
+const QByteArray OtherMAC = QByteArray::fromHex("02005e000003");
+const char* const ChildOption = "--unprivileged-resolve";
+// Far beyond the longest wait (3.5 s); only turns a hang into a failure.
+constexpr int AnswerLimitMs = 10000;
+
+// Forgets every learnt neighbour of the client, so that each case starts cold.
+void flushNeighbours() {
+    QProcess::execute(QStringLiteral("ip"),
+                      {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("all")});
+}
+
+QString outcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Found:
+        return QStringLiteral("Found");
+    case Outcome::NoAnswer:
+        return QStringLiteral("NoAnswer");
+    case Outcome::Unsupported:
+        return QStringLiteral("Unsupported");
+    case Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("Failed");
+}
+
+QString describe(const NeighbourAnswer& answer) {
+    return outcomeName(answer.outcome) + QLatin1Char(' ') +
+           QString::fromLatin1(answer.linkAddress.toHex()) + QLatin1Char(' ') +
+           QString::number(answer.error);
+}
+
+// The one answer of a resolution, waited for in the event loop.
+NeighbourAnswer answerOf(QSignalSpy& spy) {
+    if (spy.isEmpty() && !spy.wait(AnswerLimitMs))
+        return NeighbourOutcome(Outcome::Failed, ETIMEDOUT);
+    return spy.takeFirst().at(0).value<NeighbourAnswer>();
+}
+
+// The ARP request the client broadcasts for address, as the capture prints it.
+QString requestLine(TIPAddr address) {
+    TMACWire mac{};
+    std::memcpy(mac.data(), ClientMAC.constData(), mac.size());
+    const TArpPacket packet = BuildArpRequest(mac, Client, address);
+    return QStringLiteral("ARP ffffffffffff ") +
+           QString::fromLatin1(
+               QByteArray(reinterpret_cast<const char*>(packet.data()), packet.size()).toHex());
+}
+
+// The unprivileged half of unprivilegedKernelResolution: its own process.
+int runUnprivileged(int argc, char** argv) {
+    TestLan::RequireInside();
+    QCoreApplication application(argc, argv);
+    std::printf("UID %u\n", static_cast<unsigned>(::geteuid()));
+    const int packet = ::socket(AF_PACKET, SOCK_DGRAM, htons(0x0806));
+    std::printf("PACKET %s\n", packet < 0 && errno == EPERM ? "refused" : "allowed");
+    if (packet >= 0)
+        ::close(packet);
+    LinuxNeighbourResolver resolver;
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    for (const auto& [label, address] :
+         {std::pair{"TARGET", Target}, std::pair{"GHOST", Ghost}, std::pair{"OFFLINK", Offlink}}) {
+        resolver.resolve(address);
+        std::printf("%s %s\n", label, qPrintable(describe(answerOf(spy))));
+    }
+    std::printf("CACHED %s\n", qPrintable(describe(resolver.cachedEntry(Target))));
+    return 0;
+}
+
+} // namespace
+
+class TestLanNeighbourResolver : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void resolution_data();
+    void resolution();
+    void newResolutionEndsTheOneUnderWay();
+    void packetSocketRequestsOnTheWire();
+    void eventLoopStaysFree_data();
+    void eventLoopStaysFree();
+    void cancelDuringWait_data();
+    void cancelDuringWait();
+    void cachedEntry();
+    void unprivilegedKernelResolution();
+
+private:
+    void requireRoot() {
+        if (::geteuid() != 0)
+            QSKIP("the packet socket and flushing the table need root");
+    }
+};
+
+void TestLanNeighbourResolver::initTestCase() {
+    TestLan::RequireInside();
+    qRegisterMetaType<NeighbourAnswer>();
+}
+
+void TestLanNeighbourResolver::init() {
+    flushNeighbours();
+}
+
+void TestLanNeighbourResolver::resolution_data() {
+    QTest::addColumn<TArpMechanism>("mechanism");
+    QTest::addColumn<TIPAddr>("address");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<bool>("waitsFully");
+    for (const auto& [label, mechanism] : {std::pair{"packet socket", TArpMechanism::PacketSocket},
+                                           std::pair{"kernel", TArpMechanism::Kernel},
+                                           std::pair{"automatic", TArpMechanism::Automatic}}) {
+        QTest::addRow("%s: target", label)
+            << mechanism << Target << Outcome::Found << TargetMAC << false;
+        QTest::addRow("%s: ghost", label)
+            << mechanism << Ghost << Outcome::NoAnswer << QByteArray() << true;
+        QTest::addRow("%s: off-link", label)
+            << mechanism << Offlink << Outcome::NoAnswer << QByteArray() << false;
+        QTest::addRow("%s: own address", label)
+            << mechanism << Client << Outcome::Found << ClientMAC << false;
+        QTest::addRow("%s: loopback", label)
+            << mechanism << TextToIP("127.0.0.1") << Outcome::NoAnswer << QByteArray() << false;
+    }
+}
+
+void TestLanNeighbourResolver::resolution() {
+    requireRoot();
+    QFETCH(TArpMechanism, mechanism);
+    QFETCH(TIPAddr, address);
+    QFETCH(Outcome, outcome);
+    QFETCH(QByteArray, link);
+    QFETCH(bool, waitsFully);
+    LinuxNeighbourResolver resolver(mechanism);
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    QElapsedTimer clock;
+    clock.start();
+    resolver.resolve(address);
+    QCOMPARE(spy.count(), 0); // never from inside resolve()
+    const NeighbourAnswer answer = answerOf(spy);
+    const qint64 took = clock.elapsed();
+    qInfo("answered in %lld ms", took);
+    QCOMPARE(describe(answer), outcomeName(outcome) + QLatin1Char(' ') +
+                                   QString::fromLatin1(link.toHex()) + QStringLiteral(" 0"));
+    // Silence takes every request's interval; a route's verdict takes none.
+    if (waitsFully)
+        QVERIFY2(took >= 2900, qPrintable(QString::number(took)));
+    else if (outcome == Outcome::NoAnswer)
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 0); // exactly one answer
+}
+
+void TestLanNeighbourResolver::newResolutionEndsTheOneUnderWay() {
+    requireRoot();
+    LinuxNeighbourResolver resolver(TArpMechanism::PacketSocket);
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    resolver.resolve(Offlink); // its answer is queued, then dropped
+    resolver.resolve(Ghost);
+    resolver.resolve(Client);
+    QCOMPARE(describe(answerOf(spy)), QStringLiteral("Found 02005e000001 0"));
+    resolver.cancel(); // harmless when idle
+    QTest::qWait(200);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestLanNeighbourResolver::packetSocketRequestsOnTheWire() {
+    requireRoot();
+    TestLan::HostProcess capture("target", QStringLiteral("python3"),
+                                 {TestLan::Script("arp_capture.py")});
+    QVERIFY(capture.WaitForLine(QStringLiteral("READY"), 5000));
+    LinuxNeighbourResolver resolver(TArpMechanism::PacketSocket);
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    resolver.resolve(Ghost);
+    QCOMPARE(answerOf(spy).outcome, Outcome::NoAnswer);
+    // Every request is already in: the answer came one interval after the last.
+    QVERIFY(QTest::qWaitFor([&] { return capture.Lines(requestLine(Ghost)).size() >= 3; }, 2000));
+    QCOMPARE(capture.Lines(requestLine(Ghost)).size(), 3);
+}
+
+void TestLanNeighbourResolver::eventLoopStaysFree_data() {
+    QTest::addColumn<TArpMechanism>("mechanism");
+    QTest::newRow("packet socket") << TArpMechanism::PacketSocket;
+    QTest::newRow("kernel") << TArpMechanism::Kernel;
+}
+
+void TestLanNeighbourResolver::eventLoopStaysFree() {
+    requireRoot();
+    QFETCH(TArpMechanism, mechanism);
+    LinuxNeighbourResolver resolver(mechanism);
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    QElapsedTimer sinceTick;
+    qint64 largestGap = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, [&] {
+        largestGap = std::max(largestGap, sinceTick.restart());
+        ++ticks;
+    });
+    sinceTick.start();
+    ticker.start();
+    resolver.resolve(Ghost);
+    QCOMPARE(answerOf(spy).outcome, Outcome::NoAnswer);
+    ticker.stop();
+    largestGap = std::max(largestGap, sinceTick.elapsed());
+    qInfo("largest gap between 10 ms ticks during the wait: %lld ms (%d ticks)", largestGap, ticks);
+    QVERIFY2(largestGap < 500, qPrintable(QString::number(largestGap)));
+}
+
+void TestLanNeighbourResolver::cancelDuringWait_data() {
+    QTest::addColumn<TArpMechanism>("mechanism");
+    QTest::newRow("packet socket") << TArpMechanism::PacketSocket;
+    QTest::newRow("kernel") << TArpMechanism::Kernel;
+}
+
+// The kernel's own requests for the ghost are the kernel's business once
+// asked for; only the packet socket's are this program's to stop.
+void TestLanNeighbourResolver::cancelDuringWait() {
+    requireRoot();
+    QFETCH(TArpMechanism, mechanism);
+    TestLan::HostProcess capture("target", QStringLiteral("python3"),
+                                 {TestLan::Script("arp_capture.py")});
+    QVERIFY(capture.WaitForLine(QStringLiteral("READY"), 5000));
+    LinuxNeighbourResolver resolver(mechanism);
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    resolver.resolve(Ghost);
+    // Two requests out, the third due in a second.
+    QVERIFY(QTest::qWaitFor([&] { return capture.Lines(requestLine(Ghost)).size() >= 2; },
+                            AnswerLimitMs));
+    resolver.cancel();
+    // Past the time of the third request and of the answer.
+    QTest::qWait(2500);
+    QCOMPARE(spy.count(), 0);
+    if (mechanism != TArpMechanism::PacketSocket)
+        return;
+    // A request for another host marks the end of what came before it.
+    resolver.resolve(Other);
+    QCOMPARE(describe(answerOf(spy)), QStringLiteral("Found ") +
+                                          QString::fromLatin1(OtherMAC.toHex()) +
+                                          QStringLiteral(" 0"));
+    QVERIFY(QTest::qWaitFor([&] { return !capture.Lines(requestLine(Other)).isEmpty(); }, 5000));
+    QCOMPARE(capture.Lines(requestLine(Ghost)).size(), 2);
+}
+
+void TestLanNeighbourResolver::cachedEntry() {
+    requireRoot();
+    LinuxNeighbourResolver resolver(TArpMechanism::Kernel);
+    QCOMPARE(describe(resolver.cachedEntry(Target)), QStringLiteral("NoAnswer  0"));
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
+    // The kernel's resolutions leave their entries behind: complete, and failed.
+    for (const TIPAddr address : {Target, Ghost}) {
+        resolver.resolve(address);
+        answerOf(spy);
+    }
+    QCOMPARE(describe(resolver.cachedEntry(Target)), QStringLiteral("Found ") +
+                                                         QString::fromLatin1(TargetMAC.toHex()) +
+                                                         QStringLiteral(" 0"));
+    QCOMPARE(describe(resolver.cachedEntry(Ghost)), QStringLiteral("NoAnswer  0"));
+    QCOMPARE(describe(resolver.cachedEntry(Other)), QStringLiteral("NoAnswer  0"));
+    QCOMPARE(spy.count(), 0); // reading the table answers nothing
+}
+
+void TestLanNeighbourResolver::unprivilegedKernelResolution() {
+    requireRoot();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString all = lines.join(u'|');
+    const QString target = QString::fromLatin1(TargetMAC.toHex());
+    for (const QString& expected :
+         {QStringLiteral("UID 65534"), QStringLiteral("PACKET refused"),
+          QStringLiteral("TARGET Found ") + target + QStringLiteral(" 0"),
+          QStringLiteral("GHOST NoAnswer  0"), QStringLiteral("OFFLINK NoAnswer  0"),
+          QStringLiteral("CACHED Found ") + target + QStringLiteral(" 0")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + all));
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], ChildOption) == 0)
+        return runUnprivileged(argc, argv);
+    QCoreApplication application(argc, argv);
+    TestLanNeighbourResolver test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lan_NeighbourResolver.moc"
