@@ -107,7 +107,7 @@ void TestLanPing::componentAnswers_data() {
     QTest::addColumn<int>("ttl");
     QTest::addColumn<bool>("targetIgnoresEcho");
     QTest::addColumn<int>("replies");
-    QTest::addColumn<quint32>("code");
+    QTest::addColumn<PingStatus>("code");
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("replyTTL");
 
@@ -118,29 +118,29 @@ void TestLanPing::componentAnswers_data() {
     for (const bool raw : {false, true}) {
         const char* kind = raw ? "raw" : "ping";
         QTest::addRow("%s: target answers", kind)
-            << raw << target << 64 << 64 << false << 1 << quint32(psSuccess) << target << 64;
+            << raw << target << 64 << 64 << false << 1 << PingStatus::Success << target << 64;
         QTest::addRow("%s: no data", kind)
-            << raw << target << 0 << 64 << false << 1 << quint32(psSuccess) << target << 64;
+            << raw << target << 0 << 64 << false << 1 << PingStatus::Success << target << 64;
         QTest::addRow("%s: 1400 octets", kind)
-            << raw << target << 1400 << 64 << false << 1 << quint32(psSuccess) << target << 64;
+            << raw << target << 1400 << 64 << false << 1 << PingStatus::Success << target << 64;
         QTest::addRow("%s: through the router", kind)
-            << raw << offlink << 64 << 64 << false << 1 << quint32(psSuccess) << offlink << 63;
+            << raw << offlink << 64 << 64 << false << 1 << PingStatus::Success << offlink << 63;
         QTest::addRow("%s: TTL expires at the router", kind)
-            << raw << offlink << 64 << 1 << false << 0 << quint32(psTTLExpiredTransit) << router
+            << raw << offlink << 64 << 1 << false << 0 << PingStatus::TTLExpiredTransit << router
             << -1;
         QTest::addRow("%s: router has no route", kind)
             << raw << QStringLiteral("198.19.5.5") << 64 << 64 << false << 0
-            << quint32(psDestNetUnreachable) << router << -1;
+            << PingStatus::DestNetUnreachable << router << -1;
         QTest::addRow("%s: no host at the address", kind)
             << raw << QStringLiteral("198.18.0.99") << 64 << 64 << false << 0
-            << quint32(psDestHostUnreachable) << client << -1;
+            << PingStatus::DestHostUnreachable << client << -1;
         QTest::addRow("%s: target drops echo requests", kind)
-            << raw << target << 64 << 64 << true << 0 << quint32(psRequestTimedOut)
+            << raw << target << 64 << 64 << true << 0 << PingStatus::RequestTimedOut
             << QStringLiteral("0.0.0.0") << -1;
     }
     QTest::newRow("0.0.0.0 is no computer")
-        << false << QStringLiteral("0.0.0.0") << 64 << 64 << false << 0 << quint32(psBadDestination)
-        << QStringLiteral("0.0.0.0") << -1;
+        << false << QStringLiteral("0.0.0.0") << 64 << 64 << false << 0
+        << PingStatus::BadDestination << QStringLiteral("0.0.0.0") << -1;
 }
 
 void TestLanPing::componentAnswers() {
@@ -150,7 +150,7 @@ void TestLanPing::componentAnswers() {
     QFETCH(int, ttl);
     QFETCH(bool, targetIgnoresEcho);
     QFETCH(int, replies);
-    QFETCH(quint32, code);
+    QFETCH(PingStatus, code);
     QFETCH(QString, source);
     QFETCH(int, replyTTL);
 
@@ -197,7 +197,7 @@ void TestLanPing::componentRefusesDestination() {
     QSignalSpy events(&ping, &TPing::OnEchoReply);
     QVERIFY(!ping.Ping());
     QCOMPARE(events.size(), 0);
-    QCOMPARE(ping.ErrorCode(), quint32(psBadDestination));
+    QCOMPARE(ping.ErrorCode(), PingStatus::BadDestination);
     QCOMPARE(ping.ErrorString(), std::string("Bad Destination"));
     QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
 }
@@ -222,7 +222,7 @@ void TestLanPing::rawSocketIgnoresOtherProgramsReplies() {
     QVERIFY(ping.Ping());
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).at(1).toInt(), 0);
-    QCOMPARE(ping.ErrorCode(), quint32(psRequestTimedOut));
+    QCOMPARE(ping.ErrorCode(), PingStatus::RequestTimedOut);
     QTest::qWait(300); // let the other program's output arrive
     QVERIFY(other.Lines(QStringLiteral("64 bytes from")).size() > repliesBefore + 3);
 }
