@@ -24,21 +24,6 @@ const char* const ChildOption = "--ping-as-child";
 const QString AllGroups = QStringLiteral("0 2147483647");
 const QString NoGroup = QStringLiteral("1 0");
 
-// Echo requests a host has received so far (its "Icmp: ... InEchos" counter).
-int echoRequestsReceivedBy(const char* host) {
-    const QStringList lines =
-        TestLan::RunIn(host, QStringLiteral("cat"), {QStringLiteral("/proc/net/snmp")})
-            .split(QLatin1Char('\n'));
-    QStringList names, values;
-    for (const QString& line : lines) {
-        if (!line.startsWith(QStringLiteral("Icmp: ")))
-            continue;
-        (names.isEmpty() ? names : values) = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    const qsizetype index = names.indexOf(QStringLiteral("InEchos"));
-    return index >= 0 && index < values.size() ? values.at(index).toInt() : -1;
-}
-
 std::string addressText(std::uint32_t networkOrder) {
     return IPToText(SwapIP(networkOrder));
 }
@@ -191,7 +176,7 @@ void TestLanPing::componentRefusesDestination_data() {
 
 void TestLanPing::componentRefusesDestination() {
     QFETCH(QString, address);
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     TPing ping;
     ping.SetAddress(address.toStdString());
     QSignalSpy events(&ping, &TPing::OnEchoReply);
@@ -199,7 +184,7 @@ void TestLanPing::componentRefusesDestination() {
     QCOMPARE(events.size(), 0);
     QCOMPARE(ping.ErrorCode(), PingStatus::BadDestination);
     QCOMPARE(ping.ErrorString(), std::string("Bad Destination"));
-    QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
 }
 
 // A raw socket sees every echo reply; replies to another program's requests,
@@ -268,7 +253,7 @@ void TestLanPing::pingCommand() {
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
 
     // Note the status line as the reply event comes, before the window's
     // handler replaces it.
@@ -290,7 +275,7 @@ void TestLanPing::pingCommand() {
     QVERIFY(!form.actWuStop->isEnabled());
     QVERIFY(form.actWuPing->isEnabled());
     QCOMPARE(int(CurrentAction), int(waNone));
-    QCOMPARE(echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
     // "Pinging..." stays up for the whole wait for the reply.
     if (echoesAtTarget > 0 || status.startsWith(QStringLiteral("Reply")))
         QCOMPARE(shownWhileWaiting, QStringLiteral("Pinging..."));
@@ -302,7 +287,7 @@ void TestLanPing::pingCommand() {
 
 void TestLanPing::stopDuringPumpSendsNothing() {
     MainWindow form;
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QString shownBeforeStop;
     QMetaObject::invokeMethod(
         &form,
@@ -319,14 +304,14 @@ void TestLanPing::stopDuringPumpSendsNothing() {
     QVERIFY(form.actWuPing->isEnabled());
     QVERIFY(!form.actWuStop->isEnabled());
     QTest::qWait(500); // a request sent now would reach the target well within this
-    QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
     QCOMPARE(StatusText, QStringLiteral("Action Canceled"));
 }
 
 void TestLanPing::exitDuringPumpSendsNothing() {
     MainWindow form;
     form.show();
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QMetaObject::invokeMethod(
         &form, [&] { form.actExit->trigger(); }, Qt::QueuedConnection);
     form.txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
@@ -335,7 +320,7 @@ void TestLanPing::exitDuringPumpSendsNothing() {
     QVERIFY(ApplicationTerminated);
     QCOMPARE(events.size(), 0);
     QTest::qWait(500);
-    QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
 }
 
 // A user who may open neither a ping socket nor a raw socket: the window
