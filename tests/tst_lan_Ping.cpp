@@ -24,21 +24,6 @@ const char* const ChildOption = "--ping-as-child";
 const QString AllGroups = QStringLiteral("0 2147483647");
 const QString NoGroup = QStringLiteral("1 0");
 
-// Echo requests a host has received so far (its "Icmp: ... InEchos" counter).
-int echoRequestsReceivedBy(const char* host) {
-    const QStringList lines =
-        TestLan::RunIn(host, QStringLiteral("cat"), {QStringLiteral("/proc/net/snmp")})
-            .split(QLatin1Char('\n'));
-    QStringList names, values;
-    for (const QString& line : lines) {
-        if (!line.startsWith(QStringLiteral("Icmp: ")))
-            continue;
-        (names.isEmpty() ? names : values) = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    const qsizetype index = names.indexOf(QStringLiteral("InEchos"));
-    return index >= 0 && index < values.size() ? values.at(index).toInt() : -1;
-}
-
 std::string addressText(std::uint32_t networkOrder) {
     return IPToText(SwapIP(networkOrder));
 }
@@ -107,7 +92,7 @@ void TestLanPing::componentAnswers_data() {
     QTest::addColumn<int>("ttl");
     QTest::addColumn<bool>("targetIgnoresEcho");
     QTest::addColumn<int>("replies");
-    QTest::addColumn<quint32>("code");
+    QTest::addColumn<PingStatus>("code");
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("replyTTL");
 
@@ -118,29 +103,29 @@ void TestLanPing::componentAnswers_data() {
     for (const bool raw : {false, true}) {
         const char* kind = raw ? "raw" : "ping";
         QTest::addRow("%s: target answers", kind)
-            << raw << target << 64 << 64 << false << 1 << quint32(psSuccess) << target << 64;
+            << raw << target << 64 << 64 << false << 1 << PingStatus::Success << target << 64;
         QTest::addRow("%s: no data", kind)
-            << raw << target << 0 << 64 << false << 1 << quint32(psSuccess) << target << 64;
+            << raw << target << 0 << 64 << false << 1 << PingStatus::Success << target << 64;
         QTest::addRow("%s: 1400 octets", kind)
-            << raw << target << 1400 << 64 << false << 1 << quint32(psSuccess) << target << 64;
+            << raw << target << 1400 << 64 << false << 1 << PingStatus::Success << target << 64;
         QTest::addRow("%s: through the router", kind)
-            << raw << offlink << 64 << 64 << false << 1 << quint32(psSuccess) << offlink << 63;
+            << raw << offlink << 64 << 64 << false << 1 << PingStatus::Success << offlink << 63;
         QTest::addRow("%s: TTL expires at the router", kind)
-            << raw << offlink << 64 << 1 << false << 0 << quint32(psTTLExpiredTransit) << router
+            << raw << offlink << 64 << 1 << false << 0 << PingStatus::TTLExpiredTransit << router
             << -1;
         QTest::addRow("%s: router has no route", kind)
             << raw << QStringLiteral("198.19.5.5") << 64 << 64 << false << 0
-            << quint32(psDestNetUnreachable) << router << -1;
+            << PingStatus::DestNetUnreachable << router << -1;
         QTest::addRow("%s: no host at the address", kind)
             << raw << QStringLiteral("198.18.0.99") << 64 << 64 << false << 0
-            << quint32(psDestHostUnreachable) << client << -1;
+            << PingStatus::DestHostUnreachable << client << -1;
         QTest::addRow("%s: target drops echo requests", kind)
-            << raw << target << 64 << 64 << true << 0 << quint32(psRequestTimedOut)
+            << raw << target << 64 << 64 << true << 0 << PingStatus::RequestTimedOut
             << QStringLiteral("0.0.0.0") << -1;
     }
     QTest::newRow("0.0.0.0 is no computer")
-        << false << QStringLiteral("0.0.0.0") << 64 << 64 << false << 0 << quint32(psBadDestination)
-        << QStringLiteral("0.0.0.0") << -1;
+        << false << QStringLiteral("0.0.0.0") << 64 << 64 << false << 0
+        << PingStatus::BadDestination << QStringLiteral("0.0.0.0") << -1;
 }
 
 void TestLanPing::componentAnswers() {
@@ -150,7 +135,7 @@ void TestLanPing::componentAnswers() {
     QFETCH(int, ttl);
     QFETCH(bool, targetIgnoresEcho);
     QFETCH(int, replies);
-    QFETCH(quint32, code);
+    QFETCH(PingStatus, code);
     QFETCH(QString, source);
     QFETCH(int, replyTTL);
 
@@ -191,15 +176,15 @@ void TestLanPing::componentRefusesDestination_data() {
 
 void TestLanPing::componentRefusesDestination() {
     QFETCH(QString, address);
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     TPing ping;
     ping.SetAddress(address.toStdString());
     QSignalSpy events(&ping, &TPing::OnEchoReply);
     QVERIFY(!ping.Ping());
     QCOMPARE(events.size(), 0);
-    QCOMPARE(ping.ErrorCode(), quint32(psBadDestination));
+    QCOMPARE(ping.ErrorCode(), PingStatus::BadDestination);
     QCOMPARE(ping.ErrorString(), std::string("Bad Destination"));
-    QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
 }
 
 // A raw socket sees every echo reply; replies to another program's requests,
@@ -222,7 +207,7 @@ void TestLanPing::rawSocketIgnoresOtherProgramsReplies() {
     QVERIFY(ping.Ping());
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).at(1).toInt(), 0);
-    QCOMPARE(ping.ErrorCode(), quint32(psRequestTimedOut));
+    QCOMPARE(ping.ErrorCode(), PingStatus::RequestTimedOut);
     QTest::qWait(300); // let the other program's output arrive
     QVERIFY(other.Lines(QStringLiteral("64 bytes from")).size() > repliesBefore + 3);
 }
@@ -268,7 +253,7 @@ void TestLanPing::pingCommand() {
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
 
     // Note the status line as the reply event comes, before the window's
     // handler replaces it.
@@ -290,7 +275,7 @@ void TestLanPing::pingCommand() {
     QVERIFY(!form.actWuStop->isEnabled());
     QVERIFY(form.actWuPing->isEnabled());
     QCOMPARE(int(CurrentAction), int(waNone));
-    QCOMPARE(echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
     // "Pinging..." stays up for the whole wait for the reply.
     if (echoesAtTarget > 0 || status.startsWith(QStringLiteral("Reply")))
         QCOMPARE(shownWhileWaiting, QStringLiteral("Pinging..."));
@@ -302,7 +287,7 @@ void TestLanPing::pingCommand() {
 
 void TestLanPing::stopDuringPumpSendsNothing() {
     MainWindow form;
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QString shownBeforeStop;
     QMetaObject::invokeMethod(
         &form,
@@ -319,14 +304,14 @@ void TestLanPing::stopDuringPumpSendsNothing() {
     QVERIFY(form.actWuPing->isEnabled());
     QVERIFY(!form.actWuStop->isEnabled());
     QTest::qWait(500); // a request sent now would reach the target well within this
-    QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
     QCOMPARE(StatusText, QStringLiteral("Action Canceled"));
 }
 
 void TestLanPing::exitDuringPumpSendsNothing() {
     MainWindow form;
     form.show();
-    const int echoesBefore = echoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QMetaObject::invokeMethod(
         &form, [&] { form.actExit->trigger(); }, Qt::QueuedConnection);
     form.txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
@@ -335,7 +320,7 @@ void TestLanPing::exitDuringPumpSendsNothing() {
     QVERIFY(ApplicationTerminated);
     QCOMPARE(events.size(), 0);
     QTest::qWait(500);
-    QCOMPARE(echoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
 }
 
 // A user who may open neither a ping socket nor a raw socket: the window

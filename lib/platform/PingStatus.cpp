@@ -1,58 +1,57 @@
 #include "platform/PingStatus.h"
 
-std::string PingStatusText(std::uint32_t code) {
-    switch (code) {
-    case psSuccess:
+std::string PingStatusText(PingStatus status) {
+    switch (status) {
+    case PingStatus::Success:
         return "No error";
-    case psBufferTooSmall:
+    case PingStatus::BufferTooSmall:
         return "Buffer too small";
-    case psDestNetUnreachable:
+    case PingStatus::DestNetUnreachable:
         return "Destination network unreachable";
-    case psDestHostUnreachable:
+    case PingStatus::DestHostUnreachable:
         return "Destination host unreachable";
-    case psDestProtocolUnreachable:
+    case PingStatus::DestProtocolUnreachable:
         return "Destination protocol unreachable";
-    case psDestPortUnreachable:
+    case PingStatus::DestPortUnreachable:
         return "Destination port unreachable";
-    case psNoResources:
+    case PingStatus::NoResources:
         return "No resources";
-    case psBadOption:
+    case PingStatus::BadOption:
         return "Bad option";
-    case psHardwareError:
+    case PingStatus::HardwareError:
         return "Hardware error";
-    case psPacketTooBig:
+    case PingStatus::PacketTooBig:
         return "Packet too big";
-    case psRequestTimedOut:
+    case PingStatus::RequestTimedOut:
         return "Request timed out";
-    case psBadRequest:
+    case PingStatus::BadRequest:
         return "Bad request";
-    case psBadRoute:
+    case PingStatus::BadRoute:
         return "Bad route";
-    case psTTLExpiredTransit:
+    case PingStatus::TTLExpiredTransit:
         return "TTL expired in transit";
-    case psTTLExpiredReassembly:
+    case PingStatus::TTLExpiredReassembly:
         return "TTL expired in reassembly";
-    case psParameterProblem:
+    case PingStatus::ParameterProblem:
         return "Parameter problem";
-    case psSourceQuench:
+    case PingStatus::SourceQuench:
         return "Source quench";
-    case psOptionTooBig:
+    case PingStatus::OptionTooBig:
         return "Option too big";
-    case psBadDestination:
+    case PingStatus::BadDestination:
         return "Bad Destination";
-    case psAddressDeleted:
+    case PingStatus::AddressDeleted:
         return "Address deleted";
-    case psSpecMTUChange:
+    case PingStatus::SpecMTUChange:
         return "Spec MTU change";
-    case psMTUChange:
+    case PingStatus::MTUChange:
         return "MTU change";
-    case psGeneralFailure:
+    case PingStatus::GeneralFailure:
         return "General failure";
-    case psPending:
+    case PingStatus::Pending:
         return "Pending";
-    default:
-        return "ICMP error #" + std::to_string(code);
     }
+    return "ICMP error #" + std::to_string(unsigned(status));
 }
 
 namespace {
@@ -64,40 +63,40 @@ constexpr std::uint8_t IcmpTimeExceeded = 11;
 constexpr std::uint8_t IcmpParameterProblem = 12;
 
 // Destination unreachable, by code (RFC 792, RFC 1122, RFC 1812).
-std::uint32_t unreachableStatus(std::uint8_t icmpCode) {
+PingStatus unreachableStatus(std::uint8_t icmpCode) {
     switch (icmpCode) {
     case 0:  // network unreachable
     case 6:  // destination network unknown
     case 9:  // network administratively prohibited
     case 11: // network unreachable for the type of service
-        return psDestNetUnreachable;
+        return PingStatus::DestNetUnreachable;
     case 2:
-        return psDestProtocolUnreachable;
+        return PingStatus::DestProtocolUnreachable;
     case 3:
-        return psDestPortUnreachable;
+        return PingStatus::DestPortUnreachable;
     case 4: // fragmentation needed and don't-fragment set
-        return psPacketTooBig;
+        return PingStatus::PacketTooBig;
     case 5: // source route failed
-        return psBadRoute;
+        return PingStatus::BadRoute;
     default: // host unreachable, unknown, isolated, prohibited (1, 7, 8, 10, 12, 13, ...)
-        return psDestHostUnreachable;
+        return PingStatus::DestHostUnreachable;
     }
 }
 
 } // namespace
 
-std::uint32_t PingStatusOfIcmpError(std::uint8_t icmpType, std::uint8_t icmpCode) {
+PingStatus PingStatusOfIcmpError(std::uint8_t icmpType, std::uint8_t icmpCode) {
     switch (icmpType) {
     case IcmpDestUnreachable:
         return unreachableStatus(icmpCode);
     case IcmpSourceQuench:
-        return psSourceQuench;
+        return PingStatus::SourceQuench;
     case IcmpTimeExceeded:
         // code 0: time to live exceeded in transit; 1: reassembly time exceeded
-        return icmpCode == 1 ? psTTLExpiredReassembly : psTTLExpiredTransit;
+        return icmpCode == 1 ? PingStatus::TTLExpiredReassembly : PingStatus::TTLExpiredTransit;
     case IcmpParameterProblem:
-        return psParameterProblem;
+        return PingStatus::ParameterProblem;
     default:
-        return psGeneralFailure;
+        return PingStatus::GeneralFailure;
     }
 }

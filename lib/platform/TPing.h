@@ -5,18 +5,23 @@
 // returns.
 #pragma once
 
+#include "platform/PingStatus.h"
+
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class EchoSocket;
 
 // What the component keeps of the answer to the last request.
 struct TPingReply {
-    std::uint32_t Address = 0;  // source of the answer, network-order word
-    std::uint32_t RTT = 0;      // round trip in milliseconds
-    std::uint16_t DataSize = 0; // data octets in the reply
-    std::uint8_t TTL = 0;       // the reply's time to live
-    std::uint32_t Status = 0;   // outcome code of this reply (PingStatus.h)
+    std::uint32_t Address = 0;               // source of the answer, network-order word
+    std::uint32_t RTT = 0;                   // round trip in milliseconds
+    std::uint16_t DataSize = 0;              // data octets in the reply
+    std::uint8_t TTL = 0;                    // the reply's time to live
+    PingStatus Status = PingStatus::Success; // outcome of this reply
 };
 
 class TPing : public QObject {
@@ -46,23 +51,23 @@ public:
     // may be opened, with a message that says how to allow ping.
     void Open();
     void Close();
-    bool IsOpen() const { return FHandle >= 0; }
+    bool IsOpen() const { return FSocket != nullptr; }
     // True when the open socket is a raw one (no ping socket allowed).
-    bool IsRaw() const { return FRaw; }
+    bool IsRaw() const;
 
     // Sends one echo request to Address and waits up to Timeout for the
     // answer; opens the socket first when it is not open (and throws as
     // Open does). OnEchoReply is raised exactly once before it returns, and
     // the result is true. When Address is no destination a request can go to
     // (not a dotted quad, or a broadcast address), nothing is sent, no
-    // OnEchoReply is raised, ErrorCode is psBadDestination and the result is
+    // OnEchoReply is raised, ErrorCode is BadDestination and the result is
     // false.
     bool Ping();
 
     // The answer to the last request.
     const TPingReply& Reply() const { return FReply; }
-    // Outcome of the last request: psSuccess, or a code of PingStatus.h.
-    std::uint32_t ErrorCode() const { return FErrorCode; }
+    // Outcome of the last request.
+    PingStatus ErrorCode() const { return FErrorCode; }
     std::string ErrorString() const;
 
 signals:
@@ -70,12 +75,7 @@ signals:
     void OnEchoReply(TPing* sender, int status);
 
 private:
-    enum class TWait { Reply, Error, TimedOut };
-    void discardPending();
-    void sendRequest(std::uint32_t destination, std::uint16_t sequence);
-    TWait awaitAnswer(std::uint16_t sequence);
-    bool readReply(std::uint16_t sequence);
-    bool readError(std::uint16_t sequence);
+    bool awaitAnswer(std::int64_t deadline);
     void finish(int replies);
 
     std::string FAddress;
@@ -83,12 +83,7 @@ private:
     std::uint32_t FTimeout = 4000;
     std::uint8_t FTTL = 64;
     std::uint8_t FFlags = 0;
-    int FHandle = -1;
-    bool FRaw = false;
-    std::uint16_t FIdentifier = 0;
-    std::uint16_t FSequence = 0;
-    std::uint32_t FDestination = 0; // of the request out, network-order word
-    std::int64_t FSentAt = 0;
+    std::unique_ptr<EchoSocket> FSocket;
     TPingReply FReply;
-    std::uint32_t FErrorCode = 0;
+    PingStatus FErrorCode = PingStatus::Success;
 };

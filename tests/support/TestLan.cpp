@@ -128,6 +128,19 @@ bool SetTargetIgnoresEcho(bool ignore) {
     return exitCode == 0;
 }
 
+int EchoRequestsReceivedBy(const char* host) {
+    const QStringList lines = RunIn(host, QStringLiteral("cat"), {QStringLiteral("/proc/net/snmp")})
+                                  .split(QLatin1Char('\n'));
+    QStringList names, values;
+    for (const QString& line : lines) {
+        if (!line.startsWith(QStringLiteral("Icmp: ")))
+            continue;
+        (names.isEmpty() ? names : values) = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    const qsizetype index = names.indexOf(QStringLiteral("InEchos"));
+    return index >= 0 && index < values.size() ? values.at(index).toInt() : -1;
+}
+
 QString NmbdConfig(const QString& dir, const char* name, const char* address) {
     return QStringLiteral("[global]\n"
                           "netbios name = %2\n"

@@ -45,6 +45,10 @@ bool SetPingGroupRange(const QString& range);
 // Whether the target host answers echo requests.
 bool SetTargetIgnoresEcho(bool ignore);
 
+// Echo requests a host has received so far (its "Icmp: ... InEchos"
+// counter), or -1 when it cannot be read.
+int EchoRequestsReceivedBy(const char* host);
+
 // Configuration of a Samba nmbd that serves one NetBIOS name on address/24
 // and nothing else, with its state kept under dir.
 QString NmbdConfig(const QString& dir, const char* name, const char* address);

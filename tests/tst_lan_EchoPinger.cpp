@@ -1,0 +1,364 @@
+// The event-loop pinger in the test LAN, from a ping socket and from a raw
+// socket (ping sockets forbidden, but root may open a raw one): the outcome
+// of each kind of answer, the wait that leaves the event loop free, cancel,
+// the destinations no request goes to, junk that must not end the wait, and
+// a user who may not ping.
+#include "TestLan.h"
+#include "core/QvDef.h"
+#include "platform/LinuxEchoPinger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const char* const ChildOption = "--echo-as-child";
+const QString AllGroups = QStringLiteral("0 2147483647");
+const QString NoGroup = QStringLiteral("1 0");
+const char* const Target = "198.18.0.2";
+constexpr int Timeout = 4000;
+// Far more than any outcome takes; only turns a hang into a failure.
+constexpr int Hang = 15000;
+
+std::uint32_t address(const char* text) {
+    return TextToIP(text);
+}
+
+QString addressText(std::uint32_t hostOrder) {
+    return QString::fromStdString(IPToText(hostOrder));
+}
+
+EchoOutcome outcomeOf(const QSignalSpy& finished) {
+    return finished.at(0).at(0).value<EchoOutcome>();
+}
+
+std::int64_t cpuNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest gap between the ticks of a 10 ms timer while it runs.
+class LoopWatch {
+public:
+    LoopWatch() {
+        FTick.setInterval(10);
+        QObject::connect(&FTick, &QTimer::timeout,
+                         [this] { FLongest = qMax(FLongest, FSince.restart()); });
+        FSince.start();
+        FTick.start();
+    }
+    qint64 longestGap() const { return FLongest; }
+
+private:
+    QTimer FTick;
+    QElapsedTimer FSince;
+    qint64 FLongest = 0;
+};
+
+// Runs as another user: one ping, then the outcome's text.
+int pingAsChild(const char* destination) {
+    TestLan::RequireInside();
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    pinger.ping(address(destination), 64, 64, Timeout);
+    if (!finished.wait(Hang))
+        return 1;
+    const EchoOutcome outcome = outcomeOf(finished);
+    std::printf("%s\n", outcome.replied ? "REPLY"
+                                        : qPrintable(QStringLiteral("FAILURE ") + outcome.failure));
+    return 0;
+}
+
+} // namespace
+
+class TestLanEchoPinger : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void answers_data();
+    void answers();
+    void silentHostTimesOut_data();
+    void silentHostTimesOut();
+    void cancel_data();
+    void cancel();
+    void noDestination_data();
+    void noDestination();
+    void junkDoesNotEndTheWait_data();
+    void junkDoesNotEndTheWait();
+    void unprivilegedUserIsToldWhy();
+};
+
+void TestLanEchoPinger::initTestCase() {
+    TestLan::RequireInside();
+}
+
+void TestLanEchoPinger::cleanupTestCase() {
+    TestLan::SetPingGroupRange(AllGroups);
+    TestLan::SetTargetIgnoresEcho(false);
+}
+
+void TestLanEchoPinger::cleanup() {
+    QVERIFY(TestLan::SetPingGroupRange(AllGroups));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
+}
+
+void TestLanEchoPinger::answers_data() {
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("ttl");
+    QTest::addColumn<QString>("failure"); // empty for a reply
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("replyTTL");
+
+    const QString target = QString::fromLatin1(Target);
+    const QString offlink = QStringLiteral("198.18.1.2");
+    const QString router = QStringLiteral("198.18.0.254");
+    for (const bool raw : {false, true}) {
+        const char* kind = raw ? "raw" : "ping";
+        QTest::addRow("%s: target answers", kind)
+            << raw << target << 64 << 64 << QString() << target << 64;
+        QTest::addRow("%s: no data", kind) << raw << target << 0 << 64 << QString() << target << 64;
+        QTest::addRow("%s: through the router", kind)
+            << raw << offlink << 64 << 64 << QString() << offlink << 63;
+        QTest::addRow("%s: TTL expires at the router", kind)
+            << raw << offlink << 64 << 1 << QStringLiteral("TTL expired in transit") << router << 0;
+        QTest::addRow("%s: router has no route", kind)
+            << raw << QStringLiteral("198.19.5.5") << 64 << 64
+            << QStringLiteral("Destination network unreachable") << router << 0;
+        QTest::addRow("%s: no host at the address", kind)
+            << raw << QStringLiteral("198.18.0.99") << 64 << 64
+            << QStringLiteral("Destination host unreachable") << QStringLiteral("198.18.0.1") << 0;
+    }
+}
+
+void TestLanEchoPinger::answers() {
+    QFETCH(bool, raw);
+    QFETCH(QString, destination);
+    QFETCH(int, size);
+    QFETCH(int, ttl);
+    QFETCH(QString, failure);
+    QFETCH(QString, from);
+    QFETCH(int, replyTTL);
+
+    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    QElapsedTimer clock;
+    clock.start();
+    pinger.ping(TextToIPW(destination), std::uint16_t(size), std::uint8_t(ttl), Timeout);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(finished.wait(Hang));
+    // The answer ended the wait, not the time-out: an ICMP error on the
+    // error queue makes the socket readable too.
+    QVERIFY2(clock.elapsed() < Timeout, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(pinger.isRaw(), raw);
+    const EchoOutcome outcome = outcomeOf(finished);
+    QCOMPARE(outcome.failure, failure);
+    QCOMPARE(outcome.replied, failure.isEmpty());
+    QCOMPARE(addressText(outcome.from), from);
+    if (outcome.replied) {
+        QCOMPARE(int(outcome.dataSize), size);
+        QCOMPARE(int(outcome.ttl), replyTTL);
+        QVERIFY(outcome.roundTripMs < std::uint32_t(Timeout));
+    }
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestLanEchoPinger::silentHostTimesOut_data() {
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("ping socket") << false;
+    QTest::newRow("raw socket") << true;
+}
+
+// The whole wait runs in the event loop: a 10 ms timer keeps ticking.
+void TestLanEchoPinger::silentHostTimesOut() {
+    QFETCH(bool, raw);
+    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    QElapsedTimer clock;
+    clock.start();
+    const std::int64_t cpuBefore = cpuNanoseconds();
+    const LoopWatch loop;
+    pinger.ping(address(Target), 64, 64, Timeout);
+    QVERIFY(finished.wait(Hang));
+    const qint64 waited = clock.elapsed();
+    const qint64 cpuMs = (cpuNanoseconds() - cpuBefore) / 1000000;
+    qInfo("timed out after %lld ms; longest event loop gap %lld ms; %lld ms of CPU", waited,
+          loop.longestGap(), cpuMs);
+    QCOMPARE(pinger.isRaw(), raw);
+    const EchoOutcome outcome = outcomeOf(finished);
+    QVERIFY(!outcome.replied);
+    QCOMPARE(outcome.failure, QStringLiteral("Request timed out"));
+    QVERIFY2(waited >= Timeout, qPrintable(QString::number(waited)));
+    QVERIFY2(loop.longestGap() < 500, qPrintable(QString::number(loop.longestGap())));
+    // A socket that stayed readable would keep the loop spinning.
+    QVERIFY2(cpuMs < Timeout / 2, qPrintable(QString::number(cpuMs)));
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, 1);
+}
+
+void TestLanEchoPinger::cancel_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("targetIgnoresEcho");
+    QTest::addColumn<int>("cancelAfter"); // ms in the event loop; -1: at once
+    QTest::addColumn<int>("echoesAtTarget");
+    QTest::newRow("at once, the reply comes later")
+        << QString::fromLatin1(Target) << false << -1 << 1;
+    QTest::newRow("during the wait") << QString::fromLatin1(Target) << true << 300 << 1;
+    QTest::newRow("0.0.0.0 before its outcome") << QStringLiteral("0.0.0.0") << false << -1 << 0;
+}
+
+// No outcome follows a cancel, and no second request goes out; the pinger
+// serves the next request.
+void TestLanEchoPinger::cancel() {
+    QFETCH(QString, destination);
+    QFETCH(bool, targetIgnoresEcho);
+    QFETCH(int, cancelAfter);
+    QFETCH(int, echoesAtTarget);
+    constexpr int Short = 1000;
+
+    QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    pinger.ping(TextToIPW(destination), 64, 64, Short);
+    if (cancelAfter >= 0)
+        QTest::qWait(cancelAfter);
+    pinger.cancel();
+    QTest::qWait(Short + 500);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+
+    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
+    pinger.ping(address(Target), 64, 64, Timeout);
+    QVERIFY(finished.wait(Hang));
+    QVERIFY2(outcomeOf(finished).replied, qPrintable(outcomeOf(finished).failure));
+    QCOMPARE(addressText(outcomeOf(finished).from), QString::fromLatin1(Target));
+}
+
+void TestLanEchoPinger::noDestination_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("0.0.0.0") << QStringLiteral("0.0.0.0");
+    QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255");
+    QTest::newRow("subnet broadcast") << QStringLiteral("198.18.0.255");
+}
+
+// Nothing is sent, and the outcome comes from the event loop, not from
+// inside ping().
+void TestLanEchoPinger::noDestination() {
+    QFETCH(QString, destination);
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    pinger.ping(TextToIPW(destination), 64, 64, Timeout);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(finished.wait(1000));
+    const EchoOutcome outcome = outcomeOf(finished);
+    QVERIFY(!outcome.replied);
+    QCOMPARE(outcome.failure, QStringLiteral("Bad Destination"));
+    QTest::qWait(300);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
+}
+
+void TestLanEchoPinger::junkDoesNotEndTheWait_data() {
+    QTest::addColumn<bool>("raw");
+    for (const bool raw : {false, true})
+        QTest::newRow(raw ? "raw socket" : "ping socket") << raw;
+}
+
+// A peer on the target answers each request with a burst of junk first:
+// replies with other numbers or data, errors about other echoes, other ICMP
+// messages, some from another host (tests/lan/icmp_junk.py).
+void TestLanEchoPinger::junkDoesNotEndTheWait() {
+    QFETCH(bool, raw);
+    constexpr int Short = 1000;
+    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    TestLan::HostProcess peer("target", QStringLiteral("python3"),
+                              {TestLan::Script("icmp_junk.py"), TestLan::Namespace("other")});
+    QVERIFY(peer.WaitForLine(QStringLiteral("READY"), Hang));
+
+    const struct {
+        const char* name;
+        const char* failure; // nullptr: the right reply
+    } cases[] = {
+        {"junk_reply", nullptr},
+        {"junk_error", "Destination host unreachable"},
+        {"error_for_other_destination", nullptr},
+        {"reply_twice", nullptr},
+        {"junk_only", "Request timed out"},
+    };
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    for (const auto& each : cases) {
+        finished.clear();
+        peer.Process().write(QByteArray("CASE ") + each.name + '\n');
+        QElapsedTimer clock;
+        clock.start();
+        pinger.ping(address(Target), 64, 64, Short);
+        QVERIFY2(finished.wait(Hang), each.name);
+        const bool timedOut = clock.elapsed() >= Short;
+        QVERIFY2(peer.WaitForLine(QStringLiteral("DONE ") + QLatin1String(each.name), Hang),
+                 each.name);
+        const EchoOutcome outcome = outcomeOf(finished);
+        QCOMPARE(timedOut, outcome.failure == QLatin1String("Request timed out"));
+        if (each.failure == nullptr) {
+            QVERIFY2(outcome.replied,
+                     qPrintable(QStringLiteral("%1: %2").arg(each.name, outcome.failure)));
+            QCOMPARE(addressText(outcome.from), QString::fromLatin1(Target));
+            QCOMPARE(int(outcome.dataSize), 64);
+            QCOMPARE(int(outcome.ttl), 64);
+        } else {
+            QVERIFY2(!outcome.replied, each.name);
+            QCOMPARE(outcome.failure, QLatin1String(each.failure));
+        }
+        QCOMPARE(finished.size(), 1);
+    }
+    QCOMPARE(pinger.isRaw(), raw);
+}
+
+// A user who may open neither a ping socket nor a raw socket is told why and
+// how to allow ping.
+void TestLanEchoPinger::unprivilegedUserIsToldWhy() {
+    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption),
+                 QString::fromLatin1(Target)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    qInfo("%s", qPrintable(output));
+    QVERIFY2(output.startsWith(QStringLiteral("FAILURE Ping not Permitted: ")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("net.ipv4.ping_group_range")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("CAP_NET_RAW")), qPrintable(output));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], ChildOption) == 0)
+        return pingAsChild(argv[2]);
+    TestLanEchoPinger test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lan_EchoPinger.moc"
