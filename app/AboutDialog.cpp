@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-QPointer<AboutDialog> frmAbout;
-
 namespace {
 
 // Client size of the design at 96 dpi.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -23,6 +22,3 @@ public:
 
     void btnOKClick();
 };
-
-// The About window while one is shown, empty otherwise.
-extern QPointer<AboutDialog> frmAbout;

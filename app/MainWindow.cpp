@@ -2,7 +2,8 @@
 
 #include "app/ActionLink.h"
 #include "app/TGroupBox.h"
-#include "platform/TWSocket.h"
+#include "app/TableVendors.h"
+#include "platform/QvDefSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,7 +17,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -50,26 +53,25 @@ void paintAsButtonFace(QLineEdit* edit) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const NetworkServices& services, QWidget* parent)
+    : QMainWindow(parent), m_vendors(std::make_unique<TableVendors>(*this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    socWuUDP = new TWSocket(this);
-    socWuUDP->setObjectName(QStringLiteral("socWuUDP"));
-    connect(socWuUDP, &TWSocket::OnDnsLookupDone, this, &MainWindow::socWuUDPDnsLookupDone);
-    connect(socWuUDP, &TWSocket::OnDataAvailable, this, &MainWindow::socWuUDPDataAvailable);
-
-    FTimer1 = new QTimer(this);
-    FTimer1->setSingleShot(true);
-    connect(FTimer1, &QTimer::timeout, this, [this] { WuTimer(1); });
+    m_controller = new ActionController(
+        ActionController::Services{
+            services, *m_vendors,
+            [] { return static_cast<std::uint16_t>(RandomBelow(0xFFFF) & 0xFFFF); }},
+        this);
+    m_controller->setObjectName(QStringLiteral("actionController"));
 
     createActions();
     createControls();
     createMenu();
-    createPing();
+    connectController();
     FormCreate();
 }
 
@@ -112,10 +114,6 @@ void MainWindow::createActions() {
 
     connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
     connect(actAbout, &QAction::triggered, this, [this] { actAboutExecute(); });
-    connect(actWuWakeUp, &QAction::triggered, this, [this] { actWuWakeUpExecute(); });
-    connect(actWuGetMAC, &QAction::triggered, this, [this] { actWuGetMACExecute(); });
-    connect(actWuPing, &QAction::triggered, this, [this] { actWuPingExecute(); });
-    connect(actWuStop, &QAction::triggered, this, [this] { actWuStopExecute(); });
 
     // Window-wide shortcuts live on the window itself.
     addActions({actExit, actWuWakeUp, actWuStop});
@@ -257,43 +255,13 @@ void MainWindow::createMenu() {
     resize(std::max(DesignWidth, hint.width()), height);
 }
 
-bool MainWindow::event(QEvent* event) {
-    if (event->type() == QEvent::Type(QEvent::User + WM_WULOADOUI)) {
-        WuLoadOUI();
-        return true;
-    }
-    return QMainWindow::event(event);
-}
-
-void MainWindow::PostLoadOUI() {
-    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(QEvent::User + WM_WULOADOUI)));
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-    ApplicationTerminated = true;
+    // Closing ends a wait under way like Stop does.
+    m_closed = true;
+    m_controller->stop();
     QMainWindow::closeEvent(event);
 }
 
 void MainWindow::actExitExecute() {
     close();
-}
-
-void MainWindow::SetTimer(int timerId, int milliseconds) {
-    if (timerId == 1)
-        FTimer1->start(milliseconds);
-}
-
-void MainWindow::KillTimer(int timerId) {
-    if (timerId == 1)
-        FTimer1->stop();
-}
-
-bool MainWindow::TimerActive(int timerId) const {
-    return timerId == 1 && FTimer1->isActive();
-}
-
-bool MainWindow::WuPumpMessages() {
-    const unsigned serial = FActionSerial;
-    QCoreApplication::processEvents();
-    return !ApplicationTerminated && serial == FActionSerial;
 }

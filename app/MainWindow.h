@@ -1,13 +1,20 @@
-// The main window: fields, commands, status line and the controller that
-// runs one network action at a time.
+// The main window: the fields, the commands and the status line. It turns
+// what the user types into calls of the action engine, and the engine's
+// signals into fields, enabled commands and status texts.
 #pragma once
 
+#include "core/ActionController.h"
+#include "core/NetworkServices.h"
 #include "core/QvDef.h"
+#include "platform/OUITable.h"
+#include "platform/SystemOUIFile.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -17,26 +24,15 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QWidget;
-class TWSocket;
-class TPing;
-struct TOUIData;
-
-enum TWuAction : std::uint8_t { waNone = 0, waWakeUp = 1, waGetMAC = 2, waPing = 3 };
-
-// State shared by the steps of one action.
-extern TWuAction CurrentAction;
-extern QString StatusText;
-extern QString TargetName;
-extern TIPAddr TargetIP;
-extern std::uint16_t NBTTransactionID;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    ActionController& controller() { return *m_controller; }
 
     // Controls and actions, named as their object names.
     QWidget* panMain = nullptr;
@@ -63,58 +59,34 @@ public:
     QAction* actWuStop = nullptr;
     QAction* actWuUseARP = nullptr;
     QAction* actWuUseNBTStat = nullptr;
-    TWSocket* socWuUDP = nullptr;
 
-    // Controller.
     void WuShowStatus(const QString& text);
     void WuTestActions();
-    void WuActionRun();
-    void WuEnumEnd();
-    void WuTimer(int timerId);
 
-    // Commands.
-    void actWuWakeUpExecute();
-    void actWuGetMACExecute();
-    void actWuPingExecute();
-    void actWuStopExecute();
-    void actExitExecute();
-
-    // Target resolution.
-    void WuResolveIP();
-    void socWuUDPDnsLookupDone(std::uint16_t error);
-
-    // Vendor table.
+    // Vendor table: loaded once from oui.txt after start-up.
+    TOUITable& vendorTable() { return m_vendorTable; }
+    // Set by the first load, whatever its outcome: the file is read only once.
+    bool vendorsLoaded() const { return m_vendorsLoaded; }
+    // The system's copy of the list, read when the program's directory has none.
+    QString systemVendorFile = SystemOUIFileName();
+    // oui.txt in the program's directory when it is there, else the system's
+    // copy when that is there, else the program-directory name (whose open
+    // failure then names the place the user can put the file).
+    QString vendorFileName() const;
     void WuLoadOUI();
     void WuClearOUI();
     const TOUIData* WuFindOUI(std::int32_t oui) const;
     void WuShowOUI(const TMACAddress& mac);
 
-    // MAC discovery.
-    void WuGetMACbyARP();
-    void WuSendNBTStat();
-    void socWuUDPDataAvailable(std::uint16_t errorCode);
-
-    // Ping.
-    TPing* socWuPing = nullptr;
-    void WuSendPing();
-    void socWuPingEchoReply(TPing* sender, int status);
+    // Commands.
+    void actExitExecute();
 
     // Settings and About.
     void WuLoadSettings();
     void WuSaveSettings();
     void actAboutExecute();
 
-    // Timer 1 of the window: one expiry after the interval, none once killed.
-    void SetTimer(int timerId, int milliseconds);
-    void KillTimer(int timerId);
-    bool TimerActive(int timerId) const;
-
-    // The private start-up message that loads the vendor table.
-    static constexpr int WM_WULOADOUI = 0x0401;
-    void PostLoadOUI();
-
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -123,17 +95,15 @@ private:
     void createActions();
     void createControls();
     void createMenu();
-    void createPing();
-    // One pass of the event loop. False when the application is closing or
-    // the action in progress was ended meanwhile.
-    bool WuPumpMessages();
+    void connectController();
+    QLineEdit* fieldEdit(ActionController::Field field) const;
+    void showVendor(const std::optional<Vendor>& vendor);
 
-    QTimer* FTimer1 = nullptr;
-    unsigned FActionSerial = 0;
+    TOUITable m_vendorTable;
+    bool m_vendorsLoaded = false;
+    // Closed: a load still queued opens nothing.
+    bool m_closed = false;
+    class TableVendors;
+    std::unique_ptr<TableVendors> m_vendors;
+    ActionController* m_controller = nullptr;
 };
-
-// True once the main window has been closed; progress pumps stop then.
-extern bool ApplicationTerminated;
-
-// Removes leading and trailing characters whose code is 32 or less.
-QString TrimBlanks(const QString& text);

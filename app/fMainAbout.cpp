@@ -2,16 +2,11 @@
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
 
+#include <QPointer>
+
 void MainWindow::actAboutExecute() {
-    frmAbout = nullptr;
-    try {
-        frmAbout = new AboutDialog(this);
-        frmAbout->exec();
-    } catch (...) {
-        if (frmAbout)
-            frmAbout->deleteLater();
-        throw;
-    }
-    if (frmAbout)
-        frmAbout->deleteLater();
+    const QPointer<AboutDialog> dialog = new AboutDialog(this);
+    dialog->exec();
+    if (dialog)
+        dialog->deleteLater();
 }

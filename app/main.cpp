@@ -1,9 +1,9 @@
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "app/TApplication.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
-    MainWindow frmMain;
+    LinuxMainWindow frmMain;
     frmMain.show();
     return TApplication::exec();
 }

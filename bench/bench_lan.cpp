@@ -2,14 +2,15 @@
 // private test LAN, each pair measured in the same run and alternated run by
 // run. Prints one Markdown table (and the wake-up frames side by side).
 //   tests/lan/testlan -- bench_lan [--runs N] [--idle-seconds S] [--out FILE]
-//                                  [--only arp,netbios,ping,wakeup,startup,idle]
+//                                  [--only arp,netbios,ping,wakeup,startup,idle,
+//                                         responsive]
 // The window's commands run in the real main window of this process, from
 // the command to the end of the action (the status line's final text); the
 // peers are whole processes, from spawn to exit. Start-up and idle run the
 // two start-up programs built beside this one.
 #include "BenchClock.h"
 #include "TestLan.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "platform/SystemIpHelper.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -211,6 +213,7 @@ public:
     void StartUp();
     void Idle();
     void WakeUp();
+    void Responsiveness();
     QString Report() const;
 
 private:
@@ -219,6 +222,12 @@ private:
         QString Status;
     };
     TAction runCommand(QAction* command);
+    struct TWait {
+        double LongestGapMs = 0; // between two passes of the event loop
+        double CancelMs = 0;     // Esc to "Action Canceled"
+        QString Status;
+    };
+    TWait waitAndCancel(QAction* command, int cancelAfterMs);
     void row(const QString& name, const QString& ours, const QString& theirs, const QString& result,
              const QString& goal, const QString& met);
     void note(const QString& text) { FNotes << text; }
@@ -232,7 +241,7 @@ private:
 };
 
 bool TBench::OpenWindow() {
-    FForm = std::make_unique<MainWindow>();
+    FForm = std::make_unique<LinuxMainWindow>();
     FForm->show();
     if (!QTest::qWaitForWindowExposed(FForm.get()))
         return false;
@@ -470,6 +479,87 @@ void TBench::Ping() {
         note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.").arg(wrong));
 }
 
+// A command whose wait cannot end by itself sooner, cancelled with Esc after
+// cancelAfterMs: the longest time the event loop went without a pass (a 5 ms
+// timer's largest gap, which is what a repaint or an accessibility query would
+// wait), and the time from Esc to the final status.
+TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
+    TWait wait;
+    long long last = MonotonicNanoseconds();
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const long long now = MonotonicNanoseconds();
+        wait.LongestGapMs = std::max(wait.LongestGapMs, double(now - last) / 1e6);
+        last = now;
+    });
+    bool ended = false;
+    long long endedAt = 0;
+    const auto connection =
+        QObject::connect(FForm->actWuWakeUp, &QAction::enabledChanged, [&](bool enabled) {
+            if (enabled && !ended) {
+                endedAt = MonotonicNanoseconds();
+                ended = true;
+            }
+        });
+    long long escAt = 0;
+    QTimer::singleShot(cancelAfterMs, FForm.get(), [&] {
+        escAt = MonotonicNanoseconds();
+        QTest::keyClick(FForm.get(), Qt::Key_Escape);
+    });
+    ticks.start(5);
+    last = MonotonicNanoseconds();
+    command->trigger();
+    QDeadlineTimer deadline(ActionEndMs);
+    while (!ended && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ticks.stop();
+    QObject::disconnect(connection);
+    wait.CancelMs = ended && escAt != 0 ? double(endedAt - escAt) / 1e6 : std::nan("");
+    wait.Status = ended ? FForm->stbStatusPanel->text() : QStringLiteral("(did not end)");
+    return wait;
+}
+
+void TBench::Responsiveness() {
+    // A ping that nobody answers, and an ARP request for an address where
+    // nobody is; Esc comes one second into each wait.
+    TestLan::SetTargetIgnoresEcho(true);
+    const struct {
+        QString Name;
+        QString Target;
+        QAction* Command;
+    } waits[] = {
+        {QStringLiteral("Ping of a host that drops echo requests"), TargetIP, FForm->actWuPing},
+        {QStringLiteral("Get MAC (ARP) of an address where nobody answers"),
+         QStringLiteral("198.18.0.99"), FForm->actWuGetMAC}};
+    const bool useNbtStat = FForm->actWuUseNBTStat->isChecked();
+    FForm->actWuUseNBTStat->setChecked(false);
+    for (const auto& each : waits) {
+        FForm->txtWuRemoteName->setText(each.Target);
+        std::vector<double> gaps, cancels;
+        QString status;
+        for (int run = 0; run < FRuns; ++run) {
+            FlushNeighbours();
+            const TWait wait = waitAndCancel(each.Command, 1000);
+            gaps.push_back(wait.LongestGapMs);
+            cancels.push_back(wait.CancelMs);
+            status = wait.Status;
+        }
+        const double gap = *std::max_element(gaps.begin(), gaps.end());
+        row(each.Name + QStringLiteral(": longest event-loop gap during the wait (largest of all "
+                                       "runs)"),
+            Milliseconds(gap), QString(), QString(), QStringLiteral("under 100 ms"),
+            gap < 100 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        const double cancel = *std::max_element(cancels.begin(), cancels.end());
+        row(each.Name + QStringLiteral(": Esc to \"%1\" (largest of all runs)").arg(status),
+            Milliseconds(cancel), QString(), QString(), QStringLiteral("under 100 ms"),
+            cancel < 100 && status == QLatin1String("Action Canceled") ? QStringLiteral("yes")
+                                                                       : QStringLiteral("NO"));
+    }
+    FForm->actWuUseNBTStat->setChecked(useNbtStat);
+    TestLan::SetTargetIgnoresEcho(false);
+}
+
 // The moments a start-up program reported, in milliseconds after its spawn.
 std::map<QString, double> StartUpMarks(const TChild& child) {
     std::map<QString, double> marks;
@@ -703,9 +793,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::pair<const char*, void (TBench::*)()> parts[] = {
-        {"arp", &TBench::GetMACByARP}, {"netbios", &TBench::GetMACByNetBIOS},
-        {"ping", &TBench::Ping},       {"wakeup", &TBench::WakeUp},
-        {"startup", &TBench::StartUp}, {"idle", &TBench::Idle}};
+        {"arp", &TBench::GetMACByARP},
+        {"netbios", &TBench::GetMACByNetBIOS},
+        {"ping", &TBench::Ping},
+        {"wakeup", &TBench::WakeUp},
+        {"startup", &TBench::StartUp},
+        {"idle", &TBench::Idle},
+        {"responsive", &TBench::Responsiveness}};
     for (const auto& [name, part] : parts) {
         if (!only.isEmpty() && !only.contains(QLatin1String(name)))
             continue;

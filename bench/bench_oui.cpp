@@ -2,7 +2,7 @@
 // same file (the floor), the memory the table adds, and one lookup at the far
 // end of the list.
 //   bench_oui [path-to-oui.txt]
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "app/fMainOUI.h"
 #include "platform/OUITable.h"
 #include "platform/StrFileStream.h"
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     const double residentAdded = double(residentAfter - residentBefore);
 
     // Lookup: the file's first entry is the list's last record.
-    MainWindow form;
+    LinuxMainWindow form;
     const TOUIData* last = OUIList.First();
     while (last && last->Next)
         last = last->Next;

@@ -5,7 +5,7 @@
 // Without --stay it exits once the vendor list shows as loaded; with it the
 // window stays open, idle, until SIGTERM.
 #include "BenchClock.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "app/TApplication.h"
 
 #include <QEvent>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Mark("APPLICATION");
 
-    MainWindow frmMain;
+    LinuxMainWindow frmMain;
     Mark("CREATED");
     TPaintWatch watch(frmMain, stay);
     frmMain.show();

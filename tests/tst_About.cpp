@@ -1,7 +1,7 @@
 // Help, About: a fresh modal window with the program's texts, closed by its
 // button, Enter, Esc or its close box.
 #include "app/AboutDialog.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +16,19 @@
 #include <QWindow>
 
 #include <functional>
+
+namespace {
+
+// The About window the main window shows now; a closed one waiting to be
+// released does not count.
+AboutDialog* shownAbout(const QWidget& window) {
+    for (AboutDialog* about : window.findChildren<AboutDialog*>())
+        if (about->isVisible())
+            return about;
+    return nullptr;
+}
+
+} // namespace
 
 class TestAbout : public QObject {
     Q_OBJECT
@@ -41,19 +54,19 @@ void TestAbout::initTestCase() {
 }
 
 bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {
-    MainWindow window;
+    LinuxMainWindow window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     bool hung = false;
-    QTimer::singleShot(0, &window, [&] { inspect(frmAbout.data()); });
+    QTimer::singleShot(0, &window, [&] { inspect(shownAbout(window)); });
     // A window that does not close would block the test: end it and fail.
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, &window, [&] {
         hung = true;
-        if (frmAbout)
-            frmAbout->done(QDialog::Rejected);
+        if (AboutDialog* about = shownAbout(window))
+            about->done(QDialog::Rejected);
     });
     guard.start(20000);
     window.actAbout->trigger();
@@ -127,25 +140,26 @@ void TestAbout::closes() {
             QTest::mouseClick(about->btnOK, Qt::LeftButton);
     });
     QVERIFY2(closed, "the About window stayed open");
-    QVERIFY(frmAbout.isNull() || !frmAbout->isVisible());
+    QVERIFY(shown.isNull() || !shown->isVisible());
     // Released once the messages queued for it are handled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(shown.isNull());
 }
 
 void TestAbout::freshWindowEachTime() {
-    MainWindow window;
+    LinuxMainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int destroyed = 0;
     QList<QPointer<AboutDialog>> shown;
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, &window, [&] {
-            QVERIFY(frmAbout);
-            QVERIFY(frmAbout->isVisible());
-            connect(frmAbout, &QObject::destroyed, &window, [&] { ++destroyed; });
-            shown.append(frmAbout);
-            QTest::keyClick(frmAbout, Qt::Key_Escape);
+            AboutDialog* about = shownAbout(window);
+            QVERIFY(about);
+            QVERIFY(about->isVisible());
+            connect(about, &QObject::destroyed, &window, [&] { ++destroyed; });
+            shown.append(about);
+            QTest::keyClick(about, Qt::Key_Escape);
         });
         window.actAbout->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -170,17 +184,18 @@ void TestAbout::screenshots() {
                 colours.insert(image.pixel(x, y));
         QVERIFY2(colours.size() > 8, "the picture is blank");
     };
-    MainWindow window;
+    LinuxMainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage main = window.grab().toImage();
     check(main, window.size());
     QVERIFY(main.save(directory + QStringLiteral("/main-window.png")));
     QTimer::singleShot(0, &window, [&] {
-        QVERIFY(frmAbout);
-        const QImage about = frmAbout->grab().toImage();
-        frmAbout->btnOK->click();
-        check(about, frmAbout->size());
+        AboutDialog* box = shownAbout(window);
+        QVERIFY(box);
+        const QImage about = box->grab().toImage();
+        box->btnOK->click();
+        check(about, box->size());
         QVERIFY(about.save(directory + QStringLiteral("/about-box.png")));
     });
     window.actAbout->trigger();

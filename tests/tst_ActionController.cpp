@@ -1,11 +1,8 @@
 // The action engine alone, with fake services: the statuses of each command
 // in their order, what it asks of the services, and the ends of an action
 // (answer, failure, Stop) that leave nothing running.
+#include "FakeServices.h"
 #include "core/ActionController.h"
-#include "core/DatagramSocket.h"
-#include "core/EchoPinger.h"
-#include "core/NameResolver.h"
-#include "core/NeighbourResolver.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,73 +10,6 @@
 #include <cerrno>
 
 namespace {
-
-class FakeNames : public NameResolver {
-public:
-    QString localName = QStringLiteral("client.lan");
-    QStringList lookups;
-    int cancels = 0;
-    void lookUp(const QString& name) override { lookups << name; }
-    void cancel() override { ++cancels; }
-    QString localHostName() override { return localName; }
-    void answer(const QString& address) { emit found(address); }
-    void fail() { emit failed(); }
-};
-
-class FakeNeighbours : public NeighbourResolver {
-public:
-    QList<std::uint32_t> asked;
-    int cancels = 0;
-    NeighbourAnswer cached;
-    void resolve(std::uint32_t address) override { asked << address; }
-    void cancel() override { ++cancels; }
-    NeighbourAnswer cachedEntry(std::uint32_t) override { return cached; }
-    void answer(const NeighbourAnswer& answer) { emit answered(answer); }
-};
-
-class FakePinger : public EchoPinger {
-public:
-    QList<std::uint32_t> pinged;
-    int cancels = 0;
-    void ping(std::uint32_t address, std::uint16_t, std::uint8_t, int) override {
-        pinged << address;
-    }
-    void cancel() override { ++cancels; }
-    void answer(const EchoOutcome& outcome) { emit finished(outcome); }
-};
-
-// Records "host:port hex" for each datagram sent.
-class FakeUdp : public DatagramSocket {
-public:
-    QStringList sent;
-    QString openFailure;
-    bool isOpen = false;
-    QString destination;
-    QString open(const QString& host, std::uint16_t port) override {
-        if (!openFailure.isEmpty())
-            return openFailure;
-        isOpen = true;
-        destination = QStringLiteral("%1:%2").arg(host).arg(port);
-        return {};
-    }
-    QString send(const QByteArray& datagram) override {
-        sent << destination + QLatin1Char(' ') + QString::fromLatin1(datagram.toHex());
-        return {};
-    }
-    void close() override { isOpen = false; }
-    void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port) {
-        emit received(datagram, from, port);
-    }
-};
-
-class FakeVendors : public VendorLookup {
-public:
-    std::optional<Vendor> find(const TMACAddress& mac) const override {
-        if (mac[5] == 0x00 && mac[4] == 0x1A && mac[3] == 0x2B)
-            return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St")};
-        return std::nullopt;
-    }
-};
 
 constexpr std::uint32_t Target = 0xC6120002; // 198.18.0.2
 
@@ -119,6 +49,7 @@ private:
     QStringList statuses() const;
     QString finalStatus() const;
 
+    FakeNetworkServices* fakes = nullptr;
     FakeNames* names = nullptr;
     FakeNeighbours* neighbours = nullptr;
     FakePinger* pinger = nullptr;
@@ -131,12 +62,13 @@ private:
 };
 
 void TestActionController::init() {
-    names = new FakeNames;
-    neighbours = new FakeNeighbours;
-    pinger = new FakePinger;
-    udp = new FakeUdp;
+    fakes = new FakeNetworkServices;
+    names = &fakes->names;
+    neighbours = &fakes->neighbours;
+    pinger = &fakes->pinger;
+    udp = &fakes->udp;
     engine = new ActionController(
-        {{*names, *neighbours, *pinger, *udp}, vendors, [] { return std::uint16_t(0x1234); }});
+        {fakes->services(), vendors, [] { return std::uint16_t(0x1234); }});
     statusSpy = new QSignalSpy(engine, &ActionController::statusChanged);
     finishedSpy = new QSignalSpy(engine, &ActionController::finished);
     macSpy = new QSignalSpy(engine, &ActionController::macFound);
@@ -147,10 +79,7 @@ void TestActionController::cleanup() {
     delete finishedSpy;
     delete statusSpy;
     delete engine;
-    delete udp;
-    delete pinger;
-    delete neighbours;
-    delete names;
+    delete fakes;
 }
 
 void TestActionController::start(const QString& command, const QString& name) {

@@ -1,8 +1,7 @@
 // Files that anyone with the user's rights may have damaged or forged: the
 // vendor list oui.txt and the settings file. The real main window starts
 // with each, uses what it can read and keeps working.
-#include "app/MainWindow.h"
-#include "app/fMainOUI.h"
+#include "app/LinuxMainWindow.h"
 #include "core/QvDef.h"
 #include "platform/PriorityClass.h"
 #include "platform/QvDefSystem.h"
@@ -85,28 +84,20 @@ void TestHostileFiles::initTestCase() {
     QVERIFY(FDir.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/config")));
     // The window reads the list given here: no oui.txt beside the test program.
-    QVERIFY(!QFile::exists(ExtractFilePathW(ParamStrW(0)) + QStringLiteral("oui.txt")));
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt")));
     FStartNice = CurrentNice();
     QFile::remove(settingsFile());
-    MainWindow window;
+    LinuxMainWindow window;
     FDesignWidth = window.width();
     FMinimumWidth = window.minimumWidth();
 }
 
 void TestHostileFiles::init() {
-    OUIList.Clear();
-    OUILoaded = false;
-    OUISystemFileName = ouiFile();
-    ApplicationTerminated = false;
-    StatusText.clear();
     QFile::remove(ouiFile());
     QFile::remove(settingsFile());
 }
 
 void TestHostileFiles::cleanup() {
-    OUIList.Clear();
-    OUILoaded = false;
-    OUISystemFileName = SystemOUIFileName();
     QFile::remove(ouiFile());
     setpriority(PRIO_PROCESS, 0, FStartNice);
 }
@@ -119,9 +110,10 @@ void TestHostileFiles::writeFile(const QString& name, const QByteArray& content)
 }
 
 void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookups) {
-    MainWindow window;
+    LinuxMainWindow window;
+    window.systemVendorFile = ouiFile();
     window.show();
-    QCOMPARE(OUIFileName(), ouiFile());
+    QCOMPARE(window.vendorFileName(), ouiFile());
     window.WuLoadOUI();
     QCOMPARE(window.stbStatusPanel->text(), QStringLiteral("Loaded %1 OUI's").arg(count));
     QVERIFY(window.actWuGetMAC->isEnabled());
@@ -263,7 +255,7 @@ void TestHostileFiles::settings() {
     writeFile(settingsFile(), content);
     int savedWidth = 0;
     {
-        MainWindow window;
+        LinuxMainWindow window;
         window.show();
         QCOMPARE(window.actWuUseARP->isChecked(), useARP);
         QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
@@ -296,7 +288,7 @@ void TestHostileFiles::settings() {
              QString::number(NiceToPriorityClass(FStartNice)));
 
     // The next run reads all of it back.
-    MainWindow next;
+    LinuxMainWindow next;
     QCOMPARE(next.actWuUseARP->isChecked(), useARP);
     QCOMPARE(next.actWuUseNBTStat->isChecked(), useNBTStat);
     QCOMPARE(next.width(), savedWidth);

@@ -1,6 +1,7 @@
-// The main window and its controller, driven by its actions and keys.
-// Nothing here sends anything: every command used is refused by its input
-// checks, or the controller is driven directly.
+// The main window and its action engine, driven by its actions and keys.
+// Nothing here sends anything: the window is given fake services, which
+// record what they are asked and never answer unless told to.
+#include "FakeServices.h"
 #include "app/MainWindow.h"
 
 #include <QAction>
@@ -26,19 +27,19 @@ private slots:
     void wakeUpRefusesBadInput();
     void enterRunsWakeUpOnlyWhileEnabled();
     void escRunsStopOnlyWhileEnabled();
-    void timerOneEndsWithTimeOutOthersAreIgnored();
-    void enumEndTwiceEqualsOnce();
+    void nodeStatusWaitEndsWithTimeOutUnlessStopped();
+    void stopTwiceEqualsOnce();
     void macFieldReadOnlyOnlyDuringGetMAC();
 
 private:
     QString status() const { return form->stbStatusPanel->text(); }
+    FakeNetworkServices* fakes = nullptr;
     MainWindow* form = nullptr;
 };
 
 void TestMainWindow::init() {
-    StatusText.clear();
-    CurrentAction = waNone;
-    form = new MainWindow;
+    fakes = new FakeNetworkServices;
+    form = new MainWindow(fakes->services());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
@@ -46,6 +47,7 @@ void TestMainWindow::init() {
 void TestMainWindow::cleanup() {
     delete form;
     form = nullptr;
+    delete fakes;
 }
 
 void TestMainWindow::controlsCarryTheirCaptionsAndHints_data() {
@@ -194,11 +196,11 @@ void TestMainWindow::wakeUpRefusesBadInput() {
     form->activateWindow();
     form->actWuWakeUp->trigger();
     QCOMPARE(status, this->status());
-    QCOMPARE(StatusText, status);
+    QCOMPARE(form->controller().status(), status);
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              focus);
     // Nothing started: the field is trimmed and the commands are idle.
-    QCOMPARE(form->txtWuRemoteMAC->text(), TrimBlanks(mac));
+    QCOMPARE(form->txtWuRemoteMAC->text(), mac.trimmed());
     QVERIFY(form->actWuWakeUp->isEnabled());
     QVERIFY(!form->actWuStop->isEnabled());
 }
@@ -209,7 +211,6 @@ void TestMainWindow::enterRunsWakeUpOnlyWhileEnabled() {
     QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
     QCOMPARE(status(), QStringLiteral("MAC Address not Specified"));
 
-    StatusText.clear();
     form->WuShowStatus(QString());
     form->actWuWakeUp->setEnabled(false);
     form->txtWuRemoteName->setFocus();
@@ -220,74 +221,76 @@ void TestMainWindow::enterRunsWakeUpOnlyWhileEnabled() {
 void TestMainWindow::escRunsStopOnlyWhileEnabled() {
     form->activateWindow();
     form->txtWuRemoteName->setFocus();
+    const QString idle = status();
     QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
-    QCOMPARE(status(), QString());
+    QCOMPARE(status(), idle);
 
-    form->actWuWakeUp->setEnabled(false);
-    form->actWuStop->setEnabled(true);
+    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
+    form->actWuGetMAC->trigger();
+    QVERIFY(!form->actWuWakeUp->isEnabled());
+    QVERIFY(form->actWuStop->isEnabled());
     QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
     QVERIFY(form->actWuWakeUp->isEnabled());
     QVERIFY(!form->actWuStop->isEnabled());
+    QCOMPARE(fakes->neighbours.cancels, 1);
 }
 
-void TestMainWindow::timerOneEndsWithTimeOutOthersAreIgnored() {
-    form->actWuWakeUp->setEnabled(false);
-    form->actWuStop->setEnabled(true);
-    form->WuTimer(2);
-    QVERIFY(form->actWuStop->isEnabled());
-    QCOMPARE(status(), QString());
-
-    // Timer 1 expires once, after its interval, and never once killed.
-    form->SetTimer(1, 50);
-    QVERIFY(form->TimerActive(1));
-    QTRY_COMPARE(status(), QStringLiteral("Time Out"));
-    QVERIFY(!form->TimerActive(1));
+void TestMainWindow::nodeStatusWaitEndsWithTimeOutUnlessStopped() {
+    // NetBIOS alone: the query goes out and nothing answers.
+    form->actWuUseARP->setChecked(false);
+    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.99"));
+    form->actWuGetMAC->trigger();
+    QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
+    QCOMPARE(fakes->udp.sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Time Out"),
+                              ActionController::NodeStatusWaitMs + 2000);
     QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(!form->actWuStop->isEnabled());
 
-    StatusText = QStringLiteral("kept");
-    form->SetTimer(1, 20);
-    form->KillTimer(1);
-    QTest::qWait(100);
-    QCOMPARE(StatusText, QStringLiteral("kept"));
+    // Stopped, the wait's time never comes.
+    form->actWuGetMAC->trigger();
+    form->actWuStop->trigger();
+    QTest::qWait(ActionController::NodeStatusWaitMs + 500);
+    QCOMPARE(status(), QStringLiteral("Action Canceled"));
 }
 
-void TestMainWindow::enumEndTwiceEqualsOnce() {
-    CurrentAction = waGetMAC;
-    form->actWuWakeUp->setEnabled(false);
-    form->actWuStop->setEnabled(true);
-    form->SetTimer(1, 10000);
-    StatusText = QStringLiteral("OK");
-    form->WuEnumEnd();
+void TestMainWindow::stopTwiceEqualsOnce() {
+    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
+    form->actWuGetMAC->trigger();
     const auto snapshot = [this] {
-        return QVariantList{int(CurrentAction),
-                            StatusText,
+        return QVariantList{int(form->controller().current()),
+                            form->controller().status(),
                             status(),
-                            form->TimerActive(1),
                             form->actWuWakeUp->isEnabled(),
                             form->actWuStop->isEnabled(),
                             form->actWuGetMAC->isEnabled(),
                             form->actWuPing->isEnabled(),
                             form->txtWuRemoteMAC->isReadOnly()};
     };
+    form->controller().stop();
     const QVariantList once = snapshot();
-    QCOMPARE(once.at(0).toInt(), int(waNone));
-    QCOMPARE(once.at(2).toString(), QStringLiteral("OK"));
-    form->WuEnumEnd();
+    QCOMPARE(once.at(0).toInt(), int(ActionController::Action::None));
+    QCOMPARE(once.at(2).toString(), QStringLiteral("Action Canceled"));
+    form->controller().stop();
     QCOMPARE(snapshot(), once);
 }
 
 void TestMainWindow::macFieldReadOnlyOnlyDuringGetMAC() {
-    // The rules look at the idle flag and the action only.
-    form->actWuWakeUp->setEnabled(false);
-    for (TWuAction action : {waGetMAC, waPing, waWakeUp}) {
-        CurrentAction = action;
-        form->WuTestActions();
-        QCOMPARE(form->txtWuRemoteMAC->isReadOnly(), action == waGetMAC);
+    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
+    for (QAction* command : {form->actWuGetMAC, form->actWuPing}) {
+        command->trigger();
+        QVERIFY(form->controller().busy());
+        QCOMPARE(form->txtWuRemoteMAC->isReadOnly(), command == form->actWuGetMAC);
         QVERIFY(!form->actWuGetMAC->isEnabled());
         QVERIFY(!form->actWuPing->isEnabled());
+        form->actWuStop->trigger();
+        QVERIFY(!form->txtWuRemoteMAC->isReadOnly());
     }
-    form->WuEnumEnd();
+    // Wake Up ends before its command returns.
+    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
+    form->actWuWakeUp->trigger();
+    QCOMPARE(status(), QStringLiteral("OK"));
     QVERIFY(!form->txtWuRemoteMAC->isReadOnly());
 }
 

@@ -1,11 +1,9 @@
 // The vendor table with the real IEEE list from ieee-data, shown in the real
 // main window. Only the table's own load and show steps are driven; nothing
 // here touches the network.
-#include "app/MainWindow.h"
-#include "app/fMainOUI.h"
+#include "app/LinuxMainWindow.h"
 #include "core/QvDef.h"
 #include "platform/OUITable.h"
-#include "platform/QvDefSystem.h"
 #include "platform/SystemOUIFile.h"
 
 #include <QAction>
@@ -15,12 +13,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestOUIReal : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
     void countMatchesHeaderLines();
     void showsVendors_data();
@@ -44,37 +42,25 @@ void TestOUIReal::initTestCase() {
     QVERIFY2(QFile::exists(SystemOUIFileName()),
              "the ieee-data package is missing: run scripts/deps test");
     // These tests read the system's copy: no oui.txt beside the test program.
-    QVERIFY(!QFile::exists(ExtractFilePathW(ParamStrW(0)) + QStringLiteral("oui.txt")));
-}
-
-void TestOUIReal::init() {
-    OUIList.Clear();
-    OUILoaded = false;
-    OUISystemFileName = SystemOUIFileName();
-    ApplicationTerminated = false;
-    StatusText.clear();
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt")));
 }
 
 void TestOUIReal::cleanup() {
     delete FForm;
     FForm = nullptr;
-    OUIList.Clear();
-    OUILoaded = false;
-    OUISystemFileName = SystemOUIFileName();
-    ApplicationTerminated = false;
 }
 
-// The window as the program makes it; the load message it posts is still
-// waiting, so each test decides when the table is read.
+// The window as the program makes it; the load it queued is still waiting,
+// so each test decides when the table is read.
 void TestOUIReal::StartForm() {
-    FForm = new MainWindow;
+    FForm = new LinuxMainWindow;
 }
 
 void TestOUIReal::countMatchesHeaderLines() {
     StartForm();
-    QCOMPARE(OUIFileName(), SystemOUIFileName());
+    QCOMPARE(FForm->vendorFileName(), SystemOUIFileName());
     FForm->WuLoadOUI();
-    QVERIFY(OUILoaded);
+    QVERIFY(FForm->vendorsLoaded());
 
     QFile file(SystemOUIFileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -87,7 +73,6 @@ void TestOUIReal::countMatchesHeaderLines() {
         ++headers;
     QVERIFY(headers > 30000);
     QCOMPARE(Status(), QStringLiteral("Loaded %1 OUI's").arg(headers));
-    QCOMPARE(StatusText, Status());
 }
 
 void TestOUIReal::showsVendors_data() {
@@ -145,29 +130,28 @@ void TestOUIReal::unknownOUILeavesFieldsAlone() {
 void TestOUIReal::secondMessageChangesNothing() {
     StartForm();
     // The message the window posted at creation loads the table.
-    QTRY_VERIFY(OUILoaded);
-    const TOUIData* head = OUIList.First();
+    QTRY_VERIFY(FForm->vendorsLoaded());
+    const TOUIData* head = FForm->vendorTable().First();
     QVERIFY(head);
     const QString loaded = Status();
     FForm->WuShowStatus(QStringLiteral("Other"));
-    FForm->PostLoadOUI();
+    QTimer::singleShot(0, FForm, &MainWindow::WuLoadOUI);
     QCoreApplication::processEvents();
     FForm->WuLoadOUI();
-    QCOMPARE(OUIList.First(), head);
+    QCOMPARE(FForm->vendorTable().First(), head);
     QCOMPARE(Status(), QStringLiteral("Other"));
     QVERIFY(loaded.startsWith(QStringLiteral("Loaded ")));
 }
 
 void TestOUIReal::missingFileReportedAndProgramWorksOn() {
-    OUISystemFileName = QStringLiteral("/nonexistent/ieee-data/oui.txt");
-    const QString expected = ExtractFilePathW(ParamStrW(0)) + QStringLiteral("oui.txt");
+    const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
     StartForm();
+    FForm->systemVendorFile = QStringLiteral("/nonexistent/ieee-data/oui.txt");
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm));
-    QVERIFY(OUILoaded);
+    QTRY_VERIFY(FForm->vendorsLoaded());
     QCOMPARE(Status(), QStringLiteral("Cannot open file ") + expected);
-    QCOMPARE(StatusText, Status());
-    QVERIFY(OUIList.Empty());
+    QVERIFY(FForm->vendorTable().Empty());
     // The commands were re-evaluated and the window goes on as usual.
     QCOMPARE(FForm->actWuPing->isEnabled(), FForm->actWuWakeUp->isEnabled());
     FForm->txtWuOrganization->setText(QStringLiteral("kept"));
@@ -176,18 +160,18 @@ void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     FForm->WuShowStatus(QStringLiteral("Next"));
     QCOMPARE(Status(), QStringLiteral("Next"));
     // No second attempt, even now that a list could be found.
-    OUISystemFileName = SystemOUIFileName();
+    FForm->systemVendorFile = SystemOUIFileName();
     FForm->WuLoadOUI();
-    QVERIFY(OUIList.Empty());
+    QVERIFY(FForm->vendorTable().Empty());
     QCOMPARE(Status(), QStringLiteral("Next"));
 }
 
 void TestOUIReal::closingWhileLoadingOpensNothing() {
     StartForm();
-    ApplicationTerminated = true;
+    FForm->close();
     FForm->WuLoadOUI();
-    QVERIFY(OUILoaded);
-    QVERIFY(OUIList.Empty());
+    QVERIFY(FForm->vendorsLoaded());
+    QVERIFY(FForm->vendorTable().Empty());
     QCOMPARE(Status(), QStringLiteral("Loading OUI's..."));
 }
 

@@ -1,5 +1,5 @@
 // The per-user settings: what a run reads at start and writes at exit.
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "platform/PriorityClass.h"
 #include "platform/RegistryIniFile.h"
 
@@ -76,7 +76,7 @@ void TestSettings::initTestCase() {
     FStartNice = CurrentNice();
     init();
     // The window as designed, with no settings at all.
-    MainWindow window;
+    LinuxMainWindow window;
     FDesignWidth = window.width();
     FFixedHeight = window.height();
     FMinimumWidth = window.minimumWidth();
@@ -160,7 +160,7 @@ void TestSettings::firstRunUsesDesignAndCreatesFile() {
     QVERIFY(!QFile::exists(settingsFile()));
     const int nice = CurrentNice();
     {
-        MainWindow window;
+        LinuxMainWindow window;
         QVERIFY(window.actWuUseARP->isChecked());
         QVERIFY(window.actWuUseNBTStat->isChecked());
         QVERIFY(!window.isMaximized());
@@ -203,7 +203,7 @@ void TestSettings::useARPText() {
     QFETCH(bool, checked);
     // UseNBTStat after it shows the load went on.
     writeSettings("[Settings]\nUseARP=" + stored + "\nUseNBTStat=0\n");
-    MainWindow window;
+    LinuxMainWindow window;
     QCOMPARE(window.actWuUseARP->isChecked(), checked);
     QCOMPARE(window.chkWuUseARP->isChecked(), checked);
     QVERIFY(!window.actWuUseNBTStat->isChecked());
@@ -240,7 +240,7 @@ void TestSettings::otherKindEndsLoad() {
     QFETCH(bool, useNBTStat);
     QFETCH(int, width);
     writeSettings(content);
-    MainWindow window;
+    LinuxMainWindow window;
     QCOMPARE(window.actWuUseARP->isChecked(), useARP);
     QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
     QVERIFY(!window.isMaximized());
@@ -263,7 +263,7 @@ void TestSettings::sizeLimits() {
     QFETCH(QByteArray, stored);
     QFETCH(int, width);
     writeSettings("[Form]\nMaximized=0\n" + stored);
-    MainWindow window;
+    LinuxMainWindow window;
     const int expected = width == -1 ? FMinimumWidth : width == -2 ? FDesignWidth : width;
     QCOMPARE(window.width(), expected);
     QCOMPARE(window.height(), FFixedHeight);
@@ -271,7 +271,7 @@ void TestSettings::sizeLimits() {
 
 void TestSettings::maximizedStoresOnlyMaximized() {
     {
-        MainWindow window;
+        LinuxMainWindow window;
         window.resize(700, window.height());
         window.setWindowState(Qt::WindowMaximized);
     }
@@ -286,7 +286,7 @@ void TestSettings::maximizedStoresOnlyMaximized() {
 void TestSettings::maximizedLoadReadsNoSize() {
     writeSettings("[Form]\nMaximized=1\nWidth=900\nHeight=@ByteArray(x)\n"
                   "[Settings]\nUseARP=0\n");
-    MainWindow window;
+    LinuxMainWindow window;
     QVERIFY(window.windowState() & Qt::WindowMaximized);
     QCOMPARE(window.width(), FDesignWidth);
     QVERIFY(!window.actWuUseARP->isChecked());
@@ -294,20 +294,20 @@ void TestSettings::maximizedLoadReadsNoSize() {
 
 void TestSettings::oneRunReadsWhatTheLastWrote() {
     {
-        MainWindow first;
+        LinuxMainWindow first;
         first.actWuUseARP->trigger();
         QVERIFY(!first.actWuUseARP->isChecked());
         first.resize(FDesignWidth + 123, first.height());
     }
     {
-        MainWindow second;
+        LinuxMainWindow second;
         QVERIFY(!second.actWuUseARP->isChecked());
         QVERIFY(second.actWuUseNBTStat->isChecked());
         QCOMPARE(second.width(), FDesignWidth + 123);
         second.actWuUseARP->trigger();
         second.actWuUseNBTStat->trigger();
     }
-    MainWindow third;
+    LinuxMainWindow third;
     QVERIFY(third.actWuUseARP->isChecked());
     QVERIFY(!third.actWuUseNBTStat->isChecked());
     QCOMPARE(third.width(), FDesignWidth + 123);
@@ -321,7 +321,7 @@ void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
     junk.append("\n[Settings]\nUseARP=0\n");
     writeSettings(junk);
     {
-        MainWindow window;
+        LinuxMainWindow window;
         QVERIFY(window.actWuUseARP->isChecked());
         QVERIFY(window.actWuUseNBTStat->isChecked());
         QCOMPARE(window.width(), FDesignWidth);
@@ -336,7 +336,7 @@ void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
     QCOMPARE(keys, expected);
     QCOMPARE(reread.value("Settings/UseARP").toString(), QStringLiteral("1"));
 
-    MainWindow next;
+    LinuxMainWindow next;
     QVERIFY(next.actWuUseARP->isChecked());
 }
 
@@ -344,7 +344,7 @@ void TestSettings::unusableStoreNeverFailsOutward() {
     // The settings file's place is taken by a directory.
     QVERIFY(QDir().mkpath(settingsFile()));
     {
-        MainWindow window;
+        LinuxMainWindow window;
         QVERIFY(window.actWuUseARP->isChecked());
         QCOMPARE(window.width(), FDesignWidth);
         window.actWuUseARP->trigger();
@@ -354,7 +354,7 @@ void TestSettings::unusableStoreNeverFailsOutward() {
 
 void TestSettings::sectionsAreErasedBeforeSaving() {
     writeSettings("[Settings]\nStale=1\nUseARP=0\n[Form]\nOld=2\n[Other]\nKept=3\n");
-    { MainWindow window; }
+    { LinuxMainWindow window; }
     QSettings saved(settingsFile(), QSettings::IniFormat);
     QVERIFY(!saved.contains(QStringLiteral("Settings/Stale")));
     QVERIFY(!saved.contains(QStringLiteral("Form/Old")));
@@ -367,7 +367,7 @@ void TestSettings::priorityAfterOtherKindNotApplied() {
     if (nice >= 10)
         QSKIP("the process already runs at nice 10 or more");
     writeSettings("[Settings]\nUseARP=0\nPriority=16384\n[Form]\nHeight=@ByteArray(x)\n");
-    MainWindow window;
+    LinuxMainWindow window;
     QVERIFY(!window.actWuUseARP->isChecked());
     QCOMPARE(CurrentNice(), nice);
 }
@@ -387,7 +387,7 @@ void TestSettings::priorityClassRoundTrip() {
         QSKIP("the process already runs at a lower priority");
     writeSettings("[Settings]\nPriority=" + QByteArray::number(priorityClass) + "\n");
     {
-        MainWindow window;
+        LinuxMainWindow window;
         QCOMPARE(CurrentNice(), nice);
     }
     QSettings saved(settingsFile(), QSettings::IniFormat);
@@ -407,7 +407,7 @@ void TestSettings::refusedPriorityLeavesItUnchanged() {
     // Not a class at all: nothing changes, privileged or not.
     writeSettings("[Settings]\nPriority=12345\n");
     {
-        MainWindow window;
+        LinuxMainWindow window;
         QCOMPARE(CurrentNice(), nice);
     }
     if (geteuid() == 0) {
@@ -424,7 +424,7 @@ void TestSettings::refusedPriorityLeavesItUnchanged() {
     // Raising the priority needs a privilege this process lacks.
     writeSettings("[Settings]\nPriority=256\n");
     {
-        MainWindow window;
+        LinuxMainWindow window;
         QCOMPARE(CurrentNice(), nice);
     }
     QSettings saved(settingsFile(), QSettings::IniFormat);

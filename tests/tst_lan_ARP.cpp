@@ -3,7 +3,7 @@
 // give the answer), then the real services against the real kernel, as root
 // and as an unprivileged user, and Stop during the step.
 #include "TestLan.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "platform/Definitions.h"
 #include "platform/QvDefSystem.h"
 #include "platform/SystemIpHelper.h"
@@ -123,7 +123,7 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
         ++arpCalls;
         return system(destination, source, address, length);
     };
-    MainWindow form;
+    LinuxMainWindow form;
     QCoreApplication::sendPostedEvents(&form); // the vendor table loads before the action
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
@@ -185,7 +185,7 @@ void TestLanARP::init() {
     BindIPHelper();
     flushNeighbours();
     StatusText.clear();
-    form = new MainWindow;
+    form = new LinuxMainWindow;
     QCoreApplication::sendPostedEvents(form); // the vendor table loads before the action
     form->actWuUseARP->setChecked(true);
     form->actWuUseNBTStat->setChecked(false);

@@ -2,7 +2,7 @@
 // with ARP switched off: against Samba's nmbd and against a scripted
 // responder for the answers nmbd cannot be made to give.
 #include "TestLan.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "core/NetBT.h"
 #include "platform/ESocketException.h"
 #include "platform/TWSocket.h"
@@ -55,7 +55,7 @@ void TestLanNBTStat::initTestCase() {
 void TestLanNBTStat::init() {
     StatusText.clear();
     CurrentAction = waNone;
-    form = new MainWindow;
+    form = new LinuxMainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->actWuUseARP->setChecked(false);

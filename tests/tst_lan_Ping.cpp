@@ -1,7 +1,7 @@
 // Ping in the test LAN: the ping component on its own, and the Ping command
 // through the real window.
 #include "TestLan.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "platform/PingStatus.h"
 #include "platform/TPing.h"
 
@@ -33,7 +33,7 @@ int pingAsChild(const char* name) {
     TestLan::RequireInside();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    MainWindow form;
+    LinuxMainWindow form;
     form.txtWuRemoteName->setText(QString::fromLocal8Bit(name));
     form.actWuPing->trigger();
     const bool ended = QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 10000);
@@ -250,7 +250,7 @@ void TestLanPing::pingCommand() {
     QFETCH(int, leastWait);
 
     QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
-    MainWindow form;
+    LinuxMainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
@@ -286,7 +286,7 @@ void TestLanPing::pingCommand() {
 }
 
 void TestLanPing::stopDuringPumpSendsNothing() {
-    MainWindow form;
+    LinuxMainWindow form;
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QString shownBeforeStop;
     QMetaObject::invokeMethod(
@@ -309,7 +309,7 @@ void TestLanPing::stopDuringPumpSendsNothing() {
 }
 
 void TestLanPing::exitDuringPumpSendsNothing() {
-    MainWindow form;
+    LinuxMainWindow form;
     form.show();
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QMetaObject::invokeMethod(

@@ -8,7 +8,7 @@
 // LANROUSE_SOAK_ACTIONS sets the number of Get MAC actions (default 300,
 // 100 under AddressSanitizer); each kind of ping socket gets a third of it.
 #include "TestLan.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "platform/ESocketException.h"
 #include "platform/TPing.h"
 
@@ -298,7 +298,7 @@ void TestLanSoak::cleanup() {
 void TestLanSoak::newForm() {
     StatusText.clear();
     CurrentAction = waNone;
-    form = new MainWindow;
+    form = new LinuxMainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }

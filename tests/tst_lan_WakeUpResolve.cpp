@@ -1,6 +1,6 @@
 // Wake Up and target resolution in the test LAN, through the real window.
 #include "TestLan.h"
-#include "app/MainWindow.h"
+#include "app/LinuxMainWindow.h"
 #include "platform/TWSocket.h"
 
 #include <QAction>
@@ -48,7 +48,7 @@ void TestLanWakeUpResolve::initTestCase() {
 
 void TestLanWakeUpResolve::init() {
     StatusText.clear();
-    form = new MainWindow;
+    form = new LinuxMainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     listener = std::make_unique<TestLan::HostProcess>(

@@ -1,0 +1,110 @@
+// The window's side of an action: commands go to the engine, and what the
+// engine reports goes into the fields, the commands' states and the status line.
+#include "app/MainWindow.h"
+#include "app/TableVendors.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+void MainWindow::connectController() {
+    using Action = ActionController::Action;
+    connect(actWuWakeUp, &QAction::triggered, this,
+            [this] { m_controller->wakeUp(txtWuRemoteMAC->text(), txtWuRemoteIP->text()); });
+    connect(actWuGetMAC, &QAction::triggered, this, [this] {
+        m_controller->getMac(txtWuRemoteName->text(), actWuUseARP->isChecked(),
+                             actWuUseNBTStat->isChecked());
+    });
+    connect(actWuPing, &QAction::triggered, this,
+            [this] { m_controller->ping(txtWuRemoteName->text()); });
+    connect(actWuStop, &QAction::triggered, m_controller, &ActionController::stop);
+
+    connect(m_controller, &ActionController::statusChanged, this, &MainWindow::WuShowStatus);
+    connect(m_controller, &ActionController::fieldNormalized, this,
+            [this](ActionController::Field field, const QString& text) {
+                fieldEdit(field)->setText(text);
+            });
+    connect(m_controller, &ActionController::inputRejected, this,
+            [this](ActionController::Field field) { fieldEdit(field)->setFocus(); });
+    connect(m_controller, &ActionController::resultsCleared, this, [this](Action action) {
+        txtWuRemoteIP->clear();
+        if (action != Action::GetMac)
+            return;
+        txtWuRemoteMAC->clear();
+        txtWuOrganization->clear();
+        txtWuOrgAddress->clear();
+    });
+    connect(m_controller, &ActionController::started, this, [this] {
+        actWuStop->setEnabled(true);
+        actWuWakeUp->setEnabled(false);
+        WuTestActions();
+    });
+    connect(m_controller, &ActionController::addressResolved, txtWuRemoteIP, &QLineEdit::setText);
+    connect(m_controller, &ActionController::macFound, this,
+            [this](const QString& macText, const std::optional<Vendor>& vendor) {
+                txtWuRemoteMAC->setText(macText);
+                showVendor(vendor);
+            });
+    connect(m_controller, &ActionController::finished, this, [this](Action, const QString& status) {
+        actWuWakeUp->setEnabled(true);
+        actWuStop->setEnabled(false);
+        WuShowStatus(status);
+        WuTestActions();
+    });
+}
+
+QLineEdit* MainWindow::fieldEdit(ActionController::Field field) const {
+    switch (field) {
+    case ActionController::Field::Name:
+        return txtWuRemoteName;
+    case ActionController::Field::IP:
+        return txtWuRemoteIP;
+    case ActionController::Field::MAC:
+        break;
+    }
+    return txtWuRemoteMAC;
+}
+
+void MainWindow::FormCreate() {
+    WuLoadSettings();
+    // The vendor list is read once the window is up.
+    QTimer::singleShot(0, this, &MainWindow::WuLoadOUI);
+    WuShowStatus(QString());
+    WuTestActions();
+}
+
+void MainWindow::FormDestroy() {
+    m_controller->stop();
+    WuClearOUI();
+    WuSaveSettings();
+}
+
+void MainWindow::WuShowStatus(const QString& text) {
+    stbStatusPanel->setText(text);
+    // A long message may not fit the bar; its hint shows it whole.
+    stbStatusPanel->setToolTip(text);
+}
+
+void MainWindow::WuTestActions() {
+    actWuGetMAC->setEnabled(actWuWakeUp->isEnabled() &&
+                            (actWuUseARP->isChecked() || actWuUseNBTStat->isChecked()));
+    actWuPing->setEnabled(actWuWakeUp->isEnabled());
+    actWuUseARP->setEnabled(m_controller->arpAvailable());
+    txtWuRemoteMAC->setReadOnly(!actWuWakeUp->isEnabled() &&
+                                m_controller->current() == ActionController::Action::GetMac);
+}
+
+void MainWindow::WuShowOUI(const TMACAddress& mac) {
+    showVendor(m_vendors->find(mac));
+}
+
+void MainWindow::showVendor(const std::optional<Vendor>& vendor) {
+    if (!vendor)
+        return;
+    txtWuOrganization->setText(vendor->organization);
+    txtWuOrgAddress->setText(vendor->address);
+    // Long texts show their beginning, not their tail.
+    txtWuOrganization->setCursorPosition(0);
+    txtWuOrgAddress->setCursorPosition(0);
+}

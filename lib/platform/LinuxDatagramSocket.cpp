@@ -1,0 +1,66 @@
+#include "platform/LinuxDatagramSocket.h"
+
+#include "core/QvDef.h"
+#include "platform/ESocketException.h"
+#include "platform/TWSocket.h"
+
+#include <vector>
+
+#include <arpa/inet.h>
+
+namespace {
+
+constexpr std::size_t ReceiveBufferSize = 65535;
+
+} // namespace
+
+LinuxDatagramSocket::LinuxDatagramSocket(QObject* parent)
+    : DatagramSocket(parent), m_socket(new TWSocket(this)) {
+    m_socket->setObjectName(QStringLiteral("socWuUDP"));
+    connect(m_socket, &TWSocket::OnDataAvailable, this, &LinuxDatagramSocket::readDatagram);
+}
+
+QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port) {
+    try {
+        m_socket->Close();
+        m_socket->SetProto("udp");
+        m_socket->SetAddr(host.toStdString());
+        m_socket->SetPort(PortToText(port));
+        m_socket->SetLocalAddr("0.0.0.0");
+        m_socket->SetLocalPort("0");
+        m_socket->Connect();
+        return {};
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+}
+
+QString LinuxDatagramSocket::send(const QByteArray& datagram) {
+    try {
+        m_socket->Send(datagram.constData(), static_cast<std::size_t>(datagram.size()));
+        return {};
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+}
+
+void LinuxDatagramSocket::close() {
+    m_socket->Close();
+}
+
+void LinuxDatagramSocket::readDatagram(std::uint16_t errorCode) {
+    if (errorCode != 0) {
+        emit receiveFailed(QString::fromStdString(SocketErrorDesc(m_socket->LastError())));
+        return;
+    }
+    std::vector<char> buffer(ReceiveBufferSize);
+    sockaddr_in source{};
+    socklen_t sourceLength = sizeof source;
+    const int count = m_socket->ReceiveFrom(buffer.data(), buffer.size(), source, sourceLength);
+    if (count <= 0) {
+        emit receiveFailed(QString::fromStdString(SocketErrorDesc(m_socket->LastError())));
+        return;
+    }
+    emit received(QByteArray(buffer.data(), count), SwapIP(source.sin_addr.s_addr),
+                  ntohs(source.sin_port));
+}

@@ -1,0 +1,21 @@
+// UDP datagrams through a POSIX socket driven by the event loop.
+#pragma once
+
+#include "core/DatagramSocket.h"
+
+class TWSocket;
+
+class LinuxDatagramSocket : public DatagramSocket {
+    Q_OBJECT
+public:
+    explicit LinuxDatagramSocket(QObject* parent = nullptr);
+
+    QString open(const QString& host, std::uint16_t port) override;
+    QString send(const QByteArray& datagram) override;
+    void close() override;
+
+private:
+    void readDatagram(std::uint16_t errorCode);
+
+    TWSocket* m_socket;
+};

@@ -1,0 +1,23 @@
+// This system's own services for the actions, owned together.
+#pragma once
+
+#include "core/NetworkServices.h"
+#include "platform/LinuxDatagramSocket.h"
+#include "platform/LinuxEchoPinger.h"
+#include "platform/LinuxNameResolver.h"
+#include "platform/LinuxNeighbourResolver.h"
+
+class LinuxNetworkServices {
+public:
+    LinuxNetworkServices() = default;
+    LinuxNetworkServices(const LinuxNetworkServices&) = delete;
+    LinuxNetworkServices& operator=(const LinuxNetworkServices&) = delete;
+
+    NetworkServices services() { return {m_names, m_neighbours, m_pinger, m_udp}; }
+
+private:
+    LinuxNameResolver m_names;
+    LinuxNeighbourResolver m_neighbours;
+    LinuxEchoPinger m_pinger;
+    LinuxDatagramSocket m_udp;
+};

@@ -1,0 +1,89 @@
+// Fakes of the services an action uses: each records what it was asked and
+// answers only when the test says so, through the interface's own signals.
+#pragma once
+
+#include "core/DatagramSocket.h"
+#include "core/EchoPinger.h"
+#include "core/NameResolver.h"
+#include "core/NeighbourResolver.h"
+#include "core/NetworkServices.h"
+#include "core/VendorLookup.h"
+
+#include <QList>
+#include <QStringList>
+
+class FakeNames : public NameResolver {
+public:
+    QString localName = QStringLiteral("client.lan");
+    QStringList lookups;
+    int cancels = 0;
+    void lookUp(const QString& name) override { lookups << name; }
+    void cancel() override { ++cancels; }
+    QString localHostName() override { return localName; }
+    void answer(const QString& address) { emit found(address); }
+    void fail() { emit failed(); }
+};
+
+class FakeNeighbours : public NeighbourResolver {
+public:
+    QList<std::uint32_t> asked;
+    int cancels = 0;
+    NeighbourAnswer cached;
+    void resolve(std::uint32_t address) override { asked << address; }
+    void cancel() override { ++cancels; }
+    NeighbourAnswer cachedEntry(std::uint32_t) override { return cached; }
+    void answer(const NeighbourAnswer& answer) { emit answered(answer); }
+};
+
+class FakePinger : public EchoPinger {
+public:
+    QList<std::uint32_t> pinged;
+    int cancels = 0;
+    void ping(std::uint32_t address, std::uint16_t, std::uint8_t, int) override {
+        pinged << address;
+    }
+    void cancel() override { ++cancels; }
+    void answer(const EchoOutcome& outcome) { emit finished(outcome); }
+};
+
+// Records "host:port hex" for each datagram sent.
+class FakeUdp : public DatagramSocket {
+public:
+    QStringList sent;
+    QString openFailure;
+    bool isOpen = false;
+    QString destination;
+    QString open(const QString& host, std::uint16_t port) override {
+        if (!openFailure.isEmpty())
+            return openFailure;
+        isOpen = true;
+        destination = QStringLiteral("%1:%2").arg(host).arg(port);
+        return {};
+    }
+    QString send(const QByteArray& datagram) override {
+        sent << destination + QLatin1Char(' ') + QString::fromLatin1(datagram.toHex());
+        return {};
+    }
+    void close() override { isOpen = false; }
+    void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port) {
+        emit received(datagram, from, port);
+    }
+};
+
+class FakeVendors : public VendorLookup {
+public:
+    std::optional<Vendor> find(const TMACAddress& mac) const override {
+        if (mac[5] == 0x00 && mac[4] == 0x1A && mac[3] == 0x2B)
+            return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St")};
+        return std::nullopt;
+    }
+};
+
+// One of each, as a window or an engine takes them.
+struct FakeNetworkServices {
+    FakeNames names;
+    FakeNeighbours neighbours;
+    FakePinger pinger;
+    FakeUdp udp;
+    NetworkServices services() { return {names, neighbours, pinger, udp}; }
+};
