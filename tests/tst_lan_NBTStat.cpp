@@ -2,9 +2,10 @@
 // with ARP switched off: against Samba's nmbd and against a scripted
 // responder for the answers nmbd cannot be made to give.
 #include "TestLan.h"
-#include "app/LinuxMainWindow.h"
+#include "app/MainWindow.h"
 #include "core/NetBT.h"
 #include "platform/ESocketException.h"
+#include "platform/LinuxNetworkServices.h"
 #include "platform/TWSocket.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<TestLan::HostProcess> startResponder(const QString& mode);
 
     QTemporaryDir home;
+    std::unique_ptr<LinuxNetworkServices> system;
     MainWindow* form = nullptr;
 };
 
@@ -53,9 +55,8 @@ void TestLanNBTStat::initTestCase() {
 }
 
 void TestLanNBTStat::init() {
-    StatusText.clear();
-    CurrentAction = waNone;
-    form = new LinuxMainWindow;
+    system = std::make_unique<LinuxNetworkServices>();
+    form = new MainWindow(system->services());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->actWuUseARP->setChecked(false);
@@ -67,6 +68,7 @@ void TestLanNBTStat::init() {
 void TestLanNBTStat::cleanup() {
     delete form;
     form = nullptr;
+    system.reset();
 }
 
 void TestLanNBTStat::getMAC(const QString& name) {
@@ -115,16 +117,17 @@ void TestLanNBTStat::scriptedAnswers() {
     QCOMPARE(status(), expected);
     QCOMPARE(form->txtWuRemoteMAC->text(), expected == QLatin1String("OK") ? TargetMAC : QString());
     QCOMPARE(form->txtWuRemoteIP->text(), QStringLiteral("198.18.0.2"));
-    QVERIFY(!form->TimerActive(1));
-    QVERIFY(!form->socWuUDP->IsOpen());
+    QVERIFY(!form->controller().busy());
+    QVERIFY(!system->udp().isOpen());
 
     // Exactly the 50-octet request, with the id the reply was checked against.
     const QStringList queries = responder->Lines(QStringLiteral("QUERY"));
     QCOMPARE(queries.size(), 1);
     const QStringList fields = queries.first().split(QLatin1Char(' '));
     QVERIFY(fields.at(1).startsWith(QStringLiteral("198.18.0.1:")));
-    QCOMPARE(fields.at(2).toLatin1(),
-             QByteArray::fromStdString(NodeStatusRequest(NBTTransactionID)).toHex());
+    QCOMPARE(
+        fields.at(2).toLatin1(),
+        QByteArray::fromStdString(NodeStatusRequest(form->controller().transactionId())).toHex());
 }
 
 void TestLanNBTStat::stopWhileWaiting() {
@@ -137,8 +140,8 @@ void TestLanNBTStat::stopWhileWaiting() {
     form->actWuStop->trigger();
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
     QVERIFY(form->actWuWakeUp->isEnabled());
-    QVERIFY(!form->TimerActive(1));
-    QVERIFY(!form->socWuUDP->IsOpen());
+    QVERIFY(!form->controller().busy());
+    QVERIFY(!system->udp().isOpen());
     QVERIFY(form->txtWuRemoteMAC->text().isEmpty());
 }
 

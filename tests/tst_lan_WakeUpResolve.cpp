@@ -1,6 +1,7 @@
 // Wake Up and target resolution in the test LAN, through the real window.
 #include "TestLan.h"
-#include "app/LinuxMainWindow.h"
+#include "app/MainWindow.h"
+#include "platform/LinuxNetworkServices.h"
 #include "platform/TWSocket.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ private:
     bool waitIdle(int milliseconds = 10000) {
         return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, milliseconds);
     }
+    std::unique_ptr<LinuxNetworkServices> system;
     MainWindow* form = nullptr;
     std::unique_ptr<TestLan::HostProcess> listener;
 };
@@ -47,8 +49,8 @@ void TestLanWakeUpResolve::initTestCase() {
 }
 
 void TestLanWakeUpResolve::init() {
-    StatusText.clear();
-    form = new LinuxMainWindow;
+    system = std::make_unique<LinuxNetworkServices>();
+    form = new MainWindow(system->services());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     listener = std::make_unique<TestLan::HostProcess>(
@@ -61,6 +63,7 @@ void TestLanWakeUpResolve::cleanup() {
     listener.reset();
     delete form;
     form = nullptr;
+    system.reset();
 }
 
 void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
@@ -78,7 +81,7 @@ void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
     QTest::qWait(300);
     QCOMPARE(listener->Lines(QStringLiteral("FROM")).size(), 1);
     QVERIFY(form->actWuWakeUp->isEnabled());
-    QCOMPARE(int(CurrentAction), int(waNone));
+    QVERIFY(!form->controller().busy());
 }
 
 void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
@@ -100,7 +103,7 @@ void TestLanWakeUpResolve::wakeUpToSubnetBroadcastReportsTheRefusal() {
     form->actWuWakeUp->trigger();
     QVERIFY2(status().contains(QStringLiteral("Permission denied")), qPrintable(status()));
     QVERIFY(form->actWuWakeUp->isEnabled());
-    QVERIFY(!form->socWuUDP->IsOpen());
+    QVERIFY(!system->udp().isOpen());
     QTest::qWait(300);
     QVERIFY(listener->Lines(QStringLiteral("FROM")).isEmpty());
 }

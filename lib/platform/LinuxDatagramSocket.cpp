@@ -48,6 +48,10 @@ void LinuxDatagramSocket::close() {
     m_socket->Close();
 }
 
+bool LinuxDatagramSocket::isOpen() const {
+    return m_socket->IsOpen();
+}
+
 void LinuxDatagramSocket::readDatagram(std::uint16_t errorCode) {
     if (errorCode != 0) {
         emit receiveFailed(QString::fromStdString(SocketErrorDesc(m_socket->LastError())));

@@ -13,6 +13,7 @@ public:
     QString open(const QString& host, std::uint16_t port) override;
     QString send(const QByteArray& datagram) override;
     void close() override;
+    bool isOpen() const;
 
 private:
     void readDatagram(std::uint16_t errorCode);

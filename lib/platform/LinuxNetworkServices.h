@@ -14,6 +14,8 @@ public:
     LinuxNetworkServices& operator=(const LinuxNetworkServices&) = delete;
 
     NetworkServices services() { return {m_names, m_neighbours, m_pinger, m_udp}; }
+    LinuxNeighbourResolver& neighbours() { return m_neighbours; }
+    LinuxDatagramSocket& udp() { return m_udp; }
 
 private:
     LinuxNameResolver m_names;
