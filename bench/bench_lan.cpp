@@ -513,9 +513,13 @@ TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
     QDeadlineTimer deadline(ActionEndMs);
     while (!ended && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A command that held the thread to its end left the loop no pass at all.
+    wait.LongestGapMs = std::max(wait.LongestGapMs, double(MonotonicNanoseconds() - last) / 1e6);
     ticks.stop();
     QObject::disconnect(connection);
-    wait.CancelMs = ended && escAt != 0 ? double(endedAt - escAt) / 1e6 : std::nan("");
+    // An Esc that came only after the end cancelled nothing.
+    wait.CancelMs =
+        ended && escAt != 0 && endedAt >= escAt ? double(endedAt - escAt) / 1e6 : std::nan("");
     wait.Status = ended ? FForm->stbStatusPanel->text() : QStringLiteral("(did not end)");
     return wait;
 }
@@ -550,7 +554,10 @@ void TBench::Responsiveness() {
                                        "runs)"),
             Milliseconds(gap), QString(), QString(), QStringLiteral("under 100 ms"),
             gap < 100 ? QStringLiteral("yes") : QStringLiteral("NO"));
-        const double cancel = *std::max_element(cancels.begin(), cancels.end());
+        const bool allCancelled =
+            std::none_of(cancels.begin(), cancels.end(), [](double ms) { return std::isnan(ms); });
+        const double cancel =
+            allCancelled ? *std::max_element(cancels.begin(), cancels.end()) : std::nan("");
         row(each.Name + QStringLiteral(": Esc to \"%1\" (largest of all runs)").arg(status),
             Milliseconds(cancel), QString(), QString(), QStringLiteral("under 100 ms"),
             cancel < 100 && status == QLatin1String("Action Canceled") ? QStringLiteral("yes")
