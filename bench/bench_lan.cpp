@@ -202,6 +202,36 @@ long long ProcessCpuNanoseconds(pid_t pid) {
     return total;
 }
 
+// Notes the moment the action under way ends: Wake Up is enabled again.
+class TEndWatch {
+public:
+    explicit TEndWatch(QAction* wakeUp) {
+        FConnection = QObject::connect(wakeUp, &QAction::enabledChanged, [this](bool enabled) {
+            if (enabled && !Ended) {
+                EndedAt = MonotonicNanoseconds();
+                Ended = true;
+            }
+        });
+    }
+    ~TEndWatch() { QObject::disconnect(FConnection); }
+    TEndWatch(const TEndWatch&) = delete;
+    TEndWatch& operator=(const TEndWatch&) = delete;
+
+    // Runs the event loop until the end, at most ActionEndMs; true when it came.
+    bool Wait() {
+        QDeadlineTimer deadline(ActionEndMs);
+        while (!Ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return Ended;
+    }
+
+    bool Ended = false;
+    long long EndedAt = 0;
+
+private:
+    QMetaObject::Connection FConnection;
+};
+
 class TBench {
 public:
     TBench(int runs, int idleSeconds) : FRuns(runs), FIdleSeconds(idleSeconds) {}
@@ -252,24 +282,12 @@ bool TBench::OpenWindow() {
 }
 
 TBench::TAction TBench::runCommand(QAction* command) {
-    bool ended = false;
-    long long endedAt = 0;
-    const auto connection =
-        QObject::connect(FForm->actWuWakeUp, &QAction::enabledChanged, [&](bool enabled) {
-            if (enabled && !ended) {
-                endedAt = MonotonicNanoseconds();
-                ended = true;
-            }
-        });
+    TEndWatch end(FForm->actWuWakeUp);
     const long long start = MonotonicNanoseconds();
     command->trigger();
-    QDeadlineTimer deadline(ActionEndMs);
-    while (!ended && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QObject::disconnect(connection);
-    if (!ended)
+    if (!end.Wait())
         return {std::nan(""), QStringLiteral("(did not end)")};
-    return {double(endedAt - start) / 1e6, FForm->stbStatusPanel->text()};
+    return {double(end.EndedAt - start) / 1e6, FForm->stbStatusPanel->text()};
 }
 
 void TBench::row(const QString& name, const QString& ours, const QString& theirs,
@@ -493,15 +511,7 @@ TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
         wait.LongestGapMs = std::max(wait.LongestGapMs, double(now - last) / 1e6);
         last = now;
     });
-    bool ended = false;
-    long long endedAt = 0;
-    const auto connection =
-        QObject::connect(FForm->actWuWakeUp, &QAction::enabledChanged, [&](bool enabled) {
-            if (enabled && !ended) {
-                endedAt = MonotonicNanoseconds();
-                ended = true;
-            }
-        });
+    TEndWatch end(FForm->actWuWakeUp);
     long long escAt = 0;
     QTimer::singleShot(cancelAfterMs, FForm.get(), [&] {
         escAt = MonotonicNanoseconds();
@@ -510,16 +520,13 @@ TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
     ticks.start(5);
     last = MonotonicNanoseconds();
     command->trigger();
-    QDeadlineTimer deadline(ActionEndMs);
-    while (!ended && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const bool ended = end.Wait();
     // A command that held the thread to its end left the loop no pass at all.
     wait.LongestGapMs = std::max(wait.LongestGapMs, double(MonotonicNanoseconds() - last) / 1e6);
     ticks.stop();
-    QObject::disconnect(connection);
     // An Esc that came only after the end cancelled nothing.
-    wait.CancelMs =
-        ended && escAt != 0 && endedAt >= escAt ? double(endedAt - escAt) / 1e6 : std::nan("");
+    wait.CancelMs = ended && escAt != 0 && end.EndedAt >= escAt ? double(end.EndedAt - escAt) / 1e6
+                                                                : std::nan("");
     wait.Status = ended ? FForm->stbStatusPanel->text() : QStringLiteral("(did not end)");
     return wait;
 }

@@ -232,23 +232,31 @@ void ActionController::neighboursAnswered(const NeighbourAnswer& answer) {
         return;
     m_step = Step::None;
     guarded([&] {
-        switch (answer.outcome) {
-        case NeighbourAnswer::Outcome::Found:
-            learntLinkAddress(answer.linkAddress);
-            break;
-        case NeighbourAnswer::Outcome::NoAnswer:
-            m_status = NotAvailable;
-            break;
-        case NeighbourAnswer::Outcome::Unsupported:
+        if (answer.outcome == NeighbourAnswer::Outcome::Unsupported) {
             m_arpRequestUnsupported = true;
             readNeighbourTable(NudgeJustUnsupported);
             return;
-        case NeighbourAnswer::Outcome::Failed:
-            m_status = SystemErrorText(answer.error);
-            break;
         }
+        takeNeighbourAnswer(answer);
         macStepDone();
     });
+}
+
+void ActionController::takeNeighbourAnswer(const NeighbourAnswer& answer) {
+    switch (answer.outcome) {
+    case NeighbourAnswer::Outcome::Found:
+        learntLinkAddress(answer.linkAddress);
+        break;
+    case NeighbourAnswer::Outcome::NoAnswer:
+        m_status = NotAvailable;
+        break;
+    case NeighbourAnswer::Outcome::Unsupported:
+        m_status = SystemErrorText(EOPNOTSUPP);
+        break;
+    case NeighbourAnswer::Outcome::Failed:
+        m_status = SystemErrorText(answer.error);
+        break;
+    }
 }
 
 // Without an ARP request service the kernel resolves the address for a
@@ -270,21 +278,9 @@ void ActionController::readNeighbourTable(char nudgeCode) {
 
     showStatus(QStringLiteral("Checking ARP Table..."));
     const NeighbourAnswer entry = m_services.neighbours.cachedEntry(m_targetIP);
-    switch (entry.outcome) {
-    case NeighbourAnswer::Outcome::Found:
-        learntLinkAddress(entry.linkAddress);
-        break;
-    case NeighbourAnswer::Outcome::NoAnswer:
-        m_status = NotAvailable;
-        break;
-    case NeighbourAnswer::Outcome::Unsupported:
+    if (entry.outcome == NeighbourAnswer::Outcome::Unsupported)
         m_arpTableUnsupported = true;
-        m_status = SystemErrorText(EOPNOTSUPP);
-        break;
-    case NeighbourAnswer::Outcome::Failed:
-        m_status = SystemErrorText(entry.error);
-        break;
-    }
+    takeNeighbourAnswer(entry);
     macStepDone();
 }
 

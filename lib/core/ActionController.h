@@ -99,6 +99,8 @@ private:
     void askNeighbours();
     void neighboursAnswered(const NeighbourAnswer& answer);
     void readNeighbourTable(char nudgeCode);
+    // The status of an answer that ends the ARP step.
+    void takeNeighbourAnswer(const NeighbourAnswer& answer);
     void learntLinkAddress(const QByteArray& linkAddress);
     void learnt(const TMACAddress& mac);
     void macStepDone();
