@@ -1,8 +1,8 @@
 // The event-loop pinger in the test LAN, from a ping socket and from a raw
 // socket (ping sockets forbidden, but root may open a raw one): the outcome
 // of each kind of answer, the wait that leaves the event loop free, cancel,
-// the destinations no request goes to, junk that must not end the wait, and
-// a user who may not ping.
+// the destinations no request goes to, junk and another program's replies
+// that must not end the wait, and a user who may not ping.
 #include "TestLan.h"
 #include "core/QvDef.h"
 #include "platform/LinuxEchoPinger.h"
@@ -95,6 +95,7 @@ private slots:
     void noDestination();
     void junkDoesNotEndTheWait_data();
     void junkDoesNotEndTheWait();
+    void otherProgramsRepliesDoNotEndTheWait();
     void unprivilegedUserIsToldWhy();
 };
 
@@ -129,6 +130,8 @@ void TestLanEchoPinger::answers_data() {
         QTest::addRow("%s: target answers", kind)
             << raw << target << 64 << 64 << QString() << target << 64;
         QTest::addRow("%s: no data", kind) << raw << target << 0 << 64 << QString() << target << 64;
+        QTest::addRow("%s: 1400 octets", kind)
+            << raw << target << 1400 << 64 << QString() << target << 64;
         QTest::addRow("%s: through the router", kind)
             << raw << offlink << 64 << 64 << QString() << offlink << 63;
         QTest::addRow("%s: TTL expires at the router", kind)
@@ -204,6 +207,7 @@ void TestLanEchoPinger::silentHostTimesOut() {
     const EchoOutcome outcome = outcomeOf(finished);
     QVERIFY(!outcome.replied);
     QCOMPARE(outcome.failure, QStringLiteral("Request timed out"));
+    QCOMPARE(outcome.from, 0u);
     QVERIFY2(waited >= Timeout, qPrintable(QString::number(waited)));
     QVERIFY2(loop.longestGap() < 500, qPrintable(QString::number(loop.longestGap())));
     // A socket that stayed readable would keep the loop spinning.
@@ -270,6 +274,7 @@ void TestLanEchoPinger::noDestination() {
     const EchoOutcome outcome = outcomeOf(finished);
     QVERIFY(!outcome.replied);
     QCOMPARE(outcome.failure, QStringLiteral("Bad Destination"));
+    QCOMPARE(outcome.from, 0u);
     QTest::qWait(300);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
@@ -330,6 +335,30 @@ void TestLanEchoPinger::junkDoesNotEndTheWait() {
         QCOMPARE(finished.size(), 1);
     }
     QCOMPARE(pinger.isRaw(), raw);
+}
+
+// A raw socket sees every echo reply that reaches the computer: those to
+// another program's requests, numbered like ours and as long, must not end
+// the wait.
+void TestLanEchoPinger::otherProgramsRepliesDoNotEndTheWait() {
+    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    TestLan::HostProcess other("client", QStringLiteral("ping"),
+                               {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("0.2"),
+                                QStringLiteral("198.18.0.3")});
+    QVERIFY(other.WaitForLine(QStringLiteral("64 bytes from 198.18.0.3"), Hang));
+    const qsizetype repliesBefore = other.Lines(QStringLiteral("64 bytes from")).size();
+
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+    pinger.ping(address(Target), 56, 64, Timeout); // 56: the size the other program sends
+    QVERIFY(finished.wait(Hang));
+    QVERIFY(pinger.isRaw());
+    const EchoOutcome outcome = outcomeOf(finished);
+    QVERIFY(!outcome.replied);
+    QCOMPARE(outcome.failure, QStringLiteral("Request timed out"));
+    QTest::qWait(300); // let the other program's output arrive
+    QVERIFY(other.Lines(QStringLiteral("64 bytes from")).size() > repliesBefore + 3);
 }
 
 // A user who may open neither a ping socket nor a raw socket is told why and

@@ -1,20 +1,19 @@
-// Ping in the test LAN: the ping component on its own, and the Ping command
-// through the real window.
+// The Ping command in the test LAN through the real window: the status line
+// each outcome ends with, and a ping cut short by Stop, Esc, Exit or closing
+// the window. The pinger on its own is tested in tst_lan_EchoPinger.
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
-#include "platform/PingStatus.h"
-#include "platform/TPing.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -23,10 +22,49 @@ namespace {
 const char* const ChildOption = "--ping-as-child";
 const QString AllGroups = QStringLiteral("0 2147483647");
 const QString NoGroup = QStringLiteral("1 0");
+const QString Target = QStringLiteral("198.18.0.2");
+const QString Pinging = QStringLiteral("Pinging...");
+const QString Resolving = QStringLiteral("Resolving...");
+const QString Canceled = QStringLiteral("Action Canceled");
+// Far more than any ping takes; only turns a hang into a failure.
+constexpr int Hang = 15000;
+// A request sent after the end would reach the target well within this.
+constexpr int Settle = 500;
 
-std::string addressText(std::uint32_t networkOrder) {
-    return IPToText(SwapIP(networkOrder));
-}
+// The texts a window's status line takes after the watch starts, and the
+// longest gap between the ticks of a 10 ms timer meanwhile.
+class StatusWatch {
+public:
+    explicit StatusWatch(MainWindow& form) : FPanel(*form.stbStatusPanel) {
+        FShown << FPanel.text();
+        FTick.setInterval(10);
+        QObject::connect(&FTick, &QTimer::timeout, [this] {
+            FLongest = qMax(FLongest, FSince.restart());
+            note();
+        });
+        // Connected after the window's own handlers: the panel has the text.
+        QObject::connect(&form.controller(), &ActionController::statusChanged, &FTick,
+                         [this] { note(); });
+        QObject::connect(&form.controller(), &ActionController::finished, &FTick,
+                         [this] { note(); });
+        FSince.start();
+        FTick.start();
+    }
+    QStringList shown() const { return FShown.mid(1); }
+    qint64 longestGap() const { return FLongest; }
+
+private:
+    void note() {
+        if (FShown.last() != FPanel.text())
+            FShown << FPanel.text();
+    }
+
+    const QLabel& FPanel;
+    QStringList FShown;
+    QTimer FTick;
+    QElapsedTimer FSince;
+    qint64 FLongest = 0;
+};
 
 // Runs as another user: opens the window, pings, prints the status line.
 int pingAsChild(const char* name) {
@@ -36,8 +74,8 @@ int pingAsChild(const char* name) {
     LinuxMainWindow form;
     form.txtWuRemoteName->setText(QString::fromLocal8Bit(name));
     form.actWuPing->trigger();
-    const bool ended = QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 10000);
-    std::printf("STATUS %s\n", qPrintable(StatusText));
+    const bool ended = QTest::qWaitFor([&form] { return !form.controller().busy(); }, Hang);
+    std::printf("STATUS %s\n", qPrintable(form.stbStatusPanel->text()));
     return ended ? 0 : 1;
 }
 
@@ -45,21 +83,20 @@ int pingAsChild(const char* name) {
 
 class TestLanPing : public QObject {
     Q_OBJECT
+public:
+    enum class Cancel { Stop, Exit, Close };
+    Q_ENUM(Cancel)
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
 
-    void componentAnswers_data();
-    void componentAnswers();
-    void componentRefusesDestination_data();
-    void componentRefusesDestination();
-    void rawSocketIgnoresOtherProgramsReplies();
-
     void pingCommand_data();
     void pingCommand();
-    void stopDuringPumpSendsNothing();
-    void exitDuringPumpSendsNothing();
+    void cancel_data();
+    void cancel();
+    void escDuringSilentWait();
     void unprivilegedUserIsToldWhy();
 
 private:
@@ -80,171 +117,48 @@ void TestLanPing::cleanupTestCase() {
 void TestLanPing::cleanup() {
     QVERIFY(TestLan::SetPingGroupRange(AllGroups));
     QVERIFY(TestLan::SetTargetIgnoresEcho(false));
-    ApplicationTerminated = false;
 }
 
-// One request and what the component reports, from a ping socket and from a
-// raw socket (ping sockets forbidden, but root may open a raw one).
-void TestLanPing::componentAnswers_data() {
-    QTest::addColumn<bool>("raw");
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("ttl");
-    QTest::addColumn<bool>("targetIgnoresEcho");
-    QTest::addColumn<int>("replies");
-    QTest::addColumn<PingStatus>("code");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<int>("replyTTL");
-
-    const QString target = QStringLiteral("198.18.0.2");
-    const QString offlink = QStringLiteral("198.18.1.2");
-    const QString router = QStringLiteral("198.18.0.254");
-    const QString client = QStringLiteral("198.18.0.1");
-    for (const bool raw : {false, true}) {
-        const char* kind = raw ? "raw" : "ping";
-        QTest::addRow("%s: target answers", kind)
-            << raw << target << 64 << 64 << false << 1 << PingStatus::Success << target << 64;
-        QTest::addRow("%s: no data", kind)
-            << raw << target << 0 << 64 << false << 1 << PingStatus::Success << target << 64;
-        QTest::addRow("%s: 1400 octets", kind)
-            << raw << target << 1400 << 64 << false << 1 << PingStatus::Success << target << 64;
-        QTest::addRow("%s: through the router", kind)
-            << raw << offlink << 64 << 64 << false << 1 << PingStatus::Success << offlink << 63;
-        QTest::addRow("%s: TTL expires at the router", kind)
-            << raw << offlink << 64 << 1 << false << 0 << PingStatus::TTLExpiredTransit << router
-            << -1;
-        QTest::addRow("%s: router has no route", kind)
-            << raw << QStringLiteral("198.19.5.5") << 64 << 64 << false << 0
-            << PingStatus::DestNetUnreachable << router << -1;
-        QTest::addRow("%s: no host at the address", kind)
-            << raw << QStringLiteral("198.18.0.99") << 64 << 64 << false << 0
-            << PingStatus::DestHostUnreachable << client << -1;
-        QTest::addRow("%s: target drops echo requests", kind)
-            << raw << target << 64 << 64 << true << 0 << PingStatus::RequestTimedOut
-            << QStringLiteral("0.0.0.0") << -1;
-    }
-    QTest::newRow("0.0.0.0 is no computer")
-        << false << QStringLiteral("0.0.0.0") << 64 << 64 << false << 0
-        << PingStatus::BadDestination << QStringLiteral("0.0.0.0") << -1;
-}
-
-void TestLanPing::componentAnswers() {
-    QFETCH(bool, raw);
-    QFETCH(QString, address);
-    QFETCH(int, size);
-    QFETCH(int, ttl);
-    QFETCH(bool, targetIgnoresEcho);
-    QFETCH(int, replies);
-    QFETCH(PingStatus, code);
-    QFETCH(QString, source);
-    QFETCH(int, replyTTL);
-
-    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
-    TPing ping;
-    ping.Open();
-    QCOMPARE(ping.IsRaw(), raw);
-    ping.SetAddress(address.toStdString());
-    ping.SetSize(std::uint16_t(size));
-    ping.SetTTL(std::uint8_t(ttl));
-    ping.SetTimeout(4000);
-    QSignalSpy events(&ping, &TPing::OnEchoReply);
-
-    QVERIFY(ping.Ping());
-    QCOMPARE(events.size(), 1);
-    QCOMPARE(events.at(0).at(0).value<TPing*>(), &ping);
-    QCOMPARE(events.at(0).at(1).toInt(), replies);
-    QCOMPARE(ping.ErrorCode(), code);
-    QCOMPARE(ping.Reply().Status, code);
-    QCOMPARE(QString::fromStdString(addressText(ping.Reply().Address)), source);
-    if (replies == 1) {
-        QCOMPARE(int(ping.Reply().DataSize), size);
-        QCOMPARE(int(ping.Reply().TTL), replyTTL);
-        QCOMPARE(ping.ErrorString(), std::string("No error"));
-    }
-}
-
-// Destinations no request can go to: nothing is sent and no event comes.
-void TestLanPing::componentRefusesDestination_data() {
-    QTest::addColumn<QString>("address");
-    QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255");
-    QTest::newRow("subnet broadcast") << QStringLiteral("198.18.0.255");
-    QTest::newRow("a name") << QStringLiteral("target.lan");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("fifth octet") << QStringLiteral("198.18.0.2.1");
-}
-
-void TestLanPing::componentRefusesDestination() {
-    QFETCH(QString, address);
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
-    TPing ping;
-    ping.SetAddress(address.toStdString());
-    QSignalSpy events(&ping, &TPing::OnEchoReply);
-    QVERIFY(!ping.Ping());
-    QCOMPARE(events.size(), 0);
-    QCOMPARE(ping.ErrorCode(), PingStatus::BadDestination);
-    QCOMPARE(ping.ErrorString(), std::string("Bad Destination"));
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
-}
-
-// A raw socket sees every echo reply; replies to another program's requests,
-// numbered like ours, must not end our wait.
-void TestLanPing::rawSocketIgnoresOtherProgramsReplies() {
-    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    TPing ping;
-    ping.Open();
-    QVERIFY(ping.IsRaw());
-    TestLan::HostProcess other("client", QStringLiteral("ping"),
-                               {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("0.2"),
-                                QStringLiteral("198.18.0.3")});
-    QVERIFY(other.WaitForLine(QStringLiteral("64 bytes from 198.18.0.3"), 5000));
-    const qsizetype repliesBefore = other.Lines(QStringLiteral("64 bytes from")).size();
-
-    ping.SetAddress("198.18.0.2");
-    ping.SetSize(56); // the size the other program sends
-    QSignalSpy events(&ping, &TPing::OnEchoReply);
-    QVERIFY(ping.Ping());
-    QCOMPARE(events.size(), 1);
-    QCOMPARE(events.at(0).at(1).toInt(), 0);
-    QCOMPARE(ping.ErrorCode(), PingStatus::RequestTimedOut);
-    QTest::qWait(300); // let the other program's output arrive
-    QVERIFY(other.Lines(QStringLiteral("64 bytes from")).size() > repliesBefore + 3);
-}
-
-// The Ping command through the window: the status line it ends with.
+// The Ping command through the window: the texts the status line shows, and
+// the one it ends with.
 void TestLanPing::pingCommand_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("targetIgnoresEcho");
-    QTest::addColumn<QString>("status"); // a pattern for the whole line
+    QTest::addColumn<QStringList>("shownBefore"); // the status line until the end
+    QTest::addColumn<QString>("status");          // a pattern for the whole last line
     QTest::addColumn<int>("echoesAtTarget");
     QTest::addColumn<int>("leastWait");
 
+    const QStringList pinging{Pinging};
+    const QStringList byName{Resolving, Pinging};
     const QString replyFromTarget =
         QStringLiteral(R"(Reply from 198\.18\.0\.2: bytes=64 time=\d+ms TTL=64)");
-    QTest::newRow("target answers")
-        << QStringLiteral("198.18.0.2") << false << replyFromTarget << 1 << 0;
+    QTest::newRow("target answers") << Target << false << pinging << replyFromTarget << 1 << 0;
     QTest::newRow("target by name")
-        << QStringLiteral(" target.lan ") << false << replyFromTarget << 1 << 0;
+        << QStringLiteral(" target.lan ") << false << byName << replyFromTarget << 1 << 0;
     QTest::newRow("through the router")
-        << QStringLiteral("198.18.1.2") << false
+        << QStringLiteral("198.18.1.2") << false << pinging
         << QStringLiteral(R"(Reply from 198\.18\.1\.2: bytes=64 time=\d+ms TTL=63)") << 0 << 0;
     QTest::newRow("target drops echo requests")
-        << QStringLiteral("198.18.0.2") << true << QStringLiteral("Request timed out") << 1 << 3900;
+        << Target << true << pinging << QStringLiteral("Request timed out") << 1 << 3900;
     QTest::newRow("no host at the address")
-        << QStringLiteral("198.18.0.99") << false << QStringLiteral("Destination host unreachable")
-        << 0 << 0;
-    QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255") << false
+        << QStringLiteral("198.18.0.99") << false << pinging
+        << QStringLiteral("Destination host unreachable") << 0 << 0;
+    QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255") << false << pinging
                                        << QStringLiteral("Bad Destination") << 0 << 0;
-    QTest::newRow("subnet broadcast") << QStringLiteral("subnet-broadcast.lan") << false
+    QTest::newRow("subnet broadcast") << QStringLiteral("subnet-broadcast.lan") << false << byName
                                       << QStringLiteral("Bad Destination") << 0 << 0;
-    QTest::newRow("0.0.0.0") << QStringLiteral("0.0.0.0") << false
+    QTest::newRow("0.0.0.0") << QStringLiteral("0.0.0.0") << false << byName
                              << QStringLiteral("Bad Destination") << 0 << 0;
+    QTest::newRow("fifth octet") << QStringLiteral("198.18.0.2.1") << false
+                                 << QStringList{Resolving} << QStringLiteral("DNS Lookup Failed")
+                                 << 0 << 0;
 }
 
 void TestLanPing::pingCommand() {
     QFETCH(QString, name);
     QFETCH(bool, targetIgnoresEcho);
+    QFETCH(QStringList, shownBefore);
     QFETCH(QString, status);
     QFETCH(int, echoesAtTarget);
     QFETCH(int, leastWait);
@@ -254,73 +168,134 @@ void TestLanPing::pingCommand() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
-
-    // Note the status line as the reply event comes, before the window's
-    // handler replaces it.
-    QString shownWhileWaiting;
-    QVERIFY(disconnect(form.socWuPing, &TPing::OnEchoReply, &form, nullptr));
-    connect(form.socWuPing, &TPing::OnEchoReply, &form,
-            [&] { shownWhileWaiting = form.stbStatusPanel->text(); });
-    connect(form.socWuPing, &TPing::OnEchoReply, &form, &MainWindow::socWuPingEchoReply);
+    const StatusWatch watch(form);
     form.txtWuRemoteName->setText(name);
     QElapsedTimer clock;
     clock.start();
     form.actWuPing->trigger();
-    QVERIFY(QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, Hang));
     const qint64 waited = clock.elapsed();
 
+    const QString shown = form.stbStatusPanel->text();
     const QRegularExpression expected(QRegularExpression::anchoredPattern(status));
-    QVERIFY2(expected.match(StatusText).hasMatch(), qPrintable(StatusText));
-    QCOMPARE(form.stbStatusPanel->text(), StatusText);
+    QVERIFY2(expected.match(shown).hasMatch(), qPrintable(shown));
+    QCOMPARE(form.controller().status(), shown);
+    QCOMPARE(watch.shown(), shownBefore + QStringList{shown});
     QVERIFY(!form.actWuStop->isEnabled());
     QVERIFY(form.actWuPing->isEnabled());
-    QCOMPARE(int(CurrentAction), int(waNone));
+    QVERIFY(!form.controller().busy());
     QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
-    // "Pinging..." stays up for the whole wait for the reply.
-    if (echoesAtTarget > 0 || status.startsWith(QStringLiteral("Reply")))
-        QCOMPARE(shownWhileWaiting, QStringLiteral("Pinging..."));
     if (leastWait > 0) {
-        qInfo("waited %lld ms for \"%s\"", waited, qPrintable(StatusText));
+        qInfo("waited %lld ms for \"%s\"", waited, qPrintable(shown));
         QVERIFY2(waited >= leastWait, qPrintable(QString::number(waited)));
     }
 }
 
-void TestLanPing::stopDuringPumpSendsNothing() {
-    LinuxMainWindow form;
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
-    QString shownBeforeStop;
-    QMetaObject::invokeMethod(
-        &form,
-        [&] {
-            shownBeforeStop = form.stbStatusPanel->text();
-            form.actWuStop->trigger();
-        },
-        Qt::QueuedConnection);
-    form.txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
-    form.actWuPing->trigger();
-    QCOMPARE(shownBeforeStop, QStringLiteral("Pinging..."));
-    QCOMPARE(StatusText, QStringLiteral("Action Canceled"));
-    QCOMPARE(form.stbStatusPanel->text(), QStringLiteral("Action Canceled"));
-    QVERIFY(form.actWuPing->isEnabled());
-    QVERIFY(!form.actWuStop->isEnabled());
-    QTest::qWait(500); // a request sent now would reach the target well within this
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
-    QCOMPARE(StatusText, QStringLiteral("Action Canceled"));
+void TestLanPing::cancel_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Cancel>("how");
+    QTest::addColumn<int>("echoesAtTarget"); // 0: cancelled while the name resolves
+    QTest::newRow("Stop while resolving") << QStringLiteral("target.lan") << Cancel::Stop << 0;
+    QTest::newRow("Exit while resolving") << QStringLiteral("target.lan") << Cancel::Exit << 0;
+    QTest::newRow("Stop during the wait") << Target << Cancel::Stop << 1;
+    QTest::newRow("Exit during the wait") << Target << Cancel::Exit << 1;
+    QTest::newRow("window closed during the wait") << Target << Cancel::Close << 1;
 }
 
-void TestLanPing::exitDuringPumpSendsNothing() {
+// The action ends with "Action Canceled" at once, nothing more is sent for
+// it and nothing more is shown. Before a name is resolved no request goes
+// out; during the wait the one request is out and the target keeps quiet.
+void TestLanPing::cancel() {
+    QFETCH(QString, name);
+    QFETCH(Cancel, how);
+    QFETCH(int, echoesAtTarget);
+    const bool resolving = echoesAtTarget == 0;
+
+    QVERIFY(TestLan::SetTargetIgnoresEcho(!resolving));
     LinuxMainWindow form;
     form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
-    QMetaObject::invokeMethod(
-        &form, [&] { form.actExit->trigger(); }, Qt::QueuedConnection);
-    form.txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
-    QSignalSpy events(form.socWuPing, &TPing::OnEchoReply);
+    QSignalSpy finished(&form.controller(), &ActionController::finished);
+    QString shownBeforeCancel;
+    QElapsedTimer clock;
+    const auto cancelNow = [&] {
+        shownBeforeCancel = form.stbStatusPanel->text();
+        clock.start();
+        switch (how) {
+        case Cancel::Stop:
+            form.actWuStop->trigger();
+            break;
+        case Cancel::Exit:
+            form.actExit->trigger();
+            break;
+        case Cancel::Close:
+            form.close();
+            break;
+        }
+    };
+    form.txtWuRemoteName->setText(name);
+    if (resolving) {
+        // Runs before the resolver's answer, which comes from another thread.
+        QMetaObject::invokeMethod(&form, cancelNow, Qt::QueuedConnection);
+        form.actWuPing->trigger();
+    } else {
+        form.actWuPing->trigger();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return TestLan::EchoRequestsReceivedBy("target") > echoesBefore; }, Hang));
+        QVERIFY(form.controller().busy());
+        cancelNow();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 1000));
+    qInfo("\"%s\" %lld ms after the cancel", qPrintable(form.stbStatusPanel->text()),
+          static_cast<long long>(clock.elapsed()));
+    QCOMPARE(shownBeforeCancel, resolving ? Resolving : Pinging);
+    QCOMPARE(form.stbStatusPanel->text(), Canceled);
+    QCOMPARE(form.controller().status(), Canceled);
+    QCOMPARE(finished.at(0).at(1).toString(), Canceled);
+    QVERIFY(!form.controller().busy());
+    QVERIFY(form.actWuPing->isEnabled());
+    QVERIFY(!form.actWuStop->isEnabled());
+
+    QTest::qWait(Settle);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(form.stbStatusPanel->text(), Canceled);
+}
+
+// Esc during the wait for a host that keeps quiet: the window answers all
+// along, and the action ends at the key with the one request sent.
+void TestLanPing::escDuringSilentWait() {
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    LinuxMainWindow form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    const StatusWatch watch(form);
+    form.txtWuRemoteName->setText(Target);
+    form.txtWuRemoteName->setFocus();
     form.actWuPing->trigger();
-    QVERIFY(ApplicationTerminated);
-    QCOMPARE(events.size(), 0);
-    QTest::qWait(500);
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return TestLan::EchoRequestsReceivedBy("target") > echoesBefore; }, Hang));
+    QTest::qWait(1000); // a good part of the wait, in the event loop
+    QVERIFY(form.controller().busy());
+    QCOMPARE(form.stbStatusPanel->text(), Pinging);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(form.txtWuRemoteName, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return form.stbStatusPanel->text() == Canceled; }, 1000));
+    const qint64 toCanceled = clock.elapsed();
+    qInfo("\"Action Canceled\" %lld ms after Esc; longest event loop gap %lld ms",
+          static_cast<long long>(toCanceled), static_cast<long long>(watch.longestGap()));
+    QVERIFY(!form.controller().busy());
+    QVERIFY2(watch.longestGap() < 500, qPrintable(QString::number(watch.longestGap())));
+    QCOMPARE(watch.shown(), (QStringList{Pinging, Canceled}));
+
+    QTest::qWait(Settle);
+    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, 1);
+    QCOMPARE(form.stbStatusPanel->text(), Canceled);
 }
 
 // A user who may open neither a ping socket nor a raw socket: the window
@@ -332,8 +307,7 @@ void TestLanPing::unprivilegedUserIsToldWhy() {
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                  QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption),
-                 QStringLiteral("198.18.0.2")});
+                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption), Target});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();

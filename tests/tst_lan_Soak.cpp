@@ -10,7 +10,6 @@
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
 #include "platform/ESocketException.h"
-#include "platform/TPing.h"
 
 #include <QAction>
 #include <QDir>
@@ -125,6 +124,41 @@ TUsage currentUsage() {
     usage.HeapBytes = static_cast<long>(::mallinfo2().uordblks);
 #endif
     return usage;
+}
+
+// The kernel's table of one kind of IPv4 socket (/proc/net/raw,
+// /proc/net/icmp): the inode of each socket in this network namespace.
+QStringList socketInodes(const QString& table) {
+    QStringList inodes;
+    QFile file(table);
+    if (!file.open(QIODevice::ReadOnly))
+        return inodes;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) { // line 0: the column heads
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() > 9)
+            inodes << QString::fromLatin1(fields.at(9));
+    }
+    return inodes;
+}
+
+// The kind of each ICMP socket this process holds: "raw", or "ping" for an
+// ICMP datagram socket.
+QStringList echoSocketKinds(const TUsage& usage) {
+    const QStringList raw = socketInodes(QStringLiteral("/proc/net/raw"));
+    const QStringList ping = socketInodes(QStringLiteral("/proc/net/icmp"));
+    const QRegularExpression socket(QStringLiteral(R"(-> socket:\[(\d+)\]$)"));
+    QStringList kinds;
+    for (const QString& each : usage.Descriptors) {
+        const QString inode = socket.match(each).captured(1);
+        if (inode.isEmpty())
+            continue;
+        if (raw.contains(inode))
+            kinds << QStringLiteral("raw");
+        if (ping.contains(inode))
+            kinds << QStringLiteral("ping");
+    }
+    return kinds;
 }
 
 QString usageText(const TUsage& usage) {
@@ -296,8 +330,6 @@ void TestLanSoak::cleanup() {
 }
 
 void TestLanSoak::newForm() {
-    StatusText.clear();
-    CurrentAction = waNone;
     form = new LinuxMainWindow;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -380,7 +412,7 @@ void TestLanSoak::getMACSoak() {
         QVERIFY2(mac == (each.Expected == QLatin1String("OK") ? TargetMAC : QString()),
                  qPrintable(label + QStringLiteral(": MAC field \"%1\"").arg(mac)));
         QVERIFY2(form->txtWuRemoteIP->text() == TargetIPText, qPrintable(label));
-        QVERIFY2(!form->TimerActive(1), qPrintable(label));
+        QVERIFY2(!form->controller().busy(), qPrintable(label));
         ++statuses[QString::fromLatin1(each.Line.split(' ').first()) + QStringLiteral(" -> ") +
                    status()];
         if (i == 0)
@@ -409,8 +441,6 @@ void TestLanSoak::pingSoak() {
     if (raw)
         QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("1 0")));
     newForm();
-    QVERIFY(form->socWuPing->IsOpen());
-    QCOMPARE(form->socWuPing->IsRaw(), raw);
 
     TScriptPeer junk("target", "icmp_junk.py", {TestLan::Namespace("other")});
     QVERIFY(junk.Ready());
@@ -448,7 +478,6 @@ void TestLanSoak::pingSoak() {
             QStringLiteral("ping %1, case %2").arg(i).arg(QString::fromLatin1(each.Name));
         junk.Tell("CASE " + each.Name);
         form->txtWuRemoteName->setText(TargetIPText);
-        // Ping blocks until the reply, an error or the time-out.
         form->actWuPing->trigger();
         QVERIFY2(waitIdle(), qPrintable(label));
         QVERIFY2(junk.WaitForLine("DONE"), qPrintable(label));
@@ -458,10 +487,15 @@ void TestLanSoak::pingSoak() {
                                  ? QStringLiteral("Reply from 198.18.0.2: bytes=64 TTL=64")
                                  : status();
         ++statuses[QString::fromLatin1(each.Name) + QStringLiteral(" -> ") + kind];
-        if (i == 0)
+        if (i == 0) {
             first = currentUsage();
+            // The window pings from one socket, of the kind the system allows.
+            QCOMPARE(echoSocketKinds(first),
+                     QStringList{raw ? QStringLiteral("raw") : QStringLiteral("ping")});
+        }
     }
     const TUsage last = currentUsage();
+    QCOMPARE(echoSocketKinds(last), echoSocketKinds(first));
     qInfo("%d pings in %lld ms", pings, static_cast<long long>(clock.elapsed()));
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         qInfo("  %4d x %s", it.value(), qPrintable(it.key()));

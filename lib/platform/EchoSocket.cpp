@@ -147,6 +147,8 @@ EchoSocket::EchoSocket() {
         setOption(handle, IPPROTO_IP, IP_RECVERR, 1, "IP_RECVERR");
         // The reply's time to live arrives as an IP_TTL control message.
         setOption(handle, IPPROTO_IP, IP_RECVTTL, 1, "IP_RECVTTL");
+        // A request longer than the path's MTU goes out in fragments.
+        setOption(handle, IPPROTO_IP, IP_MTU_DISCOVER, IP_PMTUDISC_DONT, "the don't-fragment flag");
     } catch (...) {
         ::close(handle);
         throw;
@@ -190,14 +192,12 @@ void EchoSocket::discardPending() {
 }
 
 std::optional<PingStatus> EchoSocket::send(std::uint32_t destination, std::uint16_t dataSize,
-                                           std::uint8_t ttl, bool dontFragment) {
+                                           std::uint8_t ttl) {
     discardPending();
     const std::uint16_t sequence = ++FSequence;
     FDestination = destination;
     FSize = dataSize;
     setOption(FHandle, IPPROTO_IP, IP_TTL, ttl, "the time to live");
-    setOption(FHandle, IPPROTO_IP, IP_MTU_DISCOVER,
-              dontFragment ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT, "the don't-fragment flag");
 
     std::vector<std::uint8_t> packet(IcmpHeaderSize + dataSize);
     packet[0] = IcmpEchoRequest;

@@ -38,7 +38,7 @@ public:
     // with nothing sent. Throws ESocketException when the socket's options
     // cannot be set.
     std::optional<PingStatus> send(std::uint32_t destination, std::uint16_t dataSize,
-                                   std::uint8_t ttl, bool dontFragment);
+                                   std::uint8_t ttl);
 
     // Reads what the socket holds until the answer to the request out turns
     // up; other messages are read and dropped. Nothing when no answer is

@@ -57,7 +57,7 @@ void LinuxEchoPinger::ping(std::uint32_t address, std::uint16_t dataSize, std::u
             return;
         }
         if (const std::optional<PingStatus> refused =
-                FSocket->send(htonl(address), dataSize, ttl, false)) {
+                FSocket->send(htonl(address), dataSize, ttl)) {
             finishLater(statusText(*refused));
             return;
         }
