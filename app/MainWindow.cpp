@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ActionLink.h"
-#include "app/TGroupBox.h"
+#include "app/FirstFieldGroupBox.h"
 #include "app/TableVendors.h"
 #include "platform/QvDefSystem.h"
 
@@ -124,7 +124,7 @@ void MainWindow::createControls() {
     panMain->setObjectName(QStringLiteral("panMain"));
     setCentralWidget(panMain);
 
-    grpWuRemote = new TGroupBox(QStringLiteral("Remo&te"), panMain);
+    grpWuRemote = new FirstFieldGroupBox(QStringLiteral("Remo&te"), panMain);
     grpWuRemote->setObjectName(QStringLiteral("grpWuRemote"));
     txtWuRemoteName = makeEdit(grpWuRemote, "txtWuRemoteName", 255,
                                QStringLiteral("Remote Computer Name or IP Address"));
@@ -195,7 +195,7 @@ void MainWindow::createControls() {
     }
     buttons->addStretch(1);
 
-    grpWuOptions = new TGroupBox(QStringLiteral("&Options"), panMain);
+    grpWuOptions = new FirstFieldGroupBox(QStringLiteral("&Options"), panMain);
     grpWuOptions->setObjectName(QStringLiteral("grpWuOptions"));
     chkWuUseARP = new QCheckBox(grpWuOptions);
     chkWuUseARP->setObjectName(QStringLiteral("chkWuUseARP"));

@@ -1,9 +1,9 @@
+#include "app/Application.h"
 #include "app/LinuxMainWindow.h"
-#include "app/TApplication.h"
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
+    Application application(argc, argv);
     LinuxMainWindow frmMain;
     frmMain.show();
-    return TApplication::exec();
+    return Application::exec();
 }

@@ -6,7 +6,7 @@
 // window stays open, idle, until SIGTERM.
 #include "BenchClock.h"
 #include "app/LinuxMainWindow.h"
-#include "app/TApplication.h"
+#include "app/Application.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -58,7 +58,7 @@ private:
 int main(int argc, char** argv) {
     Mark("MAIN");
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
-    TApplication application(argc, argv);
+    Application application(argc, argv);
     Mark("APPLICATION");
 
     LinuxMainWindow frmMain;
@@ -66,5 +66,5 @@ int main(int argc, char** argv) {
     TPaintWatch watch(frmMain, stay);
     frmMain.show();
     Mark("SHOWN");
-    return TApplication::exec();
+    return Application::exec();
 }

@@ -1,10 +1,11 @@
-#include "app/TGroupBox.h"
+#include "app/FirstFieldGroupBox.h"
 
 #include <QEvent>
 
-TGroupBox::TGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+FirstFieldGroupBox::FirstFieldGroupBox(const QString& title, QWidget* parent)
+    : QGroupBox(title, parent) {}
 
-bool TGroupBox::event(QEvent* event) {
+bool FirstFieldGroupBox::event(QEvent* event) {
     // The only shortcut a group box receives is its own access key.
     if (event->type() == QEvent::Shortcut && !isCheckable()) {
         for (QWidget* widget = nextInFocusChain(); widget != this;

@@ -5,9 +5,9 @@
 
 #include <QGroupBox>
 
-class TGroupBox : public QGroupBox {
+class FirstFieldGroupBox : public QGroupBox {
 public:
-    explicit TGroupBox(const QString& title, QWidget* parent = nullptr);
+    explicit FirstFieldGroupBox(const QString& title, QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;

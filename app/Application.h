@@ -6,9 +6,9 @@
 
 #include <QApplication>
 
-class TApplication : public QApplication {
+class Application : public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
     // The default error report: a message box with the error's text.
     static void ShowException(const QString& message);

@@ -1,11 +1,11 @@
-#include "app/TApplication.h"
+#include "app/Application.h"
 
 #include <QIcon>
 #include <QMessageBox>
 
 #include <exception>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lanrouse"));
     setApplicationDisplayName(QStringLiteral("Lanrouse"));
     setDesktopFileName(QStringLiteral("lanrouse"));
@@ -15,7 +15,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
@@ -24,6 +24,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void TApplication::ShowException(const QString& message) {
+void Application::ShowException(const QString& message) {
     QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
 }
