@@ -1,6 +1,6 @@
 // The kernel's neighbour and route answers as rtnetlink delivers them, and
-// the ARP table block built from them; crafted datagrams only, nothing sent.
-#include "platform/Definitions.h"
+// what an entry tells of its neighbour; crafted datagrams only, nothing sent.
+#include "platform/NeighbourProbe.h"
 #include "platform/NetlinkMessages.h"
 
 #include <QTest>
@@ -103,12 +103,10 @@ private slots:
     void datagram_data();
     void datagram();
     void everyTruncationIsRejectedOrIncomplete();
-    void rowType_data();
-    void rowType();
+    void holdsAddress_data();
+    void holdsAddress();
     void route_data();
     void route();
-    void tableBlock();
-    void tableBlockBounds();
 };
 
 void TestNeighbourTable::dumpRequestIsWhatTheKernelExpects() {
@@ -151,6 +149,9 @@ void TestNeighbourTable::linkAddressOfEightOctets() {
     QCOMPARE(entries.size(), std::size_t{1});
     QCOMPARE(entries[0].LinkAddressLength, 8u);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(entries[0].LinkAddress.data()), 8), eight);
+    // The entry's address is given whole: its length is for the action to judge.
+    QCOMPARE(LinkAddressOf(entries[0]), eight);
+    QCOMPARE(LinkAddressOf(TNeighbourEntry{}), QByteArray());
 }
 
 void TestNeighbourTable::datagram_data() {
@@ -246,24 +247,25 @@ void TestNeighbourTable::everyTruncationIsRejectedOrIncomplete() {
     }
 }
 
-void TestNeighbourTable::rowType_data() {
+void TestNeighbourTable::holdsAddress_data() {
     QTest::addColumn<int>("state");
-    QTest::addColumn<int>("type");
-    QTest::newRow("incomplete") << int(NUD_INCOMPLETE) << 2;
-    QTest::newRow("failed") << int(NUD_FAILED) << 2;
-    QTest::newRow("no state") << int(NUD_NONE) << 2;
-    QTest::newRow("permanent") << int(NUD_PERMANENT) << 4;
-    QTest::newRow("reachable") << int(NUD_REACHABLE) << 3;
-    QTest::newRow("stale") << int(NUD_STALE) << 3;
-    QTest::newRow("delay") << int(NUD_DELAY) << 3;
-    QTest::newRow("probe") << int(NUD_PROBE) << 3;
-    QTest::newRow("no ARP") << int(NUD_NOARP) << 3;
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("incomplete") << int(NUD_INCOMPLETE) << false;
+    QTest::newRow("failed") << int(NUD_FAILED) << false;
+    QTest::newRow("no state") << int(NUD_NONE) << false;
+    QTest::newRow("permanent") << int(NUD_PERMANENT) << true;
+    QTest::newRow("reachable") << int(NUD_REACHABLE) << true;
+    QTest::newRow("stale") << int(NUD_STALE) << true;
+    QTest::newRow("delay") << int(NUD_DELAY) << true;
+    QTest::newRow("probe") << int(NUD_PROBE) << true;
+    QTest::newRow("no ARP") << int(NUD_NOARP) << true;
+    QTest::newRow("stale, failed too") << int(NUD_STALE | NUD_FAILED) << false;
 }
 
-void TestNeighbourTable::rowType() {
+void TestNeighbourTable::holdsAddress() {
     QFETCH(int, state);
-    QFETCH(int, type);
-    QCOMPARE(NeighbourRowType(static_cast<std::uint16_t>(state)), std::uint32_t(type));
+    QFETCH(bool, holds);
+    QCOMPARE(NeighbourHoldsAddress(static_cast<std::uint16_t>(state)), holds);
 }
 
 void TestNeighbourTable::route_data() {
@@ -313,50 +315,6 @@ void TestNeighbourTable::route() {
     }
     if (status == TNetlinkStatus::Error)
         QCOMPARE(errorValue, ENETUNREACH);
-}
-
-void TestNeighbourTable::tableBlock() {
-    MIB_IPNETROW first;
-    first.dwIndex = 2;
-    first.dwPhysAddrLen = 6;
-    first.bPhysAddr = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0, 0};
-    first.dwAddr = 0x020012C6;
-    first.dwType = 3;
-    MIB_IPNETROW second = first;
-    second.dwPhysAddrLen = 8;
-    second.bPhysAddr = {1, 2, 3, 4, 5, 6, 7, 8};
-    second.dwType = 2;
-
-    std::vector<std::uint8_t> block(IpNetTableSize(2));
-    QCOMPARE(block.size(), std::size_t{4 + 2 * 24});
-    WriteIpNetTable({first, second}, block.data(), block.size());
-    std::uint32_t count = 0;
-    QVERIFY(ReadIpNetTableCount(block.data(), block.size(), count));
-    QCOMPARE(count, 2u);
-    MIB_IPNETROW row;
-    QVERIFY(ReadIpNetRow(block.data(), block.size(), 1, row));
-    QCOMPARE(row.dwIndex, 2u);
-    QCOMPARE(row.dwPhysAddrLen, 8u);
-    QCOMPARE(row.bPhysAddr, second.bPhysAddr);
-    QCOMPARE(row.dwAddr, 0x020012C6u);
-    QCOMPARE(row.dwType, 2u);
-    QVERIFY(ReadIpNetRow(block.data(), block.size(), 0, row));
-    QCOMPARE(row.bPhysAddr, first.bPhysAddr);
-    QCOMPARE(row.dwType, 3u);
-}
-
-void TestNeighbourTable::tableBlockBounds() {
-    std::vector<std::uint8_t> block(IpNetTableSize(1) - 1);
-    std::uint32_t huge = 0xFFFFFFFFu;
-    std::memcpy(block.data(), &huge, sizeof huge);
-    std::uint32_t count = 0;
-    QVERIFY(ReadIpNetTableCount(block.data(), block.size(), count));
-    QCOMPARE(count, 0xFFFFFFFFu);
-    MIB_IPNETROW row;
-    QVERIFY(!ReadIpNetRow(block.data(), block.size(), 0, row));
-    QVERIFY(!ReadIpNetRow(block.data(), block.size(), 0xFFFFFFFFu, row));
-    QVERIFY(!ReadIpNetTableCount(block.data(), 3, count));
-    QVERIFY(!ReadIpNetRow(nullptr, 0, 0, row));
 }
 
 QTEST_APPLESS_MAIN(TestNeighbourTable)

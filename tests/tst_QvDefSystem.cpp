@@ -1,15 +1,12 @@
-// System helpers: error texts, random numbers, command line and path rules.
+// System helpers: random numbers, command line and path rules.
 #include "core/QvDef.h"
 #include "platform/QvDefSystem.h"
-#include "platform/WinErrorMap.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <vector>
@@ -36,9 +33,6 @@ QStringList Tokens(const QString& line, int count) {
 class TestQvDefSystem : public QObject {
     Q_OBJECT
 private slots:
-    void winErrorText_data();
-    void winErrorText();
-    void winErrorMapRoundTrip();
     void nextParam_data();
     void nextParam();
     void dequote_data();
@@ -54,45 +48,6 @@ private slots:
     void randomBelowDiffersPerRun();
     void isRestricted();
 };
-
-void TestQvDefSystem::winErrorText_data() {
-    QTest::addColumn<uint>("code");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("ok") << 0u << QStringLiteral("OK");
-    QTest::newRow("extended") << 1208u << QStringLiteral("Extended network error");
-    QTest::newRow("access denied") << 5u << QString::fromLocal8Bit(std::strerror(EACCES));
-    QTest::newRow("not found") << 2u << QString::fromLocal8Bit(std::strerror(ENOENT));
-    QTest::newRow("device") << 31u << QString::fromLocal8Bit(std::strerror(EIO));
-    QTest::newRow("net unreachable") << 1231u << QString::fromLocal8Bit(std::strerror(ENETUNREACH));
-    QTest::newRow("timed out") << 10060u << QString::fromLocal8Bit(std::strerror(ETIMEDOUT));
-    QTest::newRow("unknown") << 7777u << QStringLiteral("Error #7777");
-    QTest::newRow("all bits") << 0xFFFFFFFFu << QStringLiteral("Error #4294967295");
-}
-
-void TestQvDefSystem::winErrorText() {
-    QFETCH(uint, code);
-    QFETCH(QString, text);
-    const QString result = WinErrorText(code);
-    QCOMPARE(result, text);
-    QVERIFY(!result.endsWith(u'.'));
-    QVERIFY(!result.endsWith(u'\n'));
-}
-
-void TestQvDefSystem::winErrorMapRoundTrip() {
-    const int errnos[] = {EACCES,      ENOENT,       ENOMEM,    EOPNOTSUPP,   EIO,
-                          ENETUNREACH, EHOSTUNREACH, ETIMEDOUT, ECONNREFUSED, EINVAL};
-    for (int value : errnos)
-        QCOMPARE(ErrnoFromWinError(WinErrorFromErrno(value)), value);
-    QCOMPARE(WinErrorFromErrno(EACCES), 5u);
-    QCOMPARE(WinErrorFromErrno(ENOMEM), 8u);
-    QCOMPARE(WinErrorFromErrno(EOPNOTSUPP), 50u);
-    QCOMPARE(WinErrorFromErrno(EHOSTUNREACH), 1232u);
-    QCOMPARE(WinErrorFromErrno(0), 0u);
-    // An errno without a Windows code still reads as the system's text.
-    QCOMPARE(WinErrorText(WinErrorFromErrno(ENOTBLK)),
-             QString::fromLocal8Bit(std::strerror(ENOTBLK)));
-    QCOMPARE(ErrnoFromWinError(7777), 0);
-}
 
 void TestQvDefSystem::nextParam_data() {
     QTest::addColumn<QString>("line");

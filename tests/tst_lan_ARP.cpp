@@ -1,13 +1,16 @@
-// Get MAC by ARP in the test LAN: the window's method driven through every
-// answer of the two services (fakes only where the kernel cannot be made to
-// give the answer), then the real services against the real kernel, as root
-// and as an unprivileged user, and Stop during the step.
+// Get MAC by ARP in the test LAN: the window's ARP step driven through every
+// answer of the neighbour resolver (a fake where the kernel cannot be made to
+// give the answer, with the real datagram socket, so the table step's
+// datagram is watched on the target), then the system's own services against
+// the real kernel, as root and as an unprivileged user, and Stop during the
+// step.
+#include "FakeServices.h"
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
-#include "platform/Definitions.h"
-#include "platform/QvDefSystem.h"
-#include "platform/SystemIpHelper.h"
-#include "platform/TWSocket.h"
+#include "platform/LinuxDatagramSocket.h"
+#include "platform/LinuxEchoPinger.h"
+#include "platform/LinuxNameResolver.h"
+#include "platform/LinuxNeighbourResolver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,32 +18,38 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(std::vector<MIB_IPNETROW>)
 Q_DECLARE_METATYPE(TArpMechanism)
+Q_DECLARE_METATYPE(NeighbourAnswer::Outcome)
 
 namespace {
+
+using Outcome = NeighbourAnswer::Outcome;
 
 const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString RouterMAC = QStringLiteral("02-00-5E-00-00-FE");
 const QString NotAvailable = QStringLiteral("MAC Address not Available");
 const QString WrongLength = QStringLiteral("Incorrect MAC Address Length");
-const std::uint32_t TargetWord = SwapIP(0xC6120002u); // 198.18.0.2
-const std::uint32_t OtherWord = SwapIP(0xC6120003u);  // 198.18.0.3
+const QString Canceled = QStringLiteral("Action Canceled");
+const TIPAddr Target = TextToIP("198.18.0.2");
+const QByteArray TargetOctets = QByteArray::fromHex("001a2b3c4d5e");
 const char* const ChildOption = "--unprivileged-get-mac";
-const QByteArray Marker = "marker";
 
 // Forgets every learnt neighbour of the client, so that each case starts cold.
 void flushNeighbours() {
@@ -48,61 +57,81 @@ void flushNeighbours() {
                       {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("all")});
 }
 
-MIB_IPNETROW row(std::uint32_t word, std::uint32_t type, std::uint32_t length,
-                 std::array<std::uint8_t, 8> octets = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0, 0}) {
-    MIB_IPNETROW made;
-    made.dwIndex = 2;
-    made.dwAddr = word;
-    made.dwType = type;
-    made.dwPhysAddrLen = length;
-    made.bPhysAddr = octets;
-    return made;
+NeighbourAnswer found(const QByteArray& octets) {
+    return NeighbourFound(octets);
 }
 
-// A table service holding these rows; a non-negative answer replaces the
-// answer of the sizing call or of the second call.
-TGetIpNetTable fakeTable(std::vector<MIB_IPNETROW> rows, int* calls, long long sizingAnswer = -1,
-                         long long secondAnswer = -1, std::uint32_t sizingSize = 0) {
-    return [rows, calls, sizingAnswer, secondAnswer,
-            sizingSize](std::uint8_t* table, std::uint32_t& size, bool) -> std::uint32_t {
-        ++*calls;
-        const auto needed = static_cast<std::uint32_t>(IpNetTableSize(rows.size()));
-        if (table == nullptr) {
-            size = sizingAnswer >= 0 ? sizingSize : needed;
-            return sizingAnswer >= 0 ? static_cast<std::uint32_t>(sizingAnswer)
-                                     : ArpAnswerBufferTooSmall;
-        }
-        if (secondAnswer >= 0)
-            return static_cast<std::uint32_t>(secondAnswer);
-        if (size < needed) {
-            size = needed;
-            return ArpAnswerBufferTooSmall;
-        }
-        WriteIpNetTable(rows, table, size);
-        return ArpAnswerOK;
-    };
+NeighbourAnswer outcome(Outcome kind, int error = 0) {
+    return NeighbourOutcome(kind, error);
 }
 
-// Waits until the kernel's table holds a complete entry for the target.
-bool waitForKernelEntry(std::uint32_t word, int milliseconds) {
-    return QTest::qWaitFor(
-        [word] {
-            std::uint32_t size = 0;
-            if (SystemGetIpNetTable(nullptr, size, false) != ArpAnswerBufferTooSmall)
-                return false;
-            std::vector<std::uint8_t> block(size);
-            if (SystemGetIpNetTable(block.data(), size, false) != ArpAnswerOK)
-                return false;
-            std::uint32_t count = 0;
-            ReadIpNetTableCount(block.data(), block.size(), count);
-            MIB_IPNETROW found;
-            for (std::uint32_t index = 0; index < count; ++index)
-                if (ReadIpNetRow(block.data(), block.size(), index, found) &&
-                    found.dwAddr == word && found.dwType != 2)
-                    return true;
-            return false;
-        },
-        milliseconds);
+QString errnoText(int value) {
+    return QString::fromLocal8Bit(std::strerror(value));
+}
+
+QString describe(const NeighbourAnswer& answer) {
+    static const char* const names[] = {"Found", "NoAnswer", "Unsupported", "Failed"};
+    return QString::fromLatin1(names[static_cast<int>(answer.outcome)]) + QLatin1Char(' ') +
+           QString::fromLatin1(answer.linkAddress.toHex()) + QLatin1Char(' ') +
+           QString::number(answer.error);
+}
+
+// The fake resolver, whose table may instead be the kernel's own: a read then
+// first lets the kernel finish the resolution that the action's datagram
+// started, as if the table were read once the resolution is over.
+class LanNeighbours : public FakeNeighbours {
+public:
+    bool kernelTable = false;
+    // What the kernel's table held for the address right after the datagram.
+    NeighbourAnswer atOnce;
+    NeighbourAnswer cachedEntry(std::uint32_t address) override {
+        if (!kernelTable)
+            return FakeNeighbours::cachedEntry(address);
+        cachedAsked << address;
+        LinuxNeighbourResolver kernel;
+        atOnce = kernel.cachedEntry(address);
+        NeighbourAnswer entry = atOnce;
+        QElapsedTimer clock;
+        clock.start();
+        while (entry.outcome != Outcome::Found && clock.elapsed() < 5000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            entry = kernel.cachedEntry(address);
+        }
+        return entry;
+    }
+};
+
+// The system's resolver, counting the resolutions asked of it.
+class CountingNeighbours : public NeighbourResolver {
+public:
+    CountingNeighbours() {
+        connect(&m_system, &NeighbourResolver::answered, this, &NeighbourResolver::answered);
+    }
+    int resolutions = 0;
+    void resolve(std::uint32_t address) override {
+        ++resolutions;
+        m_system.resolve(address);
+    }
+    void cancel() override { m_system.cancel(); }
+    NeighbourAnswer cachedEntry(std::uint32_t address) override {
+        return m_system.cachedEntry(address);
+    }
+
+private:
+    LinuxNeighbourResolver m_system;
+};
+
+// The ARP requests for address the capture has printed so far.
+int requestsFor(TestLan::HostProcess& capture, const char* addressHex) {
+    int count = 0;
+    for (const QString& line : capture.Lines(QStringLiteral("ARP "))) {
+        const QString packet = line.section(QLatin1Char(' '), -1);
+        // Operation 1 (request), and the address asked for last.
+        if (packet.mid(12, 4) == QLatin1String("0001") &&
+            packet.endsWith(QLatin1String(addressHex)))
+            ++count;
+    }
+    return count;
 }
 
 // The unprivileged half of unprivilegedGetMAC: runs as its own process.
@@ -116,14 +145,11 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
     if (packet >= 0)
         ::close(packet);
 
-    int arpCalls = 0;
-    const TSendARP system = SendARP;
-    SendARP = [&](std::uint32_t destination, std::uint32_t source, std::uint8_t* address,
-                  std::uint32_t& length) {
-        ++arpCalls;
-        return system(destination, source, address, length);
-    };
-    LinuxMainWindow form;
+    LinuxNameResolver names;
+    CountingNeighbours neighbours;
+    LinuxEchoPinger pinger;
+    LinuxDatagramSocket udp;
+    MainWindow form(NetworkServices{names, neighbours, pinger, udp});
     QCoreApplication::sendPostedEvents(&form); // the vendor table loads before the action
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
@@ -131,7 +157,7 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
     form.actWuGetMAC->trigger();
     const bool ended = QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 15000);
     std::printf("ENDED %d\n", ended ? 1 : 0);
-    std::printf("ARPCALLS %d\n", arpCalls);
+    std::printf("ARPCALLS %d\n", neighbours.resolutions);
     std::printf("MAC %s\n", qPrintable(form.txtWuRemoteMAC->text()));
     std::printf("STATUS %s\n", qPrintable(form.stbStatusPanel->text()));
     return 0;
@@ -168,55 +194,99 @@ private:
     bool waitIdle(int milliseconds = 15000) {
         return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, milliseconds);
     }
+    // The window with the system's own services instead of the fake resolver.
+    void useSystemServices();
+    void prepareWindow();
+    void startGetMAC(const QString& name);
     void getMAC(const QString& name);
-    // Payloads (hex) that reached the listener before a marker sent now.
-    QStringList datagramsBeforeMarker(TestLan::HostProcess& listener, quint16 port);
+    // Both services answer that they cannot work: nothing of ARP is left.
+    void learnThatARPIsMissing();
+    // Payloads (hex) that reached the listener since the last look, up to a
+    // marker sent now; seen counts the lines already looked at.
+    QStringList newDatagrams(TestLan::HostProcess& listener, quint16 port, int& seen);
+    QStringList newOnDiscard() { return newDatagrams(*discard, 9, discardSeen); }
 
-    MainWindow* form = nullptr;
+    std::unique_ptr<LinuxNameResolver> names;
+    std::unique_ptr<LanNeighbours> neighbours;
+    std::unique_ptr<LinuxEchoPinger> pinger;
+    std::unique_ptr<LinuxDatagramSocket> udp;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<TestLan::HostProcess> discard;
+    int discardSeen = 0;
+    int markers = 0;
 };
 
 void TestLanARP::initTestCase() {
     TestLan::RequireInside();
     QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<NeighbourAnswer>();
 }
 
 void TestLanARP::init() {
-    BindIPHelper();
     flushNeighbours();
-    StatusText.clear();
-    form = new LinuxMainWindow;
-    QCoreApplication::sendPostedEvents(form); // the vendor table loads before the action
-    form->actWuUseARP->setChecked(true);
-    form->actWuUseNBTStat->setChecked(false);
-    form->WuTestActions();
+    names = std::make_unique<LinuxNameResolver>();
+    neighbours = std::make_unique<LanNeighbours>();
+    pinger = std::make_unique<LinuxEchoPinger>();
+    udp = std::make_unique<LinuxDatagramSocket>();
+    form = std::make_unique<MainWindow>(NetworkServices{*names, *neighbours, *pinger, *udp});
+    prepareWindow();
     discard = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
         QStringList{TestLan::Script("udp_listen.py"), QStringLiteral("9")});
+    discardSeen = 0;
     QVERIFY(discard->WaitForLine(QStringLiteral("READY"), 5000));
 }
 
 void TestLanARP::cleanup() {
     discard.reset();
-    delete form;
-    form = nullptr;
-    BindIPHelper();
+    form.reset();
+    udp.reset();
+    pinger.reset();
+    neighbours.reset();
+    names.reset();
+}
+
+void TestLanARP::useSystemServices() {
+    form = std::make_unique<LinuxMainWindow>();
+    prepareWindow();
+}
+
+void TestLanARP::prepareWindow() {
+    QCoreApplication::sendPostedEvents(form.get()); // the vendor table loads before the action
+    form->actWuUseARP->setChecked(true);
+    form->actWuUseNBTStat->setChecked(false);
+    form->WuTestActions();
+}
+
+void TestLanARP::startGetMAC(const QString& name) {
+    form->txtWuRemoteName->setText(name);
+    form->actWuGetMAC->trigger();
 }
 
 void TestLanARP::getMAC(const QString& name) {
-    form->txtWuRemoteName->setText(name);
-    form->actWuGetMAC->trigger();
+    startGetMAC(name);
     QVERIFY(waitIdle());
 }
 
-QStringList TestLanARP::datagramsBeforeMarker(TestLan::HostProcess& listener, quint16 port) {
-    QUdpSocket marker;
-    marker.writeDatagram(Marker, QHostAddress(QStringLiteral("198.18.0.2")), port);
-    const QString markerHex = QString::fromLatin1(Marker.toHex());
+void TestLanARP::learnThatARPIsMissing() {
+    neighbours->cached = outcome(Outcome::Unsupported);
+    startGetMAC(QStringLiteral("198.18.0.2"));
+    QCOMPARE(neighbours->asked.size(), 1);
+    neighbours->answer(outcome(Outcome::Unsupported));
+    QVERIFY(waitIdle());
+}
+
+QStringList TestLanARP::newDatagrams(TestLan::HostProcess& listener, quint16 port, int& seen) {
+    const QByteArray marker = "marker" + QByteArray::number(++markers);
+    QUdpSocket sender;
+    sender.writeDatagram(marker, QHostAddress(QStringLiteral("198.18.0.2")), port);
+    const QString markerHex = QString::fromLatin1(marker.toHex());
+    QStringList lines;
     const bool arrived = QTest::qWaitFor(
         [&] {
-            for (const QString& line : listener.Lines(QStringLiteral("FROM")))
-                if (line.endsWith(QLatin1Char(' ') + markerHex))
+            lines = listener.Lines(QStringLiteral("FROM"));
+            for (qsizetype index = seen; index < lines.size(); ++index)
+                if (lines[index].section(QLatin1Char(' '), -1) == markerHex)
                     return true;
             return false;
         },
@@ -224,177 +294,141 @@ QStringList TestLanARP::datagramsBeforeMarker(TestLan::HostProcess& listener, qu
     if (!arrived)
         return {QStringLiteral("no marker")};
     QStringList payloads;
-    for (const QString& line : listener.Lines(QStringLiteral("FROM"))) {
-        const QString hex = line.section(QLatin1Char(' '), -1);
+    while (seen < lines.size()) {
+        const QString hex = lines[seen++].section(QLatin1Char(' '), -1);
         if (hex == markerHex)
-            return payloads;
+            break;
         payloads << hex;
     }
-    return payloads << QStringLiteral("no marker");
+    return payloads;
 }
 
 void TestLanARP::sendARPAnswer_data() {
-    QTest::addColumn<quint32>("answer");
-    QTest::addColumn<quint32>("length");
+    QTest::addColumn<NeighbourAnswer>("answer");
     QTest::addColumn<QString>("expectedStatus");
     QTest::addColumn<QString>("mac");
-    QTest::newRow("address") << 0u << 6u << QStringLiteral("OK") << TargetMAC;
-    QTest::newRow("no answer") << 31u << 6u << NotAvailable << QString();
-    QTest::newRow("access denied") << 5u << 6u << WinErrorText(5) << QString();
-    QTest::newRow("code without text")
-        << 0xFFFFFFFFu << 6u << WinErrorText(0xFFFFFFFFu) << QString();
-    QTest::newRow("eight octets") << 0u << 8u << WrongLength << QString();
-    QTest::newRow("no octets") << 0u << 0u << WrongLength << QString();
+    QTest::newRow("address") << found(TargetOctets) << QStringLiteral("OK") << TargetMAC;
+    QTest::newRow("no answer") << outcome(Outcome::NoAnswer) << NotAvailable << QString();
+    QTest::newRow("access denied")
+        << outcome(Outcome::Failed, EACCES) << errnoText(EACCES) << QString();
+    QTest::newRow("errno without a name")
+        << outcome(Outcome::Failed, 4095) << errnoText(4095) << QString();
+    QTest::newRow("eight octets") << found(QByteArray::fromHex("0102030405060708")) << WrongLength
+                                  << QString();
+    QTest::newRow("no octets") << found(QByteArray()) << WrongLength << QString();
 }
 
 void TestLanARP::sendARPAnswer() {
-    QFETCH(quint32, answer);
-    QFETCH(quint32, length);
+    QFETCH(NeighbourAnswer, answer);
     QFETCH(QString, expectedStatus);
     QFETCH(QString, mac);
-    int arpCalls = 0;
-    int tableCalls = 0;
-    std::uint32_t asked = 0;
-    std::uint32_t lengthIn = 0;
-    SendARP = [&](std::uint32_t destination, std::uint32_t, std::uint8_t* address,
-                  std::uint32_t& addressLength) {
-        ++arpCalls;
-        asked = destination;
-        lengthIn = addressLength;
-        const std::uint8_t octets[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-        std::memcpy(address, octets, std::min<std::uint32_t>(addressLength, 6));
-        addressLength = length;
-        return answer;
-    };
-    GetIpNetTable = fakeTable({row(TargetWord, 3, 6)}, &tableCalls);
-
-    getMAC(QStringLiteral("198.18.0.2"));
+    neighbours->cached = found(TargetOctets);
+    startGetMAC(QStringLiteral("198.18.0.2"));
+    QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
+    QCOMPARE(neighbours->asked, QList<std::uint32_t>{Target});
+    neighbours->answer(answer);
+    QVERIFY(waitIdle());
     QCOMPARE(status(), expectedStatus);
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
-    QCOMPARE(arpCalls, 1);
-    QCOMPARE(asked, TargetWord);
-    QCOMPARE(lengthIn, 6u);
-    QCOMPARE(tableCalls, 0);
-    QVERIFY(static_cast<bool>(SendARP));
+    QVERIFY(neighbours->cachedAsked.isEmpty());
     QVERIFY(form->actWuUseARP->isEnabled());
-    QCOMPARE(datagramsBeforeMarker(*discard, 9), QStringList());
+    QCOMPARE(newOnDiscard(), QStringList());
+
+    // The request service stays in use.
+    startGetMAC(QStringLiteral("198.18.0.2"));
+    QCOMPARE(neighbours->asked.size(), 2);
+    neighbours->answer(outcome(Outcome::NoAnswer));
+    QVERIFY(waitIdle());
+    QCOMPARE(status(), NotAvailable);
 }
 
 void TestLanARP::notSupportedFallsBackToTheKernelTable() {
-    int arpCalls = 0;
-    bool waited = false;
-    SendARP = [&](std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t&) -> std::uint32_t {
-        ++arpCalls;
-        // The priming datagram goes out before the next pass of the event
-        // loop; let the kernel finish the resolution it starts.
-        QMetaObject::invokeMethod(
-            form, [&] { waited = waitForKernelEntry(TargetWord, 5000); }, Qt::QueuedConnection);
-        return ArpAnswerNotSupported;
-    };
-    getMAC(QStringLiteral("198.18.0.2"));
-    QVERIFY(waited);
+    neighbours->kernelTable = true;
+    startGetMAC(QStringLiteral("198.18.0.2"));
+    neighbours->answer(outcome(Outcome::Unsupported));
+    QVERIFY(waitIdle());
+    qInfo("the kernel's table right after the datagram: %s",
+          qPrintable(describe(neighbours->atOnce)));
     QCOMPARE(status(), QStringLiteral("OK"));
     QCOMPARE(form->txtWuRemoteMAC->text(), TargetMAC);
-    QVERIFY(!SendARP);
+    QCOMPARE(neighbours->cachedAsked, QList<std::uint32_t>{Target});
     QVERIFY(form->actWuUseARP->isEnabled());
-    QCOMPARE(datagramsBeforeMarker(*discard, 9), QStringList{QStringLiteral("32000000")});
+    QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
 
-    // Later runs go straight to the table, with a zero result code.
+    // Later runs go straight to the table, with a zero code in the datagram.
     getMAC(QStringLiteral("198.18.0.2"));
     QCOMPARE(status(), QStringLiteral("OK"));
     QCOMPARE(form->txtWuRemoteMAC->text(), TargetMAC);
-    QCOMPARE(arpCalls, 1);
-    QVERIFY(QTest::qWaitFor([this] { return discard->Lines(QStringLiteral("FROM")).size() >= 3; },
-                            5000));
-    const QStringList payloads = discard->Lines(QStringLiteral("FROM"));
-    QCOMPARE(payloads.size(), 3);
-    QCOMPARE(payloads.last().section(QLatin1Char(' '), -1), QStringLiteral("00000000"));
-    QCOMPARE(payloads.last().section(QLatin1Char(' '), -2, -2), QStringLiteral("4"));
+    QCOMPARE(neighbours->asked.size(), 1);
+    QCOMPARE(neighbours->cachedAsked.size(), 2);
+    QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("00000000")});
 }
 
 void TestLanARP::notSupportedWithoutTableDisablesARP() {
-    int arpCalls = 0;
-    SendARP = [&](std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t&) -> std::uint32_t {
-        ++arpCalls;
-        return ArpAnswerNotSupported;
-    };
-    GetIpNetTable = nullptr;
-    getMAC(QStringLiteral("198.18.0.2"));
-    QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
-    QCOMPARE(arpCalls, 1);
-    QVERIFY(!SendARP);
+    learnThatARPIsMissing();
+    QCOMPARE(status(), errnoText(EOPNOTSUPP));
+    QCOMPARE(neighbours->cachedAsked.size(), 1);
     QVERIFY(!form->actWuUseARP->isEnabled());
     QVERIFY(form->actWuUseARP->isChecked());
     QVERIFY(form->actWuGetMAC->isEnabled()); // the check mark still counts
-    QCOMPARE(datagramsBeforeMarker(*discard, 9), QStringList());
+    QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
 }
 
 void TestLanARP::bothUnboundOnlyShowProgress() {
-    SendARP = nullptr;
-    GetIpNetTable = nullptr;
+    learnThatARPIsMissing();
+    QCOMPARE(newOnDiscard().size(), 1);
     form->WuTestActions();
     QVERIFY(!form->actWuUseARP->isEnabled());
     getMAC(QStringLiteral("198.18.0.2"));
     QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
     QCOMPARE(form->txtWuRemoteMAC->text(), QString());
-    QCOMPARE(datagramsBeforeMarker(*discard, 9), QStringList());
+    QCOMPARE(neighbours->asked.size(), 1);
+    QCOMPARE(neighbours->cachedAsked.size(), 1);
+    QCOMPARE(newOnDiscard(), QStringList());
 }
 
+// The table's answer once the request service is known to be missing; which
+// entry of the kernel's table makes the answer is LinuxNeighbourResolver's
+// rule, tested against the kernel in tst_lan_NeighbourResolver.
 void TestLanARP::tableSearch_data() {
-    QTest::addColumn<std::vector<MIB_IPNETROW>>("rows");
-    QTest::addColumn<qlonglong>("sizingAnswer");
-    QTest::addColumn<quint32>("sizingSize");
-    QTest::addColumn<qlonglong>("secondAnswer");
+    QTest::addColumn<NeighbourAnswer>("entry");
     QTest::addColumn<QString>("expectedStatus");
     QTest::addColumn<QString>("mac");
-    QTest::addColumn<int>("calls");
-
-    const std::array<std::uint8_t, 8> router{0x02, 0x00, 0x5E, 0x00, 0x00, 0xFE, 0, 0};
-    const std::array<std::uint8_t, 8> eight{1, 2, 3, 4, 5, 6, 7, 8};
-    using Rows = std::vector<MIB_IPNETROW>;
-    QTest::newRow("invalid then dynamic")
-        << Rows{row(TargetWord, 2, 6, router), row(TargetWord, 3, 6)} << -1LL << 0u << -1LL
-        << QStringLiteral("OK") << TargetMAC << 2;
-    QTest::newRow("two valid rows: the first")
-        << Rows{row(OtherWord, 3, 6, router), row(TargetWord, 4, 6), row(TargetWord, 3, 6, router)}
-        << -1LL << 0u << -1LL << QStringLiteral("OK") << TargetMAC << 2;
-    QTest::newRow("first valid row of eight octets")
-        << Rows{row(TargetWord, 2, 6, router), row(TargetWord, 3, 8, eight), row(TargetWord, 3, 6)}
-        << -1LL << 0u << -1LL << WrongLength << QString() << 2;
-    QTest::newRow("only other addresses") << Rows{row(OtherWord, 3, 6), row(TargetWord, 2, 6)}
-                                          << -1LL << 0u << -1LL << NotAvailable << QString() << 2;
-    QTest::newRow("empty table") << Rows{} << -1LL << 0u << -1LL << NotAvailable << QString() << 2;
-    QTest::newRow("sizing answers no data")
-        << Rows{} << 232LL << 0u << -1LL << WinErrorText(232) << QString() << 1;
-    QTest::newRow("sizing answers 122 with no size") << Rows{row(TargetWord, 3, 6)} << 122LL << 0u
-                                                     << -1LL << WinErrorText(122) << QString() << 1;
-    QTest::newRow("sizing answers 0")
-        << Rows{row(TargetWord, 3, 6)} << 0LL << 28u << -1LL << NotAvailable << QString() << 1;
-    QTest::newRow("second call fails")
-        << Rows{row(TargetWord, 3, 6)} << -1LL << 0u << 5LL << WinErrorText(5) << QString() << 2;
+    QTest::newRow("usable entry") << found(TargetOctets) << QStringLiteral("OK") << TargetMAC;
+    QTest::newRow("entry of eight octets")
+        << found(QByteArray::fromHex("0102030405060708")) << WrongLength << QString();
+    QTest::newRow("entry of no octets") << found(QByteArray()) << WrongLength << QString();
+    QTest::newRow("no usable entry") << outcome(Outcome::NoAnswer) << NotAvailable << QString();
+    QTest::newRow("table read fails")
+        << outcome(Outcome::Failed, ENOBUFS) << errnoText(ENOBUFS) << QString();
+    QTest::newRow("table answer malformed")
+        << outcome(Outcome::Failed, EBADMSG) << errnoText(EBADMSG) << QString();
     QTest::newRow("table not supported")
-        << Rows{row(TargetWord, 3, 6)} << 50LL << 0u << -1LL << WinErrorText(50) << QString() << 1;
+        << outcome(Outcome::Unsupported) << errnoText(EOPNOTSUPP) << QString();
 }
 
 void TestLanARP::tableSearch() {
-    QFETCH(std::vector<MIB_IPNETROW>, rows);
-    QFETCH(qlonglong, sizingAnswer);
-    QFETCH(quint32, sizingSize);
-    QFETCH(qlonglong, secondAnswer);
+    QFETCH(NeighbourAnswer, entry);
     QFETCH(QString, expectedStatus);
     QFETCH(QString, mac);
-    QFETCH(int, calls);
-    int tableCalls = 0;
-    SendARP = nullptr;
-    GetIpNetTable = fakeTable(rows, &tableCalls, sizingAnswer, secondAnswer, sizingSize);
+    // The first run learns that the request service is missing.
+    neighbours->cached = found(TargetOctets);
+    startGetMAC(QStringLiteral("198.18.0.2"));
+    neighbours->answer(outcome(Outcome::Unsupported));
+    QVERIFY(waitIdle());
+    QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
+
+    neighbours->cached = entry;
     getMAC(QStringLiteral("198.18.0.2"));
     QCOMPARE(status(), expectedStatus);
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
-    QCOMPARE(tableCalls, calls);
-    QCOMPARE(datagramsBeforeMarker(*discard, 9), QStringList{QStringLiteral("00000000")});
-    // Only the sizing call's answer 50 withdraws the table service.
-    QCOMPARE(static_cast<bool>(GetIpNetTable), sizingAnswer != 50);
-    QCOMPARE(form->actWuUseARP->isEnabled(), sizingAnswer != 50);
+    QCOMPARE(neighbours->asked.size(), 1);
+    QCOMPARE(neighbours->cachedAsked, (QList<std::uint32_t>{Target, Target}));
+    QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("00000000")});
+    // Only a table that cannot work withdraws ARP.
+    const bool kept = entry.outcome != Outcome::Unsupported;
+    QCOMPARE(form->actWuUseARP->isEnabled(), kept);
+    QCOMPARE(form->controller().arpAvailable(), kept);
 }
 
 void TestLanARP::realServices_data() {
@@ -415,6 +449,7 @@ void TestLanARP::realServices() {
     QFETCH(QString, name);
     QFETCH(QString, expectedStatus);
     QFETCH(QString, mac);
+    useSystemServices();
     QElapsedTimer clock;
     clock.start();
     getMAC(name);
@@ -422,29 +457,33 @@ void TestLanARP::realServices() {
     QCOMPARE(status(), expectedStatus);
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
     QVERIFY(form->txtWuRemoteMAC->text() != RouterMAC);
-    QVERIFY(static_cast<bool>(SendARP));
+    QVERIFY(form->controller().arpAvailable());
+    QVERIFY(form->actWuUseARP->isEnabled());
 }
 
 void TestLanARP::mechanisms_data() {
     QTest::addColumn<TArpMechanism>("mechanism");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<quint32>("answer");
+    QTest::addColumn<Outcome>("expected");
     QTest::addColumn<QByteArray>("link");
-    const QByteArray target = QByteArray::fromHex("001a2b3c4d5e");
     for (const auto& [label, mechanism] : {std::pair{"packet socket", TArpMechanism::PacketSocket},
                                            std::pair{"kernel", TArpMechanism::Kernel}}) {
-        QTest::addRow("%s: target", label) << mechanism << "198.18.0.2" << 0u << target;
+        QTest::addRow("%s: target", label)
+            << mechanism << "198.18.0.2" << Outcome::Found << TargetOctets;
         QTest::addRow("%s: other", label)
-            << mechanism << "198.18.0.3" << 0u << QByteArray::fromHex("02005e000003");
-        QTest::addRow("%s: ghost", label) << mechanism << "198.18.0.99" << 31u << QByteArray();
-        QTest::addRow("%s: off-link", label) << mechanism << "198.18.1.2" << 31u << QByteArray();
+            << mechanism << "198.18.0.3" << Outcome::Found << QByteArray::fromHex("02005e000003");
+        QTest::addRow("%s: ghost", label)
+            << mechanism << "198.18.0.99" << Outcome::NoAnswer << QByteArray();
+        QTest::addRow("%s: off-link", label)
+            << mechanism << "198.18.1.2" << Outcome::NoAnswer << QByteArray();
         QTest::addRow("%s: the router's other side", label)
-            << mechanism << "198.18.1.254" << 31u << QByteArray();
+            << mechanism << "198.18.1.254" << Outcome::NoAnswer << QByteArray();
         QTest::addRow("%s: subnet broadcast", label)
-            << mechanism << "198.18.0.255" << 31u << QByteArray();
+            << mechanism << "198.18.0.255" << Outcome::NoAnswer << QByteArray();
         QTest::addRow("%s: own address", label)
-            << mechanism << "198.18.0.1" << 0u << QByteArray::fromHex("02005e000001");
-        QTest::addRow("%s: loopback", label) << mechanism << "127.0.0.1" << 31u << QByteArray();
+            << mechanism << "198.18.0.1" << Outcome::Found << QByteArray::fromHex("02005e000001");
+        QTest::addRow("%s: loopback", label)
+            << mechanism << "127.0.0.1" << Outcome::NoAnswer << QByteArray();
     }
 }
 
@@ -453,21 +492,17 @@ void TestLanARP::mechanisms() {
         QSKIP("the packet socket needs root");
     QFETCH(TArpMechanism, mechanism);
     QFETCH(QString, address);
-    QFETCH(quint32, answer);
+    QFETCH(Outcome, expected);
     QFETCH(QByteArray, link);
-    const QHostAddress parsed(address);
-    const quint32 ip = parsed.toIPv4Address();
-    const std::array<std::uint8_t, 4> octets{
-        static_cast<std::uint8_t>(ip >> 24), static_cast<std::uint8_t>(ip >> 16),
-        static_cast<std::uint8_t>(ip >> 8), static_cast<std::uint8_t>(ip)};
-    std::vector<std::uint8_t> found;
+    LinuxNeighbourResolver resolver(mechanism);
+    QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(ResolveLinkAddress(octets, found, mechanism), answer);
+    resolver.resolve(TextToIP(address.toStdString()));
+    QVERIFY(spy.wait(10000));
     qInfo("resolution took %lld ms", clock.elapsed());
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(found.data()),
-                        static_cast<qsizetype>(found.size())),
-             link);
+    QCOMPARE(describe(spy.at(0).at(0).value<NeighbourAnswer>()),
+             describe(expected == Outcome::Found ? found(link) : outcome(expected)));
 }
 
 void TestLanARP::unprivilegedGetMAC() {
@@ -502,44 +537,77 @@ void TestLanARP::unprivilegedGetMAC() {
 }
 
 void TestLanARP::stopDuringARPStep_data() {
-    QTest::addColumn<bool>("secondPass");
-    QTest::newRow("while sending the request") << false;
-    QTest::newRow("while checking the table") << true;
+    QTest::addColumn<bool>("systemResolver");
+    // Esc while the system's resolver waits for the ghost's reply.
+    QTest::newRow("while the request waits") << true;
+    // The request service's answer that would lead to the table comes after Esc.
+    QTest::newRow("before the table is checked") << false;
 }
 
 void TestLanARP::stopDuringARPStep() {
-    QFETCH(bool, secondPass);
+    QFETCH(bool, systemResolver);
+    if (systemResolver && ::geteuid() != 0)
+        QSKIP("the packet socket and the capture need root");
+    if (systemResolver)
+        useSystemServices();
     TestLan::HostProcess nameService("target", QStringLiteral("python3"),
                                      {TestLan::Script("udp_listen.py"), QStringLiteral("137")});
     QVERIFY(nameService.WaitForLine(QStringLiteral("READY"), 5000));
+    TestLan::HostProcess capture("target", QStringLiteral("python3"),
+                                 {TestLan::Script("arp_capture.py")});
+    QVERIFY(capture.WaitForLine(QStringLiteral("READY"), 5000));
+    int nameServiceSeen = 0;
     form->actWuUseNBTStat->setChecked(true);
-    int arpCalls = 0;
-    int tableCalls = 0;
-    auto stop = [this] {
-        QMetaObject::invokeMethod(
-            form, [this] { form->actWuStop->trigger(); }, Qt::QueuedConnection);
-    };
-    SendARP = [&](std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t&) -> std::uint32_t {
-        ++arpCalls;
-        stop();
-        return ArpAnswerNotSupported;
-    };
-    GetIpNetTable = fakeTable({row(TargetWord, 3, 6)}, &tableCalls);
-    if (!secondPass)
-        stop();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    form->txtWuRemoteName->setFocus();
 
-    getMAC(QStringLiteral("198.18.0.2"));
-    QCOMPARE(status(), QStringLiteral("Action Canceled"));
-    QCOMPARE(StatusText, QStringLiteral("Action Canceled"));
+    QElapsedTimer sinceTick;
+    qint64 largestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout,
+            [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    startGetMAC(systemResolver ? QStringLiteral("198.18.0.99") : QStringLiteral("198.18.0.2"));
+    QVERIFY(form->actWuStop->isEnabled());
+    constexpr const char* Ghost = "c6120063";
+    if (systemResolver) {
+        // Two requests out, the third due in a second.
+        QVERIFY(QTest::qWaitFor([&] { return requestsFor(capture, Ghost) >= 2; }, 5000));
+        ticker.stop();
+        largestGap = std::max(largestGap, sinceTick.elapsed());
+        qInfo("largest gap between 10 ms ticks during the ghost wait: %lld ms", largestGap);
+        QVERIFY2(largestGap < 500, qPrintable(QString::number(largestGap)));
+    } else {
+        QCOMPARE(neighbours->asked, QList<std::uint32_t>{Target});
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([this] { return status() == Canceled; }, 1000));
+    qInfo("Esc to \"Action Canceled\": %lld ms", clock.elapsed());
+    const int requestsAtStop = requestsFor(capture, Ghost);
+    if (systemResolver)
+        QTest::qWait(2500); // past the third request and the resolution's end
+    else
+        neighbours->answer(outcome(Outcome::Unsupported));
+
+    QCOMPARE(status(), Canceled);
+    QCOMPARE(form->controller().status(), Canceled);
     QCOMPARE(form->txtWuRemoteMAC->text(), QString());
-    QCOMPARE(arpCalls, secondPass ? 1 : 0);
-    QCOMPARE(tableCalls, 0);
     QVERIFY(!form->actWuStop->isEnabled());
-    QVERIFY(!form->TimerActive(1));
-    QVERIFY(!form->socWuUDP->IsOpen());
-    QCOMPARE(datagramsBeforeMarker(nameService, 137), QStringList());
-    QCOMPARE(datagramsBeforeMarker(*discard, 9),
-             secondPass ? QStringList{QStringLiteral("32000000")} : QStringList());
+    QVERIFY(form->actWuWakeUp->isEnabled());
+    QCOMPARE(requestsFor(capture, Ghost), requestsAtStop);
+    if (!systemResolver) {
+        QCOMPARE(neighbours->cancels, 1);
+        QVERIFY(neighbours->cachedAsked.isEmpty());
+    }
+    QCOMPARE(newDatagrams(nameService, 137, nameServiceSeen), QStringList());
+    QCOMPARE(newOnDiscard(), QStringList());
 }
 
 int main(int argc, char** argv) {

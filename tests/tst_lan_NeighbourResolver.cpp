@@ -1,19 +1,23 @@
 // Neighbour resolution in the event loop, in the test LAN: both mechanisms
 // against the real kernel and a real target, the event loop's freedom
 // during the longest wait, cancel() with the wire watched, the kernel's
-// table read alone, and the kernel mechanism for an unprivileged user.
+// table read alone (and which of its entries it uses), and the kernel
+// mechanism for an unprivileged user.
 #include "TestLan.h"
 #include "core/ArpPacket.h"
+#include "platform/KernelRouting.h"
 #include "platform/LinuxNeighbourResolver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +125,8 @@ private slots:
     void cancelDuringWait_data();
     void cancelDuringWait();
     void cachedEntry();
+    void cachedEntryRules_data();
+    void cachedEntryRules();
     void unprivilegedKernelResolution();
 
 private:
@@ -296,6 +302,85 @@ void TestLanNeighbourResolver::cachedEntry() {
     QCOMPARE(describe(resolver.cachedEntry(Ghost)), QStringLiteral("NoAnswer  0"));
     QCOMPARE(describe(resolver.cachedEntry(Other)), QStringLiteral("NoAnswer  0"));
     QCOMPARE(spy.count(), 0); // reading the table answers nothing
+}
+
+void TestLanNeighbourResolver::cachedEntryRules_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("expected");
+    const QString ghostMAC = QStringLiteral("Found 001a2b3c4d5e 0");
+    const QString none = QStringLiteral("NoAnswer  0");
+    auto entry = [](const char* state, const char* device = "eth0",
+                    const char* mac = "00:1a:2b:3c:4d:5e", const char* address = "198.18.0.99") {
+        QString line =
+            QStringLiteral("%1 dev %2 nud %3")
+                .arg(QLatin1String(address), QLatin1String(device), QLatin1String(state));
+        if (mac != nullptr)
+            line += QStringLiteral(" lladdr ") + QLatin1String(mac);
+        return line;
+    };
+    QTest::newRow("permanent") << QStringList{entry("permanent")} << ghostMAC;
+    QTest::newRow("reachable") << QStringList{entry("reachable")} << ghostMAC;
+    QTest::newRow("stale") << QStringList{entry("stale")} << ghostMAC;
+    QTest::newRow("no ARP") << QStringList{entry("noarp")} << ghostMAC;
+    QTest::newRow("incomplete") << QStringList{entry("incomplete", "eth0", nullptr)} << none;
+    QTest::newRow("failed") << QStringList{entry("failed", "eth0", nullptr)} << none;
+    QTest::newRow("no state") << QStringList{entry("none", "eth0", nullptr)} << none;
+    QTest::newRow("failed here, permanent on another link")
+        << QStringList{entry("failed", "eth0", nullptr),
+                       entry("permanent", "lrx0", "02:00:5e:00:00:aa")}
+        << QStringLiteral("Found 02005e0000aa 0");
+    // Which of two usable entries comes first is the kernel's order.
+    QTest::newRow("two usable entries: the first")
+        << QStringList{entry("stale"), entry("permanent", "lrx0", "02:00:5e:00:00:aa")}
+        << QStringLiteral("first");
+    QTest::newRow("only another address")
+        << QStringList{entry("permanent", "eth0", "02:00:5e:00:00:03", "198.18.0.3")} << none;
+    QTest::newRow("empty table") << QStringList{} << none;
+    // An Ethernet link keeps as many octets as its addresses have.
+    QTest::newRow("longer address given")
+        << QStringList{entry("permanent", "eth0", "00:1a:2b:3c:4d:5e:6f:70")} << ghostMAC;
+}
+
+// Entries put in the kernel's table by hand, for the ghost, whom nothing
+// answers, so that no resolution changes them while they are read; a second
+// link (a veth pair of the client's own) holds a second entry for the address.
+void TestLanNeighbourResolver::cachedEntryRules() {
+    requireRoot();
+    QFETCH(QStringList, entries);
+    QFETCH(QString, expected);
+    const QStringList link{QStringLiteral("link"), QStringLiteral("add"),  QStringLiteral("lrx0"),
+                           QStringLiteral("up"),   QStringLiteral("type"), QStringLiteral("veth"),
+                           QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("lrx1")};
+    QCOMPARE(QProcess::execute(QStringLiteral("ip"), link), 0);
+    // Permanent entries outlive a flush: each goes by hand, with the link.
+    const auto removeAll = qScopeGuard([&entries] {
+        for (const QString& added : entries)
+            QProcess::execute(QStringLiteral("ip"),
+                              QStringList{QStringLiteral("neigh"), QStringLiteral("del")} +
+                                  added.split(QLatin1Char(' ')).mid(0, 3));
+        QProcess::execute(QStringLiteral("ip"),
+                          {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("lrx0")});
+    });
+    for (const QString& added : entries)
+        QCOMPARE(QProcess::execute(QStringLiteral("ip"),
+                                   QStringList{QStringLiteral("neigh"), QStringLiteral("replace")} +
+                                       added.split(QLatin1Char(' '))),
+                 0);
+    if (expected == QLatin1String("first")) {
+        std::vector<TNeighbourEntry> table;
+        QCOMPARE(ReadNeighbourTable(table), 0);
+        const std::array<std::uint8_t, 4> ghost{198, 18, 0, 99};
+        const auto first =
+            std::find_if(table.begin(), table.end(), [&](const TNeighbourEntry& each) {
+                return each.Address == ghost && NeighbourHoldsAddress(each.State);
+            });
+        QVERIFY(first != table.end());
+        expected = QStringLiteral("Found ") + QString::fromLatin1(LinkAddressOf(*first).toHex()) +
+                   QStringLiteral(" 0");
+        qInfo("the kernel's first entry: %s", qPrintable(expected));
+    }
+    LinuxNeighbourResolver resolver;
+    QCOMPARE(describe(resolver.cachedEntry(Ghost)), expected);
 }
 
 void TestLanNeighbourResolver::unprivilegedKernelResolution() {

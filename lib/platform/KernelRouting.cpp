@@ -1,5 +1,5 @@
 // Reads of the kernel's neighbour table and routes over rtnetlink.
-#include "platform/SystemIpHelper.h"
+#include "platform/KernelRouting.h"
 #include "platform/TNetlinkSocket.h"
 
 #include <cerrno>

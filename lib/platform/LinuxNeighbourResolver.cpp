@@ -1,6 +1,6 @@
 #include "platform/LinuxNeighbourResolver.h"
 
-#include "platform/SystemIpHelper.h"
+#include "platform/KernelRouting.h"
 #include "platform/TNetlinkSocket.h"
 
 #include <QSocketNotifier>
@@ -59,7 +59,7 @@ NeighbourAnswer LinuxNeighbourResolver::cachedEntry(std::uint32_t address) {
     const std::array<std::uint8_t, 4> target = IPv4Octets(address);
     // Entries still being resolved, failed or without state hold no address.
     for (const TNeighbourEntry& entry : entries)
-        if (entry.Address == target && NeighbourRowType(entry.State) != 2)
+        if (entry.Address == target && NeighbourHoldsAddress(entry.State))
             return NeighbourFound(LinkAddressOf(entry));
     return NeighbourOutcome(Outcome::NoAnswer);
 }

@@ -1,6 +1,6 @@
 #include "platform/NeighbourProbe.h"
 
-#include "platform/SystemIpHelper.h"
+#include "platform/KernelRouting.h"
 
 #include <cerrno>
 #include <cstring>
@@ -206,12 +206,10 @@ int StartKernelResolution(const std::array<std::uint8_t, 4>& target) {
 
 std::optional<NeighbourAnswer>
 TNeighbourVerdict::Judge(const std::vector<TNeighbourEntry>& entries) {
-    constexpr std::uint16_t complete =
-        NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
     for (const TNeighbourEntry& entry : entries) {
         if (entry.IfIndex != FIfIndex || entry.Address != FTarget)
             continue;
-        if ((entry.State & complete) != 0) {
+        if (NeighbourHoldsAddress(entry.State)) {
             if (entry.LinkAddressLength == 0)
                 return NeighbourOutcome(Outcome::NoAnswer);
             return NeighbourFound(LinkAddressOf(entry));

@@ -247,11 +247,8 @@ TNetlinkStatus ParseRouteReply(const std::uint8_t* data, std::size_t length, std
     return wellFormed ? status : TNetlinkStatus::Malformed;
 }
 
-std::uint32_t NeighbourRowType(std::uint16_t state) {
-    // An entry without any state has never been resolved either.
-    if (state == NUD_NONE || (state & (NUD_INCOMPLETE | NUD_FAILED)) != 0)
-        return 2;
-    if ((state & NUD_PERMANENT) != 0)
-        return 4;
-    return 3;
+bool NeighbourHoldsAddress(std::uint16_t state) {
+    constexpr std::uint16_t resolved =
+        NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
+    return (state & resolved) != 0 && (state & (NUD_INCOMPLETE | NUD_FAILED)) == 0;
 }

@@ -53,7 +53,6 @@ TNetlinkStatus ParseNeighbourDump(const std::uint8_t* data, std::size_t length,
 TNetlinkStatus ParseRouteReply(const std::uint8_t* data, std::size_t length, std::uint32_t sequence,
                                TRouteAnswer& route, int& error);
 
-// The table's validity mark for a neighbour state: 2 for an entry still
-// being resolved, failed or without state, 4 for a permanent one, 3 for the
-// rest.
-std::uint32_t NeighbourRowType(std::uint16_t state);
+// Whether an entry in this state (NUD_* bits) holds the neighbour's
+// link-layer address: not one still being resolved, failed, or without state.
+bool NeighbourHoldsAddress(std::uint16_t state);

@@ -2,7 +2,6 @@
 #include "platform/QvDefSystem.h"
 
 #include "platform/SystemInfo.h"
-#include "platform/WinErrorMap.h"
 
 #include <random>
 
@@ -24,25 +23,6 @@ std::mt19937_64& Generator() {
 [[maybe_unused]] const bool GeneratorSeeded = (Generator(), true);
 
 } // namespace
-
-QString WinErrorText(std::uint32_t code) {
-    if (code == 0)
-        return QStringLiteral("OK");
-    // ERROR_EXTENDED_ERROR: a network provider's own error. No provider
-    // service exists here to ask.
-    if (code == 1208)
-        return QStringLiteral("Extended network error");
-    QString text;
-    if (const int errnoValue = ErrnoFromWinError(code); errnoValue != 0)
-        text = SystemErrorText(errnoValue);
-    qsizetype end = text.size();
-    while (end > 0 && (text[end - 1].unicode() <= 32 || text[end - 1] == u'.'))
-        --end;
-    text.truncate(end);
-    if (text.isEmpty())
-        return QStringLiteral("Error #%1").arg(code);
-    return text;
-}
 
 std::int64_t RandomBelowFrom(std::int64_t bound, const TRandomDraw& draw) {
     const std::uint64_t w0 = draw(65536);

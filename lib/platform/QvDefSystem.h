@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-// Text for a Windows-style error code: "OK" for 0, the system's own
-// description otherwise, "Error #N" when there is none.
-QString WinErrorText(std::uint32_t code);
-
 // A pseudo-random number from 0 to bound - 1 (bound + 1 to 0 for a negative
 // bound), from the process's generator, which is seeded once from the
 // system's random source when the program starts.

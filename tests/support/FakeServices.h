@@ -29,9 +29,14 @@ public:
     QList<std::uint32_t> asked;
     int cancels = 0;
     NeighbourAnswer cached;
+    // The addresses whose table entry was read.
+    QList<std::uint32_t> cachedAsked;
     void resolve(std::uint32_t address) override { asked << address; }
     void cancel() override { ++cancels; }
-    NeighbourAnswer cachedEntry(std::uint32_t) override { return cached; }
+    NeighbourAnswer cachedEntry(std::uint32_t address) override {
+        cachedAsked << address;
+        return cached;
+    }
     void answer(const NeighbourAnswer& answer) { emit answered(answer); }
 };
 

@@ -1,0 +1,13 @@
+// The kernel's IPv4 neighbour table and its route to one address, read over
+// rtnetlink; each call waits only for the kernel's own answer.
+#pragma once
+
+#include "platform/NetlinkMessages.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// 0, or the errno value of the failure.
+int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries);
+int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route);
