@@ -11,7 +11,7 @@
 #include "BenchClock.h"
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
-#include "platform/SystemIpHelper.h"
+#include "platform/LinuxNeighbourResolver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -336,13 +336,18 @@ void TBench::GetMACByARP() {
         for (const auto& [mechanism, figures] : {std::pair{TArpMechanism::PacketSocket, &packet},
                                                  std::pair{TArpMechanism::Kernel, &kernel}}) {
             FlushNeighbours();
-            std::vector<std::uint8_t> linkAddress;
+            LinuxNeighbourResolver resolver(mechanism);
+            std::optional<NeighbourAnswer> answer;
+            QObject::connect(&resolver, &NeighbourResolver::answered,
+                             [&](const NeighbourAnswer& given) { answer = given; });
             const long long start = MonotonicNanoseconds();
-            const std::uint32_t answer =
-                ResolveLinkAddress({198, 18, 0, 2}, linkAddress, mechanism);
+            resolver.resolve(0xC6120002); // 198.18.0.2
+            QDeadlineTimer deadline(ActionEndMs);
+            while (!answer && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             const double stepMs = double(MonotonicNanoseconds() - start) / 1e6;
-            if (answer == 0 &&
-                linkAddress == std::vector<std::uint8_t>{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e})
+            if (answer && answer->outcome == NeighbourAnswer::Outcome::Found &&
+                answer->linkAddress == QByteArray::fromHex("001a2b3c4d5e"))
                 figures->push_back(stepMs);
             else
                 ++stepWrong;

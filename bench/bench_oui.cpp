@@ -3,7 +3,6 @@
 // end of the list.
 //   bench_oui [path-to-oui.txt]
 #include "app/LinuxMainWindow.h"
-#include "app/fMainOUI.h"
 #include "platform/OUITable.h"
 #include "platform/StrFileStream.h"
 #include "platform/SystemOUIFile.h"
@@ -115,20 +114,21 @@ int main(int argc, char** argv) {
     if (!countsAgree)
         std::fprintf(stderr, "the file changed while it was measured\n");
 
-    // Memory: one table kept, measured around its load.
+    // Memory: the window's table, measured around its load.
+    LinuxMainWindow form;
+    TOUITable& table = form.vendorTable();
     ::malloc_trim(0);
     const long residentBefore = ResidentBytes();
     {
         TStrFileStreamW stream(path, 32);
-        OUIList.Load(stream);
+        table.Load(stream);
     }
     const long residentAfter = ResidentBytes();
-    const double held = double(OUIList.HeldBytes());
+    const double held = double(table.HeldBytes());
     const double residentAdded = double(residentAfter - residentBefore);
 
     // Lookup: the file's first entry is the list's last record.
-    LinuxMainWindow form;
-    const TOUIData* last = OUIList.First();
+    const TOUIData* last = table.First();
     while (last && last->Next)
         last = last->Next;
     const std::int32_t farOUI = last ? last->OUI : 0;
