@@ -3,7 +3,6 @@
 #include "app/ActionLink.h"
 #include "app/FirstFieldGroupBox.h"
 #include "app/TableVendors.h"
-#include "platform/QvDefSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -64,7 +64,7 @@ MainWindow::MainWindow(const NetworkServices& services, QWidget* parent)
     m_controller = new ActionController(
         ActionController::Services{
             services, *m_vendors,
-            [] { return static_cast<std::uint16_t>(RandomBelow(0xFFFF) & 0xFFFF); }},
+            [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }},
         this);
     m_controller->setObjectName(QStringLiteral("actionController"));
 

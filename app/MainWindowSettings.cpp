@@ -1,7 +1,6 @@
 // The options, the window's size or maximised state and the process's
 // priority class, kept per user between runs.
 #include "app/MainWindow.h"
-#include "platform/QvDefSystem.h"
 
 #include "platform/PriorityClass.h"
 #include "platform/RegistryIniFile.h"
@@ -16,9 +15,6 @@ namespace {
 const QString KeyPath = QStringLiteral("Tarnwick/Lanrouse/1.0");
 const QString SettingsSection = QStringLiteral("Settings");
 const QString FormSection = QStringLiteral("Form");
-
-// The shell policy that forbids saving settings at exit.
-constexpr std::uint32_t RestNoSaveSet = 4;
 
 } // namespace
 
@@ -50,8 +46,6 @@ void MainWindow::WuLoadSettings() {
 }
 
 void MainWindow::WuSaveSettings() {
-    if (IsRestricted(RestNoSaveSet) != 0)
-        return;
     try {
         TRegistryIniFile ini(KeyPath, TRegistryAccess::ReadWrite);
         ini.EraseSection(SettingsSection);

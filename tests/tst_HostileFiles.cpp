@@ -4,7 +4,6 @@
 #include "app/LinuxMainWindow.h"
 #include "core/QvDef.h"
 #include "platform/PriorityClass.h"
-#include "platform/QvDefSystem.h"
 #include "platform/RegistryIniFile.h"
 #include "platform/SystemOUIFile.h"
 

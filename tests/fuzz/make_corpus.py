@@ -38,15 +38,6 @@ seed("fuzz_ip", b"\x80" + "１.2.3.4".encode("utf-16-le"))
 seed("fuzz_ip", b"\x73abc1.2.3.4")
 
 
-def wide(text):
-    return text.encode("utf-16-le")
-
-
-for text in ['/usr/bin/lanrouse', '"/opt/my programs/lanrouse" -x', '  a  b\t c ',
-             '"unclosed quote', '"a""b" c"d e"f', '""', '"', 'x\uffffy z\uffff"q"',
-             '\u00e9t\u00e9 "\u4e2d\u6587 \u8def\u5f84"']:
-    seed("fuzz_cmdline", wide(text))
-
 example = (b"AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
            b"ACDE48     (base 16)\t\tEXAMPLE NETWORKS LTD.\n"
            b"\t\t\t\t12 SAMPLE STREET\n\t\t\t\tSPRINGFIELD\n\t\t\t\tUS\n\n")
