@@ -170,13 +170,6 @@ void TWSocket::readyRead() {
     emit OnDataAvailable(0);
 }
 
-std::string TWSocket::LocalHostName() {
-    char name[64] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        throw ESocketException("Winsock.GetHostName failed");
-    return name;
-}
-
 void TWSocket::DnsLookup(const std::string& name) {
     CancelDnsLookup();
     in_addr literal{};

@@ -46,9 +46,6 @@ public:
     int ReceiveFrom(void* buffer, std::size_t length, sockaddr_in& from, socklen_t& fromLength);
     int LastError() const { return FLastError; }
 
-    // The local computer's name; throws "Winsock.GetHostName failed".
-    static std::string LocalHostName();
-
     // Starts a lookup; completion comes through OnDnsLookupDone on this
     // object's thread. A dotted quad the system's parser accepts completes
     // before DnsLookup returns. An earlier outstanding lookup is abandoned.
