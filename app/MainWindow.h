@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/ActionController.h"
+#include "core/Addresses.h"
 #include "core/NetworkServices.h"
-#include "core/QvDef.h"
 #include "platform/OUITable.h"
 #include "platform/SystemOUIFile.h"
 

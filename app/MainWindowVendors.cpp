@@ -1,6 +1,6 @@
 // The main window's vendor table: organization and address by OUI.
 #include "app/MainWindow.h"
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/StrFileStream.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 // Without --stay it exits once the vendor list shows as loaded; with it the
 // window stays open, idle, until SIGTERM.
 #include "BenchClock.h"
-#include "app/LinuxMainWindow.h"
 #include "app/Application.h"
+#include "app/LinuxMainWindow.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -67,8 +67,8 @@ void TestActionController::init() {
     neighbours = &fakes->neighbours;
     pinger = &fakes->pinger;
     udp = &fakes->udp;
-    engine = new ActionController(
-        {fakes->services(), vendors, [] { return std::uint16_t(0x1234); }});
+    engine =
+        new ActionController({fakes->services(), vendors, [] { return std::uint16_t(0x1234); }});
     statusSpy = new QSignalSpy(engine, &ActionController::statusChanged);
     finishedSpy = new QSignalSpy(engine, &ActionController::finished);
     macSpy = new QSignalSpy(engine, &ActionController::macFound);

@@ -2,7 +2,7 @@
 // vendor list oui.txt and the settings file. The real main window starts
 // with each, uses what it can read and keeps working.
 #include "app/LinuxMainWindow.h"
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/PriorityClass.h"
 #include "platform/RegistryIniFile.h"
 #include "platform/SystemOUIFile.h"

@@ -1,6 +1,6 @@
 // NetBIOS name-service codec: names, header, words, RR_NAME, STATISTICS and
 // the node-status request.
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // main window. Only the table's own load and show steps are driven; nothing
 // here touches the network.
 #include "app/LinuxMainWindow.h"
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/OUITable.h"
 #include "platform/SystemOUIFile.h"
 

@@ -1,5 +1,5 @@
 // Address values and their text forms.
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The wide-name file stream and its line reader.
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/StrFileStream.h"
 #include "platform/SysFile.h"
 

@@ -4,7 +4,7 @@
 // the destinations no request goes to, junk and another program's replies
 // that must not end the wait, and a user who may not ping.
 #include "TestLan.h"
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/LinuxEchoPinger.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // responder for the answers nmbd cannot be made to give.
 #include "TestLan.h"
 #include "app/MainWindow.h"
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 #include "platform/ESocketException.h"
 #include "platform/LinuxNetworkServices.h"
-#include "platform/TWSocket.h"
+#include "platform/UdpSocket.h"
 
 #include <QAction>
 #include <QFile>

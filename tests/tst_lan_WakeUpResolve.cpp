@@ -2,7 +2,7 @@
 #include "TestLan.h"
 #include "app/MainWindow.h"
 #include "platform/LinuxNetworkServices.h"
-#include "platform/TWSocket.h"
+#include "platform/UdpSocket.h"
 
 #include <QAction>
 #include <QLabel>

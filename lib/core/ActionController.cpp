@@ -5,7 +5,7 @@
 #include "core/ErrorText.h"
 #include "core/NameResolver.h"
 #include "core/NeighbourResolver.h"
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
 #include "core/WakeUpDatagram.h"
 

@@ -4,8 +4,8 @@
 // into these calls and the signals into what it shows.
 #pragma once
 
+#include "core/Addresses.h"
 #include "core/NetworkServices.h"
-#include "core/QvDef.h"
 #include "core/VendorLookup.h"
 
 #include <QObject>

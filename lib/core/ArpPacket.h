@@ -4,7 +4,7 @@
 // is not part of the packet.
 #pragma once
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "core/NodeStatusReply.h"
 
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 
 #include <algorithm>
 

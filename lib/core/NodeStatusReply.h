@@ -2,7 +2,7 @@
 // before its UNIT_ID is taken as the target's MAC address.
 #pragma once
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The organization that an adapter's address was assigned to.
 #pragma once
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <QString>
 

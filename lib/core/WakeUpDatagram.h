@@ -2,7 +2,7 @@
 // transmission order 32 times.
 #pragma once
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Reads of the kernel's neighbour table and routes over rtnetlink.
 #include "platform/KernelRouting.h"
-#include "platform/TNetlinkSocket.h"
+#include "platform/NetlinkSocket.h"
 
 #include <cerrno>
 
@@ -11,7 +11,7 @@ constexpr int AnswerWaitMs = 2000;
 // A dump interrupted by a change of the table is asked for again.
 constexpr int DumpAttempts = 3;
 
-int dumpOnce(TNetlinkSocket& socket, std::vector<TNeighbourEntry>& entries, bool& interrupted) {
+int dumpOnce(NetlinkSocket& socket, std::vector<TNeighbourEntry>& entries, bool& interrupted) {
     const std::uint32_t sequence = socket.NextSequence();
     if (const int error = socket.Send(BuildNeighbourDumpRequest(sequence)))
         return error;
@@ -39,7 +39,7 @@ int dumpOnce(TNetlinkSocket& socket, std::vector<TNeighbourEntry>& entries, bool
 } // namespace
 
 int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries) {
-    TNetlinkSocket socket;
+    NetlinkSocket socket;
     if (const int error = socket.Open())
         return error;
     for (int attempt = 1;; ++attempt) {
@@ -52,7 +52,7 @@ int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries) {
 }
 
 int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route) {
-    TNetlinkSocket socket;
+    NetlinkSocket socket;
     if (const int error = socket.Open())
         return error;
     const std::uint32_t sequence = socket.NextSequence();

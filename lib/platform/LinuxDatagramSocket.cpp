@@ -1,8 +1,8 @@
 #include "platform/LinuxDatagramSocket.h"
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/ESocketException.h"
-#include "platform/TWSocket.h"
+#include "platform/UdpSocket.h"
 
 #include <vector>
 
@@ -15,9 +15,9 @@ constexpr std::size_t ReceiveBufferSize = 65535;
 } // namespace
 
 LinuxDatagramSocket::LinuxDatagramSocket(QObject* parent)
-    : DatagramSocket(parent), m_socket(new TWSocket(this)) {
+    : DatagramSocket(parent), m_socket(new UdpSocket(this)) {
     m_socket->setObjectName(QStringLiteral("socWuUDP"));
-    connect(m_socket, &TWSocket::OnDataAvailable, this, &LinuxDatagramSocket::readDatagram);
+    connect(m_socket, &UdpSocket::OnDataAvailable, this, &LinuxDatagramSocket::readDatagram);
 }
 
 QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port) {

@@ -3,7 +3,7 @@
 
 #include "core/DatagramSocket.h"
 
-class TWSocket;
+class UdpSocket;
 
 class LinuxDatagramSocket : public DatagramSocket {
     Q_OBJECT
@@ -18,5 +18,5 @@ public:
 private:
     void readDatagram(std::uint16_t errorCode);
 
-    TWSocket* m_socket;
+    UdpSocket* m_socket;
 };

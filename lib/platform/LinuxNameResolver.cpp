@@ -1,12 +1,12 @@
 #include "platform/LinuxNameResolver.h"
 
-#include "platform/TWSocket.h"
+#include "platform/UdpSocket.h"
 
 #include <unistd.h>
 
 LinuxNameResolver::LinuxNameResolver(QObject* parent)
-    : NameResolver(parent), m_lookup(new TWSocket(this)) {
-    connect(m_lookup, &TWSocket::OnDnsLookupDone, this, [this](std::uint16_t error) {
+    : NameResolver(parent), m_lookup(new UdpSocket(this)) {
+    connect(m_lookup, &UdpSocket::OnDnsLookupDone, this, [this](std::uint16_t error) {
         if (error != 0)
             emit failed();
         else

@@ -4,7 +4,7 @@
 
 #include "core/NameResolver.h"
 
-class TWSocket;
+class UdpSocket;
 
 class LinuxNameResolver : public NameResolver {
     Q_OBJECT
@@ -16,5 +16,5 @@ public:
     QString localHostName() override;
 
 private:
-    TWSocket* m_lookup;
+    UdpSocket* m_lookup;
 };

@@ -1,7 +1,7 @@
 #include "platform/LinuxNeighbourResolver.h"
 
 #include "platform/KernelRouting.h"
-#include "platform/TNetlinkSocket.h"
+#include "platform/NetlinkSocket.h"
 
 #include <QSocketNotifier>
 
@@ -106,7 +106,7 @@ void LinuxNeighbourResolver::readReplies() {
 // starts the resolution, and the table read once after it: no change
 // between the two goes unseen.
 void LinuxNeighbourResolver::startKernel() {
-    FChanges = std::make_unique<TNetlinkSocket>();
+    FChanges = std::make_unique<NetlinkSocket>();
     int error = FChanges->Open();
     if (error == 0)
         error = FChanges->Subscribe(RTNLGRP_NEIGH);

@@ -11,7 +11,7 @@
 #include <optional>
 
 class QSocketNotifier;
-class TNetlinkSocket;
+class NetlinkSocket;
 
 class LinuxNeighbourResolver final : public NeighbourResolver {
     Q_OBJECT
@@ -52,7 +52,7 @@ private:
     TRouteAnswer FRoute;
     int FRequestsSent = 0;
     std::unique_ptr<TArpSocket> FArpSocket;
-    std::unique_ptr<TNetlinkSocket> FChanges;
+    std::unique_ptr<NetlinkSocket> FChanges;
     std::optional<TNeighbourVerdict> FVerdict;
     QSocketNotifier* FNotifier = nullptr;
     QTimer FRequestTimer;

@@ -1,6 +1,6 @@
 #include "platform/OUITable.h"
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 #include "platform/LargeBlock.h"
 #include "platform/StrFileStream.h"
 

@@ -3,7 +3,7 @@
 // Input: one octet choosing the start position and the wide form, then the
 // text.
 #include "FuzzCheck.h"
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The MAC address text parser and the hexadecimal octet parser under it.
 // Input: one octet choosing the start position, then the text.
 #include "FuzzCheck.h"
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <cstddef>
 #include <cstdint>

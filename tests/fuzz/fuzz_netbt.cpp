@@ -2,7 +2,7 @@
 // the encoders that must give back what the decoders read.
 // Input: one octet choosing the start position, then the message.
 #include "FuzzCheck.h"
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 
 #include <cstddef>
 #include <cstdint>

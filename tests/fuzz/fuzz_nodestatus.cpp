@@ -5,7 +5,7 @@
 // (2 octets, big-endian), then the datagram. The query went to 198.18.0.2
 // with transaction id 0x1234.
 #include "FuzzCheck.h"
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
 
 #include <cstddef>

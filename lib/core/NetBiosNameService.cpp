@@ -1,4 +1,4 @@
-#include "core/NetBT.h"
+#include "core/NetBiosNameService.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <cstdio>
 

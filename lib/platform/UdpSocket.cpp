@@ -1,4 +1,4 @@
-#include "platform/TWSocket.h"
+#include "platform/UdpSocket.h"
 
 #include "platform/ESocketException.h"
 
@@ -46,50 +46,50 @@ std::uint16_t resolvePort(const std::string& port, const char* what) {
 
 } // namespace
 
-TWSocket::TWSocket(QObject* parent) : QObject(parent) {}
+UdpSocket::UdpSocket(QObject* parent) : QObject(parent) {}
 
-TWSocket::~TWSocket() {
+UdpSocket::~UdpSocket() {
     CancelDnsLookup();
     Close();
 }
 
-void TWSocket::requireClosed(const char* property) const {
+void UdpSocket::requireClosed(const char* property) const {
     if (IsOpen())
         throw ESocketException(std::string("Cannot change ") + property +
                                " while the socket is open");
 }
 
-void TWSocket::SetProto(const std::string& value) {
+void UdpSocket::SetProto(const std::string& value) {
     requireClosed("Proto");
     FProto = value;
 }
 
-void TWSocket::SetAddr(const std::string& value) {
+void UdpSocket::SetAddr(const std::string& value) {
     requireClosed("Addr");
     FAddr = value;
 }
 
-void TWSocket::SetPort(const std::string& value) {
+void UdpSocket::SetPort(const std::string& value) {
     requireClosed("Port");
     FPort = value;
 }
 
-void TWSocket::SetLocalAddr(const std::string& value) {
+void UdpSocket::SetLocalAddr(const std::string& value) {
     requireClosed("LocalAddr");
     FLocalAddr = value;
 }
 
-void TWSocket::SetLocalPort(const std::string& value) {
+void UdpSocket::SetLocalPort(const std::string& value) {
     requireClosed("LocalPort");
     FLocalPort = value;
 }
 
-void TWSocket::fail(const char* operation, int errorCode) {
+void UdpSocket::fail(const char* operation, int errorCode) {
     FLastError = errorCode;
     throw ESocketException(std::string(operation) + " failed: " + SocketErrorDesc(errorCode));
 }
 
-void TWSocket::Connect() {
+void UdpSocket::Connect() {
     if (IsOpen())
         throw ESocketException("Connect failed: the socket is already open");
     if (FProto != "udp")
@@ -124,10 +124,10 @@ void TWSocket::Connect() {
     FDestination = destination;
     FLastError = 0;
     FNotifier = new QSocketNotifier(static_cast<qintptr>(handle), QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TWSocket::readyRead);
+    connect(FNotifier, &QSocketNotifier::activated, this, &UdpSocket::readyRead);
 }
 
-int TWSocket::Send(const void* data, std::size_t length) {
+int UdpSocket::Send(const void* data, std::size_t length) {
     if (!IsOpen())
         throw ESocketException("Send failed: the socket is not open");
     const ssize_t sent =
@@ -138,7 +138,7 @@ int TWSocket::Send(const void* data, std::size_t length) {
     return static_cast<int>(sent);
 }
 
-void TWSocket::Close() {
+void UdpSocket::Close() {
     if (FNotifier != nullptr) {
         // Close may run inside the notifier's own signal: delete it later.
         FNotifier->setEnabled(false);
@@ -151,8 +151,8 @@ void TWSocket::Close() {
     }
 }
 
-int TWSocket::ReceiveFrom(void* buffer, std::size_t length, sockaddr_in& from,
-                          socklen_t& fromLength) {
+int UdpSocket::ReceiveFrom(void* buffer, std::size_t length, sockaddr_in& from,
+                           socklen_t& fromLength) {
     if (!IsOpen()) {
         FLastError = EBADF;
         return -1;
@@ -166,11 +166,11 @@ int TWSocket::ReceiveFrom(void* buffer, std::size_t length, sockaddr_in& from,
     return static_cast<int>(count);
 }
 
-void TWSocket::readyRead() {
+void UdpSocket::readyRead() {
     emit OnDataAvailable(0);
 }
 
-void TWSocket::DnsLookup(const std::string& name) {
+void UdpSocket::DnsLookup(const std::string& name) {
     CancelDnsLookup();
     in_addr literal{};
     if (inet_aton(name.c_str(), &literal) != 0) {
@@ -195,7 +195,7 @@ void TWSocket::DnsLookup(const std::string& name) {
     FLookupId = id;
 }
 
-void TWSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) {
+void UdpSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) {
     if (id != FLookupId)
         return; // abandoned
     FLookupId = -1;
@@ -204,7 +204,7 @@ void TWSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) 
     emit OnDnsLookupDone(ok ? 0 : 1);
 }
 
-void TWSocket::CancelDnsLookup() {
+void UdpSocket::CancelDnsLookup() {
     // The resolver is left to finish and its result is ignored as stale:
     // QHostInfo::abortHostLookup would never free the completion callback.
     FLookupId = -1;

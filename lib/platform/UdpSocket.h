@@ -14,11 +14,11 @@
 
 class QSocketNotifier;
 
-class TWSocket : public QObject {
+class UdpSocket : public QObject {
     Q_OBJECT
 public:
-    explicit TWSocket(QObject* parent = nullptr);
-    ~TWSocket() override;
+    explicit UdpSocket(QObject* parent = nullptr);
+    ~UdpSocket() override;
 
     // Settable only while the socket is closed; throws ESocketException otherwise.
     void SetProto(const std::string& value);

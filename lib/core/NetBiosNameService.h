@@ -5,7 +5,7 @@
 // the cursor past what they consumed. Wire numbers are big-endian.
 #pragma once
 
-#include "core/QvDef.h"
+#include "core/Addresses.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-class TNetlinkSocket {
+class NetlinkSocket {
 public:
-    TNetlinkSocket() = default;
-    ~TNetlinkSocket();
-    TNetlinkSocket(const TNetlinkSocket&) = delete;
-    TNetlinkSocket& operator=(const TNetlinkSocket&) = delete;
+    NetlinkSocket() = default;
+    ~NetlinkSocket();
+    NetlinkSocket(const NetlinkSocket&) = delete;
+    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
 
     // 0, or the errno value of the failure.
     int Open();

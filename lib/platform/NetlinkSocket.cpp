@@ -1,4 +1,4 @@
-#include "platform/TNetlinkSocket.h"
+#include "platform/NetlinkSocket.h"
 
 #include <cerrno>
 
@@ -7,12 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TNetlinkSocket::~TNetlinkSocket() {
+NetlinkSocket::~NetlinkSocket() {
     if (FHandle >= 0)
         ::close(FHandle);
 }
 
-int TNetlinkSocket::Open() {
+int NetlinkSocket::Open() {
     FHandle = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (FHandle < 0)
         return errno;
@@ -23,13 +23,13 @@ int TNetlinkSocket::Open() {
     return 0;
 }
 
-int TNetlinkSocket::Subscribe(std::uint32_t group) {
+int NetlinkSocket::Subscribe(std::uint32_t group) {
     if (::setsockopt(FHandle, SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group, sizeof group) != 0)
         return errno;
     return 0;
 }
 
-int TNetlinkSocket::Send(const std::vector<std::uint8_t>& request) {
+int NetlinkSocket::Send(const std::vector<std::uint8_t>& request) {
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     const ssize_t sent = ::sendto(FHandle, request.data(), request.size(), 0,
@@ -39,7 +39,7 @@ int TNetlinkSocket::Send(const std::vector<std::uint8_t>& request) {
     return static_cast<std::size_t>(sent) == request.size() ? 0 : EMSGSIZE;
 }
 
-int TNetlinkSocket::Receive(std::vector<std::uint8_t>& datagram, int milliseconds) {
+int NetlinkSocket::Receive(std::vector<std::uint8_t>& datagram, int milliseconds) {
     pollfd waiting{FHandle, POLLIN, 0};
     int ready;
     do {
