@@ -513,21 +513,13 @@ void TestLanARP::unprivilegedGetMAC() {
     QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                            QFileDevice::WriteOther | QFileDevice::ExeOther);
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption),
-                 QStringLiteral("target")});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::optional<QStringList> child = TestLan::RunSelfAsNobody(
+        {QLatin1String(ChildOption), QStringLiteral("target")}, environment);
+    QVERIFY(child);
+    const QStringList& lines = *child;
     QVERIFY2(lines.contains(QStringLiteral("UID 65534")), qPrintable(lines.join(u'|')));
     QVERIFY2(lines.contains(QStringLiteral("PACKET refused")), qPrintable(lines.join(u'|')));
     QVERIFY2(lines.contains(QStringLiteral("ENDED 1")), qPrintable(lines.join(u'|')));

@@ -365,16 +365,10 @@ void TestLanEchoPinger::otherProgramsRepliesDoNotEndTheWait() {
 // how to allow ping.
 void TestLanEchoPinger::unprivilegedUserIsToldWhy() {
     QVERIFY(TestLan::SetPingGroupRange(NoGroup));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption),
-                 QString::fromLatin1(Target)});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    const std::optional<QStringList> child =
+        TestLan::RunSelfAsNobody({QLatin1String(ChildOption), QString::fromLatin1(Target)});
+    QVERIFY(child);
+    const QString output = child->join(u'\n').trimmed();
     qInfo("%s", qPrintable(output));
     QVERIFY2(output.startsWith(QStringLiteral("FAILURE Ping not Permitted: ")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("net.ipv4.ping_group_range")), qPrintable(output));

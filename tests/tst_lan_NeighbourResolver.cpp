@@ -385,16 +385,9 @@ void TestLanNeighbourResolver::cachedEntryRules() {
 
 void TestLanNeighbourResolver::unprivilegedKernelResolution() {
     requireRoot();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QLatin1String(ChildOption)});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::optional<QStringList> child = TestLan::RunSelfAsNobody({QLatin1String(ChildOption)});
+    QVERIFY(child);
+    const QStringList& lines = *child;
     const QString all = lines.join(u'|');
     const QString target = QString::fromLatin1(TargetMAC.toHex());
     for (const QString& expected :

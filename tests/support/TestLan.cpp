@@ -172,4 +172,24 @@ bool WriteTextFile(const QString& path, const QString& text) {
     return file.open(QIODevice::WriteOnly) && file.write(octets) == octets.size();
 }
 
+std::optional<QStringList> RunSelfAsNobody(const QStringList& arguments,
+                                           const QProcessEnvironment& environment) {
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("setpriv"),
+                QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                            QCoreApplication::applicationFilePath()} +
+                    arguments);
+    const bool ended = child.waitForFinished(30000);
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        qWarning("the unprivileged child failed: %s", qPrintable(lines.join(u'|')));
+        return std::nullopt;
+    }
+    return lines;
+}
+
 } // namespace TestLan

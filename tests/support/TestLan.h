@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace TestLan {
 
@@ -53,6 +54,13 @@ int EchoRequestsReceivedBy(const char* host);
 // and nothing else, with its state kept under dir.
 QString NmbdConfig(const QString& dir, const char* name, const char* address);
 bool WriteTextFile(const QString& path, const QString& text);
+
+// Runs this test program again as the user nobody (setpriv), with these
+// arguments and environment: the lines of its standard output, or nothing
+// (and a warning with what it printed) unless it ends with 0 within 30 s.
+std::optional<QStringList>
+RunSelfAsNobody(const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Runs a command to its end in a namespace; returns its standard output.
 QString RunIn(const char* host, const QString& program, const QStringList& arguments,
