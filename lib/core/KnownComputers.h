@@ -1,0 +1,41 @@
+// The computers whose MAC addresses the program knows by name: those it has
+// remembered after a successful Get MAC or Wake Up, and the system's
+// /etc/ethers entries, which it reads but never writes.
+#pragma once
+
+#include "core/Addresses.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct KnownComputer {
+    enum class Source : std::uint8_t { Remembered, Ethers };
+
+    QString name; // as typed, or a dotted quad when an address was typed
+    TMACAddress mac{};
+    QString lastAddress; // the last IPv4 address seen; may be empty
+    QDateTime lastUsed;  // UTC; invalid for /etc/ethers entries
+    Source source = Source::Remembered;
+};
+
+class KnownComputers {
+public:
+    virtual ~KnownComputers() = default;
+
+    // Remembered computers, most recently used first, then the /etc/ethers
+    // entries whose names no remembered computer has.
+    virtual QList<KnownComputer> all() const = 0;
+    // Names compare without regard to case; a remembered computer wins over
+    // an /etc/ethers entry of the same name.
+    virtual std::optional<KnownComputer> find(const QString& name) const = 0;
+    // Adds or refreshes a computer and saves the list at once. An empty name
+    // is never remembered. False when the list could not be saved.
+    virtual bool remember(const QString& name, const TMACAddress& mac,
+                          const QString& lastAddress) = 0;
+    // Removes a remembered computer; /etc/ethers entries cannot be forgotten.
+    virtual bool forget(const QString& name) = 0;
+};
