@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "core/ActionController.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -233,10 +234,16 @@ void TestActionController::nodeStatusAfterArp() {
                                            QStringLiteral("Sending NBTStat Query...")}));
     QVERIFY(shown.last() != QLatin1String("OK"));
 
-    // No answer at all: the wait ends after its time.
+    // No answer at all: the wait ends after its time, and never before it.
+    QElapsedTimer wait;
+    qint64 endedAfterMs = -1;
+    connect(engine, &ActionController::finished, this, [&] { endedAfterMs = wait.elapsed(); });
+    wait.start();
     engine->getMac(QStringLiteral("198.18.0.2"), false, true);
     QTRY_COMPARE_WITH_TIMEOUT(finalStatus(), QStringLiteral("Time Out"),
                               ActionController::NodeStatusWaitMs + 2000);
+    QVERIFY2(endedAfterMs >= ActionController::NodeStatusWaitMs,
+             qPrintable(QString::number(endedAfterMs)));
 }
 
 void TestActionController::nameLookup() {

@@ -42,6 +42,8 @@ QString trimBlanks(const QString& text) {
 ActionController::ActionController(const Services& services, QObject* parent)
     : QObject(parent), m_services(services) {
     m_nodeStatusTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: "Time Out" never comes before its time.
+    m_nodeStatusTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_nodeStatusTimer, &QTimer::timeout, this,
             [this] { finishWith(QStringLiteral("Time Out")); });
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
