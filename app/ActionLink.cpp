@@ -7,7 +7,6 @@ void LinkButtonToAction(QAbstractButton* button, QAction* action) {
     const auto sync = [button, action] {
         button->setText(action->text());
         button->setToolTip(action->toolTip());
-        button->setStatusTip(action->statusTip());
         button->setEnabled(action->isEnabled());
         button->setCheckable(action->isCheckable());
         if (action->isCheckable())

@@ -33,7 +33,6 @@ QAction* makeAction(QObject* owner, const char* name, const QString& category,
     action->setObjectName(QLatin1String(name));
     action->setProperty("category", category);
     action->setToolTip(hint);
-    action->setStatusTip(hint);
     return action;
 }
 
@@ -253,6 +252,13 @@ void MainWindow::createMenu() {
     setMinimumWidth(std::max(DesignWidth, minimumSizeHint().width()));
     setFixedHeight(height);
     resize(std::max(DesignWidth, hint.width()), height);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Hints are tool-tips: the status bar shows the status and nothing in its place.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

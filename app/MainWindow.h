@@ -87,6 +87,7 @@ public:
     void actAboutExecute();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 
 class TestMainWindow : public QObject {
@@ -27,6 +29,8 @@ private slots:
     void wakeUpRefusesBadInput();
     void enterRunsWakeUpOnlyWhileEnabled();
     void escRunsStopOnlyWhileEnabled();
+    void hintNeverCoversTheStatus_data();
+    void hintNeverCoversTheStatus();
     void nodeStatusWaitEndsWithTimeOutUnlessStopped();
     void stopTwiceEqualsOnce();
     void macFieldReadOnlyOnlyDuringGetMAC();
@@ -234,6 +238,33 @@ void TestMainWindow::escRunsStopOnlyWhileEnabled() {
     QVERIFY(form->actWuWakeUp->isEnabled());
     QVERIFY(!form->actWuStop->isEnabled());
     QCOMPARE(fakes->neighbours.cancels, 1);
+}
+
+void TestMainWindow::hintNeverCoversTheStatus_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("button") << "btnWuWakeUp";
+    QTest::newRow("check box") << "chkWuUseARP";
+}
+
+// A hint shows as a tool-tip; the status bar shows only the status.
+void TestMainWindow::hintNeverCoversTheStatus() {
+    QFETCH(QString, control);
+    auto* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B"));
+    form->activateWindow();
+    // The pointer rests on the control, then clicks Wake Up and comes back.
+    QTest::mouseMove(form->btnWuWakeUp);
+    QTest::mouseClick(form->btnWuWakeUp, Qt::LeftButton);
+    QTest::mouseMove(widget);
+    QCOMPARE(status(), QStringLiteral("Incorrect MAC Address"));
+    QVERIFY(form->stbStatusPanel->isVisible());
+    QCOMPARE(form->stbStatus->currentMessage(), QString());
+    // Nor does a hint that reaches the window some other way.
+    QStatusTipEvent tip(QStringLiteral("Wake Up Remote Computer"));
+    QApplication::sendEvent(widget, &tip);
+    QVERIFY(form->stbStatusPanel->isVisible());
+    QCOMPARE(form->stbStatus->currentMessage(), QString());
 }
 
 void TestMainWindow::nodeStatusWaitEndsWithTimeOutUnlessStopped() {
