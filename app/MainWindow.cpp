@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ActionLink.h"
+#include "app/EnterKey.h"
 #include "app/FirstFieldGroupBox.h"
 #include "app/TableVendors.h"
 
@@ -87,7 +88,8 @@ void MainWindow::createActions() {
                           QStringLiteral("Display About Dialog"));
     actWuWakeUp = makeAction(this, "actWuWakeUp", QStringLiteral("WakeUp"),
                              QStringLiteral("Wake Up"), QStringLiteral("Wake Up Remote Computer"));
-    // Enter is the default button: it runs Wake Up only while it is enabled.
+    // Enter is the default button: it runs Wake Up only while it is enabled,
+    // unless a push button has the focus (see LetEnterPressWhileFocused).
     actWuWakeUp->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     actWuGetMAC =
         makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"), QStringLiteral("&Get MAC"),
@@ -180,6 +182,7 @@ void MainWindow::createControls() {
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false);
         LinkButtonToAction(button, action);
+        LetEnterPressWhileFocused(button);
         return button;
     };
     btnWuWakeUp = makeButton("btnWuWakeUp", actWuWakeUp);

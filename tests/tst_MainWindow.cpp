@@ -28,6 +28,8 @@ private slots:
     void wakeUpRefusesBadInput_data();
     void wakeUpRefusesBadInput();
     void enterRunsWakeUpOnlyWhileEnabled();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void escRunsStopOnlyWhileEnabled();
     void hintNeverCoversTheStatus_data();
     void hintNeverCoversTheStatus();
@@ -220,6 +222,56 @@ void TestMainWindow::enterRunsWakeUpOnlyWhileEnabled() {
     form->txtWuRemoteName->setFocus();
     QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
     QCOMPARE(status(), QString());
+}
+
+void TestMainWindow::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("command");
+    const int enter = Qt::Key_Return;
+    const int keypadEnter = Qt::Key_Enter;
+    QTest::newRow("name box") << "txtWuRemoteName" << enter << false << "actWuWakeUp";
+    QTest::newRow("MAC box, keypad") << "txtWuRemoteMAC" << keypadEnter << false << "actWuWakeUp";
+    QTest::newRow("read-only IP box") << "txtWuRemoteIP" << enter << false << "actWuWakeUp";
+    QTest::newRow("vendor box") << "txtWuOrgAddress" << enter << false << "actWuWakeUp";
+    QTest::newRow("Wake Up") << "btnWuWakeUp" << enter << false << "actWuWakeUp";
+    QTest::newRow("Get MAC") << "btnWuGetMAC" << enter << false << "actWuGetMAC";
+    QTest::newRow("Ping") << "btnWuPing" << enter << false << "actWuPing";
+    QTest::newRow("Ping, keypad") << "btnWuPing" << keypadEnter << false << "actWuPing";
+    QTest::newRow("Stop during an action") << "btnWuStop" << enter << true << "actWuStop";
+    QTest::newRow("Use ARP") << "chkWuUseARP" << enter << false << "actWuWakeUp";
+    QTest::newRow("Use NBTStat") << "chkWuUseNBTStat" << keypadEnter << false << "actWuWakeUp";
+    QTest::newRow("name box during an action") << "txtWuRemoteName" << enter << true << "";
+}
+
+// Enter presses the push button that has the focus, and runs the default
+// command, Wake Up, from anywhere else.
+void TestMainWindow::enterPressesTheFocusedButton() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, busy);
+    QFETCH(QString, command);
+    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
+    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
+    if (busy)
+        form->actWuPing->trigger(); // the fake never answers
+    QStringList ran;
+    for (QAction* each : {form->actWuWakeUp, form->actWuGetMAC, form->actWuPing, form->actWuStop})
+        connect(each, &QAction::triggered, each, [&ran, each] { ran << each->objectName(); });
+    auto* widget = form->findChild<QWidget*>(focus);
+    QVERIFY(widget != nullptr);
+    form->activateWindow();
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    const bool arp = form->actWuUseARP->isChecked();
+    const bool nbtStat = form->actWuUseNBTStat->isChecked();
+
+    QTest::keyClick(widget, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(ran, command.isEmpty() ? QStringList() : QStringList{command});
+    QCOMPARE(form->actWuUseARP->isChecked(), arp);
+    QCOMPARE(form->actWuUseNBTStat->isChecked(), nbtStat);
 }
 
 void TestMainWindow::escRunsStopOnlyWhileEnabled() {
