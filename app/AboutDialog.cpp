@@ -29,7 +29,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* owner)
+AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -51,6 +51,7 @@ AboutDialog::AboutDialog(QWidget* owner)
     labOS = makeLabel(panMain, "labOS", QStringLiteral("for Linux"), 66, 28, 12, false, navy);
     labVersion = makeLabel(panMain, "labVersion", QStringLiteral("Version 1.0.1 (2003-01-12)"), 67,
                            46, 12, false, windowText);
+    labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 66, 12, false, windowText);
     labComment = makeLabel(panMain, "labComment", QString(), 8, 86, 12, false, windowText);
     labComment->resize(270, 15);
 
@@ -62,7 +63,7 @@ AboutDialog::AboutDialog(QWidget* owner)
 
     // The design's places, grown where this system's fonts need more room.
     int width = DesignWidth;
-    for (const QLabel* label : {labName, labOS, labVersion})
+    for (const QLabel* label : {labName, labOS, labVersion, labVendors})
         width = std::max(width, label->geometry().right() + 1 + 16 + 8);
     const QSize button = btnOK->sizeHint().expandedTo(QSize(75, 25));
     const int panelHeight = std::max(109, labComment->geometry().bottom() + 1 + 8);

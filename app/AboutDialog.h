@@ -1,4 +1,5 @@
-// The About window: the program's icon, name, platform line and version.
+// The About window: the program's icon, name, platform line and version,
+// and the vendor lists in use.
 #pragma once
 
 #include <QDialog>
@@ -10,13 +11,15 @@ class QPushButton;
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutDialog(QWidget* owner);
+    // vendorLists: one line on the vendor lists the window reads.
+    explicit AboutDialog(QWidget* owner, const QString& vendorLists = QString());
 
     QFrame* panMain = nullptr;
     QLabel* imgIcon = nullptr;
     QLabel* labName = nullptr;
     QLabel* labOS = nullptr;
     QLabel* labVersion = nullptr;
+    QLabel* labVendors = nullptr;
     QLabel* labComment = nullptr;
     QPushButton* btnOK = nullptr;
 

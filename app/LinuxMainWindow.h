@@ -8,4 +8,7 @@
 class LinuxMainWindow : private LinuxNetworkServices, public MainWindow {
 public:
     explicit LinuxMainWindow(QWidget* parent = nullptr) : MainWindow(services(), parent) {}
+    // Reads the vendor lists from these folders instead of the standard ones.
+    explicit LinuxMainWindow(const QStringList& vendorFolders, QWidget* parent = nullptr)
+        : MainWindow(services(), vendorFolders, parent) {}
 };

@@ -3,7 +3,7 @@
 #include "app/ActionLink.h"
 #include "app/EnterKey.h"
 #include "app/FirstFieldGroupBox.h"
-#include "app/TableVendors.h"
+#include "platform/TableVendorLookup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,7 +54,14 @@ void paintAsButtonFace(QLineEdit* edit) {
 } // namespace
 
 MainWindow::MainWindow(const NetworkServices& services, QWidget* parent)
-    : QMainWindow(parent), m_vendors(std::make_unique<TableVendors>(*this)) {
+    : MainWindow(services, StandardVendorFolders(), parent) {}
+
+MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
+                       QWidget* parent)
+    : QMainWindow(parent), m_vendorFolders(vendorFolders),
+      // The vendor lists are read while the window is built and shown.
+      m_vendorLoader(std::make_unique<VendorListLoader>(vendorFolders)),
+      m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

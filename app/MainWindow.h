@@ -7,10 +7,11 @@
 #include "core/Addresses.h"
 #include "core/NetworkServices.h"
 #include "platform/OUITable.h"
-#include "platform/SystemOUIFile.h"
+#include "platform/VendorListLoader.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr);
+    // The vendor lists are read from the first of these folders that holds
+    // an oui.txt (by default StandardVendorFolders()).
+    MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
@@ -63,16 +68,18 @@ public:
     void WuShowStatus(const QString& text);
     void WuTestActions();
 
-    // Vendor table: loaded once from oui.txt after start-up.
+    // Vendor table: read on a thread of its own from the window's creation,
+    // and taken into use by the first WuLoadOUI once that reading is done.
     TOUITable& vendorTable() { return m_vendorTable; }
-    // Set by the first load, whatever its outcome: the file is read only once.
+    // Set by the first WuLoadOUI, whatever the outcome: the lists are read
+    // only once.
     bool vendorsLoaded() const { return m_vendorsLoaded; }
-    // The system's copy of the list, read when the program's directory has none.
-    QString systemVendorFile = SystemOUIFileName();
-    // oui.txt in the program's directory when it is there, else the system's
-    // copy when that is there, else the program-directory name (whose open
-    // failure then names the place the user can put the file).
+    // The MA-L list read: oui.txt in the first of the vendor folders that
+    // holds one, else in the first folder (whose open failure then names the
+    // place the user can put the file).
     QString vendorFileName() const;
+    // The About box's line on the lists in use.
+    QString vendorListsSummary() const;
     void WuLoadOUI();
     void WuClearOUI();
     const TOUIData* WuFindOUI(std::int32_t oui) const;
@@ -99,12 +106,14 @@ private:
     void connectController();
     QLineEdit* fieldEdit(ActionController::Field field) const;
     void showVendor(const std::optional<Vendor>& vendor);
+    void takeLoadedVendors();
 
+    QStringList m_vendorFolders;
+    std::unique_ptr<VendorListLoader> m_vendorLoader;
     TOUITable m_vendorTable;
     bool m_vendorsLoaded = false;
-    // Closed: a load still queued opens nothing.
+    // Closed: a load still queued or under way shows nothing.
     bool m_closed = false;
-    class TableVendors;
-    std::unique_ptr<TableVendors> m_vendors;
+    std::unique_ptr<VendorLookup> m_vendors;
     ActionController* m_controller = nullptr;
 };

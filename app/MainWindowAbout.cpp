@@ -5,7 +5,7 @@
 #include <QPointer>
 
 void MainWindow::actAboutExecute() {
-    const QPointer<AboutDialog> dialog = new AboutDialog(this);
+    const QPointer<AboutDialog> dialog = new AboutDialog(this, vendorListsSummary());
     dialog->exec();
     if (dialog)
         dialog->deleteLater();

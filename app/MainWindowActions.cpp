@@ -1,7 +1,6 @@
 // The window's side of an action: commands go to the engine, and what the
 // engine reports goes into the fields, the commands' states and the status line.
 #include "app/MainWindow.h"
-#include "app/TableVendors.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,49 +1,44 @@
-// The main window's vendor table: organization and address by OUI.
+// The main window's vendor table: organization and address by MAC address.
 #include "app/MainWindow.h"
-#include "core/Addresses.h"
-#include "platform/StrFileStream.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLineEdit>
-
-#include <memory>
-
-QString MainWindow::vendorFileName() const {
-    const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
-    if (!QFileInfo::exists(own) && !systemVendorFile.isEmpty() &&
-        QFileInfo::exists(systemVendorFile))
-        return systemVendorFile;
-    return own;
-}
 
 void MainWindow::WuLoadOUI() {
     if (m_vendorsLoaded)
         return;
     m_vendorsLoaded = true;
-    const QString fileName = vendorFileName();
     WuShowStatus(QStringLiteral("Loading OUI's..."));
     if (m_closed)
         return;
+    // The lists have been read since the window's creation; without
+    // waiting for that here, the status follows once it is done.
+    if (m_vendorLoader->isFinished())
+        takeLoadedVendors();
+    else
+        connect(m_vendorLoader.get(), &VendorListLoader::finished, this,
+                &MainWindow::takeLoadedVendors, Qt::SingleShotConnection);
+}
 
-    QString failure;
-    {
-        // The commands are re-evaluated however the load ends.
-        struct TTestActionsAtEnd {
-            MainWindow* Form;
-            ~TTestActionsAtEnd() { Form->WuTestActions(); }
-        } testActions{this};
-        std::unique_ptr<TStrFileStreamW> stream;
-        try {
-            stream = std::make_unique<TStrFileStreamW>(fileName, fmOpenRead | fmShareDenyWrite);
-            const int count = m_vendorTable.Load(*stream);
-            WuShowStatus(QStringLiteral("Loaded %1 OUI's").arg(count));
-        } catch (const Exception& error) {
-            failure = error.Message();
-        }
-    }
-    if (!failure.isEmpty())
-        WuShowStatus(failure);
+void MainWindow::takeLoadedVendors() {
+    if (m_closed)
+        return;
+    VendorLists& lists = m_vendorLoader->lists();
+    m_vendorTable = std::move(lists.Table);
+    if (lists.Failure.isEmpty())
+        WuShowStatus(QStringLiteral("Loaded %1 OUI's").arg(lists.MaLCount()));
+    // The commands are re-evaluated however the load ends.
+    WuTestActions();
+    if (!lists.Failure.isEmpty())
+        WuShowStatus(lists.Failure);
+}
+
+QString MainWindow::vendorFileName() const {
+    return FindVendorFolder(m_vendorFolders) + QStringLiteral("/oui.txt");
+}
+
+QString MainWindow::vendorListsSummary() const {
+    // The reading thread owns the lists until it is done.
+    if (!m_vendorLoader->isFinished())
+        return QStringLiteral("Vendor lists: none");
+    return m_vendorLoader->lists().Summary();
 }
 
 void MainWindow::WuClearOUI() {

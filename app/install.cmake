@@ -28,7 +28,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "Lanrouse wakes a computer on the local network with a Wake-on-LAN datagram,\n\
 learns its adapter's MAC address by ARP or by a NetBIOS node-status query,\n\
-pings it, and shows the adapter's vendor from the IEEE OUI list.")
+pings it, and shows the adapter's vendor from the IEEE registries (ieee-data).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

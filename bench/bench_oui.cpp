@@ -1,16 +1,15 @@
-// Loading the IEEE OUI list: the project's loader against a plain read of the
-// same file (the floor), the memory the table adds, and one lookup at the far
-// end of the list.
-//   bench_oui [path-to-oui.txt]
-#include "app/LinuxMainWindow.h"
+// Loading the IEEE vendor lists (MA-L, MA-M, MA-S, IAB): the project's loader
+// against a plain read of the same files (the floor), the memory the table
+// adds, and lookups through the index.
+//   bench_oui [folder]   (default: the folder the program would read)
 #include "platform/OUITable.h"
 #include "platform/StrFileStream.h"
-#include "platform/SystemOUIFile.h"
+#include "platform/TableVendorLookup.h"
+#include "platform/VendorLists.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,80 +81,114 @@ template <typename F> void Measure(TTimes& times, F&& run) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir config; // the window's settings stay out of the user's own
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : SystemOUIFileName();
-    const QByteArray nativePath = QFile::encodeName(path);
-    const long fileSize = QFileInfo(path).size();
-    constexpr int Runs = 41;
-
-    const long lines = PlainLineCount(nativePath); // also brings the file into the cache
-    if (lines < 0) {
-        std::fprintf(stderr, "cannot read %s\n", nativePath.constData());
-        return 1;
+    QCoreApplication application(argc, argv);
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : FindVendorFolder(StandardVendorFolders());
+    std::vector<QByteArray> paths;
+    long filesSize = 0;
+    for (const char* name : {"oui.txt", "mam.txt", "oui36.txt", "iab.txt"}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        if (!QFileInfo::exists(path))
+            continue;
+        paths.push_back(QFile::encodeName(path));
+        filesSize += long(QFileInfo(path).size());
     }
-    // Floor and load take turns so both meet the same machine load; the best
+    const int Runs = qEnvironmentVariableIntValue("BENCH_OUI_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("BENCH_OUI_RUNS")
+                         : 41;
+
+    long lines = 0;
+    for (const QByteArray& path : paths) { // also brings the files into the cache
+        const long fileLines = PlainLineCount(path);
+        if (fileLines < 0) {
+            std::fprintf(stderr, "cannot read %s\n", path.constData());
+            return 1;
+        }
+        lines += fileLines;
+    }
+    const auto plainRead = [&] {
+        long counted = 0;
+        for (const QByteArray& path : paths)
+            counted += PlainLineCount(path);
+        return counted;
+    };
+    // Floor and loads take turns so all meet the same machine load; the best
     // run of each counts. The line count is checked so the reading cannot be
     // optimised away.
-    int count = 0;
     TTimes floor;
     TTimes load;
+    TTimes loadMaL;
     bool countsAgree = true;
+    std::array<int, VendorRegistryCount> counts{};
     for (int run = 0; run < Runs; ++run) {
-        Measure(floor, [&] { countsAgree &= PlainLineCount(nativePath) == lines; });
+        Measure(floor, [&] { countsAgree &= plainRead() == lines; });
         Measure(load, [&] {
+            VendorLists lists;
+            LoadVendorLists(lists, {folder});
+            counts = lists.Counts;
+        });
+        Measure(loadMaL, [&] {
             TOUITable table;
-            TStrFileStreamW stream(path, 32);
-            count = table.Load(stream);
+            TStrFileStreamW stream(folder + QStringLiteral("/oui.txt"), 32);
+            table.Load(stream);
         });
     }
     if (!countsAgree)
-        std::fprintf(stderr, "the file changed while it was measured\n");
+        std::fprintf(stderr, "the files changed while they were measured\n");
 
-    // Memory: the window's table, measured around its load.
-    LinuxMainWindow form;
-    TOUITable& table = form.vendorTable();
+    // Memory: one load as the program does it, measured around it.
+    VendorLists lists;
     ::malloc_trim(0);
     const long residentBefore = ResidentBytes();
-    {
-        TStrFileStreamW stream(path, 32);
-        table.Load(stream);
-    }
+    LoadVendorLists(lists, {folder});
     const long residentAfter = ResidentBytes();
-    const double held = double(table.HeldBytes());
+    const double held = double(lists.Table.HeldBytes());
     const double residentAdded = double(residentAfter - residentBefore);
 
-    // Lookup: the file's first entry is the list's last record.
-    const TOUIData* last = table.First();
-    while (last && last->Next)
-        last = last->Next;
-    const std::int32_t farOUI = last ? last->OUI : 0;
-    const auto lookupStart = Clock::now();
-    const TOUIData* found = form.WuFindOUI(farOUI);
-    const double oneLookup = Seconds(Clock::now() - lookupStart);
-    constexpr int Lookups = 1000;
-    const auto manyStart = Clock::now();
-    for (int i = 0; i < Lookups; ++i)
-        found = form.WuFindOUI(farOUI);
-    const double averageLookup = Seconds(Clock::now() - manyStart) / Lookups;
+    // Lookups: every record's first address in turn, then the same through
+    // the engine's interface, texts included.
+    std::vector<TMACAddress> macs;
+    for (const TOUIData* record = lists.Table.First(); record; record = record->Next) {
+        const std::uint64_t value = (std::uint64_t(record->OUI) << 24) |
+                                    (std::uint64_t(record->Block) << (48 - record->Bits));
+        TMACAddress mac{};
+        for (std::size_t octet = 0; octet < 6; ++octet)
+            mac[octet] = std::uint8_t(value >> (8 * octet));
+        macs.push_back(mac);
+    }
+    std::reverse(macs.begin(), macs.end()); // file order
+    int found = 0;
+    const auto tableStart = Clock::now();
+    for (const TMACAddress& mac : macs)
+        found += lists.Table.FindMAC(mac) != nullptr;
+    const double tableLookup = Seconds(Clock::now() - tableStart) / double(macs.size());
+    const TableVendorLookup vendors(lists.Table);
+    qsizetype textLength = 0;
+    const auto vendorStart = Clock::now();
+    for (const TMACAddress& mac : macs)
+        if (const std::optional<Vendor> vendor = vendors.find(mac))
+            textLength += vendor->organization.size();
+    const double vendorLookup = Seconds(Clock::now() - vendorStart) / double(macs.size());
 
-    std::printf("file: %s, %ld octets, %ld lines, %d entries loaded\n", nativePath.constData(),
-                fileSize, lines, count);
-    std::printf("best of %d runs each:             wall clock   thread CPU\n", Runs);
-    std::printf("plain read + line count (floor): %8.3f ms  %8.3f ms\n", floor.Wall * 1e3,
-                floor.CPU * 1e3);
-    std::printf("load with the project's loader:  %8.3f ms  %8.3f ms\n", load.Wall * 1e3,
+    std::printf("folder: %s, %zu lists, %ld octets, %ld lines; entries MA-L %d, MA-M %d, "
+                "MA-S %d, IAB %d\n",
+                QFile::encodeName(folder).constData(), paths.size(), filesSize, lines,
+                counts[int(VendorRegistry::MaL)], counts[int(VendorRegistry::MaM)],
+                counts[int(VendorRegistry::MaS)], counts[int(VendorRegistry::Iab)]);
+    std::printf("best of %d runs each:                      wall clock   thread CPU\n", Runs);
+    std::printf("plain read + line count, all lists (floor): %8.3f ms  %8.3f ms\n",
+                floor.Wall * 1e3, floor.CPU * 1e3);
+    std::printf("load of all lists with the index:           %8.3f ms  %8.3f ms\n", load.Wall * 1e3,
                 load.CPU * 1e3);
-    std::printf("ratio load/floor:                %8.2fx    %8.2fx   (goal <= 3x)\n",
+    std::printf("  of which oui.txt alone:                    %8.3f ms  %8.3f ms\n",
+                loadMaL.Wall * 1e3, loadMaL.CPU * 1e3);
+    std::printf("ratio load/floor:                           %8.2fx    %8.2fx   (goal <= 3x)\n",
                 load.Wall / floor.Wall, load.CPU / floor.CPU);
-    std::printf("memory the table adds: resident %.0f octets = %.2fx the file (goal <= 1.5x); "
-                "the table holds %.0f octets = %.2fx the file\n",
-                residentAdded, residentAdded / double(fileSize), held, held / double(fileSize));
-    std::printf("WuFindOUI at the far end (%06X, %s): one call %.1f us, average of %d %.1f us\n",
-                unsigned(farOUI), found ? "found" : "not found", oneLookup * 1e6, Lookups,
-                averageLookup * 1e6);
-    return found ? 0 : 1;
+    std::printf("memory the table adds: resident %.0f octets = %.2fx the lists (goal <= 1.5x); "
+                "the table holds %.0f octets = %.2fx the lists\n",
+                residentAdded, residentAdded / double(filesSize), held, held / double(filesSize));
+    std::printf("lookup of each record's first address (%zu, %d found): table %.3f us, with "
+                "its texts as the engine gets them %.3f us (goal < 1 us)\n",
+                macs.size(), found, tableLookup * 1e6, vendorLookup * 1e6);
+    return found == int(macs.size()) && textLength > 0 ? 0 : 1;
 }

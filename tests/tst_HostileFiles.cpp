@@ -1,11 +1,11 @@
 // Files that anyone with the user's rights may have damaged or forged: the
-// vendor list oui.txt and the settings file. The real main window starts
+// vendor lists (oui.txt and the block lists mam.txt, oui36.txt, iab.txt) and
+// the settings file. The real main window starts
 // with each, uses what it can read and keeps working.
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
 #include "platform/PriorityClass.h"
 #include "platform/RegistryIniFile.h"
-#include "platform/SystemOUIFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,6 +29,14 @@ namespace {
 const QByteArray GoodEntry("\n\nAC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
                            "ACDE48     (base 16)\t\tEXAMPLE NETWORKS LTD.\n"
                            "\t\t\t\t12 SAMPLE STREET\n\t\t\t\tUS\n\n");
+
+// A block entry every hostile block list ends with: a 28-bit block in
+// mam.txt, a 36-bit one elsewhere.
+QByteArray GoodBlockEntry(const QString& list) {
+    const QByteArray range = list == QLatin1String("mam.txt") ? "D00000-DFFFFF" : "D12000-D12FFF";
+    return "\n\nAC-DE-48   (hex)\t\tBLOCK MAKER\n" + range +
+           "     (base 16)\t\tBLOCK MAKER\n\t\t\t\t1 BLOCK ROAD\n\n";
+}
 
 // The octets of a literal, NUL octets included.
 template <std::size_t N> QByteArray Octets(const char (&text)[N]) {
@@ -59,11 +67,18 @@ private slots:
     void vendorList_data();
     void vendorList();
     void vendorListWithHugeLine();
+    void blockList_data();
+    void blockList();
     void settings_data();
     void settings();
 
 private:
     QString ouiFile() const { return FDir.filePath(QStringLiteral("oui.txt")); }
+    QStringList listFiles() const {
+        return {ouiFile(), FDir.filePath(QStringLiteral("mam.txt")),
+                FDir.filePath(QStringLiteral("oui36.txt")),
+                FDir.filePath(QStringLiteral("iab.txt"))};
+    }
     QString settingsFile() const {
         return FDir.path() + QStringLiteral("/config/Tarnwick/Lanrouse/1.0.conf");
     }
@@ -92,12 +107,14 @@ void TestHostileFiles::initTestCase() {
 }
 
 void TestHostileFiles::init() {
-    QFile::remove(ouiFile());
+    for (const QString& list : listFiles())
+        QFile::remove(list);
     QFile::remove(settingsFile());
 }
 
 void TestHostileFiles::cleanup() {
-    QFile::remove(ouiFile());
+    for (const QString& list : listFiles())
+        QFile::remove(list);
     setpriority(PRIO_PROCESS, 0, FStartNice);
 }
 
@@ -109,12 +126,11 @@ void TestHostileFiles::writeFile(const QString& name, const QByteArray& content)
 }
 
 void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookups) {
-    LinuxMainWindow window;
-    window.systemVendorFile = ouiFile();
+    LinuxMainWindow window({FDir.path()});
     window.show();
     QCOMPARE(window.vendorFileName(), ouiFile());
     window.WuLoadOUI();
-    QCOMPARE(window.stbStatusPanel->text(), QStringLiteral("Loaded %1 OUI's").arg(count));
+    QTRY_COMPARE(window.stbStatusPanel->text(), QStringLiteral("Loaded %1 OUI's").arg(count));
     QVERIFY(window.actWuGetMAC->isEnabled());
     for (const QStringList& lookup : lookups) {
         TMACAddress mac{};
@@ -208,6 +224,56 @@ void TestHostileFiles::vendorListWithHugeLine() {
     loadAndLookUp(3, {{"00-00-08-00-00-00", "BEFORE", "FIRST STREET"},
                       {"00-00-09-00-00-00", "INSIDE", "SECOND STREET"},
                       {"AC-DE-48-01-02-03", "EXAMPLE NETWORKS LTD.", "12 SAMPLE STREET, US"}});
+}
+
+// A damaged block list beside a sound oui.txt: what can be read of it is
+// used, and the MA-L list is as good as ever.
+void TestHostileFiles::blockList_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QStringList>>("lookups");
+    const QStringList maL{"AC-DE-48-01-02-03", "EXAMPLE NETWORKS LTD.", "12 SAMPLE STREET, US"};
+    const QStringList block{"AC-DE-48-D1-23-45", "BLOCK MAKER", "1 BLOCK ROAD"};
+    for (const char* name : {"mam.txt", "oui36.txt", "iab.txt"}) {
+        const QString list = QLatin1String(name);
+        const QByteArray good = GoodBlockEntry(list);
+        const auto row = [&](const char* what) -> QTestData& {
+            return QTest::addRow("%s %s", name, what) << list;
+        };
+        row("binary garbage") << Garbage(1 << 20, 20261217) + good
+                              << QList<QStringList>{maL, block};
+        row("NUL octets") << Octets("00-00-01\0(hex)\tNUL\n000000-0FFFFF\0(base 16)\n\n") + good
+                          << QList<QStringList>{block, {"00-00-01-01-00-00", "NUL", ""}};
+        // Ranges that are no 28- or 36-bit block name no block.
+        row("odd ranges") << QByteArray("00-00-01   (hex)\t\tODD\n100000-2FFFFF  (base 16)\n"
+                                        "\t\tNOT ALIGNED\n\n"
+                                        "00-00-02   (hex)\t\tREVERSED\nFFFFFF-000000  (base 16)\n\n"
+                                        "00-00-03   (hex)\t\tWHOLE\n000000-FFFFFF  (base 16)\n\n"
+                                        "00-00-04   (hex)\t\tSHORT\n000000-000FF  (base 16)\n\n"
+                                        "00-00-05   (hex)\t\tGLUED\n000000-000FFFX (base 16)\n\n"
+                                        "00-00-06   (hex)\t\tNO RANGE\n\t\tSTREET\n\n"
+                                        "00-00-07   (hex)\t\tINDENTED\n 000000-000FFF\n\n") +
+                                 good
+                          << QList<QStringList>{block,
+                                                {"00-00-01-10-00-00", "", ""},
+                                                {"00-00-02-00-00-00", "", ""},
+                                                {"00-00-03-00-00-00", "", ""},
+                                                {"00-00-04-00-00-00", "", ""},
+                                                {"00-00-05-00-00-00", "", ""},
+                                                {"00-00-06-00-00-00", "", ""},
+                                                {"00-00-07-00-00-00", "", ""}};
+        row("empty") << QByteArray()
+                     << QList<QStringList>{maL, {"AC-DE-48-D1-23-45", maL[1], maL[2]}};
+    }
+}
+
+void TestHostileFiles::blockList() {
+    QFETCH(QString, list);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<QStringList>, lookups);
+    writeFile(ouiFile(), GoodEntry);
+    writeFile(FDir.filePath(list), content);
+    loadAndLookUp(1, lookups);
 }
 
 void TestHostileFiles::settings_data() {

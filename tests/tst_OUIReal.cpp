@@ -1,10 +1,9 @@
-// The vendor table with the real IEEE list from ieee-data, shown in the real
+// The vendor table with the real IEEE lists from ieee-data, shown in the real
 // main window. Only the table's own load and show steps are driven; nothing
 // here touches the network.
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
 #include "platform/OUITable.h"
-#include "platform/SystemOUIFile.h"
 
 #include <QAction>
 #include <QFile>
@@ -30,16 +29,26 @@ private slots:
 
 private:
     void StartForm();
+    // WuLoadOUI, and the wait for the lists read since the window's creation.
+    void LoadNow();
     QString Status() const { return FForm->stbStatusPanel->text(); }
 
     QTemporaryDir FConfig;
     MainWindow* FForm = nullptr;
 };
 
+namespace {
+
+// The system's lists as the window finds them: fresh ones first.
+const QString SystemFolder = QStringLiteral("/var/lib/ieee-data");
+const QString SystemOUIFile = SystemFolder + QStringLiteral("/oui.txt");
+
+} // namespace
+
 void TestOUIReal::initTestCase() {
     // Keep the window's settings away from the user's own.
     qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
-    QVERIFY2(QFile::exists(SystemOUIFileName()),
+    QVERIFY2(QFile::exists(SystemOUIFile),
              "the ieee-data package is missing: run scripts/deps test");
     // These tests read the system's copy: no oui.txt beside the test program.
     QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt")));
@@ -56,13 +65,18 @@ void TestOUIReal::StartForm() {
     FForm = new LinuxMainWindow;
 }
 
+void TestOUIReal::LoadNow() {
+    FForm->WuLoadOUI();
+    QTRY_VERIFY(Status() != QStringLiteral("Loading OUI's..."));
+}
+
 void TestOUIReal::countMatchesHeaderLines() {
     StartForm();
-    QCOMPARE(FForm->vendorFileName(), SystemOUIFileName());
-    FForm->WuLoadOUI();
+    QCOMPARE(FForm->vendorFileName(), SystemOUIFile);
+    LoadNow();
     QVERIFY(FForm->vendorsLoaded());
 
-    QFile file(SystemOUIFileName());
+    QFile file(SystemOUIFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());
     static const QRegularExpression header(
@@ -87,6 +101,24 @@ void TestOUIReal::showsVendors_data() {
                                << QString::fromUtf8("ITF Fröschl GmbH")
                                << QString::fromUtf8("Hauserbachstraße 9, Walderbach  Bavaria  "
                                                     "93194, DE");
+    // Blocks of "IEEE Registration Authority" entries, split further.
+    QTest::newRow("MA-M") << QByteArray("FC-D2-B6-E1-23-45") << "Univer S.p.A."
+                          << "Via Eraclito 31, Milan    20128, IT";
+    QTest::newRow("MA-S") << QByteArray("70-B3-D5-F2-F1-23") << "TELEPLATFORMS"
+                          << "Polbina st., 3/1, Moscow    109388, RU";
+    QTest::newRow("IAB") << QByteArray("00-50-C2-7D-5F-FF") << "DEUTA-WERKE GmbH"
+                         << "Paffrather Strasse 140, Bergisch-Gladbach  NRW  51465, DE";
+    // The address's own bits speak only where no registry does.
+    QTest::newRow("locally administered")
+        << QByteArray("02-1A-2B-3C-4D-5E") << "Locally administered address"
+        << "";
+    QTest::newRow("locally administered, registered")
+        << QByteArray("02-07-01-00-00-01") << "RACAL-DATACOM"
+        << "LAN INTERNETWORKING DIVISION, BOXBOROUGH  MA  01719, US";
+    QTest::newRow("multicast") << QByteArray("01-00-5E-00-00-FB") << "Multicast address"
+                               << "";
+    QTest::newRow("multicast, registered") << QByteArray("11-00-AA-00-00-01") << "Private"
+                                           << "";
 }
 
 void TestOUIReal::showsVendors() {
@@ -94,7 +126,7 @@ void TestOUIReal::showsVendors() {
     QFETCH(QString, organization);
     QFETCH(QString, address);
     StartForm();
-    FForm->WuLoadOUI();
+    LoadNow();
     TMACAddress value{};
     std::size_t cursor = 0;
     QVERIFY(ParseMAC(mac.toStdString(), cursor, value));
@@ -107,8 +139,9 @@ void TestOUIReal::showsVendors() {
 
 void TestOUIReal::unknownOUILeavesFieldsAlone() {
     StartForm();
-    FForm->WuLoadOUI();
-    std::int32_t unknown = 0xFFFFFF;
+    LoadNow();
+    // Universally administered and no group address: nothing but the table speaks.
+    std::int32_t unknown = 0xFCFFFF;
     while (FForm->WuFindOUI(unknown))
         --unknown;
     const TMACAddress mac{0x33,
@@ -130,7 +163,7 @@ void TestOUIReal::unknownOUILeavesFieldsAlone() {
 void TestOUIReal::secondMessageChangesNothing() {
     StartForm();
     // The message the window posted at creation loads the table.
-    QTRY_VERIFY(FForm->vendorsLoaded());
+    QTRY_VERIFY(!FForm->vendorTable().Empty());
     const TOUIData* head = FForm->vendorTable().First();
     QVERIFY(head);
     const QString loaded = Status();
@@ -145,12 +178,12 @@ void TestOUIReal::secondMessageChangesNothing() {
 
 void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
-    StartForm();
-    FForm->systemVendorFile = QStringLiteral("/nonexistent/ieee-data/oui.txt");
+    FForm = new LinuxMainWindow(
+        {QCoreApplication::applicationDirPath(), QStringLiteral("/nonexistent/ieee-data")});
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm));
-    QTRY_VERIFY(FForm->vendorsLoaded());
-    QCOMPARE(Status(), QStringLiteral("Cannot open file ") + expected);
+    QTRY_COMPARE(Status(), QStringLiteral("Cannot open file ") + expected);
+    QVERIFY(FForm->vendorsLoaded());
     QVERIFY(FForm->vendorTable().Empty());
     // The commands were re-evaluated and the window goes on as usual.
     QCOMPARE(FForm->actWuPing->isEnabled(), FForm->actWuWakeUp->isEnabled());
@@ -159,8 +192,7 @@ void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     QCOMPARE(FForm->txtWuOrganization->text(), QStringLiteral("kept"));
     FForm->WuShowStatus(QStringLiteral("Next"));
     QCOMPARE(Status(), QStringLiteral("Next"));
-    // No second attempt, even now that a list could be found.
-    FForm->systemVendorFile = SystemOUIFileName();
+    // No second attempt.
     FForm->WuLoadOUI();
     QVERIFY(FForm->vendorTable().Empty());
     QCOMPARE(Status(), QStringLiteral("Next"));
@@ -171,6 +203,9 @@ void TestOUIReal::closingWhileLoadingOpensNothing() {
     FForm->close();
     FForm->WuLoadOUI();
     QVERIFY(FForm->vendorsLoaded());
+    // Once the reading has ended, a closed window has taken nothing from it.
+    QTRY_VERIFY(FForm->vendorListsSummary().startsWith(QStringLiteral("Vendor lists of ")));
+    QCoreApplication::processEvents();
     QVERIFY(FForm->vendorTable().Empty());
     QCOMPARE(Status(), QStringLiteral("Loading OUI's..."));
 }

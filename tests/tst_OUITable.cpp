@@ -8,12 +8,17 @@
 
 namespace {
 
-// "ACDE48|organization|address" for each record from the head.
+// "ACDE48|organization|address" for each record from the head; a smaller
+// block shows its further bits after a slash: "ACDE48/D|..." or "ACDE48/D12|...".
 QStringList Records(const TOUITable& table) {
     QStringList records;
     for (const TOUIData* record = table.First(); record; record = record->Next)
-        records << QStringLiteral("%1|%2|%3")
+        records << QStringLiteral("%1%2|%3|%4")
                        .arg(record->OUI, 6, 16, QChar(u'0'))
+                       .arg(record->Bits == 24
+                                ? QString()
+                                : QStringLiteral("/%1").arg(record->Block, (record->Bits - 24) / 4,
+                                                            16, QChar(u'0')))
                        .toUpper()
                        .arg(QString::fromLatin1(record->Organization.data(),
                                                 qsizetype(record->Organization.size())),
@@ -42,13 +47,17 @@ private slots:
     void readFailureKeepsRecords();
     void clear();
     void manyLongEntriesKeptWhole();
+    void blockGrammar_data();
+    void blockGrammar();
+    void longestBlockFirst();
+    void moveHandsOverEverything();
 
 private:
-    int Load(TOUITable& table, const QByteArray& content);
+    int Load(TOUITable& table, const QByteArray& content, bool blocks = false);
     QTemporaryDir FDir;
 };
 
-int TestOUITable::Load(TOUITable& table, const QByteArray& content) {
+int TestOUITable::Load(TOUITable& table, const QByteArray& content, bool blocks) {
     const QString path = FDir.filePath(QStringLiteral("oui.txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -56,7 +65,7 @@ int TestOUITable::Load(TOUITable& table, const QByteArray& content) {
         qFatal("cannot write the fixture");
     file.close();
     TStrFileStreamW stream(path, 32);
-    return table.Load(stream);
+    return blocks ? table.LoadBlocks(stream) : table.Load(stream);
 }
 
 void TestOUITable::grammar_data() {
@@ -201,6 +210,86 @@ void TestOUITable::manyLongEntriesKeptWhole() {
         QCOMPARE(record->Address, (street + ", " + QByteArray::number(i) + " TOWN").toStdString());
     }
     QCOMPARE(seen, 30000);
+}
+
+// The block lists: the MA-L grammar, and a range line at the left margin
+// that makes the entry a 28- or 36-bit block.
+void TestOUITable::blockGrammar_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("records");
+    const QByteArray maM = "FC-D2-B6   (hex)\t\tUniver S.p.A.\r\n"
+                           "E00000-EFFFFF     (base 16)\t\tUniver S.p.A.\r\n"
+                           "\t\t\t\tVia Eraclito 31\r\n\t\t\t\tIT\r\n\r\n";
+    QTest::newRow("MA-M entry") << maM << QStringList{"FCD2B6/E|Univer S.p.A.|Via Eraclito 31, IT"};
+    QTest::newRow("MA-S entry") << QByteArray("70-B3-D5   (hex)\t\tTELEPLATFORMS\n"
+                                              "F2F000-F2FFFF     (base 16)\t\tTELEPLATFORMS\n"
+                                              "\t\t\t\tMoscow    109388 \n\n")
+                                << QStringList{"70B3D5/F2F|TELEPLATFORMS|Moscow    109388"};
+    QTest::newRow("IAB entry, padded with blanks")
+        << QByteArray("00-50-C2                      (hex)                         DEUTA   \n"
+                      "7D5000-7D5FFF                 (base 16)                     DEUTA   \n"
+                      "                                                            DE      \n"
+                      "                                                                    \n")
+        << QStringList{"0050C2/7D5|DEUTA|DE"};
+    QTest::newRow("lower-case range, range after the address")
+        << QByteArray("ac-de-48 (hex) Late Co\n\tStreet\nd00000-dfffff (base 16)\n")
+        << QStringList{"ACDE48/D|Late Co|Street"};
+    QTest::newRow("first range counts")
+        << QByteArray("AC-DE-48 (hex) Two Co\n001000-001FFF (base 16)\n002000-002FFF (base 16)\n\n")
+        << QStringList{"ACDE48/001|Two Co|"};
+    QTest::newRow("no block without a range")
+        << QByteArray("AC-DE-48 (hex) No Range Co\nACDE48 (base 16)\n\tStreet\n\n"
+                      "AC-DE-48 (hex) Odd Co\n000800-0017FF (base 16)\n\n"
+                      "AC-DE-48 (hex) Big Co\n000000-1FFFFF (base 16)\n\n")
+        << QStringList{};
+}
+
+void TestOUITable::blockGrammar() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, records);
+    TOUITable table;
+    QCOMPARE(Load(table, content, true), records.size());
+    QCOMPARE(Records(table), records);
+}
+
+void TestOUITable::longestBlockFirst() {
+    TOUITable table;
+    QCOMPARE(Load(table, "FC-D2-B6 (hex) IEEE Registration Authority\n\n"
+                         "AC-DE-48 (hex) Whole Co\n\n"),
+             2);
+    QCOMPARE(Load(table,
+                  "FC-D2-B6 (hex) Old M Co\nE00000-EFFFFF (base 16)\n\n"
+                  "FC-D2-B6 (hex) M Co\nE00000-EFFFFF (base 16)\n\n",
+                  true),
+             2);
+    QCOMPARE(Load(table, "FC-D2-B6 (hex) S Co\nE12000-E12FFF (base 16)\n\n", true), 1);
+    const auto organization = [&](std::uint8_t fourth, std::uint8_t fifth) {
+        const TOUIData* found = table.FindMAC({0x01, fifth, fourth, 0xB6, 0xD2, 0xFC});
+        return found ? QString::fromLatin1(found->Organization.data(),
+                                           qsizetype(found->Organization.size()))
+                     : QString();
+    };
+    QCOMPARE(organization(0xE1, 0x23), QStringLiteral("S Co"));
+    QCOMPARE(organization(0xE1, 0x33), QStringLiteral("M Co"));
+    QCOMPARE(organization(0xEF, 0xFF), QStringLiteral("M Co"));
+    QCOMPARE(organization(0xF0, 0x00), QStringLiteral("IEEE Registration Authority"));
+    QCOMPARE(organization(0xDF, 0xFF), QStringLiteral("IEEE Registration Authority"));
+    // Find is the MA-L lookup alone.
+    QCOMPARE(table.Find(0xFCD2B6)->Organization, "IEEE Registration Authority");
+    QCOMPARE(table.FindMAC({0, 0, 0, 0x48, 0xDE, 0xAC})->Organization, "Whole Co");
+    QCOMPARE(table.FindMAC({0, 0, 0, 0x49, 0xDE, 0xAC}), nullptr);
+}
+
+void TestOUITable::moveHandsOverEverything() {
+    TOUITable table;
+    QCOMPARE(Load(table, WorkedExample), 1);
+    TOUITable moved(std::move(table));
+    QVERIFY(table.Empty());
+    QCOMPARE(table.Find(0xACDE48), nullptr);
+    QCOMPARE(moved.Find(0xACDE48)->Address, "12 SAMPLE STREET, SPRINGFIELD, US");
+    table = std::move(moved);
+    QCOMPARE(table.Find(0xACDE48)->Organization, "EXAMPLE NETWORKS LTD.");
+    QCOMPARE(moved.Find(0xACDE48), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestOUITable)

@@ -1,5 +1,7 @@
 #include "core/OctetText.h"
 
+#include <QUtf8StringView>
+
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -44,6 +46,10 @@ int Utf8Sequence(std::string_view text, std::size_t position, char32_t& code) {
 } // namespace
 
 QString OctetsToText(std::string_view octets) {
+    // Nearly every text is valid UTF-8 (plain ASCII mostly): one conversion.
+    const QUtf8StringView utf8(octets.data(), static_cast<qsizetype>(octets.size()));
+    if (utf8.isValidUtf8())
+        return utf8.toString();
     QString text;
     text.reserve(static_cast<qsizetype>(octets.size()));
     std::size_t position = 0;

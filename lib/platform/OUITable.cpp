@@ -4,9 +4,11 @@
 #include "platform/LargeBlock.h"
 #include "platform/StrFileStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -53,10 +55,81 @@ bool ParseHeader(std::string_view line, std::int32_t& oui, std::string_view& org
     return true;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Six hexadecimal digits from line[at]; false unless all six are there.
+bool ParseHex24(std::string_view line, std::size_t at, std::uint32_t& value) {
+    value = 0;
+    for (std::size_t end = at + 6; at < end; ++at) {
+        const int digit = at < line.size() ? HexDigit(line[at]) : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + std::uint32_t(digit);
+    }
+    return true;
+}
+
+// A block's range line: "D00000-DFFFFF     (base 16)\t\tNAME", the last three
+// octets of the block's first and last address. A range of 2^20 addresses
+// from a multiple of it is a 28-bit block, one of 2^12 a 36-bit block. False
+// for any other line.
+bool ParseRange(std::string_view line, int& bits, std::uint16_t& block) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    if (line.size() < 14 || line[6] != '-' || !IsBlank(line[13]) || !ParseHex24(line, 0, first) ||
+        !ParseHex24(line, 7, last) || last < first)
+        return false;
+    const std::uint32_t size = last - first + 1;
+    if (size == 0x100000 && (first & 0xFFFFF) == 0) {
+        bits = 28;
+        block = std::uint16_t(first >> 20);
+        return true;
+    }
+    if (size == 0x1000 && (first & 0xFFF) == 0) {
+        bits = 36;
+        block = std::uint16_t(first >> 12);
+        return true;
+    }
+    return false;
+}
+
+// The index's key of a block: its length and its bits, never 0.
+std::uint64_t BlockKey(int bits, std::uint32_t oui, std::uint32_t block) {
+    return (std::uint64_t(bits) << 40) | (std::uint64_t(oui) << (bits - 24)) | block;
+}
+
+std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
 } // namespace
 
 TOUITable::~TOUITable() {
     Clear();
+}
+
+TOUITable::TOUITable(TOUITable&& other) noexcept {
+    *this = std::move(other);
+}
+
+TOUITable& TOUITable::operator=(TOUITable&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        std::swap(FHead, other.FHead);
+        std::swap(FBlocks, other.FBlocks);
+        std::swap(FBlockUsed, other.FBlockUsed);
+        std::swap(FIndex, other.FIndex);
+        std::swap(FIndexed, other.FIndexed);
+    }
+    return *this;
 }
 
 void* TOUITable::Take(std::size_t size, std::size_t alignment) {
@@ -98,18 +171,60 @@ void TOUITable::Extend(std::string_view& text, std::string_view piece) {
     text = {text.data(), text.size() + piece.size()};
 }
 
-void TOUITable::Link(std::int32_t oui, std::string_view organization, std::string_view address) {
+void TOUITable::Link(std::int32_t oui, int bits, std::uint16_t block, std::string_view organization,
+                     std::string_view address) {
     TOUIData* record = new (Take(sizeof(TOUIData), alignof(TOUIData))) TOUIData;
     record->OUI = oui;
+    record->Bits = std::uint8_t(bits);
+    record->Block = block;
     record->Organization = organization;
     record->Address = address;
     record->Next = FHead;
     FHead = record;
+    Index(record);
+}
+
+void TOUITable::Index(const TOUIData* record) {
+    if ((FIndexed + 1) * 2 > FIndex.size()) {
+        std::vector<TIndexSlot> old(std::max<std::size_t>(1024, FIndex.size() * 2));
+        old.swap(FIndex);
+        FIndexed = 0;
+        for (const TIndexSlot& slot : old)
+            if (slot.Key != 0)
+                Index(slot.Record);
+    }
+    const std::uint64_t key = BlockKey(record->Bits, std::uint32_t(record->OUI), record->Block);
+    const std::size_t mask = FIndex.size() - 1;
+    for (std::size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+        TIndexSlot& slot = FIndex[at];
+        if (slot.Key == 0) {
+            slot = {key, record};
+            ++FIndexed;
+            return;
+        }
+        if (slot.Key == key) {
+            slot.Record = record; // the newer entry wins
+            return;
+        }
+    }
+}
+
+const TOUIData* TOUITable::Lookup(std::uint64_t key) const {
+    if (FIndex.empty())
+        return nullptr;
+    const std::size_t mask = FIndex.size() - 1;
+    for (std::size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+        const TIndexSlot& slot = FIndex[at];
+        if (slot.Key == key)
+            return slot.Record;
+        if (slot.Key == 0)
+            return nullptr;
+    }
 }
 
 void TOUITable::Add(std::int32_t oui, std::string_view organization, std::string_view address) {
     const std::string_view keptOrganization = Keep(organization);
-    Link(oui, keptOrganization, Keep(address));
+    Link(oui, 24, 0, keptOrganization, Keep(address));
 }
 
 void TOUITable::Clear() {
@@ -119,35 +234,58 @@ void TOUITable::Clear() {
         FreeLargeBlock(block.Base, block.Size);
     FBlocks.clear();
     FBlockUsed = 0;
+    FIndex.clear();
+    FIndexed = 0;
 }
 
 std::size_t TOUITable::HeldBytes() const {
     std::size_t held = 0;
     for (const TBlock& block : FBlocks)
         held += block.Size;
-    return held;
+    return held + FIndex.capacity() * sizeof(TIndexSlot);
 }
 
 const TOUIData* TOUITable::Find(std::int32_t oui) const {
-    for (const TOUIData* record = FHead; record; record = record->Next)
-        if (record->OUI == oui)
-            return record;
-    return nullptr;
+    if (oui < 0 || oui > 0xFFFFFF)
+        return nullptr;
+    return Lookup(BlockKey(24, std::uint32_t(oui), 0));
+}
+
+const TOUIData* TOUITable::FindMAC(const TMACAddress& mac) const {
+    const std::uint32_t oui = std::uint32_t(mac[5] << 16 | mac[4] << 8 | mac[3]);
+    const std::uint32_t rest = std::uint32_t(mac[2] << 16 | mac[1] << 8 | mac[0]);
+    if (const TOUIData* found = Lookup(BlockKey(36, oui, rest >> 12)))
+        return found;
+    if (const TOUIData* found = Lookup(BlockKey(28, oui, rest >> 20)))
+        return found;
+    return Lookup(BlockKey(24, oui, 0));
 }
 
 int TOUITable::Load(TStrFileStreamW& stream) {
+    return LoadEntries(stream, false);
+}
+
+int TOUITable::LoadBlocks(TStrFileStreamW& stream) {
+    return LoadEntries(stream, true);
+}
+
+int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
     int count = 0;
     std::int32_t openOUI = -1;
+    // An MA-L entry is a 24-bit block; a smaller block needs its range line.
+    int bits = blocks ? 0 : 24;
+    std::uint16_t block = 0;
     // The open entry's texts are kept in the table as they are read: an entry
     // that opens with an organization always becomes a record.
     std::string_view organization;
     std::string_view address;
     auto endEntry = [&] {
-        if (openOUI >= 0 && !organization.empty()) {
-            Link(openOUI, organization, address);
+        if (openOUI >= 0 && !organization.empty() && bits != 0) {
+            Link(openOUI, bits, block, organization, address);
             ++count;
         }
         openOUI = -1;
+        bits = blocks ? 0 : 24;
         organization = {};
         address = {};
     };
@@ -161,9 +299,13 @@ int TOUITable::Load(TStrFileStreamW& stream) {
                 openOUI = -1;
             continue;
         }
-        // Lines at the left margin, such as "(base 16)" lines, say nothing new.
-        if (!line.empty() && !IsBlank(line.front()))
+        // Lines at the left margin, such as "(base 16)" lines, say nothing
+        // new, but for the range of a smaller block.
+        if (!line.empty() && !IsBlank(line.front())) {
+            if (blocks && bits == 0)
+                ParseRange(line, bits, block);
             continue;
+        }
         const std::string_view text = TrimBlanks(line);
         if (text.empty()) {
             endEntry();

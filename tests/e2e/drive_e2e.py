@@ -244,9 +244,20 @@ def magic_packet_ok(line, destination):
             and int(parts[4]) == 198 and data == b"\xff" * 6 + TARGET_MAC_OCTETS * 32)
 
 
+def vendor_list():
+    # The installed program has no list of its own beside it: it reads the
+    # system's, fresh ones first.
+    beside = os.path.join(os.path.dirname(PROGRAM), "oui.txt")
+    check(not os.path.exists(beside), "the install put no oui.txt beside the program")
+    for folder in ("/var/lib/ieee-data", "/usr/share/ieee-data"):
+        if os.path.exists(os.path.join(folder, "oui.txt")):
+            return os.path.join(folder, "oui.txt")
+    return beside
+
+
 def vendor_of(mac):
     prefix = mac[:8].upper()
-    with open(os.path.join(os.path.dirname(PROGRAM), "oui.txt"), encoding="latin-1") as oui:
+    with open(vendor_list(), encoding="latin-1") as oui:
         for line in oui:
             if line.startswith(prefix) and "(hex)" in line:
                 return line.split("(hex)", 1)[1].strip()

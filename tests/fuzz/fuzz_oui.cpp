@@ -1,5 +1,6 @@
-// The line reader and the vendor table loader, fed a whole file: the input
-// is written to an in-memory file that is opened by name as oui.txt is.
+// The line reader and the vendor table's loaders (MA-L, and the block lists
+// MA-M, MA-S and IAB), fed a whole file: the input is written to an
+// in-memory file that is opened by name as the lists are.
 // Input: one control octet, then the file. With bit 0 of the control octet
 // set, a filler line is put first so that the file's own octets straddle
 // the reader's first fill boundary at a place the control octet chooses.
@@ -72,6 +73,8 @@ struct TEntry {
     std::int32_t OUI;
     std::string Organization;
     std::string Address;
+    int Bits = 24;
+    std::uint32_t Block = 0;
 };
 
 bool isBlank(char c) {
@@ -107,15 +110,47 @@ bool header(std::string_view line, std::int32_t& oui, std::string& organization)
     return true;
 }
 
-// The entries the grammar gives for these lines, in file order.
-std::vector<TEntry> expectedEntries(const std::vector<std::string>& lines) {
+// A block's range line: "XXXXXX-YYYYYY" and a blank, the range one 28- or
+// 36-bit block.
+bool range(std::string_view line, int& bits, std::uint32_t& block) {
+    if (line.size() < 14 || line[6] != '-' || !isBlank(line[13]))
+        return false;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    for (std::size_t at = 0; at < 13; ++at) {
+        if (at == 6)
+            continue;
+        const int digit = OracleHexValue(line[at]);
+        if (digit < 0)
+            return false;
+        std::uint32_t& value = at < 6 ? first : last;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    if (last < first)
+        return false;
+    for (const int length : {28, 36}) {
+        const std::uint32_t size = 1u << (48 - length);
+        if (last - first + 1 == size && first % size == 0) {
+            bits = length;
+            block = first / size;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The entries the grammar gives for these lines, in file order; for a block
+// list an entry also needs its first valid range line.
+std::vector<TEntry> expectedEntries(const std::vector<std::string>& lines, bool blocks) {
     std::vector<TEntry> entries;
     bool open = false;
+    bool placed = !blocks;
     TEntry entry;
     auto end = [&] {
-        if (open && !entry.Organization.empty())
+        if (open && !entry.Organization.empty() && placed)
             entries.push_back(entry);
         open = false;
+        placed = !blocks;
         entry = TEntry{};
     };
     for (const std::string& line : lines) {
@@ -123,8 +158,11 @@ std::vector<TEntry> expectedEntries(const std::vector<std::string>& lines) {
             open = header(line, entry.OUI, entry.Organization) && !entry.Organization.empty();
             continue;
         }
-        if (!line.empty() && !isBlank(line.front()))
+        if (!line.empty() && !isBlank(line.front())) {
+            if (!placed)
+                placed = range(line, entry.Bits, entry.Block);
             continue;
+        }
         const std::string_view text = trimmed(line);
         if (text.empty()) {
             end();
@@ -170,31 +208,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(stream.EndOfFile());
     }
 
-    // The loader over the reader.
-    const std::vector<TEntry> entries = expectedEntries(lines);
-    TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
-    TOUITable table;
-    const int count = table.Load(stream);
-    FUZZ_CHECK(stream.EndOfFile());
-    FUZZ_CHECK(count >= 0 && static_cast<std::size_t>(count) == entries.size());
-    // Newest first: the list is the file's entries in reverse order.
-    std::size_t listed = 0;
-    for (const TOUIData* record = table.First(); record; record = record->Next) {
-        FUZZ_CHECK(listed < entries.size());
-        const TEntry& entry = entries[entries.size() - 1 - listed];
-        FUZZ_CHECK(record->OUI == entry.OUI);
-        FUZZ_CHECK(record->OUI >= 0 && record->OUI <= 0xFFFFFF);
-        FUZZ_CHECK(record->Organization == entry.Organization);
-        FUZZ_CHECK(!record->Organization.empty());
-        FUZZ_CHECK(record->Address == entry.Address);
-        // A lookup finds the entry that comes last in the file.
-        const TOUIData* found = table.Find(record->OUI);
-        FUZZ_CHECK(found != nullptr && found->OUI == record->OUI);
-        if (found != record)
-            FUZZ_CHECK(listed > 0);
-        ++listed;
+    // Each loader over the reader.
+    for (const bool blocks : {false, true}) {
+        const std::vector<TEntry> entries = expectedEntries(lines, blocks);
+        TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
+        TOUITable table;
+        const int count = blocks ? table.LoadBlocks(stream) : table.Load(stream);
+        FUZZ_CHECK(stream.EndOfFile());
+        FUZZ_CHECK(count >= 0 && static_cast<std::size_t>(count) == entries.size());
+        // Newest first: the list is the file's entries in reverse order.
+        std::size_t listed = 0;
+        for (const TOUIData* record = table.First(); record; record = record->Next) {
+            FUZZ_CHECK(listed < entries.size());
+            const TEntry& entry = entries[entries.size() - 1 - listed];
+            FUZZ_CHECK(record->OUI == entry.OUI);
+            FUZZ_CHECK(record->OUI >= 0 && record->OUI <= 0xFFFFFF);
+            FUZZ_CHECK(record->Bits == entry.Bits && record->Block == entry.Block);
+            FUZZ_CHECK(record->Organization == entry.Organization);
+            FUZZ_CHECK(!record->Organization.empty());
+            FUZZ_CHECK(record->Address == entry.Address);
+            // A lookup of the block's first address finds the newest record of
+            // this block, or one of a longer block within it.
+            const std::uint64_t first = (std::uint64_t(record->OUI) << 24) |
+                                        (std::uint64_t(record->Block) << (48 - record->Bits));
+            TMACAddress mac{};
+            for (std::size_t octet = 0; octet < 6; ++octet)
+                mac[octet] = static_cast<std::uint8_t>(first >> (8 * octet));
+            const TOUIData* found = table.FindMAC(mac);
+            FUZZ_CHECK(found != nullptr && found->OUI == record->OUI &&
+                       found->Bits >= record->Bits);
+            if (found != record)
+                FUZZ_CHECK(listed > 0 || found->Bits > record->Bits);
+            if (!blocks) {
+                const TOUIData* byOUI = table.Find(record->OUI);
+                FUZZ_CHECK(byOUI != nullptr && byOUI->OUI == record->OUI);
+                if (byOUI != record)
+                    FUZZ_CHECK(listed > 0);
+            }
+            ++listed;
+        }
+        FUZZ_CHECK(listed == entries.size());
+        FUZZ_CHECK(table.Empty() == entries.empty());
     }
-    FUZZ_CHECK(listed == entries.size());
-    FUZZ_CHECK(table.Empty() == entries.empty());
     return 0;
 }

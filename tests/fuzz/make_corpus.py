@@ -49,6 +49,15 @@ seed("fuzz_oui", b"\x00A\r\rB\rC\r\nD\r")
 # A CR LF pair split by the first fill boundary, and a lone CR on it.
 seed("fuzz_oui", b"\x01\r\nAC-DE-48   (hex)\t\tSPLIT\n\t\tADDR\n")
 seed("fuzz_oui", b"\x01\rXAC-DE-48   (hex)\t\tSPLIT\n")
+# The block lists: an MA-M, an MA-S and an IAB entry, and ranges that name no block.
+seed("fuzz_oui", b"\x00FC-D2-B6   (hex)\t\tUniver S.p.A.\r\nE00000-EFFFFF     (base 16)\t\tUniver\r\n"
+                 b"\t\t\t\tVia Eraclito 31\r\n\r\n70-B3-D5   (hex)\t\tTELEPLATFORMS\n"
+                 b"F2F000-F2FFFF     (base 16)\t\tTELEPLATFORMS\n\t\t\t\tRU\n\n"
+                 b"00-50-C2                      (hex)                         DEUTA    \n"
+                 b"7D5000-7D5FFF                 (base 16)                     DEUTA    \n"
+                 b"                                                            DE       \n\n")
+seed("fuzz_oui", b"\x00AC-DE-48 (hex) Odd\n100000-2FFFFF (base 16)\nd00000-dfffff X\n\n"
+                 b"AC-DE-48 (hex) Late\n\tStreet\n001000-001FFF\t(base 16)\n")
 
 for fixture in sorted(netbios.glob("*.bin")):
     data = fixture.read_bytes()

@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks the desktop layout.
-#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DEXPECT_OUI= -DVALIDATE=
+#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DVALIDATE=
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -14,14 +14,16 @@ set(entry ${PREFIX}/${DATADIR}/applications/lanrouse.desktop)
 set(svg ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/lanrouse.svg)
 set(png ${PREFIX}/${DATADIR}/icons/hicolor/32x32/apps/lanrouse.png)
 set(expected ${program} ${entry} ${svg} ${png})
-if(EXPECT_OUI)
-    list(APPEND expected ${PREFIX}/${BINDIR}/oui.txt)
-endif()
 foreach(file ${expected})
     if(NOT EXISTS ${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+# The vendor lists stay the system's: no copy beside the program.
+file(GLOB lists ${PREFIX}/${BINDIR}/*.txt)
+if(lists)
+    message(FATAL_ERROR "vendor lists installed beside the program: ${lists}")
+endif()
 execute_process(COMMAND test -x ${program} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "not executable: ${program}")

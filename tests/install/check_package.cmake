@@ -1,5 +1,5 @@
 # Builds the Debian package with CPack and checks its fields and contents.
-#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DEXPECT_OUI=
+#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB=
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DPKG_DEB)
@@ -34,13 +34,15 @@ execute_process(COMMAND ${DPKG_DEB} -c ${packages} RESULT_VARIABLE result OUTPUT
 set(expected ./usr/bin/lanrouse ./usr/share/applications/lanrouse.desktop
              ./usr/share/icons/hicolor/scalable/apps/lanrouse.svg
              ./usr/share/icons/hicolor/32x32/apps/lanrouse.png)
-if(EXPECT_OUI)
-    list(APPEND expected ./usr/bin/oui.txt)
-endif()
 foreach(path ${expected})
     string(FIND "${listing}" " ${path}\n" at)
     if(at LESS 0)
         message(FATAL_ERROR "package lacks ${path}:\n${listing}")
     endif()
 endforeach()
+# The vendor lists come from the ieee-data package, not a copy in bin/.
+string(REGEX MATCH " \\./usr/bin/[^\n]*\\.txt\n" list "${listing}")
+if(list)
+    message(FATAL_ERROR "package puts a vendor list beside the program:${list}")
+endif()
 message(STATUS "${packages}:\n${fields}")

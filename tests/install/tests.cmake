@@ -1,12 +1,9 @@
 # The program installs like any other desktop program: `cmake --install`
-# into a scratch prefix lays out the program, its vendor list, the menu
-# entry and the icons, and the Debian package carries the same files.
+# into a scratch prefix lays out the program, the menu entry and the icons,
+# and the Debian package carries the same files; neither puts a vendor list
+# beside the program (it reads the system's).
 find_program(LANROUSE_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(LANROUSE_DPKG_DEB dpkg-deb)
-set(LANROUSE_INSTALL_EXPECTS_OUI OFF)
-if(EXISTS ${PROJECT_SOURCE_DIR}/app/oui.cmake AND EXISTS ${LANROUSE_OUI_SOURCE})
-    set(LANROUSE_INSTALL_EXPECTS_OUI ON)
-endif()
 
 add_test(NAME install_layout
          COMMAND ${CMAKE_COMMAND}
@@ -14,7 +11,6 @@ add_test(NAME install_layout
                  -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-layout
                  -DBINDIR=${CMAKE_INSTALL_BINDIR}
                  -DDATADIR=${CMAKE_INSTALL_DATADIR}
-                 -DEXPECT_OUI=${LANROUSE_INSTALL_EXPECTS_OUI}
                  -DVALIDATE=${LANROUSE_DESKTOP_FILE_VALIDATE}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 set_tests_properties(install_layout PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)
@@ -25,6 +21,5 @@ add_test(NAME install_debian_package
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-package
                  -DCPACK=${CMAKE_CPACK_COMMAND}
                  -DDPKG_DEB=${LANROUSE_DPKG_DEB}
-                 -DEXPECT_OUI=${LANROUSE_INSTALL_EXPECTS_OUI}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set_tests_properties(install_debian_package PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)

@@ -1,0 +1,85 @@
+#include "platform/VendorLists.h"
+
+#include "core/Exception.h"
+#include "platform/StrFileStream.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+struct TListFile {
+    VendorRegistry Registry;
+    const char* Name;
+};
+
+// In reading order.
+constexpr TListFile ListFiles[] = {{VendorRegistry::MaL, "oui.txt"},
+                                   {VendorRegistry::MaM, "mam.txt"},
+                                   {VendorRegistry::Iab, "iab.txt"},
+                                   {VendorRegistry::MaS, "oui36.txt"}};
+
+QDate ListsDate(const QString& folder) {
+    QFile stamp(folder + QStringLiteral("/.lastupdate"));
+    if (stamp.open(QIODevice::ReadOnly)) {
+        bool number = false;
+        const qint64 seconds = stamp.read(64).trimmed().toLongLong(&number);
+        if (number && seconds > 0)
+            return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).date();
+    }
+    QDateTime newest;
+    for (const TListFile& list : ListFiles) {
+        const QFileInfo file(folder + QLatin1Char('/') + QLatin1String(list.Name));
+        if (file.exists() && (!newest.isValid() || file.lastModified() > newest))
+            newest = file.lastModified();
+    }
+    return newest.toUTC().date();
+}
+
+} // namespace
+
+QStringList StandardVendorFolders() {
+    return {QCoreApplication::applicationDirPath(), QStringLiteral("/var/lib/ieee-data"),
+            QStringLiteral("/usr/share/ieee-data")};
+}
+
+QString FindVendorFolder(const QStringList& folders) {
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + QStringLiteral("/oui.txt")))
+            return folder;
+    return folders.value(0);
+}
+
+QString VendorLists::Summary() const {
+    if (!Date.isValid())
+        return QStringLiteral("Vendor lists: none");
+    return QStringLiteral("Vendor lists of %1: MA-L %2, MA-M %3, MA-S %4, IAB %5")
+        .arg(Date.toString(Qt::ISODate))
+        .arg(Counts[int(VendorRegistry::MaL)])
+        .arg(Counts[int(VendorRegistry::MaM)])
+        .arg(Counts[int(VendorRegistry::MaS)])
+        .arg(Counts[int(VendorRegistry::Iab)]);
+}
+
+void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
+    lists.Folder = FindVendorFolder(folders);
+    for (const TListFile& list : ListFiles) {
+        const QString name = lists.Folder + QLatin1Char('/') + QLatin1String(list.Name);
+        const bool maL = list.Registry == VendorRegistry::MaL;
+        if (!maL && !QFileInfo::exists(name))
+            continue;
+        try {
+            TStrFileStreamW stream(name, fmOpenRead | fmShareDenyWrite);
+            lists.Counts[int(list.Registry)] =
+                maL ? lists.Table.Load(stream) : lists.Table.LoadBlocks(stream);
+        } catch (const Exception& error) {
+            if (maL) {
+                lists.Failure = error.Message();
+                return;
+            }
+        }
+    }
+    lists.Date = ListsDate(lists.Folder);
+}

@@ -1,0 +1,46 @@
+// The IEEE vendor lists as this system keeps them: which folder they are read
+// from, and one load of all of them into a vendor table.
+#pragma once
+
+#include "platform/OUITable.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The lists of one folder, in the order they are read: a later list's block
+// wins over the same block of an earlier one.
+enum class VendorRegistry { MaL, MaM, Iab, MaS };
+inline constexpr int VendorRegistryCount = 4;
+
+// The folders searched, in order: the program's own (a build tree or a
+// portable copy), then where update-ieee-data keeps fresh lists, then the
+// copy the ieee-data package ships.
+QStringList StandardVendorFolders();
+
+// The first folder holding an oui.txt; the first folder when none does (its
+// open failure then names the place a user can put the list).
+QString FindVendorFolder(const QStringList& folders);
+
+struct VendorLists {
+    TOUITable Table;
+    QString Folder;
+    // "Cannot open file ..." when the folder's oui.txt could not be opened;
+    // the other lists are optional.
+    QString Failure;
+    // Entries read from each list, by VendorRegistry.
+    std::array<int, VendorRegistryCount> Counts{};
+    // When the lists were fetched: the folder's .lastupdate (seconds since
+    // 1970, as update-ieee-data writes it), else the newest list's time.
+    QDate Date;
+
+    int MaLCount() const { return Counts[int(VendorRegistry::MaL)]; }
+    // "Vendor lists of 2022-08-27: MA-L 32530, MA-M 4390, MA-S 5029, IAB 4575"
+    QString Summary() const;
+};
+
+// Reads every list of the first folder with an oui.txt. Only this function
+// touches the files, so it may run on any thread.
+void LoadVendorLists(VendorLists& lists, const QStringList& folders);

@@ -1,0 +1,159 @@
+// Where the window reads the vendor lists from: the first folder holding an
+// oui.txt among its own, /var/lib/ieee-data (kept fresh by update-ieee-data)
+// and /usr/share/ieee-data. tests/fixtures/ieee-data stands in for a fresher
+// /var/lib/ieee-data: a small list of each registry and its .lastupdate.
+#include "app/AboutDialog.h"
+#include "app/LinuxMainWindow.h"
+#include "core/Addresses.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Fixture = QStringLiteral(LANROUSE_FIXTURES "/ieee-data");
+const QString SystemCopy = QStringLiteral("/usr/share/ieee-data");
+
+QString Status(const MainWindow& window) {
+    return window.stbStatusPanel->text();
+}
+
+// The About box's line on the vendor lists, read from the box as shown.
+QString AboutLine(MainWindow& window) {
+    QString line;
+    QTimer::singleShot(0, &window, [&] {
+        for (AboutDialog* about : window.findChildren<AboutDialog*>())
+            if (about->isVisible()) {
+                line = about->labVendors->text();
+                about->btnOK->click();
+            }
+    });
+    window.actAbout->trigger();
+    return line;
+}
+
+// Copies the fixture's lists (not its .lastupdate) into folder.
+bool CopyLists(const QString& folder) {
+    for (const char* name : {"oui.txt", "mam.txt", "oui36.txt", "iab.txt"})
+        if (!QFile::copy(Fixture + QLatin1Char('/') + QLatin1String(name),
+                         folder + QLatin1Char('/') + QLatin1String(name)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestVendorFolders : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstFolderWithList_data();
+    void firstFolderWithList();
+    void dateOfNewestListWithoutStamp();
+    void blocksOfTheFreshLists_data();
+    void blocksOfTheFreshLists();
+
+private:
+    QTemporaryDir FConfig;
+    QTemporaryDir FEmpty;
+};
+
+void TestVendorFolders::initTestCase() {
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    QVERIFY(QFile::exists(SystemCopy + QStringLiteral("/oui.txt")));
+}
+
+void TestVendorFolders::firstFolderWithList_data() {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("about");
+    const QString fresh =
+        QStringLiteral("Vendor lists of 2025-12-16: MA-L 3, MA-M 2, MA-S 1, IAB 1");
+    QTest::newRow("the program's own folder first")
+        << QStringList{Fixture, FEmpty.path(), SystemCopy} << "Loaded 3 OUI's" << fresh;
+    QTest::newRow("a fresher /var/lib/ieee-data before the package's copy")
+        << QStringList{FEmpty.path(), Fixture, SystemCopy} << "Loaded 3 OUI's" << fresh;
+    QTest::newRow("the package's copy last")
+        << QStringList{FEmpty.path(), FEmpty.path() + QStringLiteral("/none"), SystemCopy}
+        << "Loaded 32530 OUI's"
+        << "Vendor lists of 2022-08-27: MA-L 32530, MA-M 4390, MA-S 5029, IAB 4575";
+    QTest::newRow("no list anywhere")
+        << QStringList{FEmpty.path(), FEmpty.path() + QStringLiteral("/none")}
+        << QStringLiteral("Cannot open file %1/oui.txt").arg(FEmpty.path()) << "Vendor lists: none";
+}
+
+void TestVendorFolders::firstFolderWithList() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, status);
+    QFETCH(QString, about);
+    LinuxMainWindow window(folders);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(Status(window), status);
+    QCOMPARE(AboutLine(window), about);
+}
+
+void TestVendorFolders::dateOfNewestListWithoutStamp() {
+    QTemporaryDir folder;
+    QVERIFY(CopyLists(folder.path()));
+    const QDateTime old(QDate(2024, 1, 2), QTime(12, 0), Qt::UTC);
+    for (const char* name : {"oui.txt", "mam.txt", "oui36.txt", "iab.txt"}) {
+        QFile list(folder.filePath(QLatin1String(name)));
+        QVERIFY(list.open(QIODevice::ReadWrite));
+        QVERIFY(list.setFileTime(QLatin1String(name) == QLatin1String("oui36.txt")
+                                     ? QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC)
+                                     : old,
+                                 QFileDevice::FileModificationTime));
+    }
+    LinuxMainWindow window({folder.path()});
+    window.show();
+    QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
+    QCOMPARE(AboutLine(window),
+             QStringLiteral("Vendor lists of 2026-03-01: MA-L 3, MA-M 2, MA-S 1, IAB 1"));
+}
+
+void TestVendorFolders::blocksOfTheFreshLists_data() {
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<QString>("organization");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("MA-L") << QByteArray("00-1A-2B-3C-4D-5E") << "Fixture Adapters Ltd"
+                          << "1 Newer Road, Testing  TS  00001, GB";
+    QTest::newRow("MA-M") << QByteArray("FC-D2-B6-E0-00-01") << "Fixture Blocks GmbH"
+                          << "2 Block Street, DE";
+    QTest::newRow("MA-M, another block") << QByteArray("FC-D2-B6-3F-FF-FF") << "Other Blocks SA"
+                                         << "FR";
+    QTest::newRow("MA-L around the blocks")
+        << QByteArray("FC-D2-B6-F0-00-01") << "IEEE Registration Authority"
+        << "445 Hoes Lane, Piscataway  NJ  08554, US";
+    QTest::newRow("MA-S") << QByteArray("70-B3-D5-F2-FA-BC") << "Fixture Small Series"
+                          << "3 Small Way, RU";
+    QTest::newRow("IAB") << QByteArray("00-50-C2-7D-50-00") << "Fixture IAB Works"
+                         << "4 Legacy Lane, DE";
+    QTest::newRow("beside an IAB block") << QByteArray("00-50-C2-7D-60-00") << ""
+                                         << "";
+}
+
+void TestVendorFolders::blocksOfTheFreshLists() {
+    QFETCH(QByteArray, mac);
+    QFETCH(QString, organization);
+    QFETCH(QString, address);
+    LinuxMainWindow window({FEmpty.path(), Fixture, SystemCopy});
+    window.WuLoadOUI();
+    QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
+    TMACAddress value{};
+    std::size_t cursor = 0;
+    QVERIFY(ParseMAC(mac.toStdString(), cursor, value));
+    window.WuShowOUI(value);
+    QCOMPARE(window.txtWuOrganization->text(), organization);
+    QCOMPARE(window.txtWuOrgAddress->text(), address);
+}
+
+QTEST_MAIN(TestVendorFolders)
+#include "tst_VendorFolders.moc"
