@@ -7,18 +7,53 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Another window holds the lock only while it reads and writes one small file.
 constexpr int LockWaitMs = 2000;
+constexpr int LockRetryMs = 5;
+
+// An flock(2) on "<file>.lock", which the kernel lets go of when its holder
+// dies, even by kill -9; the lock file itself stays.
+class SaveLock {
+public:
+    explicit SaveLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        for (int waited = 0; m_fd >= 0 && waited <= LockWaitMs; waited += LockRetryMs) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_locked = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            const timespec pause{0, LockRetryMs * 1000000L};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ~SaveLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    bool locked() const { return m_locked; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+};
 
 QDateTime nowToTheSecond() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -152,8 +187,7 @@ bool ComputerStore::save(const Change& change) {
     }
     const QString directory = QFileInfo(m_path).absolutePath();
     QDir().mkpath(directory);
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    const bool locked = lock.tryLock(LockWaitMs);
+    const SaveLock lock(m_path + QStringLiteral(".lock"));
 
     // The other window's changes are on disk; ours is applied on top of them.
     QList<KnownComputer> list;
@@ -166,7 +200,7 @@ bool ComputerStore::save(const Change& change) {
     m_remembered = list;
 
     QSaveFile file(m_path);
-    const bool saved = locked && file.open(QIODevice::WriteOnly) &&
+    const bool saved = lock.locked() && file.open(QIODevice::WriteOnly) &&
                        file.write(ComputerListFile::write(list)) >= 0 && file.commit();
     m_stamp = stampOfFile();
     if (!saved)

@@ -93,7 +93,7 @@ QList<KnownComputer> EthersFile::parse(QByteArrayView bytes) {
 
 QList<KnownComputer> EthersFile::read(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
     return parse(file.read(MaxFileSize));
 }
