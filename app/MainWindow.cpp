@@ -2,6 +2,7 @@
 
 #include "app/ActionLink.h"
 #include "app/FirstFieldGroupBox.h"
+#include "app/NameComboBox.h"
 #include "app/TableVendors.h"
 
 #include <QAction>
@@ -53,8 +54,9 @@ void paintAsButtonFace(QLineEdit* edit) {
 
 } // namespace
 
-MainWindow::MainWindow(const NetworkServices& services, QWidget* parent)
-    : QMainWindow(parent), m_vendors(std::make_unique<TableVendors>(*this)) {
+MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers)
+    : QMainWindow(parent), m_vendors(std::make_unique<TableVendors>(*this)),
+      m_computers(computers) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -72,6 +74,7 @@ MainWindow::MainWindow(const NetworkServices& services, QWidget* parent)
     createControls();
     createMenu();
     connectController();
+    connectComputers();
     FormCreate();
 }
 
@@ -112,6 +115,11 @@ void MainWindow::createActions() {
         connect(option, &QAction::triggered, this, [this] { WuTestActions(); });
     }
 
+    actWuForget = makeAction(
+        this, "actWuForget", QStringLiteral("WakeUp"), QStringLiteral("&Forget Computer"),
+        QStringLiteral("Remove the Remote Computer from the List of Known Computers"));
+    actWuForget->setEnabled(false);
+
     connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
     connect(actAbout, &QAction::triggered, this, [this] { actAboutExecute(); });
 
@@ -126,8 +134,10 @@ void MainWindow::createControls() {
 
     grpWuRemote = new FirstFieldGroupBox(QStringLiteral("Remo&te"), panMain);
     grpWuRemote->setObjectName(QStringLiteral("grpWuRemote"));
-    txtWuRemoteName = makeEdit(grpWuRemote, "txtWuRemoteName", 255,
-                               QStringLiteral("Remote Computer Name or IP Address"));
+    txtWuRemoteName = new NameComboBox(grpWuRemote);
+    txtWuRemoteName->setObjectName(QStringLiteral("txtWuRemoteName"));
+    txtWuRemoteName->setMaxLength(255);
+    txtWuRemoteName->setToolTip(QStringLiteral("Remote Computer Name or IP Address"));
     txtWuRemoteIP =
         makeEdit(grpWuRemote, "txtWuRemoteIP", 20, QStringLiteral("Remote Computer IP Address"));
     txtWuRemoteIP->setReadOnly(true);
@@ -156,7 +166,7 @@ void MainWindow::createControls() {
     const struct {
         const char* name;
         const char* caption;
-        QLineEdit* edit;
+        QWidget* edit;
     } rows[] = {{"labWuRemoteName", "&Name:", txtWuRemoteName},
                 {"labWuRemoteIP", "&IP:", txtWuRemoteIP},
                 {"labWuRemoteMAC", "&MAC:", txtWuRemoteMAC},
@@ -240,6 +250,8 @@ void MainWindow::createControls() {
 void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(actWuForget);
+    file->addSeparator();
     file->addAction(actExit);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));

@@ -3,8 +3,10 @@
 // signals into fields, enabled commands and status texts.
 #pragma once
 
+#include "app/NameComboBox.h"
 #include "core/ActionController.h"
 #include "core/Addresses.h"
+#include "core/KnownComputers.h"
 #include "core/NetworkServices.h"
 #include "platform/OUITable.h"
 #include "platform/SystemOUIFile.h"
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class ComputerMemory;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -29,7 +32,10 @@ class QWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr);
+    // computers: the list the Name field offers and remembers into; none
+    // (nullptr) offers and remembers nothing.
+    explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr,
+                        KnownComputers* computers = nullptr);
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
@@ -37,7 +43,7 @@ public:
     // Controls and actions, named as their object names.
     QWidget* panMain = nullptr;
     QGroupBox* grpWuRemote = nullptr;
-    QLineEdit* txtWuRemoteName = nullptr;
+    NameComboBox* txtWuRemoteName = nullptr;
     QLineEdit* txtWuRemoteIP = nullptr;
     QLineEdit* txtWuRemoteMAC = nullptr;
     QLineEdit* txtWuOrganization = nullptr;
@@ -59,6 +65,7 @@ public:
     QAction* actWuStop = nullptr;
     QAction* actWuUseARP = nullptr;
     QAction* actWuUseNBTStat = nullptr;
+    QAction* actWuForget = nullptr;
 
     void WuShowStatus(const QString& text);
     void WuTestActions();
@@ -81,6 +88,12 @@ public:
     // Commands.
     void actExitExecute();
 
+    // Remembered computers.
+    void WuLoadComputers();
+    // Fills the MAC and vendor fields when the name is a known computer.
+    void WuFillFromName(const QString& name);
+    void WuForgetComputer(const QString& name);
+
     // Settings and About.
     void WuLoadSettings();
     void WuSaveSettings();
@@ -98,6 +111,7 @@ private:
     void connectController();
     QLineEdit* fieldEdit(ActionController::Field field) const;
     void showVendor(const std::optional<Vendor>& vendor);
+    void connectComputers();
 
     TOUITable m_vendorTable;
     bool m_vendorsLoaded = false;
@@ -106,4 +120,8 @@ private:
     class TableVendors;
     std::unique_ptr<TableVendors> m_vendors;
     ActionController* m_controller = nullptr;
+    KnownComputers* m_computers = nullptr;
+    ComputerMemory* m_memory = nullptr;
+    // The engine is writing the Name field: that is no choice of the user's.
+    bool m_engineWritesName = false;
 };

@@ -164,6 +164,11 @@ bool ComputerStore::remember(const QString& name, const TMACAddress& mac,
     computer.lastAddress = ComputerListFile::storableAddress(lastAddress);
     computer.lastUsed = nowToTheSecond();
     return save([&](QList<KnownComputer>& list) {
+        for (const KnownComputer& old : list) {
+            // A Wake Up without an address keeps the one seen before.
+            if (sameName(old, stored) && computer.lastAddress.isEmpty())
+                computer.lastAddress = old.lastAddress;
+        }
         list.removeIf([&](const KnownComputer& c) { return sameName(c, stored); });
         list.prepend(computer);
     });

@@ -26,10 +26,8 @@ public:
     bool forget(const QString& name) override;
 
     const QString& path() const { return m_path; }
-    // What went wrong with the file, for the status bar: a damaged file moved
-    // aside (with the place it went) or a failed save. Each is given once;
-    // empty when there is nothing new to say.
-    QString takeNotice();
+    // A damaged file moved aside (with the place it went) or a failed save.
+    QString takeNotice() override;
 
 private:
     using Change = std::function<void(QList<KnownComputer>&)>;
