@@ -149,8 +149,12 @@ class Window:
         raise Failure(f"no {role.value_nick} named {name!r} in the window")
 
     def edits(self):
-        """The edit boxes, top to bottom, as a screen reader lists them."""
-        boxes = [node for node in self._walk() if node.getRole() == pyatspi.ROLE_TEXT]
+        """The fields, top to bottom, as a screen reader lists them: the edit
+        boxes, and the Name field's drop-down in place of the edit inside it."""
+        boxes = [node for node in self._walk()
+                 if node.getRole() == pyatspi.ROLE_COMBO_BOX or
+                 (node.getRole() == pyatspi.ROLE_TEXT and
+                  node.parent.getRole() != pyatspi.ROLE_COMBO_BOX)]
         boxes.sort(key=lambda node: node.queryComponent().getPosition(pyatspi.XY_SCREEN)[1])
         return boxes
 
@@ -174,7 +178,7 @@ class Window:
 
     def focused_name(self):
         node = self.focused()
-        return (node.getRole().value_nick, node.name) if node else None
+        return (node.getRole().value_nick, announced(node)) if node else None
 
     def checked(self, caption):
         return self.find(pyatspi.ROLE_CHECK_BOX, caption).getState().contains(
@@ -372,12 +376,23 @@ def scenario_session():
 
 
 # The design's tab order; Stop is disabled while idle, so it is skipped then.
+NAME_FIELD = ("combo-box", "Name:")
 TAB_ORDER = [
-    ("text", "Name:"), ("text", "IP:"), ("text", "MAC:"), ("text", "Org.:"),
+    NAME_FIELD, ("text", "IP:"), ("text", "MAC:"), ("text", "Org.:"),
     ("text", "Addr.:"), ("push-button", "Wake Up"), ("push-button", "Get MAC"),
     ("push-button", "Ping"), ("push-button", "Stop"), ("check-box", "Use ARP"),
     ("check-box", "Use NBTStat"),
 ]
+
+
+def announced(node):
+    """The name a screen reader gives the control. Qt names a drop-down on
+    Linux by its text and ties its label to it as a relation."""
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX:
+        labels = labelled_by(node)
+        if labels:
+            return labels[0]
+    return node.name
 
 
 def labelled_by(node):
@@ -406,9 +421,9 @@ def scenario_keyboard():
         SCREENS.shot("started", window)
 
         # What a screen reader announces for each edit box: its label.
-        names = [box.name for box in window.edits()]
+        names = [announced(box) for box in window.edits()]
         check(names == ["Name:", "IP:", "MAC:", "Org.:", "Addr.:"],
-              f"edit boxes announce their labels, top to bottom ({names})")
+              f"fields announce their labels, top to bottom ({names})")
         # The relation a screen reader follows: the field's own label, and
         # the group around it.
         labelled = [labelled_by(box) for box in window.edits()]
@@ -417,7 +432,7 @@ def scenario_keyboard():
 
         # Tab order while idle: every enabled control in the design's order.
         window.key("alt+n")
-        wait_for("Alt+N to focus the name", lambda: window.focused_name() == ("text", "Name:"))
+        wait_for("Alt+N to focus the name", lambda: window.focused_name() == NAME_FIELD)
         idle_order = [entry for entry in TAB_ORDER if entry != ("push-button", "Stop")]
         seen = tab_walk(window, len(idle_order))
         check(seen == idle_order + [idle_order[0]],
@@ -426,9 +441,9 @@ def scenario_keyboard():
 
         # Access keys that move the focus. A group's key goes to its first
         # control, also when another one of it had the focus last.
-        for keys, expected in [("alt+i", ("text", "IP:")), ("alt+n", ("text", "Name:")),
+        for keys, expected in [("alt+i", ("text", "IP:")), ("alt+n", NAME_FIELD),
                                ("alt+m", ("text", "MAC:")), ("alt+o", ("check-box", "Use ARP")),
-                               ("alt+t", ("text", "Name:"))]:
+                               ("alt+t", NAME_FIELD)]:
             window.key(keys)
             wait_for(f"{keys} to focus {expected} (focus on {window.focused_name()})",
                      lambda: window.focused_name() == expected)
@@ -460,7 +475,7 @@ def scenario_keyboard():
             window.wait_status("the NetBIOS query", lambda s: s == "Sending NBTStat Query...")
             window.key("alt+t")
             wait_for("Alt+T to focus the name",
-                     lambda: window.focused_name() == ("text", "Name:"))
+                     lambda: window.focused_name() == NAME_FIELD)
             seen = tab_walk(window, len(busy_order) - 1)
             if not window.idle():
                 break
