@@ -3,12 +3,16 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace {
+
+const QString MacSeparator = QStringLiteral("    ");
 
 // Each entry of the open list shows the computer's MAC address after its name.
 class EntryDelegate : public QStyledItemDelegate {
@@ -18,7 +22,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->text += QStringLiteral("    ") + index.data(NameComboBox::MacRole).toString();
+        option->text += MacSeparator + index.data(NameComboBox::MacRole).toString();
     }
 };
 
@@ -69,6 +73,32 @@ void NameComboBox::setComputers(const QList<KnownComputer>& computers) {
     // After Shift+Del the open list highlights the entry that took its place.
     if (highlighted >= 0 && count() > 0)
         view()->setCurrentIndex(model()->index(std::min(highlighted, count() - 1), 0));
+}
+
+void NameComboBox::showPopup() {
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    if (popup == window())
+        return;
+    int widest = 0;
+    for (int row = 0; row < count(); ++row)
+        widest =
+            std::max(widest, view()->fontMetrics().horizontalAdvance(
+                                 itemText(row) + MacSeparator + itemData(row, MacRole).toString()));
+    // Room for the item's margins, the frame and a scroll bar.
+    const int needed = widest + popup->width() - view()->viewport()->width() +
+                       2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    if (needed <= popup->width())
+        return;
+    QRect area = popup->geometry();
+    area.setWidth(needed);
+    if (const QScreen* screen = popup->screen()) {
+        const QRect available = screen->availableGeometry();
+        area.setWidth(std::min(area.width(), available.width()));
+        if (area.right() > available.right())
+            area.moveRight(available.right());
+    }
+    popup->setGeometry(area);
 }
 
 QString NameComboBox::highlightedName() const {

@@ -23,6 +23,9 @@ public:
 
     enum Role { MacRole = Qt::UserRole, RememberedRole };
 
+    // The open list is wide enough for each name and its MAC address.
+    void showPopup() override;
+
 signals:
     // Shift+Del on an entry of the open list.
     void forgetRequested(const QString& name);
