@@ -2,13 +2,30 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "core/Exception.h"
+#include "platform/ComputerStore.h"
+#include "platform/EthersFile.h"
 #include "platform/LinuxNetworkServices.h"
 
-// The services are a base declared first, so they outlive the window.
-class LinuxMainWindow : private LinuxNetworkServices, public MainWindow {
+// The user's remembered computers and the system's /etc/ethers.
+struct LinuxComputers {
+    ComputerStore computers{defaultPath(), EthersFile::defaultPath()};
+
+    static QString defaultPath() {
+        try {
+            return ComputerStore::defaultPath();
+        } catch (const Exception&) {
+            return {}; // no configuration directory: nothing is saved
+        }
+    }
+};
+
+// The services are bases declared first, so they outlive the window.
+class LinuxMainWindow : private LinuxNetworkServices, private LinuxComputers, public MainWindow {
 public:
-    explicit LinuxMainWindow(QWidget* parent = nullptr) : MainWindow(services(), parent) {}
+    explicit LinuxMainWindow(QWidget* parent = nullptr)
+        : MainWindow(services(), parent, &computers) {}
     // Reads the vendor lists from these folders instead of the standard ones.
     explicit LinuxMainWindow(const QStringList& vendorFolders, QWidget* parent = nullptr)
-        : MainWindow(services(), vendorFolders, parent) {}
+        : MainWindow(services(), vendorFolders, parent, &computers) {}
 };

@@ -3,6 +3,7 @@
 #include "app/ActionLink.h"
 #include "app/EnterKey.h"
 #include "app/FirstFieldGroupBox.h"
+#include "app/NameComboBox.h"
 #include "platform/TableVendorLookup.h"
 
 #include <QAction>
@@ -53,15 +54,15 @@ void paintAsButtonFace(QLineEdit* edit) {
 
 } // namespace
 
-MainWindow::MainWindow(const NetworkServices& services, QWidget* parent)
-    : MainWindow(services, StandardVendorFolders(), parent) {}
+MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers)
+    : MainWindow(services, StandardVendorFolders(), parent, computers) {}
 
 MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
-                       QWidget* parent)
+                       QWidget* parent, KnownComputers* computers)
     : QMainWindow(parent), m_vendorFolders(vendorFolders),
       // The vendor lists are read while the window is built and shown.
       m_vendorLoader(std::make_unique<VendorListLoader>(vendorFolders)),
-      m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)) {
+      m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -79,6 +80,7 @@ MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendo
     createControls();
     createMenu();
     connectController();
+    connectComputers();
     FormCreate();
 }
 
@@ -120,6 +122,11 @@ void MainWindow::createActions() {
         connect(option, &QAction::triggered, this, [this] { WuTestActions(); });
     }
 
+    actWuForget = makeAction(
+        this, "actWuForget", QStringLiteral("WakeUp"), QStringLiteral("&Forget Computer"),
+        QStringLiteral("Remove the Remote Computer from the List of Known Computers"));
+    actWuForget->setEnabled(false);
+
     connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
     connect(actAbout, &QAction::triggered, this, [this] { actAboutExecute(); });
 
@@ -134,8 +141,10 @@ void MainWindow::createControls() {
 
     grpWuRemote = new FirstFieldGroupBox(QStringLiteral("Remo&te"), panMain);
     grpWuRemote->setObjectName(QStringLiteral("grpWuRemote"));
-    txtWuRemoteName = makeEdit(grpWuRemote, "txtWuRemoteName", 255,
-                               QStringLiteral("Remote Computer Name or IP Address"));
+    txtWuRemoteName = new NameComboBox(grpWuRemote);
+    txtWuRemoteName->setObjectName(QStringLiteral("txtWuRemoteName"));
+    txtWuRemoteName->setMaxLength(255);
+    txtWuRemoteName->setToolTip(QStringLiteral("Remote Computer Name or IP Address"));
     txtWuRemoteIP =
         makeEdit(grpWuRemote, "txtWuRemoteIP", 20, QStringLiteral("Remote Computer IP Address"));
     txtWuRemoteIP->setReadOnly(true);
@@ -164,7 +173,7 @@ void MainWindow::createControls() {
     const struct {
         const char* name;
         const char* caption;
-        QLineEdit* edit;
+        QWidget* edit;
     } rows[] = {{"labWuRemoteName", "&Name:", txtWuRemoteName},
                 {"labWuRemoteIP", "&IP:", txtWuRemoteIP},
                 {"labWuRemoteMAC", "&MAC:", txtWuRemoteMAC},
@@ -249,6 +258,8 @@ void MainWindow::createControls() {
 void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(actWuForget);
+    file->addSeparator();
     file->addAction(actExit);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));

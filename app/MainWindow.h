@@ -3,8 +3,10 @@
 // signals into fields, enabled commands and status texts.
 #pragma once
 
+#include "app/NameComboBox.h"
 #include "core/ActionController.h"
 #include "core/Addresses.h"
+#include "core/KnownComputers.h"
 #include "core/NetworkServices.h"
 #include "platform/OUITable.h"
 #include "platform/VendorListLoader.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class ComputerMemory;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -30,11 +33,14 @@ class QWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr);
+    // computers: the list the Name field offers and remembers into; none
+    // (nullptr) offers and remembers nothing.
+    explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr,
+                        KnownComputers* computers = nullptr);
     // The vendor lists are read from the first of these folders that holds
     // an oui.txt (by default StandardVendorFolders()).
     MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, KnownComputers* computers = nullptr);
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
@@ -42,7 +48,7 @@ public:
     // Controls and actions, named as their object names.
     QWidget* panMain = nullptr;
     QGroupBox* grpWuRemote = nullptr;
-    QLineEdit* txtWuRemoteName = nullptr;
+    NameComboBox* txtWuRemoteName = nullptr;
     QLineEdit* txtWuRemoteIP = nullptr;
     QLineEdit* txtWuRemoteMAC = nullptr;
     QLineEdit* txtWuOrganization = nullptr;
@@ -64,6 +70,7 @@ public:
     QAction* actWuStop = nullptr;
     QAction* actWuUseARP = nullptr;
     QAction* actWuUseNBTStat = nullptr;
+    QAction* actWuForget = nullptr;
 
     void WuShowStatus(const QString& text);
     void WuTestActions();
@@ -88,6 +95,12 @@ public:
     // Commands.
     void actExitExecute();
 
+    // Remembered computers.
+    void WuLoadComputers();
+    // Fills the MAC and vendor fields when the name is a known computer.
+    void WuFillFromName(const QString& name);
+    void WuForgetComputer(const QString& name);
+
     // Settings and About.
     void WuLoadSettings();
     void WuSaveSettings();
@@ -107,6 +120,7 @@ private:
     QLineEdit* fieldEdit(ActionController::Field field) const;
     void showVendor(const std::optional<Vendor>& vendor);
     void takeLoadedVendors();
+    void connectComputers();
 
     QStringList m_vendorFolders;
     std::unique_ptr<VendorListLoader> m_vendorLoader;
@@ -116,4 +130,8 @@ private:
     bool m_closed = false;
     std::unique_ptr<VendorLookup> m_vendors;
     ActionController* m_controller = nullptr;
+    KnownComputers* m_computers = nullptr;
+    ComputerMemory* m_memory = nullptr;
+    // The engine is writing the Name field: that is no choice of the user's.
+    bool m_engineWritesName = false;
 };

@@ -1,6 +1,8 @@
 // The window's side of an action: commands go to the engine, and what the
 // engine reports goes into the fields, the commands' states and the status line.
 #include "app/MainWindow.h"
+#include "app/NameComboBox.h"
+#include "core/ComputerMemory.h"
 
 #include <QAction>
 #include <QLabel>
@@ -9,8 +11,11 @@
 
 void MainWindow::connectController() {
     using Action = ActionController::Action;
-    connect(actWuWakeUp, &QAction::triggered, this,
-            [this] { m_controller->wakeUp(txtWuRemoteMAC->text(), txtWuRemoteIP->text()); });
+    connect(actWuWakeUp, &QAction::triggered, this, [this] {
+        if (m_memory)
+            m_memory->setWakeUpName(txtWuRemoteName->text());
+        m_controller->wakeUp(txtWuRemoteMAC->text(), txtWuRemoteIP->text());
+    });
     connect(actWuGetMAC, &QAction::triggered, this, [this] {
         m_controller->getMac(txtWuRemoteName->text(), actWuUseARP->isChecked(),
                              actWuUseNBTStat->isChecked());
@@ -22,7 +27,9 @@ void MainWindow::connectController() {
     connect(m_controller, &ActionController::statusChanged, this, &MainWindow::WuShowStatus);
     connect(m_controller, &ActionController::fieldNormalized, this,
             [this](ActionController::Field field, const QString& text) {
+                m_engineWritesName = field == ActionController::Field::Name;
                 fieldEdit(field)->setText(text);
+                m_engineWritesName = false;
             });
     connect(m_controller, &ActionController::inputRejected, this,
             [this](ActionController::Field field) { fieldEdit(field)->setFocus(); });
@@ -56,7 +63,7 @@ void MainWindow::connectController() {
 QLineEdit* MainWindow::fieldEdit(ActionController::Field field) const {
     switch (field) {
     case ActionController::Field::Name:
-        return txtWuRemoteName;
+        return txtWuRemoteName->lineEdit();
     case ActionController::Field::IP:
         return txtWuRemoteIP;
     case ActionController::Field::MAC:
@@ -69,6 +76,9 @@ void MainWindow::FormCreate() {
     WuLoadSettings();
     // The vendor list is read once the window is up.
     QTimer::singleShot(0, this, &MainWindow::WuLoadOUI);
+    // The list of computers after it, so that what went wrong with it stays
+    // on the status line.
+    QTimer::singleShot(0, this, &MainWindow::WuLoadComputers);
     WuShowStatus(QString());
     WuTestActions();
 }

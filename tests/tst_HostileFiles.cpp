@@ -1,9 +1,11 @@
 // Files that anyone with the user's rights may have damaged or forged: the
-// vendor lists (oui.txt and the block lists mam.txt, oui36.txt, iab.txt) and
-// the settings file. The real main window starts
-// with each, uses what it can read and keeps working.
+// vendor lists (oui.txt and the block lists mam.txt, oui36.txt, iab.txt), the
+// settings file and the list of remembered computers. The real main window
+// starts with each, uses what it can read and keeps working.
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
+#include "core/ComputerListFile.h"
+#include "platform/ComputerStore.h"
 #include "platform/PriorityClass.h"
 #include "platform/RegistryIniFile.h"
 
@@ -71,6 +73,8 @@ private slots:
     void blockList();
     void settings_data();
     void settings();
+    void computerList_data();
+    void computerList();
 
 private:
     QString ouiFile() const { return FDir.filePath(QStringLiteral("oui.txt")); }
@@ -357,6 +361,94 @@ void TestHostileFiles::settings() {
     QCOMPARE(next.actWuUseARP->isChecked(), useARP);
     QCOMPARE(next.actWuUseNBTStat->isChecked(), useNBTStat);
     QCOMPARE(next.width(), savedWidth);
+}
+
+void TestHostileFiles::computerList_data() {
+    QTest::addColumn<QByteArray>("content");
+    // The names read, most recently used first; "damaged" when the file is
+    // to be moved aside.
+    QTest::addColumn<QStringList>("names");
+
+    const QByteArray good("00-1A-2B-3C-4D-5E  198.18.0.2  2026-12-16T09:55:00Z  target\n");
+    const QStringList damaged{QStringLiteral("damaged")};
+    QTest::newRow("good") << good << QStringList{"target"};
+    QTest::newRow("over-long line") << good + "# " + QByteArray(100000, 'x') + "\n" << damaged;
+    QTest::newRow("over-long name")
+        << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(256, 'n') << damaged;
+    QTest::newRow("bad MAC") << "00-1A-2B-3C-4D-5E0 - 2026-12-16T09:55:00Z pc\n" + good << damaged;
+    QTest::newRow("MAC of 7 octets")
+        << "00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc\n" + good << damaged;
+    QTest::newRow("duplicate names, newest kept")
+        << "00-00-00-00-00-01 - 2025-12-17T00:00:00Z TARGET\n" + good +
+               "00-00-00-00-00-02 - 2025-12-15T00:00:00Z Target\n"
+        << QStringList{"target"};
+    QTest::newRow("NUL in a name")
+        << good + Octets("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n") << damaged;
+    QTest::newRow("NUL only") << QByteArray(4096, '\0') << damaged;
+    QTest::newRow("escape sequences") << good + "# \x1b]0;title\x07\n" << damaged;
+    QTest::newRow("not UTF-8") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z \xc3\x28\n"
+                               << damaged;
+    QTest::newRow("binary garbage") << Garbage(65536, 44) << damaged;
+    QTest::newRow("huge file of comments")
+        << QByteArray(ComputerListFile::MaxFileSize * 8, '#') << damaged;
+    QByteArray many;
+    for (int i = 0; i < 3000; ++i)
+        many += QStringLiteral("00-00-00-00-%1-%2 - 2026-12-16T09:55:00Z pc%3\n")
+                    .arg(i >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
+                    .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
+                    .arg(i)
+                    .toUtf8();
+    QStringList kept;
+    for (int i = 0; i < ComputerListFile::MaxEntries; ++i)
+        kept << QStringLiteral("pc%1").arg(i);
+    QTest::newRow("3,000 entries of one time: the first 1,000 kept") << many << kept;
+}
+
+void TestHostileFiles::computerList() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    const QString fileName = ComputerStore::defaultPath();
+    const QString directory = QFileInfo(fileName).absolutePath();
+    QDir(directory).removeRecursively();
+    writeFile(fileName, content);
+    const bool damaged = names == QStringList{QStringLiteral("damaged")};
+    {
+        LinuxMainWindow window;
+        window.systemVendorFile = ouiFile();
+        window.show();
+        QTRY_VERIFY(window.vendorsLoaded());
+        QTest::qWait(0);
+        QStringList listed;
+        for (int i = 0; i < window.txtWuRemoteName->count(); ++i) {
+            if (window.txtWuRemoteName->itemData(i, NameComboBox::RememberedRole).toBool())
+                listed << window.txtWuRemoteName->itemText(i);
+        }
+        const QString status = window.stbStatusPanel->text();
+        if (damaged) {
+            QVERIFY(listed.isEmpty());
+            // Said once, with the place of the copy, which is the file unchanged.
+            QVERIFY2(status.contains(fileName + QStringLiteral(".damaged-")), qPrintable(status));
+            QFile copy(status.mid(status.indexOf(fileName)));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QVERIFY(copy.readAll() == content);
+        } else {
+            QCOMPARE(listed, names);
+            QVERIFY2(!status.contains(QStringLiteral("damaged")), qPrintable(status));
+        }
+        // The window works on and remembers again.
+        window.txtWuRemoteName->setText(QStringLiteral("after"));
+        window.txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
+        window.txtWuRemoteIP->setText(QStringLiteral("127.0.0.1"));
+        window.actWuWakeUp->trigger();
+        QCOMPARE(window.stbStatusPanel->text(), QStringLiteral("OK"));
+        QCOMPARE(window.txtWuRemoteName->itemText(0), QStringLiteral("after"));
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto saved = ComputerListFile::parse(file.readAll());
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.computers.front().name, QStringLiteral("after"));
+    QCOMPARE(saved.computers.size(), damaged ? 1 : std::min<qsizetype>(names.size() + 1, 1000));
 }
 
 QTEST_MAIN(TestHostileFiles)

@@ -38,4 +38,7 @@ public:
                           const QString& lastAddress) = 0;
     // Removes a remembered computer; /etc/ethers entries cannot be forgotten.
     virtual bool forget(const QString& name) = 0;
+    // What went wrong with the stored list, for the status line, given once:
+    // a damaged file moved aside, a failed save. Empty when there is nothing new.
+    virtual QString takeNotice() { return {}; }
 };

@@ -4,7 +4,7 @@ outside the process (xdotool), and reads back what the person would see: the
 window's texts and states through the accessibility interface (AT-SPI, as a
 screen reader does), the peers' captures on the target host, and screenshots.
 
-    drive_e2e.py session|keyboard
+    drive_e2e.py session|keyboard|computers
 
 run_e2e prepares the environment (test LAN, display, session bus, scratch
 home) and passes the program and the output directory in LANROUSE_E2E_*.
@@ -98,7 +98,7 @@ class Window:
 
     runs = 0
 
-    def __init__(self):
+    def __init__(self, started=lambda status: status.startswith("Loaded ")):
         Window.runs += 1
         self.log = os.path.join(OUT, f"program-{Window.runs}.log")
         with open(self.log, "w") as log:
@@ -108,8 +108,7 @@ class Window:
         self.app = wait_for("the program on the accessibility bus", self._find_app)
         # The vendor list is loaded once the window is up; until then the
         # status line changes under our feet.
-        wait_for("the vendor list to load",
-                 lambda: self.status().startswith("Loaded "))
+        wait_for("the vendor list to load", lambda: started(self.status()))
 
     def _find_window(self):
         if self.process.poll() is not None:
@@ -149,10 +148,20 @@ class Window:
         raise Failure(f"no {role.value_nick} named {name!r} in the window")
 
     def edits(self):
-        """The edit boxes, top to bottom, as a screen reader lists them."""
-        boxes = [node for node in self._walk() if node.getRole() == pyatspi.ROLE_TEXT]
+        """The fields, top to bottom, as a screen reader lists them: the edit
+        boxes, and the Name field's drop-down in place of the edit inside it."""
+        boxes = [node for node in self._walk()
+                 if node.getRole() == pyatspi.ROLE_COMBO_BOX or
+                 (node.getRole() == pyatspi.ROLE_TEXT and
+                  node.parent.getRole() != pyatspi.ROLE_COMBO_BOX)]
         boxes.sort(key=lambda node: node.queryComponent().getPosition(pyatspi.XY_SCREEN)[1])
         return boxes
+
+    def field_text_of_combo(self):
+        for node in self._walk():
+            if node.getRole() == pyatspi.ROLE_COMBO_BOX:
+                return node.name
+        raise Failure("the window has no drop-down")
 
     def field(self, label):
         node = self.find(pyatspi.ROLE_TEXT, label)
@@ -168,13 +177,16 @@ class Window:
 
     def focused(self):
         for node in self._walk():
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
+            # The list of a drop-down calls its current entry focused, open or
+            # closed: the control is what has the focus.
+            if (node.getState().contains(pyatspi.STATE_FOCUSED) and
+                    node.getRole() not in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL)):
                 return node
         return None
 
     def focused_name(self):
         node = self.focused()
-        return (node.getRole().value_nick, node.name) if node else None
+        return (node.getRole().value_nick, announced(node)) if node else None
 
     def checked(self, caption):
         return self.find(pyatspi.ROLE_CHECK_BOX, caption).getState().contains(
@@ -383,12 +395,23 @@ def scenario_session():
 
 
 # The design's tab order; Stop is disabled while idle, so it is skipped then.
+NAME_FIELD = ("combo-box", "Name:")
 TAB_ORDER = [
-    ("text", "Name:"), ("text", "IP:"), ("text", "MAC:"), ("text", "Org.:"),
+    NAME_FIELD, ("text", "IP:"), ("text", "MAC:"), ("text", "Org.:"),
     ("text", "Addr.:"), ("push-button", "Wake Up"), ("push-button", "Get MAC"),
     ("push-button", "Ping"), ("push-button", "Stop"), ("check-box", "Use ARP"),
     ("check-box", "Use NBTStat"),
 ]
+
+
+def announced(node):
+    """The name a screen reader gives the control. Qt names a drop-down on
+    Linux by its text and ties its label to it as a relation."""
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX:
+        labels = labelled_by(node)
+        if labels:
+            return labels[0]
+    return node.name
 
 
 def labelled_by(node):
@@ -417,9 +440,9 @@ def scenario_keyboard():
         SCREENS.shot("started", window)
 
         # What a screen reader announces for each edit box: its label.
-        names = [box.name for box in window.edits()]
+        names = [announced(box) for box in window.edits()]
         check(names == ["Name:", "IP:", "MAC:", "Org.:", "Addr.:"],
-              f"edit boxes announce their labels, top to bottom ({names})")
+              f"fields announce their labels, top to bottom ({names})")
         # The relation a screen reader follows: the field's own label, and
         # the group around it.
         labelled = [labelled_by(box) for box in window.edits()]
@@ -428,7 +451,7 @@ def scenario_keyboard():
 
         # Tab order while idle: every enabled control in the design's order.
         window.key("alt+n")
-        wait_for("Alt+N to focus the name", lambda: window.focused_name() == ("text", "Name:"))
+        wait_for("Alt+N to focus the name", lambda: window.focused_name() == NAME_FIELD)
         idle_order = [entry for entry in TAB_ORDER if entry != ("push-button", "Stop")]
         seen = tab_walk(window, len(idle_order))
         check(seen == idle_order + [idle_order[0]],
@@ -437,9 +460,9 @@ def scenario_keyboard():
 
         # Access keys that move the focus. A group's key goes to its first
         # control, also when another one of it had the focus last.
-        for keys, expected in [("alt+i", ("text", "IP:")), ("alt+n", ("text", "Name:")),
+        for keys, expected in [("alt+i", ("text", "IP:")), ("alt+n", NAME_FIELD),
                                ("alt+m", ("text", "MAC:")), ("alt+o", ("check-box", "Use ARP")),
-                               ("alt+t", ("text", "Name:"))]:
+                               ("alt+t", NAME_FIELD)]:
             window.key(keys)
             wait_for(f"{keys} to focus {expected} (focus on {window.focused_name()})",
                      lambda: window.focused_name() == expected)
@@ -471,7 +494,7 @@ def scenario_keyboard():
             window.wait_status("the NetBIOS query", lambda s: s == "Sending NBTStat Query...")
             window.key("alt+t")
             wait_for("Alt+T to focus the name",
-                     lambda: window.focused_name() == ("text", "Name:"))
+                     lambda: window.focused_name() == NAME_FIELD)
             seen = tab_walk(window, len(busy_order) - 1)
             if not window.idle():
                 break
@@ -507,11 +530,163 @@ def scenario_keyboard():
         window.kill()
 
 
+# The computers the program remembers, beside its settings, and the one only
+# the client host's /etc/ethers knows (run_e2e writes it).
+COMPUTERS = os.path.join(os.path.dirname(CONFIG), "computers.conf")
+ETHERS_NAME = "sleeper.lan"
+ETHERS_MAC = "00-1A-2B-3C-4D-60"
+
+
+def remembered_names():
+    """The names in computers.conf, as a person reading the file sees them."""
+    names = []
+    with open(COMPUTERS, encoding="utf-8") as computers:
+        for line in computers:
+            fields = line.split(None, 3)
+            if line.strip() and not line.startswith("#") and len(fields) == 4:
+                names.append(fields[3].strip())
+    return names
+
+
+def list_entries(window):
+    """The entries of the Name field's list: (name, highlighted)."""
+    combo = window.find(pyatspi.ROLE_COMBO_BOX, window.field_text_of_combo())
+    entries = []
+    for node in window._walk(combo):
+        if node.getRole() in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL):
+            state = node.getState()
+            entries.append((node.name, state.contains(pyatspi.STATE_SELECTED)
+                            or state.contains(pyatspi.STATE_FOCUSED)))
+    return entries
+
+
+def wake_packet_for(line, mac):
+    parts = line.split()
+    octets = bytes.fromhex(mac.replace("-", ""))
+    return (len(parts) == 6 and parts[3] == "255.255.255.255" and int(parts[4]) == 198
+            and bytes.fromhex(parts[5]) == b"\xff" * 6 + octets * 32)
+
+
+def scenario_computers():
+    wake = Capture("target_udp9.txt")
+
+    # First run: Get MAC of a name finds the target and remembers it.
+    window = Window()
+    try:
+        window.key("alt+n")
+        window.type(TARGET_NAME)
+        window.key("alt+g")
+        window.wait_status("Get MAC to end", lambda s: s not in ("Resolving...", "")
+                           and not s.startswith("Loaded ") and not s.startswith("Sending "))
+        window.wait_idle("Get MAC")
+        check(window.status() == "OK" and window.field("MAC:") == TARGET_MAC,
+              f"Get MAC of {TARGET_NAME}: OK, MAC {TARGET_MAC} ({window.status()!r})")
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "first run: Alt+X exits")
+    finally:
+        window.kill()
+    check(remembered_names() == [TARGET_NAME], f"computers.conf holds {TARGET_NAME}")
+
+    # Second run: typing the name fills the MAC, and Enter wakes that MAC.
+    window = Window()
+    try:
+        check(window.field("MAC:") == "", "second run: the MAC field starts empty")
+        window.key("alt+n")
+        window.type(TARGET_NAME)
+        wait_for("the MAC of the remembered name", lambda: window.field("MAC:") == TARGET_MAC)
+        check(window.field("IP:") == "", f"typing {TARGET_NAME} fills the MAC, not the IP")
+        check(window.field("Org.:") == vendor_of(TARGET_MAC), "and the vendor")
+        SCREENS.shot("remembered-name-typed", window)
+        window.key("Return")
+        lines = wake.wait_lines("the wake-up datagram for the remembered MAC")
+        window.wait_idle("Wake Up")
+        check(window.status() == "OK" and len(lines) == 1
+              and wake_packet_for(lines[0], TARGET_MAC),
+              f"Enter: one 198-octet datagram for {TARGET_MAC} ({lines})")
+
+        # A name only /etc/ethers knows fills its MAC the same way.
+        window.key("alt+n", "ctrl+a")
+        window.type(ETHERS_NAME)
+        wait_for("the MAC from /etc/ethers", lambda: window.field("MAC:") == ETHERS_MAC)
+        check(True, f"typing {ETHERS_NAME} fills {ETHERS_MAC} from /etc/ethers")
+        window.key("Return")
+        lines = wake.wait_lines("the wake-up datagram for the /etc/ethers MAC")
+        window.wait_idle("Wake Up")
+        check(window.status() == "OK" and len(lines) == 1
+              and wake_packet_for(lines[0], ETHERS_MAC),
+              f"Enter: one 198-octet datagram for {ETHERS_MAC} ({lines})")
+
+        # The open list, most recently used first; Shift+Del forgets the
+        # highlighted entry.
+        window.key("alt+n")
+        window.key("alt+Down")
+        wait_for("the open list", lambda: len(list_entries(window)) >= 2)
+        names = [name for name, _ in list_entries(window)]
+        check(names[:2] == [ETHERS_NAME, TARGET_NAME],
+              f"the open list: the woken names, most recently used first ({names})")
+        SCREENS.shot("open-list")
+        for _ in range(len(names) + 1):
+            if (TARGET_NAME, True) in list_entries(window):
+                break
+            window.key("Down")
+        check((TARGET_NAME, True) in list_entries(window), f"{TARGET_NAME} highlighted")
+        SCREENS.shot("open-list-highlighted")
+        window.key("shift+Delete")
+        wait_for("the entry to go", lambda: TARGET_NAME not in
+                 [name for name, _ in list_entries(window)])
+        check(TARGET_NAME not in remembered_names(), "Shift+Del forgets it in computers.conf")
+        SCREENS.shot("open-list-after-forget")
+        window.key("Escape")
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "second run: Alt+X exits")
+    finally:
+        window.kill()
+
+    # Third run: the forgotten name is gone and fills nothing.
+    window = Window()
+    try:
+        window.key("alt+n")
+        window.key("alt+Down")
+        wait_for("the open list", lambda: list_entries(window))
+        names = [name for name, _ in list_entries(window)]
+        check(TARGET_NAME not in names and ETHERS_NAME in names,
+              f"after a restart {TARGET_NAME} is not listed ({names})")
+        window.key("Escape")
+        window.key("alt+n")
+        window.type(TARGET_NAME)
+        window.key("alt+i")  # the typing is done once the focus has moved on
+        wait_for("the focus to move", lambda: window.focused_name() == ("text", "IP:"))
+        check(window.field("MAC:") == "", f"typing {TARGET_NAME} fills no MAC any more")
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "third run: Alt+X exits")
+    finally:
+        window.kill()
+    check(not wake.new_lines(), "no stray wake-up datagrams")
+
+    # A damaged file is moved aside, said so once, and kept as it was.
+    damaged = b"00-1A-2B-3C-4D-5E - yesterday \x00 target.lan\n"
+    with open(COMPUTERS, "wb") as computers:
+        computers.write(damaged)
+    window = Window(started=lambda status: ".damaged-" in status)
+    try:
+        status = window.status()
+        moved = status[status.index(COMPUTERS):]
+        with open(moved, "rb") as copy:
+            check(copy.read() == damaged, f"the damaged file is kept unchanged at {moved}")
+        check(not os.path.exists(COMPUTERS), "and nothing took its place yet")
+        SCREENS.shot("damaged-file", window)
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "damaged file: Alt+X exits")
+    finally:
+        window.kill()
+
+
 def main():
-    scenario = {"session": scenario_session, "keyboard": scenario_keyboard}.get(
+    scenario = {"session": scenario_session, "keyboard": scenario_keyboard,
+                "computers": scenario_computers}.get(
         sys.argv[1] if len(sys.argv) > 1 else "")
     if scenario is None:
-        print("usage: drive_e2e.py session|keyboard", file=sys.stderr)
+        print("usage: drive_e2e.py session|keyboard|computers", file=sys.stderr)
         return 2
     # The screen reader's side of the accessibility bus.
     registry = subprocess.Popen(["/usr/libexec/at-spi2-registryd"])

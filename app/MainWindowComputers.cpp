@@ -1,0 +1,60 @@
+// The window's side of the remembered computers: the Name field's list,
+// filling the MAC from a known name, remembering after each command that
+// ends in "OK", and Forget.
+#include "app/MainWindow.h"
+#include "app/NameComboBox.h"
+#include "core/ComputerMemory.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+void MainWindow::connectComputers() {
+    if (!m_computers)
+        return;
+    m_memory = new ComputerMemory(*m_controller, *m_computers, this);
+    connect(m_memory, &ComputerMemory::remembered, this, [this](const QString&, bool saved) {
+        WuLoadComputers();
+        if (!saved) {
+            const QString notice = m_computers->takeNotice();
+            if (!notice.isEmpty())
+                WuShowStatus(notice);
+        }
+    });
+    connect(txtWuRemoteName, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_engineWritesName && !m_controller->busy())
+            WuFillFromName(text);
+        actWuForget->setEnabled(!m_controller->busy() && m_computers->find(text) &&
+                                m_computers->find(text)->source ==
+                                    KnownComputer::Source::Remembered);
+    });
+    connect(txtWuRemoteName, &NameComboBox::forgetRequested, this, &MainWindow::WuForgetComputer);
+    connect(actWuForget, &QAction::triggered, this,
+            [this] { WuForgetComputer(txtWuRemoteName->text()); });
+}
+
+void MainWindow::WuLoadComputers() {
+    if (!m_computers)
+        return;
+    txtWuRemoteName->setComputers(m_computers->all());
+    const QString notice = m_computers->takeNotice();
+    if (!notice.isEmpty())
+        WuShowStatus(notice);
+}
+
+void MainWindow::WuFillFromName(const QString& name) {
+    const auto computer = m_computers->find(name);
+    if (!computer)
+        return;
+    txtWuRemoteMAC->setText(MACToTextW(computer->mac));
+    txtWuOrganization->clear();
+    txtWuOrgAddress->clear();
+    WuShowOUI(computer->mac);
+}
+
+void MainWindow::WuForgetComputer(const QString& name) {
+    if (!m_computers || !m_computers->forget(name))
+        return;
+    WuLoadComputers();
+    const auto computer = m_computers->find(txtWuRemoteName->text());
+    actWuForget->setEnabled(computer && computer->source == KnownComputer::Source::Remembered);
+}

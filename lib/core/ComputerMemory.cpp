@@ -1,0 +1,65 @@
+#include "core/ComputerMemory.h"
+
+namespace {
+
+std::optional<TMACAddress> macOf(const QString& text) {
+    const std::string narrow = text.toStdString();
+    TMACAddress mac{};
+    std::size_t cursor = 0;
+    if (!ParseMAC(narrow, cursor, mac) || cursor != narrow.size())
+        return std::nullopt;
+    return mac;
+}
+
+} // namespace
+
+ComputerMemory::ComputerMemory(ActionController& controller, KnownComputers& computers,
+                               QObject* parent)
+    : QObject(parent), m_controller(controller), m_computers(computers) {
+    using Action = ActionController::Action;
+    connect(&controller, &ActionController::resultsCleared, this, [this](Action action) {
+        m_action = action;
+        m_name.reset();
+        m_mac.reset();
+        m_address.clear();
+    });
+    connect(&controller, &ActionController::fieldNormalized, this, &ComputerMemory::fieldRead);
+    connect(&controller, &ActionController::addressResolved, this,
+            [this](const QString& address) { m_address = address; });
+    connect(&controller, &ActionController::macFound, this,
+            [this](const QString& macText) { m_mac = macOf(macText); });
+    connect(&controller, &ActionController::finished, this, &ComputerMemory::finished);
+}
+
+void ComputerMemory::fieldRead(ActionController::Field field, const QString& text) {
+    using Field = ActionController::Field;
+    if (m_controller.busy())
+        return;
+    // A Wake Up reads its MAC first; Get MAC and Ping begin by clearing results.
+    if (field == Field::MAC) {
+        m_action = ActionController::Action::WakeUp;
+        m_name = m_wakeUpName.trimmed();
+        m_mac = macOf(text);
+        m_address.clear();
+    } else if (field == Field::IP && m_action == ActionController::Action::WakeUp) {
+        m_address = text;
+    } else if (field == Field::Name && !m_name) {
+        // The first report is the text as typed; an empty one is then
+        // replaced by this computer's name, which is not remembered.
+        m_name = text;
+    }
+}
+
+void ComputerMemory::finished(ActionController::Action action, const QString& status) {
+    const bool remember = action == m_action && status == QStringLiteral("OK") &&
+                          (action == ActionController::Action::GetMac ||
+                           action == ActionController::Action::WakeUp) &&
+                          m_name && !m_name->isEmpty() && m_mac;
+    const QString name = m_name.value_or(QString());
+    const std::optional<TMACAddress> mac = m_mac;
+    m_action = ActionController::Action::None;
+    m_name.reset();
+    m_mac.reset();
+    if (remember)
+        emit remembered(name, m_computers.remember(name, *mac, m_address));
+}

@@ -1,0 +1,93 @@
+// The remembered-computers file (computers.conf) and /etc/ethers, read from
+// the same octets. A list that reads is written and read back unchanged;
+// damage gives no entries; every name kept is one the file may hold.
+#include "FuzzCheck.h"
+#include "core/ComputerListFile.h"
+#include "platform/EthersFile.h"
+
+#include <QByteArrayView>
+#include <QSet>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void checkNames(const QList<KnownComputer>& computers) {
+    QSet<QString> seen;
+    for (const KnownComputer& computer : computers) {
+        FUZZ_CHECK(!computer.name.isEmpty());
+        FUZZ_CHECK(ComputerListFile::storableName(computer.name) == computer.name);
+        const QString key = computer.name.toCaseFolded();
+        FUZZ_CHECK(!seen.contains(key));
+        seen.insert(key);
+    }
+}
+
+void checkComputerList(QByteArrayView input) {
+    const auto parsed = ComputerListFile::parse(input);
+    if (!parsed.ok()) {
+        FUZZ_CHECK(parsed.computers.isEmpty());
+        FUZZ_CHECK(parsed.errorLine >= 0 && parsed.errorLine <= input.count('\n') + 1);
+        return;
+    }
+    // What is accepted is text: no NUL, not over the size limit.
+    FUZZ_CHECK(input.size() <= ComputerListFile::MaxFileSize);
+    FUZZ_CHECK(!input.contains('\0'));
+    FUZZ_CHECK(parsed.computers.size() <= ComputerListFile::MaxEntries);
+    checkNames(parsed.computers);
+    for (qsizetype i = 0; i < parsed.computers.size(); ++i) {
+        const KnownComputer& computer = parsed.computers[i];
+        FUZZ_CHECK(computer.lastUsed.isValid());
+        FUZZ_CHECK(computer.source == KnownComputer::Source::Remembered);
+        FUZZ_CHECK(computer.lastAddress.isEmpty() ||
+                   ComputerListFile::storableAddress(computer.lastAddress) ==
+                       computer.lastAddress);
+        if (i > 0)
+            FUZZ_CHECK(parsed.computers[i - 1].lastUsed >= computer.lastUsed);
+    }
+
+    // Written and read back: the same list, and the same text again.
+    const QByteArray written = ComputerListFile::write(parsed.computers);
+    const auto reread = ComputerListFile::parse(written);
+    FUZZ_CHECK(reread.ok());
+    FUZZ_CHECK(reread.computers.size() == parsed.computers.size());
+    for (qsizetype i = 0; i < parsed.computers.size(); ++i) {
+        FUZZ_CHECK(reread.computers[i].name == parsed.computers[i].name);
+        FUZZ_CHECK(reread.computers[i].mac == parsed.computers[i].mac);
+        FUZZ_CHECK(reread.computers[i].lastAddress == parsed.computers[i].lastAddress);
+        // The file keeps whole seconds.
+        FUZZ_CHECK(reread.computers[i].lastUsed.toSecsSinceEpoch() ==
+                   parsed.computers[i].lastUsed.toSecsSinceEpoch());
+    }
+    FUZZ_CHECK(ComputerListFile::write(reread.computers) == written);
+}
+
+void checkEthers(QByteArrayView input) {
+    const QList<KnownComputer> entries = EthersFile::parse(input);
+    checkNames(entries);
+    QByteArray rebuilt;
+    for (const KnownComputer& entry : entries) {
+        FUZZ_CHECK(entry.source == KnownComputer::Source::Ethers);
+        FUZZ_CHECK(!entry.lastUsed.isValid());
+        FUZZ_CHECK(!entry.name.contains(u'#') && !entry.name.contains(u' '));
+        rebuilt += MACToTextW(entry.mac).replace(u'-', u':').toUtf8() + ' ' +
+                   entry.name.toUtf8() + '\n';
+    }
+    // The entries, written in the file's own form, read back as they are.
+    const QList<KnownComputer> again = EthersFile::parse(rebuilt);
+    FUZZ_CHECK(again.size() == entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        FUZZ_CHECK(again[i].name == entries[i].name);
+        FUZZ_CHECK(again[i].mac == entries[i].mac);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    checkComputerList(input);
+    checkEthers(input);
+    return 0;
+}

@@ -1,0 +1,304 @@
+// The window's remembered computers, with fake services and a store on
+// files of the test's own: what a command that ends in "OK" remembers, how a
+// known name fills the MAC, the open list, Forget, and a damaged file.
+#include "FakeServices.h"
+#include "app/MainWindow.h"
+#include "core/ComputerListFile.h"
+#include "core/OctetText.h"
+#include "platform/ComputerStore.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray TargetMac = QByteArray::fromHex("001a2b3c4d5e");
+
+TMACAddress Mac(const char* text) {
+    TMACAddress mac{};
+    std::size_t cursor = 0;
+    ParseMAC(text, cursor, mac);
+    return mac;
+}
+
+} // namespace
+
+class TestMainWindowComputers : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void getMacRemembers_data();
+    void getMacRemembers();
+    void wakeUpRemembers_data();
+    void wakeUpRemembers();
+    void knownNameFillsTheMac_data();
+    void knownNameFillsTheMac();
+    void getMacDoesNotFillFromTheList();
+    void listShowsMostRecentFirstWithMacs();
+    void shiftDelForgetsTheHighlightedEntry();
+    void forgetCommand();
+    void damagedFileIsReportedOnce();
+
+private:
+    void startWindow();
+    QString status() const { return form->stbStatusPanel->text(); }
+    QString path() const { return dir->filePath(QStringLiteral("computers.conf")); }
+    QString ethersPath() const { return dir->filePath(QStringLiteral("ethers")); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeNetworkServices> fakes;
+    std::unique_ptr<ComputerStore> store;
+    std::unique_ptr<MainWindow> form;
+};
+
+void TestMainWindowComputers::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QFile ethers(ethersPath());
+    QVERIFY(ethers.open(QIODevice::WriteOnly));
+    ethers.write("00:1a:2b:00:00:99 printer\n");
+    ethers.close();
+    fakes = std::make_unique<FakeNetworkServices>();
+}
+
+void TestMainWindowComputers::startWindow() {
+    store = std::make_unique<ComputerStore>(path(), ethersPath());
+    form = std::make_unique<MainWindow>(fakes->services(), nullptr, store.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->vendorsLoaded());
+    QTest::qWait(0); // the list is filled after the vendor list
+}
+
+void TestMainWindowComputers::cleanup() {
+    form.reset();
+    store.reset();
+    fakes.reset();
+    dir.reset();
+}
+
+void TestMainWindowComputers::getMacRemembers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("remembered"); // empty: nothing
+
+    QTest::newRow("name") << "target" << true << "target";
+    QTest::newRow("dotted quad") << " 198.18.0.2 " << true << "198.18.0.2";
+    QTest::newRow("this computer") << "" << true << "";
+    QTest::newRow("no answer") << "target" << false << "";
+}
+
+void TestMainWindowComputers::getMacRemembers() {
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    QFETCH(QString, remembered);
+    startWindow();
+    form->txtWuRemoteName->setText(typed);
+    form->actWuUseNBTStat->setChecked(false);
+    form->actWuGetMAC->trigger();
+    if (!fakes->names.lookups.isEmpty())
+        fakes->names.answer(QStringLiteral("198.18.0.2"));
+    if (found)
+        fakes->neighbours.answer({NeighbourAnswer::Outcome::Found, TargetMac, 0});
+    else
+        form->actWuStop->trigger();
+    QCOMPARE(status(), found ? QStringLiteral("OK") : QStringLiteral("Action Canceled"));
+
+    const auto computers = ComputerStore(path(), QString()).all();
+    if (remembered.isEmpty()) {
+        QVERIFY(computers.isEmpty());
+        QCOMPARE(form->txtWuRemoteName->count(), 1); // /etc/ethers only
+        return;
+    }
+    QCOMPARE(computers.size(), 1);
+    QCOMPARE(computers[0].name, remembered);
+    QCOMPARE(MACToTextW(computers[0].mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(computers[0].lastAddress, QStringLiteral("198.18.0.2"));
+    QCOMPARE(form->txtWuRemoteName->itemText(0), remembered);
+}
+
+void TestMainWindowComputers::wakeUpRemembers_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<bool>("remembered");
+
+    QTest::newRow("named") << "nas"
+                           << "00-1A-2B-3C-4D-5F" << true;
+    QTest::newRow("no name") << ""
+                             << "00-1A-2B-3C-4D-5F" << false;
+    QTest::newRow("bad MAC") << "nas"
+                             << "00-1A-2B" << false;
+}
+
+void TestMainWindowComputers::wakeUpRemembers() {
+    QFETCH(QString, name);
+    QFETCH(QString, mac);
+    QFETCH(bool, remembered);
+    startWindow();
+    form->txtWuRemoteName->setText(name);
+    form->txtWuRemoteMAC->setText(mac);
+    form->actWuWakeUp->trigger();
+    QCOMPARE(fakes->udp.sent.size(), remembered || name.isEmpty() ? 1 : 0);
+    const auto nas = store->find(QStringLiteral("nas"));
+    QCOMPARE(bool(nas), remembered);
+    if (remembered) {
+        QCOMPARE(MACToTextW(nas->mac), mac);
+        QCOMPARE(nas->lastAddress, QString()); // the IP field was empty
+    }
+    if (name.isEmpty())
+        QVERIFY(store->all().size() == 1); // /etc/ethers only
+}
+
+void TestMainWindowComputers::knownNameFillsTheMac_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mac");
+
+    QTest::newRow("remembered") << "nas"
+                                << "00-1A-2B-3C-4D-5F";
+    QTest::newRow("other case") << "NAS"
+                                << "00-1A-2B-3C-4D-5F";
+    QTest::newRow("/etc/ethers") << "printer"
+                                 << "00-1A-2B-00-00-99";
+    QTest::newRow("remembered wins over /etc/ethers") << "box"
+                                                      << "00-00-00-00-00-02";
+    QTest::newRow("unknown: unchanged") << "other"
+                                        << "11-22-33-44-55-66";
+}
+
+void TestMainWindowComputers::knownNameFillsTheMac() {
+    QFETCH(QString, typed);
+    QFETCH(QString, mac);
+    QFile ethers(ethersPath());
+    QVERIFY(ethers.open(QIODevice::Append));
+    ethers.write("00:00:00:00:00:01 box\n");
+    ethers.close();
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("nas"), Mac("00-1A-2B-3C-4D-5F"),
+                                QStringLiteral("198.18.0.5")));
+        QVERIFY(before.remember(QStringLiteral("box"), Mac("00-00-00-00-00-02"), QString()));
+    }
+    startWindow();
+    form->txtWuRemoteMAC->setText(QStringLiteral("11-22-33-44-55-66"));
+    form->txtWuRemoteName->setFocus();
+    QTest::keyClicks(form->txtWuRemoteName->lineEdit(), typed);
+    QCOMPARE(form->txtWuRemoteMAC->text(), mac);
+    // The vendor fields follow the MAC, from the window's own vendor list.
+    const TMACAddress filled = Mac(mac.toLatin1().constData());
+    const TOUIData* vendor = form->WuFindOUI(filled[5] << 16 | filled[4] << 8 | filled[3]);
+    const bool known = typed != QStringLiteral("other");
+    QCOMPARE(form->txtWuOrganization->text(),
+             known && vendor ? OctetsToText(vendor->Organization) : QString());
+    QCOMPARE(form->txtWuRemoteIP->text(), QString()); // only resolution fills it
+    QCOMPARE(fakes->udp.sent.size(), 0);
+    // Alt+N, the name, Enter: the wake-up datagram for that MAC.
+    QTest::keyClick(form->txtWuRemoteName->lineEdit(), Qt::Key_Return);
+    QCOMPARE(fakes->udp.sent.size(), 1);
+    QVERIFY(fakes->udp.sent[0].contains(QString(mac).remove('-').toLower().repeated(16)));
+}
+
+// What Get MAC shows is only what it learns, also for a known name.
+void TestMainWindowComputers::getMacDoesNotFillFromTheList() {
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("nas"), Mac("00-1A-2B-3C-4D-5F"), QString()));
+    }
+    startWindow();
+    form->txtWuRemoteName->setText(QStringLiteral(" nas "));
+    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00-1A-2B-3C-4D-5F"));
+    form->actWuGetMAC->trigger();
+    QCOMPARE(form->txtWuRemoteName->text(), QStringLiteral("nas"));
+    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
+    QCOMPARE(form->txtWuOrganization->text(), QString());
+    form->actWuStop->trigger();
+    QCOMPARE(store->find(QStringLiteral("nas"))->mac, Mac("00-1A-2B-3C-4D-5F"));
+}
+
+void TestMainWindowComputers::listShowsMostRecentFirstWithMacs() {
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("old"), Mac("00-00-00-00-00-01"), QString()));
+    }
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("00-00-00-00-00-02 - 2000-01-01T00:00:00Z oldest\n"
+               "00-00-00-00-00-03 - 2999-01-01T00:00:00Z newest\n");
+    file.close();
+    startWindow();
+    NameComboBox* box = form->txtWuRemoteName;
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i) + ' ' + box->itemData(i, NameComboBox::MacRole).toString();
+    QCOMPARE(items, (QStringList{"newest 00-00-00-00-00-03", "old 00-00-00-00-00-01",
+                                 "oldest 00-00-00-00-00-02", "printer 00-1A-2B-00-00-99"}));
+    QCOMPARE(box->text(), QString()); // nothing chosen
+    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
+}
+
+void TestMainWindowComputers::shiftDelForgetsTheHighlightedEntry() {
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("b"), Mac("00-00-00-00-00-02"), QString()));
+        QVERIFY(before.remember(QStringLiteral("a"), Mac("00-00-00-00-00-01"), QString()));
+    }
+    startWindow();
+    NameComboBox* box = form->txtWuRemoteName;
+    box->setText(QStringLiteral("typed"));
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    QTest::keyClick(box->view(), Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!store->find(QStringLiteral("a")));
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->view()->currentIndex().row(), 0); // "b" now
+    QVERIFY(box->view()->isVisible());
+    // /etc/ethers entries stay.
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(box->count(), 2);
+    box->hidePopup();
+    QCOMPARE(box->text(), QStringLiteral("typed"));
+    QVERIFY(!ComputerStore(path(), QString()).find(QStringLiteral("a")));
+}
+
+void TestMainWindowComputers::forgetCommand() {
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("nas"), Mac("00-00-00-00-00-02"), QString()));
+    }
+    startWindow();
+    QVERIFY(!form->actWuForget->isEnabled());
+    form->txtWuRemoteName->setText(QStringLiteral("printer"));
+    QVERIFY(!form->actWuForget->isEnabled()); // /etc/ethers is never written
+    form->txtWuRemoteName->setText(QStringLiteral("NAS"));
+    QVERIFY(form->actWuForget->isEnabled());
+    form->actWuForget->trigger();
+    QVERIFY(!form->actWuForget->isEnabled());
+    QVERIFY(!store->find(QStringLiteral("nas")));
+    QCOMPARE(form->txtWuRemoteName->text(), QStringLiteral("NAS"));
+    QCOMPARE(form->txtWuRemoteName->count(), 1);
+}
+
+void TestMainWindowComputers::damagedFileIsReportedOnce() {
+    const QByteArray damaged("00-1A-2B-3C-4D-5E - yesterday nas\n");
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    startWindow();
+    QTRY_VERIFY(status().contains(path() + QStringLiteral(".damaged-")));
+    const QString moved = status().mid(status().indexOf(path()));
+    QFile copy(moved);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), damaged);
+    QCOMPARE(form->txtWuRemoteName->count(), 1); // /etc/ethers only
+}
+
+QTEST_MAIN(TestMainWindowComputers)
+#include "tst_MainWindowComputers.moc"
