@@ -413,8 +413,7 @@ void TestHostileFiles::computerList() {
     writeFile(fileName, content);
     const bool damaged = names == QStringList{QStringLiteral("damaged")};
     {
-        LinuxMainWindow window;
-        window.systemVendorFile = ouiFile();
+        LinuxMainWindow window({FDir.path()});
         window.show();
         QTRY_VERIFY(window.vendorsLoaded());
         QTest::qWait(0);
