@@ -22,7 +22,7 @@ void MainWindow::WuLoadOUI() {
         return;
     m_vendorsLoaded = true;
     const QString fileName = vendorFileName();
-    WuShowStatus(QStringLiteral("Loading OUI's..."));
+    WuShowStatus(tr("Loading OUI's..."));
     if (m_closed)
         return;
 
@@ -37,7 +37,7 @@ void MainWindow::WuLoadOUI() {
         try {
             stream = std::make_unique<TStrFileStreamW>(fileName, fmOpenRead | fmShareDenyWrite);
             const int count = m_vendorTable.Load(*stream);
-            WuShowStatus(QStringLiteral("Loaded %1 OUI's").arg(count));
+            WuShowStatus(tr("Loaded %1 OUI's").arg(count));
         } catch (const Exception& error) {
             failure = error.Message();
         }
