@@ -6,7 +6,7 @@
 # The reverse-DNS id under the organization's domain (tarnwick.com): the
 # desktop entry's and the metainfo's file names, and what the program tells
 # the compositor.
-set(LANROUSE_APP_ID com.tarnwick.Lanrouse)
+set(LANROUSE_APP_ID com.tarnwick.lanrouse CACHE INTERNAL "The application id")
 target_compile_definitions(lanrouse_ui PRIVATE LANROUSE_APP_ID="${LANROUSE_APP_ID}")
 # Where the software centres fetch the screenshots in docs/screenshots/.
 set(LANROUSE_SCREENSHOT_URL
@@ -63,25 +63,54 @@ function(lanrouse_install_gzipped source destination name)
         COMMENT "Compressing ${name}")
     string(MAKE_C_IDENTIFIER "lanrouse_${name}_gz" target)
     add_custom_target(${target} ALL DEPENDS ${output})
+    add_dependencies(lanrouse ${target})
     install(FILES ${output} DESTINATION ${destination})
 endfunction()
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright DESTINATION ${LANROUSE_DOC_DIR})
 lanrouse_install_gzipped(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog ${LANROUSE_DOC_DIR}
                          changelog)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME lanrouse)
 
-# The manual page, where one is written (doc/lanrouse.1), or given by
-# calling lanrouse_install_man_page(<file>) from the rule that makes it.
+# The manual page, where one is written (doc/lanrouse.1 or app/lanrouse.1),
+# or given by calling lanrouse_install_man_page(<file>) from the rule that
+# makes it.
 function(lanrouse_install_man_page page)
     lanrouse_install_gzipped(${page} ${CMAKE_INSTALL_MANDIR}/man1 lanrouse.1)
+    set_property(GLOBAL PROPERTY LANROUSE_MAN_PAGE ${page})
 endfunction()
-if(EXISTS ${PROJECT_SOURCE_DIR}/doc/lanrouse.1)
-    lanrouse_install_man_page(${PROJECT_SOURCE_DIR}/doc/lanrouse.1)
-endif()
+foreach(page ${PROJECT_SOURCE_DIR}/doc/lanrouse.1 ${CMAKE_CURRENT_SOURCE_DIR}/lanrouse.1)
+    if(EXISTS ${page})
+        lanrouse_install_man_page(${page})
+        break()
+    endif()
+endforeach()
+
+# Lintian's overrides, each with its reason, written once the whole project
+# is read (a manual page may be added later in it).
+function(lanrouse_install_lintian_overrides)
+    set(overrides ${PROJECT_BINARY_DIR}/app/packaging/lintian-overrides)
+    file(READ ${PROJECT_SOURCE_DIR}/app/packaging/lintian-overrides text)
+    get_property(page GLOBAL PROPERTY LANROUSE_MAN_PAGE)
+    if(NOT page)
+        string(APPEND text "# The manual page is not written yet.\n"
+                           "lanrouse: no-manual-page [usr/bin/lanrouse]\n")
+    endif()
+    string(REGEX REPLACE "(^|\n)#[^\n]*" "" entries "${text}")
+    string(STRIP "${entries}" entries)
+    if(entries)
+        file(WRITE ${overrides} "${text}")
+        install(FILES ${overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+                RENAME lanrouse)
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL lanrouse_install_lintian_overrides)
 
 # cpack -G DEB --config <build>/CPackConfig.cmake
 set(CPACK_GENERATOR DEB)
+# Everything but the vendor list beside the program (see oui.cmake), in one
+# package named lanrouse.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified)
 set(CPACK_PACKAGE_NAME lanrouse)
 set(CPACK_PACKAGE_VENDOR Tarnwick)
 set(CPACK_PACKAGE_CONTACT "Tarnwick <lanrouse@tarnwick.invalid>")

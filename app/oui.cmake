@@ -10,7 +10,9 @@ if(EXISTS ${LANROUSE_OUI_SOURCE})
         COMMENT "Copying the IEEE OUI list next to the program")
     add_custom_target(lanrouse_oui ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/oui.txt)
     add_dependencies(lanrouse lanrouse_oui)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/oui.txt DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The Debian package leaves it out: the program then reads ieee-data's copy.
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/oui.txt DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT vendorlist)
 else()
     message(WARNING "No ${LANROUSE_OUI_SOURCE}: install the ieee-data package (scripts/deps) "
                     "so the program shows vendors")

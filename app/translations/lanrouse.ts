@@ -96,6 +96,17 @@
     </message>
 </context>
 <context>
+    <name>File</name>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>E&amp;xit</source>
@@ -223,6 +234,257 @@
     </message>
     <message>
         <source>Loaded %1 OUI&apos;s</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NodeStatusReply</name>
+    <message>
+        <source>Incorrect Replaying Port: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Replaying Address: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding NSP Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid NSP Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding RR_NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect RR_NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding Question Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Question Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding Question Class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Question Class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding $00000000</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding RDLENGTH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding NUM_NAMES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding STATISTICS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAC Address not Available</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PingStatus</name>
+    <message>
+        <source>No error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Buffer too small</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination network unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination host unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination protocol unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination port unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No resources</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Packet too big</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request timed out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad route</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TTL expired in transit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TTL expired in reassembly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parameter problem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source quench</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Option too big</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad Destination</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spec MTU change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MTU change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ICMP error #%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Cannot Open Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Create Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings File Damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Replace Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Write Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Configuration Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Data Type for &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Socket</name>
+    <message>
+        <source>Cannot open the ping socket (%1): %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; or give the program CAP_NET_RAW (setcap cap_net_raw+ep %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot set %1 on the ping socket: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot resolve %1 &apos;%2&apos;: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid %1 &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot change %1 while the socket is open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect failed: the socket is already open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect failed: protocol &apos;%1&apos; is not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send failed: the socket is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>Error #%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

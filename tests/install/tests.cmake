@@ -3,6 +3,8 @@
 # entry and the icons, and the Debian package carries the same files.
 find_program(LANROUSE_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(LANROUSE_DPKG_DEB dpkg-deb)
+find_program(LANROUSE_APPSTREAMCLI appstreamcli)
+find_program(LANROUSE_LINTIAN lintian)
 set(LANROUSE_INSTALL_EXPECTS_OUI OFF)
 if(EXISTS ${PROJECT_SOURCE_DIR}/app/oui.cmake AND EXISTS ${LANROUSE_OUI_SOURCE})
     set(LANROUSE_INSTALL_EXPECTS_OUI ON)
@@ -16,6 +18,8 @@ add_test(NAME install_layout
                  -DDATADIR=${CMAKE_INSTALL_DATADIR}
                  -DEXPECT_OUI=${LANROUSE_INSTALL_EXPECTS_OUI}
                  -DVALIDATE=${LANROUSE_DESKTOP_FILE_VALIDATE}
+                 -DAPPSTREAMCLI=${LANROUSE_APPSTREAMCLI}
+                 -DAPP_ID=${LANROUSE_APP_ID}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 set_tests_properties(install_layout PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)
 
@@ -25,6 +29,7 @@ add_test(NAME install_debian_package
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-package
                  -DCPACK=${CMAKE_CPACK_COMMAND}
                  -DDPKG_DEB=${LANROUSE_DPKG_DEB}
-                 -DEXPECT_OUI=${LANROUSE_INSTALL_EXPECTS_OUI}
+                 -DLINTIAN=${LANROUSE_LINTIAN}
+                 -DAPP_ID=${LANROUSE_APP_ID}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set_tests_properties(install_debian_package PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)
