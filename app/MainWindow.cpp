@@ -45,9 +45,16 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, const QStr
     return edit;
 }
 
+// Read-only fields: the button face with the button's text, which the
+// palette keeps readable on it.
 void paintAsButtonFace(QLineEdit* edit) {
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ButtonText));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base,
+                     palette.color(QPalette::Disabled, QPalette::Button));
     edit->setPalette(palette);
 }
 
@@ -186,7 +193,8 @@ void MainWindow::createControls() {
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(7);
     for (QPushButton* button : {btnWuWakeUp, btnWuGetMAC, btnWuPing, btnWuStop}) {
-        button->setMinimumWidth(75);
+        // The design's width, or the caption's where it needs more.
+        button->setMinimumWidth(std::max(75, button->sizeHint().width()));
         buttons->addWidget(button);
     }
     buttons->addStretch(1);

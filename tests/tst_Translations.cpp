@@ -8,10 +8,12 @@
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMap>
@@ -54,6 +56,20 @@ int printTexts(int argc, char** argv) {
     texts[QStringLiteral("resolving")] = form.stbStatusPanel->text();
     fakes.names.fail();
     texts[QStringLiteral("lookupFailed")] = form.stbStatusPanel->text();
+    // Every caption has the room it needs, even in the narrowest window.
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    form.resize(form.minimumWidth(), form.height());
+    form.layout()->activate();
+    form.panMain->layout()->activate();
+    QStringList clipped;
+    for (const QWidget* control : form.findChildren<QWidget*>())
+        if ((qobject_cast<const QAbstractButton*>(control) ||
+             qobject_cast<const QLabel*>(control)) &&
+            control->isVisible() && control->width() < control->sizeHint().width())
+            clipped << control->objectName();
+    texts[QStringLiteral("clipped")] = clipped.join(u' ');
     texts[QStringLiteral("qtCancel")] = QCoreApplication::translate("QPlatformTheme", "Cancel");
     for (auto text = texts.cbegin(); text != texts.cend(); ++text)
         std::printf("%s=%s\n", qPrintable(text.key()), text.value().toUtf8().constData());
@@ -143,6 +159,7 @@ void TestTranslations::followsTheLocale() {
     QVERIFY2(!shown.isEmpty(), "the child printed nothing");
     for (auto text = expected.cbegin(); text != expected.cend(); ++text)
         QCOMPARE(shown.value(text.key()), text.value());
+    QCOMPARE(shown.value(QStringLiteral("clipped"), QStringLiteral("(not shown)")), QString());
 }
 
 int main(int argc, char** argv) {
