@@ -1,7 +1,9 @@
 #include "app/AboutDialog.h"
 
+#include "app/AppIcon.h"
+#include "app/PaletteContrast.h"
+
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -33,7 +35,7 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
 
     panMain = new QFrame(this);
     panMain->setObjectName(QStringLiteral("panMain"));
@@ -43,21 +45,23 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     imgIcon = new QLabel(panMain);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(16, 16, 33, 33);
-    imgIcon->setPixmap(QPixmap(QStringLiteral(":/icons/lanrouse-32.png")));
+    imgIcon->setPixmap(AppIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
 
-    const QColor navy(0x00, 0x00, 0x80);
+    // Navy as designed where it reads; dark and high-contrast palettes get
+    // their own accent.
+    const QColor accent = ReadableAccent(palette(), QColor(0x00, 0x00, 0x80));
     const QColor windowText = palette().color(QPalette::WindowText);
-    labName = makeLabel(panMain, "labName", QStringLiteral("Lanrouse"), 64, 6, 16, true, navy);
-    labOS = makeLabel(panMain, "labOS", QStringLiteral("for Linux"), 66, 28, 12, false, navy);
-    labVersion = makeLabel(panMain, "labVersion", QStringLiteral("Version 1.0.1 (2003-01-12)"), 67,
-                           46, 12, false, windowText);
+    labName = makeLabel(panMain, "labName", QStringLiteral("Lanrouse"), 64, 6, 16, true, accent);
+    labOS = makeLabel(panMain, "labOS", tr("for Linux"), 66, 28, 12, false, accent);
+    labVersion = makeLabel(panMain, "labVersion", tr("Version 1.0.1 (2003-01-12)"), 67, 46, 12,
+                           false, windowText);
     labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 66, 12, false, windowText);
     labComment = makeLabel(panMain, "labComment", QString(), 8, 86, 12, false, windowText);
     labComment->resize(270, 15);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setToolTip(QStringLiteral("Close About Dialog"));
+    btnOK->setToolTip(tr("Close About Dialog"));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &AboutDialog::btnOKClick);
 

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
-#include <QIcon>
+#include "app/AppIcon.h"
+
 #include <QMessageBox>
 
 #include <exception>
@@ -8,8 +9,10 @@
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lanrouse"));
     setApplicationDisplayName(QStringLiteral("Lanrouse"));
-    setDesktopFileName(QStringLiteral("lanrouse"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/lanrouse-32.png")));
+    // The desktop entry's id: Wayland compositors and task bars match the
+    // window to its entry and icon by it.
+    setDesktopFileName(QStringLiteral(LANROUSE_APP_ID));
+    setWindowIcon(AppIcon());
     // A logout, kill or Ctrl+C closes the windows as Exit does, so the
     // settings are saved as usual.
     connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });

@@ -46,9 +46,16 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, const QStr
     return edit;
 }
 
+// Read-only fields: the button face with the button's text, which the
+// palette keeps readable on it.
 void paintAsButtonFace(QLineEdit* edit) {
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ButtonText));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base,
+                     palette.color(QPalette::Disabled, QPalette::Button));
     edit->setPalette(palette);
 }
 
@@ -89,33 +96,31 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createActions() {
-    actExit = makeAction(this, "actExit", QStringLiteral("Common"), QStringLiteral("E&xit"),
-                         QStringLiteral("Quit the Program"));
+    actExit =
+        makeAction(this, "actExit", QStringLiteral("Common"), tr("E&xit"), tr("Quit the Program"));
     actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     actExit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
-    actAbout = makeAction(this, "actAbout", QStringLiteral("Common"), QStringLiteral("&About..."),
-                          QStringLiteral("Display About Dialog"));
-    actWuWakeUp = makeAction(this, "actWuWakeUp", QStringLiteral("WakeUp"),
-                             QStringLiteral("Wake Up"), QStringLiteral("Wake Up Remote Computer"));
+    actAbout = makeAction(this, "actAbout", QStringLiteral("Common"), tr("&About..."),
+                          tr("Display About Dialog"));
+    actWuWakeUp = makeAction(this, "actWuWakeUp", QStringLiteral("WakeUp"), tr("Wake Up"),
+                             tr("Wake Up Remote Computer"));
     // Enter is the default button: it runs Wake Up only while it is enabled,
     // unless a push button has the focus (see LetEnterPressWhileFocused).
     actWuWakeUp->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    actWuGetMAC =
-        makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"), QStringLiteral("&Get MAC"),
-                   QStringLiteral("Get MAC Address of Remote Computer"));
-    actWuPing = makeAction(this, "actWuPing", QStringLiteral("WakeUp"), QStringLiteral("&Ping"),
-                           QStringLiteral("Ping Remote Computer"));
-    actWuStop = makeAction(this, "actWuStop", QStringLiteral("WakeUp"), QStringLiteral("Stop"),
-                           QStringLiteral("Stops Current Action"));
+    actWuGetMAC = makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"), tr("&Get MAC"),
+                             tr("Get MAC Address of Remote Computer"));
+    actWuPing = makeAction(this, "actWuPing", QStringLiteral("WakeUp"), tr("&Ping"),
+                           tr("Ping Remote Computer"));
+    actWuStop = makeAction(this, "actWuStop", QStringLiteral("WakeUp"), tr("Stop"),
+                           tr("Stops Current Action"));
     // Esc is the cancel button: it runs Stop only while it is enabled.
     actWuStop->setShortcut(QKeySequence(Qt::Key_Escape));
     actWuStop->setEnabled(false);
-    actWuUseARP =
-        makeAction(this, "actWuUseARP", QStringLiteral("Options"), QStringLiteral("Use &ARP"),
-                   QStringLiteral("Use Address Resolution Protocol (ARP) to get MAC Address"));
-    actWuUseNBTStat = makeAction(this, "actWuUseNBTStat", QStringLiteral("Options"),
-                                 QStringLiteral("Use N&BTStat"),
-                                 QStringLiteral("Use NetBIOS Status Query to get MAC Address"));
+    actWuUseARP = makeAction(this, "actWuUseARP", QStringLiteral("Options"), tr("Use &ARP"),
+                             tr("Use Address Resolution Protocol (ARP) to get MAC Address"));
+    actWuUseNBTStat =
+        makeAction(this, "actWuUseNBTStat", QStringLiteral("Options"), tr("Use N&BTStat"),
+                   tr("Use NetBIOS Status Query to get MAC Address"));
     for (QAction* option : {actWuUseARP, actWuUseNBTStat}) {
         option->setCheckable(true); // auto-check: the mark turns before the handler runs
         option->setChecked(true);
@@ -139,25 +144,24 @@ void MainWindow::createControls() {
     panMain->setObjectName(QStringLiteral("panMain"));
     setCentralWidget(panMain);
 
-    grpWuRemote = new FirstFieldGroupBox(QStringLiteral("Remo&te"), panMain);
+    grpWuRemote = new FirstFieldGroupBox(tr("Remo&te"), panMain);
     grpWuRemote->setObjectName(QStringLiteral("grpWuRemote"));
     txtWuRemoteName = new NameComboBox(grpWuRemote);
     txtWuRemoteName->setObjectName(QStringLiteral("txtWuRemoteName"));
     txtWuRemoteName->setMaxLength(255);
-    txtWuRemoteName->setToolTip(QStringLiteral("Remote Computer Name or IP Address"));
+    txtWuRemoteName->setToolTip(tr("Remote Computer Name or IP Address"));
     txtWuRemoteIP =
-        makeEdit(grpWuRemote, "txtWuRemoteIP", 20, QStringLiteral("Remote Computer IP Address"));
+        makeEdit(grpWuRemote, "txtWuRemoteIP", 20, tr("Remote Computer IP Address"));
     txtWuRemoteIP->setReadOnly(true);
     paintAsButtonFace(txtWuRemoteIP);
     txtWuRemoteMAC = makeEdit(grpWuRemote, "txtWuRemoteMAC", 24,
-                              QStringLiteral("Remote Computer Network Adapter MAC Address"));
+                              tr("Remote Computer Network Adapter MAC Address"));
     txtWuOrganization =
         makeEdit(grpWuRemote, "txtWuOrganization", 32767,
-                 QStringLiteral("Organization Owning Remote Computer Network Adapter MAC Address"));
+                 tr("Organization Owning Remote Computer Network Adapter MAC Address"));
     txtWuOrganization->setReadOnly(true);
     paintAsButtonFace(txtWuOrganization);
-    txtWuOrgAddress =
-        makeEdit(grpWuRemote, "txtWuOrgAddress", 32767, QStringLiteral("Organization Address"));
+    txtWuOrgAddress = makeEdit(grpWuRemote, "txtWuOrgAddress", 32767, tr("Organization Address"));
     txtWuOrgAddress->setReadOnly(true);
     paintAsButtonFace(txtWuOrgAddress);
 
@@ -174,14 +178,14 @@ void MainWindow::createControls() {
         const char* name;
         const char* caption;
         QWidget* edit;
-    } rows[] = {{"labWuRemoteName", "&Name:", txtWuRemoteName},
-                {"labWuRemoteIP", "&IP:", txtWuRemoteIP},
-                {"labWuRemoteMAC", "&MAC:", txtWuRemoteMAC},
-                {"labWuOrganization", "Org.:", txtWuOrganization},
-                {"labWuOrgAddress", "Addr.:", txtWuOrgAddress}};
+    } rows[] = {{"labWuRemoteName", QT_TR_NOOP("&Name:"), txtWuRemoteName},
+                {"labWuRemoteIP", QT_TR_NOOP("&IP:"), txtWuRemoteIP},
+                {"labWuRemoteMAC", QT_TR_NOOP("&MAC:"), txtWuRemoteMAC},
+                {"labWuOrganization", QT_TR_NOOP("Org.:"), txtWuOrganization},
+                {"labWuOrgAddress", QT_TR_NOOP("Addr.:"), txtWuOrgAddress}};
     int row = 0;
     for (const auto& entry : rows) {
-        auto* label = new QLabel(QString::fromLatin1(entry.caption), grpWuRemote);
+        auto* label = new QLabel(tr(entry.caption), grpWuRemote);
         label->setObjectName(QLatin1String(entry.name));
         label->setBuddy(entry.edit);
         remoteGrid->addWidget(label, row, 0);
@@ -208,12 +212,13 @@ void MainWindow::createControls() {
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(7);
     for (QPushButton* button : {btnWuWakeUp, btnWuGetMAC, btnWuPing, btnWuStop}) {
-        button->setMinimumWidth(75);
+        // The design's width, or the caption's where it needs more.
+        button->setMinimumWidth(std::max(75, button->sizeHint().width()));
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
 
-    grpWuOptions = new FirstFieldGroupBox(QStringLiteral("&Options"), panMain);
+    grpWuOptions = new FirstFieldGroupBox(tr("&Options"), panMain);
     grpWuOptions->setObjectName(QStringLiteral("grpWuOptions"));
     chkWuUseARP = new QCheckBox(grpWuOptions);
     chkWuUseARP->setObjectName(QStringLiteral("chkWuUseARP"));
@@ -256,12 +261,12 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::createMenu() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     file->addAction(actWuForget);
     file->addSeparator();
     file->addAction(actExit);
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     help->addAction(actAbout);
     menuBar()->setObjectName(QStringLiteral("mnuMain"));

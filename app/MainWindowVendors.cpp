@@ -5,7 +5,7 @@ void MainWindow::WuLoadOUI() {
     if (m_vendorsLoaded)
         return;
     m_vendorsLoaded = true;
-    WuShowStatus(QStringLiteral("Loading OUI's..."));
+    WuShowStatus(tr("Loading OUI's..."));
     if (m_closed)
         return;
     // The lists have been read since the window's creation; without
@@ -23,7 +23,7 @@ void MainWindow::takeLoadedVendors() {
     VendorLists& lists = m_vendorLoader->lists();
     m_vendorTable = std::move(lists.Table);
     if (lists.Failure.isEmpty())
-        WuShowStatus(QStringLiteral("Loaded %1 OUI's").arg(lists.MaLCount()));
+        WuShowStatus(tr("Loaded %1 OUI's").arg(lists.MaLCount()));
     // The commands are re-evaluated however the load ends.
     WuTestActions();
     if (!lists.Failure.isEmpty())
@@ -37,7 +37,7 @@ QString MainWindow::vendorFileName() const {
 QString MainWindow::vendorListsSummary() const {
     // The reading thread owns the lists until it is done.
     if (!m_vendorLoader->isFinished())
-        return QStringLiteral("Vendor lists: none");
+        return tr("Vendor lists: none");
     return m_vendorLoader->lists().Summary();
 }
 

@@ -1,8 +1,10 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
+#include "app/Translations.h"
 
 int main(int argc, char** argv) {
     Application application(argc, argv);
+    InstallTranslations(application);
     LinuxMainWindow frmMain;
     frmMain.show();
     return Application::exec();

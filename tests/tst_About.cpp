@@ -2,14 +2,18 @@
 // button, Enter, Esc or its close box.
 #include "app/AboutDialog.h"
 #include "app/LinuxMainWindow.h"
+#include "app/PaletteContrast.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +32,87 @@ AboutDialog* shownAbout(const QWidget& window) {
     return nullptr;
 }
 
+// A dark scheme as desktops give it: light text on dark grey.
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor text(230, 230, 230);
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 48)},
+                                       {QPalette::WindowText, text},
+                                       {QPalette::Base, QColor(30, 30, 30)},
+                                       {QPalette::AlternateBase, QColor(53, 53, 53)},
+                                       {QPalette::Text, text},
+                                       {QPalette::Button, QColor(53, 53, 53)},
+                                       {QPalette::ButtonText, text},
+                                       {QPalette::ToolTipBase, QColor(53, 53, 53)},
+                                       {QPalette::ToolTipText, text},
+                                       {QPalette::Highlight, QColor(42, 130, 218)},
+                                       {QPalette::HighlightedText, Qt::black},
+                                       {QPalette::Link, QColor(110, 170, 255)},
+                                       {QPalette::PlaceholderText, QColor(150, 150, 150)}})
+        palette.setColor(role, colour);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return palette;
+}
+
+// High contrast: white on black, whose link colour is as dark as navy.
+QPalette highContrastPalette() {
+    QPalette palette;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button,
+                                           QPalette::AlternateBase, QPalette::ToolTipBase})
+        palette.setColor(role, Qt::black);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        palette.setColor(role, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0, 0, 0x80));
+    return palette;
+}
+
+// Fusion with the given palette for one test row; the default again after.
+class PaletteScope {
+public:
+    explicit PaletteScope(const QString& scheme) {
+        if (scheme == QLatin1String("dark"))
+            QApplication::setPalette(darkPalette());
+        else if (scheme == QLatin1String("high contrast"))
+            QApplication::setPalette(highContrastPalette());
+        else
+            return;
+        FStyle = QApplication::style()->name();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    ~PaletteScope() {
+        if (FStyle.isEmpty())
+            return;
+        QApplication::setStyle(QStyleFactory::create(FStyle));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+private:
+    QString FStyle;
+};
+
+// Every text of the window stands out from what it is drawn on.
+void checkReadable(QWidget* window) {
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        const QPalette palette = label->palette();
+        const double ratio =
+            ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("%1: contrast %2").arg(label->objectName()).arg(ratio)));
+    }
+    for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        const QPalette palette = edit->palette();
+        const double ratio =
+            ContrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base));
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("%1: contrast %2").arg(edit->objectName()).arg(ratio)));
+    }
+}
+
 } // namespace
 
 class TestAbout : public QObject {
@@ -38,6 +123,9 @@ private slots:
     void closes_data();
     void closes();
     void freshWindowEachTime();
+    void readableUnderEveryPalette_data();
+    void readableUnderEveryPalette();
+    void screenshots_data();
     void screenshots();
 
 private:
@@ -169,9 +257,48 @@ void TestAbout::freshWindowEachTime() {
     QVERIFY(shown[0].isNull() && shown[1].isNull());
 }
 
+void TestAbout::readableUnderEveryPalette_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("light") << "light";
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("high contrast") << "high contrast";
+}
+
+void TestAbout::readableUnderEveryPalette() {
+    QFETCH(QString, scheme);
+    const PaletteScope palette(scheme);
+    LinuxMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    checkReadable(&window);
+    const bool closed = runAbout([&](AboutDialog* about) {
+        QVERIFY(about);
+        checkReadable(about);
+        if (scheme == QLatin1String("dark"))
+            QCOMPARE(about->labName->palette().color(QPalette::WindowText),
+                     darkPalette().color(QPalette::Link));
+        if (scheme == QLatin1String("high contrast"))
+            QCOMPARE(about->labName->palette().color(QPalette::WindowText), QColor(Qt::white));
+        about->btnOK->click();
+    });
+    QVERIFY(closed);
+}
+
+void TestAbout::screenshots_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("light") << "light"
+                           << "";
+    QTest::newRow("dark") << "dark"
+                          << "-dark";
+}
+
 void TestAbout::screenshots() {
     // Pictures of both windows for the reviewer, in LANROUSE_SCREENS or the
     // test's working directory; each must show more than a blank window.
+    QFETCH(QString, scheme);
+    QFETCH(QString, suffix);
+    const PaletteScope palette(scheme);
     QString directory = qEnvironmentVariable("LANROUSE_SCREENS");
     if (directory.isEmpty())
         directory = QDir::currentPath() + QStringLiteral("/screens");
@@ -189,14 +316,14 @@ void TestAbout::screenshots() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage main = window.grab().toImage();
     check(main, window.size());
-    QVERIFY(main.save(directory + QStringLiteral("/main-window.png")));
+    QVERIFY(main.save(directory + QStringLiteral("/main-window%1.png").arg(suffix)));
     QTimer::singleShot(0, &window, [&] {
         AboutDialog* box = shownAbout(window);
         QVERIFY(box);
         const QImage about = box->grab().toImage();
         box->btnOK->click();
         check(about, box->size());
-        QVERIFY(about.save(directory + QStringLiteral("/about-box.png")));
+        QVERIFY(about.save(directory + QStringLiteral("/about-box%1.png").arg(suffix)));
     });
     window.actAbout->trigger();
 }

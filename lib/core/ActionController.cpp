@@ -16,9 +16,11 @@
 
 namespace {
 
-const QString Ok = QStringLiteral("OK");
-const QString NotAvailable = QStringLiteral("MAC Address not Available");
-const QString WrongLength = QStringLiteral("Incorrect MAC Address Length");
+// The status texts are translated when shown, so the user's language is
+// the one installed by then.
+QString okText() {
+    return ActionController::tr("OK");
+}
 
 // The datagram that makes the kernel resolve the target before its table
 // is read carries four octets: 0x32 first when this action has just found
@@ -45,11 +47,11 @@ ActionController::ActionController(const Services& services, QObject* parent)
     // A coarse timer may fire up to 5 % early: "Time Out" never comes before its time.
     m_nodeStatusTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_nodeStatusTimer, &QTimer::timeout, this,
-            [this] { finishWith(QStringLiteral("Time Out")); });
+            [this] { finishWith(tr("Time Out")); });
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
     connect(&m_services.names, &NameResolver::failed, this, [this] {
         if (m_step == Step::Resolving)
-            finishWith(QStringLiteral("DNS Lookup Failed"));
+            finishWith(tr("DNS Lookup Failed"));
     });
     connect(&m_services.neighbours, &NeighbourResolver::answered, this,
             &ActionController::neighboursAnswered);
@@ -110,19 +112,19 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText) {
         const QString mac = trimBlanks(macText);
         emit fieldNormalized(Field::MAC, mac);
         if (mac.isEmpty()) {
-            reject(Field::MAC, QStringLiteral("MAC Address not Specified"));
+            reject(Field::MAC, tr("MAC Address not Specified"));
             return;
         }
         TMACAddress address{};
         std::size_t cursor = 0;
         if (!ParseMAC(mac.toStdString(), cursor, address)) {
-            reject(Field::MAC, QStringLiteral("Incorrect MAC Address"));
+            reject(Field::MAC, tr("Incorrect MAC Address"));
             return;
         }
         const QString ip = trimBlanks(ipText);
         emit fieldNormalized(Field::IP, ip);
         if (!ip.isEmpty() && !IsIPText(ip.toStdString())) {
-            reject(Field::IP, QStringLiteral("Incorrect IP Address"));
+            reject(Field::IP, tr("Incorrect IP Address"));
             return;
         }
 
@@ -133,7 +135,7 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText) {
         if (failure.isEmpty())
             failure = m_services.udp.send(QByteArray(reinterpret_cast<const char*>(datagram.data()),
                                                      static_cast<qsizetype>(datagram.size())));
-        finishWith(failure.isEmpty() ? Ok : failure);
+        finishWith(failure.isEmpty() ? okText() : failure);
     });
 }
 
@@ -175,7 +177,7 @@ void ActionController::resolveTarget(Action action, const QString& typed) {
             emit fieldNormalized(Field::Name, name);
         }
         if (name.isEmpty()) {
-            reject(Field::Name, QStringLiteral("Remote Name not Specified"));
+            reject(Field::Name, tr("Remote Name not Specified"));
             return;
         }
         m_targetName = name;
@@ -186,8 +188,8 @@ void ActionController::resolveTarget(Action action, const QString& typed) {
             run();
             return;
         }
-        showStatus(QStringLiteral("Resolving..."));
-        m_status = QStringLiteral("Error");
+        showStatus(tr("Resolving..."));
+        m_status = tr("Error");
         m_step = Step::Resolving;
         // A dotted quad the system reads its own way is answered at once.
         m_services.names.lookUp(m_targetName);
@@ -220,7 +222,7 @@ void ActionController::run() {
 // --- Get MAC: ARP, then NetBIOS ------------------------------------------
 
 void ActionController::askNeighbours() {
-    showStatus(QStringLiteral("Sending ARP Request..."));
+    showStatus(tr("Sending ARP Request..."));
     if (!m_arpRequestUnsupported) {
         m_step = Step::Arp;
         m_services.neighbours.resolve(m_targetIP);
@@ -250,7 +252,7 @@ void ActionController::takeNeighbourAnswer(const NeighbourAnswer& answer) {
         learntLinkAddress(answer.linkAddress);
         break;
     case NeighbourAnswer::Outcome::NoAnswer:
-        m_status = NotAvailable;
+        m_status = tr("MAC Address not Available");
         break;
     case NeighbourAnswer::Outcome::Unsupported:
         m_status = SystemErrorText(EOPNOTSUPP);
@@ -278,7 +280,7 @@ void ActionController::readNeighbourTable(char nudgeCode) {
         return;
     }
 
-    showStatus(QStringLiteral("Checking ARP Table..."));
+    showStatus(tr("Checking ARP Table..."));
     const NeighbourAnswer entry = m_services.neighbours.cachedEntry(m_targetIP);
     if (entry.outcome == NeighbourAnswer::Outcome::Unsupported)
         m_arpTableUnsupported = true;
@@ -288,13 +290,13 @@ void ActionController::readNeighbourTable(char nudgeCode) {
 
 void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
     if (linkAddress.size() != 6) {
-        m_status = WrongLength;
+        m_status = tr("Incorrect MAC Address Length");
         return;
     }
     TMACWire wire{};
     std::copy(linkAddress.begin(), linkAddress.end(), wire.begin());
     learnt(MACToWire(wire)); // the reversal is its own inverse
-    m_status = Ok;
+    m_status = okText();
 }
 
 void ActionController::learnt(const TMACAddress& mac) {
@@ -302,15 +304,15 @@ void ActionController::learnt(const TMACAddress& mac) {
 }
 
 void ActionController::macStepDone() {
-    if (m_status != Ok && m_useNbtStat)
+    if (m_status != okText() && m_useNbtStat)
         sendNodeStatusQuery();
     else
         finishWith(m_status);
 }
 
 void ActionController::sendNodeStatusQuery() {
-    showStatus(QStringLiteral("Sending NBTStat Query..."));
-    m_status = QStringLiteral("Error");
+    showStatus(tr("Sending NBTStat Query..."));
+    m_status = tr("Error");
     m_transactionId = m_services.transactionIds();
     const std::string request = NodeStatusRequest(m_transactionId);
     QString failure =
@@ -340,14 +342,14 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
             return;
         }
         learnt(reply.MAC);
-        finishWith(Ok);
+        finishWith(okText());
     });
 }
 
 // --- Ping ----------------------------------------------------------------
 
 void ActionController::sendEcho() {
-    showStatus(QStringLiteral("Pinging..."));
+    showStatus(tr("Pinging..."));
     m_step = Step::Echo;
     m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, EchoWaitMs);
 }
@@ -360,13 +362,15 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
             finishWith(outcome.failure);
             return;
         }
-        finishWith(QString::asprintf("Reply from %s: bytes=%u time=%ums TTL=%u",
-                                     IPToText(outcome.from).c_str(), unsigned(outcome.dataSize),
-                                     unsigned(outcome.roundTripMs), unsigned(outcome.ttl)));
+        finishWith(tr("Reply from %1: bytes=%2 time=%3ms TTL=%4")
+                       .arg(QString::fromStdString(IPToText(outcome.from)))
+                       .arg(unsigned(outcome.dataSize))
+                       .arg(unsigned(outcome.roundTripMs))
+                       .arg(unsigned(outcome.ttl)));
     });
 }
 
 void ActionController::stop() {
     if (busy())
-        finishWith(QStringLiteral("Action Canceled"));
+        finishWith(tr("Action Canceled"));
 }

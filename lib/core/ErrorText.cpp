@@ -1,5 +1,7 @@
 #include "core/ErrorText.h"
 
+#include <QCoreApplication>
+
 #include <system_error>
 
 QString SystemErrorText(int errnoValue) {
@@ -8,5 +10,6 @@ QString SystemErrorText(int errnoValue) {
     while (end > 0 && (text[end - 1].unicode() <= 32 || text[end - 1] == u'.'))
         --end;
     text.truncate(end);
-    return text.isEmpty() ? QStringLiteral("Error #%1").arg(errnoValue) : text;
+    return text.isEmpty() ? QCoreApplication::translate("SystemError", "Error #%1").arg(errnoValue)
+                          : text;
 }

@@ -2,6 +2,8 @@
 
 #include "core/NetBiosNameService.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -9,9 +11,12 @@ namespace {
 constexpr std::uint16_t NameServicePort = 137;
 constexpr std::size_t NodeNameEntrySize = 18;
 
-TNodeStatusReply failed(std::string message) {
+TNodeStatusReply failed(const char* message, const std::string& detail = std::string()) {
+    QString text = QCoreApplication::translate("NodeStatusReply", message);
+    if (!detail.empty())
+        text = text.arg(QString::fromStdString(detail));
     TNodeStatusReply reply;
-    reply.Failure = std::move(message);
+    reply.Failure = text.toStdString();
     return reply;
 }
 
@@ -28,41 +33,43 @@ TNodeStatusReply CheckNodeStatusReply(std::string_view datagram, TIPAddr sourceI
                                       std::uint16_t sourcePort, std::uint16_t transactionId,
                                       TIPAddr targetIP) {
     if (sourcePort != NameServicePort)
-        return failed("Incorrect Replaying Port: " + PortToText(sourcePort));
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Port: %1"),
+                      PortToText(sourcePort));
     if (sourceIP != targetIP)
-        return failed("Incorrect Replaying Address: " + IPToText(sourceIP));
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Address: %1"),
+                      IPToText(sourceIP));
 
     std::size_t cursor = 0;
     TNSPHeader header;
     if (!DecodeNSPHeader(datagram, cursor, header))
-        return failed("Error Decoding NSP Header");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error Decoding NSP Header"));
     if (!headerAnswersQuery(header, transactionId))
-        return failed("Invalid NSP Header");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Invalid NSP Header"));
 
     std::string name;
     if (!DecodeRRName(datagram, cursor, name))
-        return failed("Error Decoding RR_NAME");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error Decoding RR_NAME"));
     if (name != EncodeNBName("*"))
-        return failed("Incorrect RR_NAME");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect RR_NAME"));
 
     std::uint16_t word = 0;
     if (!DecodeNSPWord(datagram, cursor, word))
-        return failed("Error Decoding Question Type");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error Decoding Question Type"));
     if (word != NSPTypeNBSTAT)
-        return failed("Incorrect Question Type");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Question Type"));
     if (!DecodeNSPWord(datagram, cursor, word))
-        return failed("Error Decoding Question Class");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error Decoding Question Class"));
     if (word != NSPClassIN)
-        return failed("Incorrect Question Class");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Question Class"));
     // TTL, two words, and RDLENGTH: read and ignored.
     for (int half = 0; half < 2; ++half)
         if (!DecodeNSPWord(datagram, cursor, word))
-            return failed("Error decoding $00000000");
+            return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error decoding $00000000"));
     if (!DecodeNSPWord(datagram, cursor, word))
-        return failed("Error decoding RDLENGTH");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error decoding RDLENGTH"));
 
     if (cursor >= datagram.size())
-        return failed("Error decoding NUM_NAMES");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error decoding NUM_NAMES"));
     const std::size_t numNames = static_cast<std::uint8_t>(datagram[cursor]);
     ++cursor;
     // The name entries are skipped unread; they may reach past the end,
@@ -71,11 +78,11 @@ TNodeStatusReply CheckNodeStatusReply(std::string_view datagram, TIPAddr sourceI
 
     TNBStatistics statistics;
     if (!DecodeNBStatistics(datagram, cursor, statistics))
-        return failed("Error decoding STATISTICS");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error decoding STATISTICS"));
     // Some stacks (Samba among them) answer with a zero UNIT_ID: no address.
     if (std::all_of(statistics.UNIT_ID.begin(), statistics.UNIT_ID.end(),
                     [](std::uint8_t octet) { return octet == 0; }))
-        return failed("MAC Address not Available");
+        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "MAC Address not Available"));
 
     TNodeStatusReply reply;
     reply.Ok = true;

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 
+#include <initializer_list>
 #include <string>
 
 class ESocketException : public Exception {
@@ -13,3 +14,8 @@ public:
 
 // The system's description of an errno value.
 std::string SocketErrorDesc(int errorCode);
+
+// A socket message in the user's language (its source marked with
+// QT_TRANSLATE_NOOP("Socket", ...)), with %1, %2, ... filled in.
+std::string SocketMessage(const char* sourceText,
+                          std::initializer_list<std::string> arguments = {});

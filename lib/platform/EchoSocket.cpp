@@ -78,21 +78,25 @@ std::string programPath() {
 }
 
 [[noreturn]] void failOpen(const char* what, int errorCode) {
-    throw ESocketException(std::string("Cannot open the ping socket (") + what +
-                           "): " + SocketErrorDesc(errorCode));
+    throw ESocketException(
+        SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot open the ping socket (%1): %2"),
+                      {what, SocketErrorDesc(errorCode)}));
 }
 
 [[noreturn]] void failNotPermitted() {
-    throw ESocketException("Ping not Permitted: as root, allow ping sockets with sysctl -w "
-                           "net.ipv4.ping_group_range=\"0 2147483647\" or give the program "
-                           "CAP_NET_RAW (setcap cap_net_raw+ep " +
-                           programPath() + ")");
+    throw ESocketException(SocketMessage(
+        QT_TRANSLATE_NOOP("Socket",
+                          "Ping not Permitted: as root, allow ping sockets with sysctl -w "
+                          "net.ipv4.ping_group_range=\"0 2147483647\" or give the "
+                          "program CAP_NET_RAW (setcap cap_net_raw+ep %1)"),
+        {programPath()}));
 }
 
 void setOption(int handle, int level, int name, int value, const char* what) {
     if (::setsockopt(handle, level, name, &value, sizeof value) != 0)
-        throw ESocketException(std::string("Cannot set ") + what +
-                               " on the ping socket: " + SocketErrorDesc(errno));
+        throw ESocketException(
+            SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot set %1 on the ping socket: %2"),
+                          {what, SocketErrorDesc(errno)}));
 }
 
 // The outcome of a request that the system refused to send.
@@ -167,8 +171,9 @@ EchoSocket::EchoSocket() {
         if (::setsockopt(handle, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) != 0) {
             const int error = errno;
             ::close(handle);
-            throw ESocketException("Cannot set ICMP_FILTER on the ping socket: " +
-                                   SocketErrorDesc(error));
+            throw ESocketException(
+                SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot set %1 on the ping socket: %2"),
+                              {"ICMP_FILTER", SocketErrorDesc(error)}));
         }
     }
     FHandle = handle;

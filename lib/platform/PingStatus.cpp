@@ -1,57 +1,71 @@
 #include "platform/PingStatus.h"
 
-std::string PingStatusText(PingStatus status) {
+#include <QCoreApplication>
+
+namespace {
+
+const char* sourceText(PingStatus status) {
     switch (status) {
     case PingStatus::Success:
-        return "No error";
+        return QT_TRANSLATE_NOOP("PingStatus", "No error");
     case PingStatus::BufferTooSmall:
-        return "Buffer too small";
+        return QT_TRANSLATE_NOOP("PingStatus", "Buffer too small");
     case PingStatus::DestNetUnreachable:
-        return "Destination network unreachable";
+        return QT_TRANSLATE_NOOP("PingStatus", "Destination network unreachable");
     case PingStatus::DestHostUnreachable:
-        return "Destination host unreachable";
+        return QT_TRANSLATE_NOOP("PingStatus", "Destination host unreachable");
     case PingStatus::DestProtocolUnreachable:
-        return "Destination protocol unreachable";
+        return QT_TRANSLATE_NOOP("PingStatus", "Destination protocol unreachable");
     case PingStatus::DestPortUnreachable:
-        return "Destination port unreachable";
+        return QT_TRANSLATE_NOOP("PingStatus", "Destination port unreachable");
     case PingStatus::NoResources:
-        return "No resources";
+        return QT_TRANSLATE_NOOP("PingStatus", "No resources");
     case PingStatus::BadOption:
-        return "Bad option";
+        return QT_TRANSLATE_NOOP("PingStatus", "Bad option");
     case PingStatus::HardwareError:
-        return "Hardware error";
+        return QT_TRANSLATE_NOOP("PingStatus", "Hardware error");
     case PingStatus::PacketTooBig:
-        return "Packet too big";
+        return QT_TRANSLATE_NOOP("PingStatus", "Packet too big");
     case PingStatus::RequestTimedOut:
-        return "Request timed out";
+        return QT_TRANSLATE_NOOP("PingStatus", "Request timed out");
     case PingStatus::BadRequest:
-        return "Bad request";
+        return QT_TRANSLATE_NOOP("PingStatus", "Bad request");
     case PingStatus::BadRoute:
-        return "Bad route";
+        return QT_TRANSLATE_NOOP("PingStatus", "Bad route");
     case PingStatus::TTLExpiredTransit:
-        return "TTL expired in transit";
+        return QT_TRANSLATE_NOOP("PingStatus", "TTL expired in transit");
     case PingStatus::TTLExpiredReassembly:
-        return "TTL expired in reassembly";
+        return QT_TRANSLATE_NOOP("PingStatus", "TTL expired in reassembly");
     case PingStatus::ParameterProblem:
-        return "Parameter problem";
+        return QT_TRANSLATE_NOOP("PingStatus", "Parameter problem");
     case PingStatus::SourceQuench:
-        return "Source quench";
+        return QT_TRANSLATE_NOOP("PingStatus", "Source quench");
     case PingStatus::OptionTooBig:
-        return "Option too big";
+        return QT_TRANSLATE_NOOP("PingStatus", "Option too big");
     case PingStatus::BadDestination:
-        return "Bad Destination";
+        return QT_TRANSLATE_NOOP("PingStatus", "Bad Destination");
     case PingStatus::AddressDeleted:
-        return "Address deleted";
+        return QT_TRANSLATE_NOOP("PingStatus", "Address deleted");
     case PingStatus::SpecMTUChange:
-        return "Spec MTU change";
+        return QT_TRANSLATE_NOOP("PingStatus", "Spec MTU change");
     case PingStatus::MTUChange:
-        return "MTU change";
+        return QT_TRANSLATE_NOOP("PingStatus", "MTU change");
     case PingStatus::GeneralFailure:
-        return "General failure";
+        return QT_TRANSLATE_NOOP("PingStatus", "General failure");
     case PingStatus::Pending:
-        return "Pending";
+        return QT_TRANSLATE_NOOP("PingStatus", "Pending");
     }
-    return "ICMP error #" + std::to_string(unsigned(status));
+    return nullptr;
+}
+
+} // namespace
+
+std::string PingStatusText(PingStatus status) {
+    if (const char* text = sourceText(status))
+        return QCoreApplication::translate("PingStatus", text).toStdString();
+    return QCoreApplication::translate("PingStatus", "ICMP error #%1")
+        .arg(unsigned(status))
+        .toStdString();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/RegistryIniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ bool IsReadableSettingsFile(const QString& fileName) {
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly))
-        throw ERegistryException(QStringLiteral("Cannot Open Settings"));
+        throw ERegistryException(QCoreApplication::translate("Settings", "Cannot Open Settings"));
     return IsIniText(file.readAll());
 }
 
@@ -62,10 +63,10 @@ void CreateIfMissing(const QString& fileName) {
     if (QFileInfo::exists(fileName))
         return;
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        throw ERegistryException(QStringLiteral("Cannot Create Settings"));
+        throw ERegistryException(QCoreApplication::translate("Settings", "Cannot Create Settings"));
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(fileName))
-        throw ERegistryException(QStringLiteral("Cannot Create Settings"));
+        throw ERegistryException(QCoreApplication::translate("Settings", "Cannot Create Settings"));
 }
 
 int DigitValue(QChar character, int base) {
@@ -86,17 +87,19 @@ TRegistryIniFile::TRegistryIniFile(const QString& keyPath, TRegistryAccess acces
     : FFileName(FileName(keyPath)), FAccess(access) {
     if (!IsReadableSettingsFile(FFileName)) {
         if (access == TRegistryAccess::Read)
-            throw ERegistryException(QStringLiteral("Settings File Damaged"));
+            throw ERegistryException(
+                QCoreApplication::translate("Settings", "Settings File Damaged"));
         // Our own file and nothing in it can be read: start a clean one.
         if (!QFile::remove(FFileName))
-            throw ERegistryException(QStringLiteral("Cannot Replace Settings"));
+            throw ERegistryException(
+                QCoreApplication::translate("Settings", "Cannot Replace Settings"));
     }
     CreateIfMissing(FFileName);
     FSettings = std::make_unique<QSettings>(FFileName, QSettings::IniFormat);
     if (FSettings->status() == QSettings::AccessError)
-        throw ERegistryException(QStringLiteral("Cannot Open Settings"));
+        throw ERegistryException(QCoreApplication::translate("Settings", "Cannot Open Settings"));
     if (access == TRegistryAccess::ReadWrite && !FSettings->isWritable())
-        throw ERegistryException(QStringLiteral("Cannot Write Settings"));
+        throw ERegistryException(QCoreApplication::translate("Settings", "Cannot Write Settings"));
 }
 
 TRegistryIniFile::~TRegistryIniFile() = default;
@@ -105,7 +108,8 @@ QString TRegistryIniFile::FileName(const QString& keyPath) {
     const QString directory =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (directory.isEmpty())
-        throw ERegistryException(QStringLiteral("No Configuration Directory"));
+        throw ERegistryException(
+            QCoreApplication::translate("Settings", "No Configuration Directory"));
     return directory + QLatin1Char('/') + keyPath + QStringLiteral(".conf");
 }
 
@@ -129,7 +133,8 @@ std::int32_t TRegistryIniFile::ReadInteger(const QString& section, const QString
         return defaultValue;
     const QVariant value = FSettings->value(key);
     const auto wrongKind = [&name] {
-        return ERegistryException(QStringLiteral("Invalid Data Type for '%1'").arg(name));
+        return ERegistryException(
+            QCoreApplication::translate("Settings", "Invalid Data Type for '%1'").arg(name));
     };
     switch (value.typeId()) {
     case QMetaType::QString: {
@@ -168,7 +173,7 @@ void TRegistryIniFile::Close() {
         return;
     FSettings->sync();
     if (FSettings->status() == QSettings::AccessError)
-        throw ERegistryException(QStringLiteral("Cannot Write Settings"));
+        throw ERegistryException(QCoreApplication::translate("Settings", "Cannot Write Settings"));
 }
 
 bool TRegistryIniFile::TextToInteger(QStringView text, std::int32_t& value) {

@@ -2,6 +2,8 @@
 
 #include "platform/SysFile.h"
 
+#include <QCoreApplication>
+
 int FileOpenW(const QString& fileName, std::uint16_t mode) {
     const unsigned accessValue = mode & 0x3;
     const unsigned sharingValue = (mode >> 4) & 0xF;
@@ -31,11 +33,13 @@ TFileStreamW::TFileStreamW(const QString& fileName, std::uint16_t mode) {
     if (mode == fmCreate) {
         FHandle = FileCreateW(fileName);
         if (FHandle < 0)
-            throw EFCreateError(QStringLiteral("Cannot create file %1").arg(fileName));
+            throw EFCreateError(
+                QCoreApplication::translate("File", "Cannot create file %1").arg(fileName));
     } else {
         FHandle = FileOpenW(fileName, mode);
         if (FHandle < 0)
-            throw EFOpenError(QStringLiteral("Cannot open file %1").arg(fileName));
+            throw EFOpenError(
+                QCoreApplication::translate("File", "Cannot open file %1").arg(fileName));
     }
 }
 

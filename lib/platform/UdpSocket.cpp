@@ -25,8 +25,9 @@ in_addr resolveIPv4(const std::string& host, const char* what) {
     addrinfo* found = nullptr;
     const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (rc != 0 || found == nullptr)
-        throw ESocketException(std::string("Cannot resolve ") + what + " '" + host +
-                               "': " + gai_strerror(rc));
+        throw ESocketException(
+            SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot resolve %1 '%2': %3"),
+                          {what, host, gai_strerror(rc)}));
     address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
     freeaddrinfo(found);
     return address;
@@ -41,7 +42,8 @@ std::uint16_t resolvePort(const std::string& port, const char* what) {
     }
     if (const servent* service = getservbyname(port.c_str(), "udp"))
         return ntohs(static_cast<std::uint16_t>(service->s_port));
-    throw ESocketException(std::string("Invalid ") + what + " '" + port + "'");
+    throw ESocketException(
+        SocketMessage(QT_TRANSLATE_NOOP("Socket", "Invalid %1 '%2'"), {what, port}));
 }
 
 } // namespace
@@ -55,8 +57,8 @@ UdpSocket::~UdpSocket() {
 
 void UdpSocket::requireClosed(const char* property) const {
     if (IsOpen())
-        throw ESocketException(std::string("Cannot change ") + property +
-                               " while the socket is open");
+        throw ESocketException(SocketMessage(
+            QT_TRANSLATE_NOOP("Socket", "Cannot change %1 while the socket is open"), {property}));
 }
 
 void UdpSocket::SetProto(const std::string& value) {
@@ -86,14 +88,18 @@ void UdpSocket::SetLocalPort(const std::string& value) {
 
 void UdpSocket::fail(const char* operation, int errorCode) {
     FLastError = errorCode;
-    throw ESocketException(std::string(operation) + " failed: " + SocketErrorDesc(errorCode));
+    throw ESocketException(SocketMessage(QT_TRANSLATE_NOOP("Socket", "%1 failed: %2"),
+                                         {operation, SocketErrorDesc(errorCode)}));
 }
 
 void UdpSocket::Connect() {
     if (IsOpen())
-        throw ESocketException("Connect failed: the socket is already open");
+        throw ESocketException(SocketMessage(
+            QT_TRANSLATE_NOOP("Socket", "Connect failed: the socket is already open")));
     if (FProto != "udp")
-        throw ESocketException("Connect failed: protocol '" + FProto + "' is not supported");
+        throw ESocketException(SocketMessage(
+            QT_TRANSLATE_NOOP("Socket", "Connect failed: protocol '%1' is not supported"),
+            {FProto}));
 
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
@@ -129,7 +135,8 @@ void UdpSocket::Connect() {
 
 int UdpSocket::Send(const void* data, std::size_t length) {
     if (!IsOpen())
-        throw ESocketException("Send failed: the socket is not open");
+        throw ESocketException(
+            SocketMessage(QT_TRANSLATE_NOOP("Socket", "Send failed: the socket is not open")));
     const ssize_t sent =
         ::sendto(FHandle, data, length, 0, reinterpret_cast<const sockaddr*>(&FDestination),
                  sizeof FDestination);

@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks the desktop layout.
-#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DVALIDATE=
+#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DVALIDATE= -DAPP_ID=
+#   -DAPPSTREAMCLI=
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -10,10 +11,21 @@ if(NOT result EQUAL 0)
 endif()
 
 set(program ${PREFIX}/${BINDIR}/lanrouse)
-set(entry ${PREFIX}/${DATADIR}/applications/lanrouse.desktop)
+set(entry ${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop)
+set(metainfo ${PREFIX}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml)
 set(svg ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/lanrouse.svg)
-set(png ${PREFIX}/${DATADIR}/icons/hicolor/32x32/apps/lanrouse.png)
-set(expected ${program} ${entry} ${svg} ${png})
+set(docs ${PREFIX}/${DATADIR}/doc/lanrouse)
+set(expected ${program} ${entry} ${metainfo} ${svg} ${docs}/copyright ${docs}/changelog.gz
+             ${PREFIX}/${DATADIR}/lanrouse/translations/lanrouse_de.qm)
+set(icon_sizes 16 22 24 32 48 64 128 256)
+foreach(size ${icon_sizes})
+    list(APPEND expected ${PREFIX}/${DATADIR}/icons/hicolor/${size}x${size}/apps/lanrouse.png)
+endforeach()
+# The vendor lists are the system's (ieee-data); none is put beside the program.
+file(GLOB vendor_lists ${PREFIX}/${BINDIR}/*.txt)
+if(vendor_lists)
+    message(FATAL_ERROR "installed beside the program: ${vendor_lists}")
+endif()
 foreach(file ${expected})
     if(NOT EXISTS ${file})
         message(FATAL_ERROR "not installed: ${file}")
@@ -29,13 +41,22 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "not executable: ${program}")
 endif()
 
-# The 32 x 32 icon really is 32 x 32: the PNG header's width and height.
-file(READ ${png} header LIMIT 24 HEX)
-string(SUBSTRING "${header}" 0 16 signature)
-string(SUBSTRING "${header}" 32 16 size)
-if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT size STREQUAL "0000002000000020")
-    message(FATAL_ERROR "${png} is no 32 x 32 PNG (header ${header})")
-endif()
+# Each icon really has its size: the PNG header's width and height.
+foreach(size ${icon_sizes})
+    set(png ${PREFIX}/${DATADIR}/icons/hicolor/${size}x${size}/apps/lanrouse.png)
+    file(READ ${png} header LIMIT 24 HEX)
+    string(SUBSTRING "${header}" 0 16 signature)
+    string(SUBSTRING "${header}" 32 16 dimensions)
+    math(EXPR side "${size}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REPLACE "0x" "" side "${side}")
+    string(LENGTH "${side}" length)
+    math(EXPR pad "8 - ${length}")
+    string(REPEAT "0" ${pad} zeros)
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR
+       NOT dimensions STREQUAL "${zeros}${side}${zeros}${side}")
+        message(FATAL_ERROR "${png} is no ${size} x ${size} PNG (header ${header})")
+    endif()
+endforeach()
 file(READ ${svg} svgText LIMIT 400)
 if(NOT svgText MATCHES "<svg")
     message(FATAL_ERROR "${svg} is no SVG image")
@@ -56,4 +77,23 @@ execute_process(COMMAND ${VALIDATE} ${entry}
 if(NOT result EQUAL 0 OR NOT output STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate ${entry}:\n${output}")
 endif()
+
+# The software centres' description passes AppStream's checks, pedantic
+# hints included, without the network.
+if(NOT APPSTREAMCLI)
+    message(FATAL_ERROR "appstreamcli is missing: run scripts/deps test")
+endif()
+execute_process(COMMAND ${APPSTREAMCLI} validate --pedantic --no-net ${metainfo}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR output MATCHES "(^|\n)[EWIP]: ")
+    message(FATAL_ERROR "appstreamcli validate --pedantic ${metainfo}:\n${output}")
+endif()
+file(READ ${metainfo} metainfoText)
+foreach(wanted "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
+               "<binary>lanrouse</binary>")
+    string(FIND "${metainfoText}" "${wanted}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "${metainfo} lacks ${wanted}")
+    endif()
+endforeach()
 message(STATUS "installed layout under ${PREFIX} is complete")

@@ -4,6 +4,8 @@
 # beside the program (it reads the system's).
 find_program(LANROUSE_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(LANROUSE_DPKG_DEB dpkg-deb)
+find_program(LANROUSE_APPSTREAMCLI appstreamcli)
+find_program(LANROUSE_LINTIAN lintian)
 
 add_test(NAME install_layout
          COMMAND ${CMAKE_COMMAND}
@@ -12,6 +14,8 @@ add_test(NAME install_layout
                  -DBINDIR=${CMAKE_INSTALL_BINDIR}
                  -DDATADIR=${CMAKE_INSTALL_DATADIR}
                  -DVALIDATE=${LANROUSE_DESKTOP_FILE_VALIDATE}
+                 -DAPPSTREAMCLI=${LANROUSE_APPSTREAMCLI}
+                 -DAPP_ID=${LANROUSE_APP_ID}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 set_tests_properties(install_layout PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)
 
@@ -21,5 +25,7 @@ add_test(NAME install_debian_package
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-package
                  -DCPACK=${CMAKE_CPACK_COMMAND}
                  -DDPKG_DEB=${LANROUSE_DPKG_DEB}
+                 -DLINTIAN=${LANROUSE_LINTIAN}
+                 -DAPP_ID=${LANROUSE_APP_ID}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set_tests_properties(install_debian_package PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)

@@ -1,0 +1,491 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>for Linux</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version 1.0.1 (2003-01-12)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close About Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ActionController</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time Out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS Lookup Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAC Address not Specified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect MAC Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect IP Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remote Name not Specified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolving...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sending ARP Request...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAC Address not Available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking ARP Table...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect MAC Address Length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sending NBTStat Query...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pinging...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reply from %1: bytes=%2 time=%3ms TTL=%4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Action Canceled</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>File</name>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit the Program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display About Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wake Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wake Up Remote Computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Get MAC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get MAC Address of Remote Computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ping Remote Computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stops Current Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use &amp;ARP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Address Resolution Protocol (ARP) to get MAC Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use N&amp;BTStat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use NetBIOS Status Query to get MAC Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remo&amp;te</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remote Computer Name or IP Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remote Computer IP Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remote Computer Network Adapter MAC Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Organization Owning Remote Computer Network Adapter MAC Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Organization Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;IP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;MAC:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Org.:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Addr.:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading OUI&apos;s...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loaded %1 OUI&apos;s</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NodeStatusReply</name>
+    <message>
+        <source>Incorrect Replaying Port: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Replaying Address: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding NSP Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid NSP Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding RR_NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect RR_NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding Question Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Question Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error Decoding Question Class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Question Class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding $00000000</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding RDLENGTH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding NUM_NAMES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error decoding STATISTICS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAC Address not Available</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PingStatus</name>
+    <message>
+        <source>No error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Buffer too small</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination network unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination host unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination protocol unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination port unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No resources</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Packet too big</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request timed out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad route</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TTL expired in transit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TTL expired in reassembly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parameter problem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source quench</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Option too big</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad Destination</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spec MTU change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MTU change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ICMP error #%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Cannot Open Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Create Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings File Damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Replace Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Write Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Configuration Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Data Type for &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Socket</name>
+    <message>
+        <source>Cannot open the ping socket (%1): %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; or give the program CAP_NET_RAW (setcap cap_net_raw+ep %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot set %1 on the ping socket: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot resolve %1 &apos;%2&apos;: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid %1 &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot change %1 while the socket is open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect failed: the socket is already open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect failed: protocol &apos;%1&apos; is not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send failed: the socket is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>Error #%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

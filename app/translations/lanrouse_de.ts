@@ -1,0 +1,491 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>for Linux</source>
+        <translation>für Linux</translation>
+    </message>
+    <message>
+        <source>Version 1.0.1 (2003-01-12)</source>
+        <translation>Version 1.0.1 (12.01.2003)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Close About Dialog</source>
+        <translation>Info-Fenster schließen</translation>
+    </message>
+</context>
+<context>
+    <name>ActionController</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Time Out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>DNS Lookup Failed</source>
+        <translation>DNS-Abfrage fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>MAC Address not Specified</source>
+        <translation>MAC-Adresse nicht angegeben</translation>
+    </message>
+    <message>
+        <source>Incorrect MAC Address</source>
+        <translation>Ungültige MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>Incorrect IP Address</source>
+        <translation>Ungültige IP-Adresse</translation>
+    </message>
+    <message>
+        <source>Remote Name not Specified</source>
+        <translation>Rechnername nicht angegeben</translation>
+    </message>
+    <message>
+        <source>Resolving...</source>
+        <translation>Name wird aufgelöst...</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Sending ARP Request...</source>
+        <translation>ARP-Anfrage wird gesendet...</translation>
+    </message>
+    <message>
+        <source>MAC Address not Available</source>
+        <translation>MAC-Adresse nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Checking ARP Table...</source>
+        <translation>ARP-Tabelle wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Incorrect MAC Address Length</source>
+        <translation>Ungültige Länge der MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>Sending NBTStat Query...</source>
+        <translation>NBTStat-Abfrage wird gesendet...</translation>
+    </message>
+    <message>
+        <source>Pinging...</source>
+        <translation>Ping läuft...</translation>
+    </message>
+    <message>
+        <source>Reply from %1: bytes=%2 time=%3ms TTL=%4</source>
+        <translation>Antwort von %1: Bytes=%2 Zeit=%3ms TTL=%4</translation>
+    </message>
+    <message>
+        <source>Action Canceled</source>
+        <translation>Aktion abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>File</name>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Datei %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation>Datei %1 kann nicht geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>Quit the Program</source>
+        <translation>Das Programm beenden</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>&amp;Info...</translation>
+    </message>
+    <message>
+        <source>Display About Dialog</source>
+        <translation>Info-Fenster anzeigen</translation>
+    </message>
+    <message>
+        <source>Wake Up</source>
+        <translation>Aufwecken</translation>
+    </message>
+    <message>
+        <source>Wake Up Remote Computer</source>
+        <translation>Entfernten Rechner aufwecken</translation>
+    </message>
+    <message>
+        <source>&amp;Get MAC</source>
+        <translation>MAC &amp;ermitteln</translation>
+    </message>
+    <message>
+        <source>Get MAC Address of Remote Computer</source>
+        <translation>MAC-Adresse des entfernten Rechners ermitteln</translation>
+    </message>
+    <message>
+        <source>&amp;Ping</source>
+        <translation>&amp;Ping</translation>
+    </message>
+    <message>
+        <source>Ping Remote Computer</source>
+        <translation>Entfernten Rechner anpingen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stops Current Action</source>
+        <translation>Beendet die laufende Aktion</translation>
+    </message>
+    <message>
+        <source>Use &amp;ARP</source>
+        <translation>&amp;ARP verwenden</translation>
+    </message>
+    <message>
+        <source>Use Address Resolution Protocol (ARP) to get MAC Address</source>
+        <translation>MAC-Adresse mit dem Address Resolution Protocol (ARP) ermitteln</translation>
+    </message>
+    <message>
+        <source>Use N&amp;BTStat</source>
+        <translation>N&amp;BTStat verwenden</translation>
+    </message>
+    <message>
+        <source>Use NetBIOS Status Query to get MAC Address</source>
+        <translation>MAC-Adresse mit einer NetBIOS-Statusabfrage ermitteln</translation>
+    </message>
+    <message>
+        <source>Remo&amp;te</source>
+        <translation>Ziel&amp;rechner</translation>
+    </message>
+    <message>
+        <source>Remote Computer Name or IP Address</source>
+        <translation>Name oder IP-Adresse des entfernten Rechners</translation>
+    </message>
+    <message>
+        <source>Remote Computer IP Address</source>
+        <translation>IP-Adresse des entfernten Rechners</translation>
+    </message>
+    <message>
+        <source>Remote Computer Network Adapter MAC Address</source>
+        <translation>MAC-Adresse des Netzwerkadapters des entfernten Rechners</translation>
+    </message>
+    <message>
+        <source>Organization Owning Remote Computer Network Adapter MAC Address</source>
+        <translation>Hersteller, dem die MAC-Adresse des Netzwerkadapters gehört</translation>
+    </message>
+    <message>
+        <source>Organization Address</source>
+        <translation>Anschrift des Herstellers</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;IP:</source>
+        <translation>&amp;IP:</translation>
+    </message>
+    <message>
+        <source>&amp;MAC:</source>
+        <translation>&amp;MAC:</translation>
+    </message>
+    <message>
+        <source>Org.:</source>
+        <translation>Herst.:</translation>
+    </message>
+    <message>
+        <source>Addr.:</source>
+        <translation>Anschr.:</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Loading OUI&apos;s...</source>
+        <translation>OUI-Liste wird geladen...</translation>
+    </message>
+    <message>
+        <source>Loaded %1 OUI&apos;s</source>
+        <translation>%1 OUIs geladen</translation>
+    </message>
+</context>
+<context>
+    <name>NodeStatusReply</name>
+    <message>
+        <source>Incorrect Replaying Port: %1</source>
+        <translation>Falscher Antwort-Port: %1</translation>
+    </message>
+    <message>
+        <source>Incorrect Replaying Address: %1</source>
+        <translation>Falsche Antwortadresse: %1</translation>
+    </message>
+    <message>
+        <source>Error Decoding NSP Header</source>
+        <translation>Fehler beim Dekodieren des NSP-Kopfes</translation>
+    </message>
+    <message>
+        <source>Invalid NSP Header</source>
+        <translation>Ungültiger NSP-Kopf</translation>
+    </message>
+    <message>
+        <source>Error Decoding RR_NAME</source>
+        <translation>Fehler beim Dekodieren von RR_NAME</translation>
+    </message>
+    <message>
+        <source>Incorrect RR_NAME</source>
+        <translation>Falscher RR_NAME</translation>
+    </message>
+    <message>
+        <source>Error Decoding Question Type</source>
+        <translation>Fehler beim Dekodieren des Abfragetyps</translation>
+    </message>
+    <message>
+        <source>Incorrect Question Type</source>
+        <translation>Falscher Abfragetyp</translation>
+    </message>
+    <message>
+        <source>Error Decoding Question Class</source>
+        <translation>Fehler beim Dekodieren der Abfrageklasse</translation>
+    </message>
+    <message>
+        <source>Incorrect Question Class</source>
+        <translation>Falsche Abfrageklasse</translation>
+    </message>
+    <message>
+        <source>Error decoding $00000000</source>
+        <translation>Fehler beim Dekodieren von $00000000</translation>
+    </message>
+    <message>
+        <source>Error decoding RDLENGTH</source>
+        <translation>Fehler beim Dekodieren von RDLENGTH</translation>
+    </message>
+    <message>
+        <source>Error decoding NUM_NAMES</source>
+        <translation>Fehler beim Dekodieren von NUM_NAMES</translation>
+    </message>
+    <message>
+        <source>Error decoding STATISTICS</source>
+        <translation>Fehler beim Dekodieren von STATISTICS</translation>
+    </message>
+    <message>
+        <source>MAC Address not Available</source>
+        <translation>MAC-Adresse nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>PingStatus</name>
+    <message>
+        <source>No error</source>
+        <translation>Kein Fehler</translation>
+    </message>
+    <message>
+        <source>Buffer too small</source>
+        <translation>Puffer zu klein</translation>
+    </message>
+    <message>
+        <source>Destination network unreachable</source>
+        <translation>Zielnetz nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Destination host unreachable</source>
+        <translation>Zielhost nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Destination protocol unreachable</source>
+        <translation>Zielprotokoll nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Destination port unreachable</source>
+        <translation>Zielport nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>No resources</source>
+        <translation>Keine Ressourcen</translation>
+    </message>
+    <message>
+        <source>Bad option</source>
+        <translation>Ungültige Option</translation>
+    </message>
+    <message>
+        <source>Hardware error</source>
+        <translation>Hardwarefehler</translation>
+    </message>
+    <message>
+        <source>Packet too big</source>
+        <translation>Paket zu groß</translation>
+    </message>
+    <message>
+        <source>Request timed out</source>
+        <translation>Zeitüberschreitung der Anforderung</translation>
+    </message>
+    <message>
+        <source>Bad request</source>
+        <translation>Ungültige Anforderung</translation>
+    </message>
+    <message>
+        <source>Bad route</source>
+        <translation>Ungültige Route</translation>
+    </message>
+    <message>
+        <source>TTL expired in transit</source>
+        <translation>TTL bei der Übertragung abgelaufen</translation>
+    </message>
+    <message>
+        <source>TTL expired in reassembly</source>
+        <translation>TTL beim Zusammensetzen abgelaufen</translation>
+    </message>
+    <message>
+        <source>Parameter problem</source>
+        <translation>Parameterproblem</translation>
+    </message>
+    <message>
+        <source>Source quench</source>
+        <translation>Quelle gedrosselt</translation>
+    </message>
+    <message>
+        <source>Option too big</source>
+        <translation>Option zu groß</translation>
+    </message>
+    <message>
+        <source>Bad Destination</source>
+        <translation>Ungültiges Ziel</translation>
+    </message>
+    <message>
+        <source>Address deleted</source>
+        <translation>Adresse gelöscht</translation>
+    </message>
+    <message>
+        <source>Spec MTU change</source>
+        <translation>Angegebene MTU-Änderung</translation>
+    </message>
+    <message>
+        <source>MTU change</source>
+        <translation>MTU-Änderung</translation>
+    </message>
+    <message>
+        <source>General failure</source>
+        <translation>Allgemeiner Fehler</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Ausstehend</translation>
+    </message>
+    <message>
+        <source>ICMP error #%1</source>
+        <translation>ICMP-Fehler #%1</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Cannot Open Settings</source>
+        <translation>Einstellungen können nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Cannot Create Settings</source>
+        <translation>Einstellungen können nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Settings File Damaged</source>
+        <translation>Einstellungsdatei beschädigt</translation>
+    </message>
+    <message>
+        <source>Cannot Replace Settings</source>
+        <translation>Einstellungen können nicht ersetzt werden</translation>
+    </message>
+    <message>
+        <source>Cannot Write Settings</source>
+        <translation>Einstellungen können nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>No Configuration Directory</source>
+        <translation>Kein Konfigurationsordner</translation>
+    </message>
+    <message>
+        <source>Invalid Data Type for &apos;%1&apos;</source>
+        <translation>Ungültiger Datentyp für „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>Socket</name>
+    <message>
+        <source>Cannot open the ping socket (%1): %2</source>
+        <translation>Der Ping-Socket kann nicht geöffnet werden (%1): %2</translation>
+    </message>
+    <message>
+        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; or give the program CAP_NET_RAW (setcap cap_net_raw+ep %1)</source>
+        <translation>Ping nicht erlaubt: als root Ping-Sockets mit sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; erlauben oder dem Programm CAP_NET_RAW geben (setcap cap_net_raw+ep %1)</translation>
+    </message>
+    <message>
+        <source>Cannot set %1 on the ping socket: %2</source>
+        <translation>%1 kann am Ping-Socket nicht gesetzt werden: %2</translation>
+    </message>
+    <message>
+        <source>No Error</source>
+        <translation>Kein Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot resolve %1 &apos;%2&apos;: %3</source>
+        <translation>%1 „%2“ kann nicht aufgelöst werden: %3</translation>
+    </message>
+    <message>
+        <source>Invalid %1 &apos;%2&apos;</source>
+        <translation>Ungültige(r) %1 „%2“</translation>
+    </message>
+    <message>
+        <source>Cannot change %1 while the socket is open</source>
+        <translation>%1 kann bei offenem Socket nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>Connect failed: the socket is already open</source>
+        <translation>Verbinden fehlgeschlagen: der Socket ist bereits offen</translation>
+    </message>
+    <message>
+        <source>Connect failed: protocol &apos;%1&apos; is not supported</source>
+        <translation>Verbinden fehlgeschlagen: Protokoll „%1“ wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Send failed: the socket is not open</source>
+        <translation>Senden fehlgeschlagen: der Socket ist nicht offen</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>Error #%1</source>
+        <translation>Fehler #%1</translation>
+    </message>
+</context>
+</TS>
