@@ -1,7 +1,9 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
+#include "platform/SecureStart.h"
 
 int main(int argc, char** argv) {
+    ForgetUserChosenCodeIfPrivileged(argc, argv);
     Application application(argc, argv);
     LinuxMainWindow frmMain;
     frmMain.show();
