@@ -148,7 +148,7 @@ QString TestSecureStart::startAndClose(const QString& program, const QString& di
         30000);
     const QString capabilities = effectiveCapabilities(child.processId());
     child.terminate(); // SIGTERM: the program closes its window and ends
-    if (!child.waitForFinished(10000)) {
+    if (child.state() != QProcess::NotRunning && !child.waitForFinished(10000)) {
         child.kill();
         child.waitForFinished(5000);
         return QStringLiteral("did not end");
@@ -214,9 +214,12 @@ void TestSecureStart::privilegedCopyLoadsNoPluginOfItsUser() {
                                 QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS")})
         if (own.contains(kept))
             environment.insert(kept, own.value(kept));
-    // Leaks are not this test's concern, and a privileged process cannot be traced for them.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), own.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":detect_leaks=0"));
+    // Leaks are not this test's concern, and a privileged process cannot be
+    // traced for them; libxkbcommon-x11 hands strndup() unterminated buffers,
+    // which the strict string checks take for overflows.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       own.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0:strict_string_checks=0"));
     environment.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
