@@ -308,7 +308,7 @@ def scenario_session():
         check(window.status() == "OK" and len(lines) == 1
               and magic_packet_ok(lines[0], destination),
               f"Enter after Get MAC: the magic packet goes to {destination} ({lines})")
-        SCREENS.shot("wake-up-unicast", window)
+        SCREENS.shot("wake-up-after-get-mac", window)
 
         # Alt+P: one echo request, the reply line in the status bar.
         window.key("alt+p")
