@@ -1,8 +1,10 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
 #include "app/Translations.h"
+#include "platform/SecureStart.h"
 
 int main(int argc, char** argv) {
+    ForgetUserChosenCodeIfPrivileged(argc, argv);
     Application application(argc, argv);
     InstallTranslations(application);
     LinuxMainWindow frmMain;

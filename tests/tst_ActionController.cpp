@@ -137,24 +137,43 @@ void TestActionController::wakeUpRefusesBadInput() {
 
 void TestActionController::wakeUpSendsOneDatagram_data() {
     QTest::addColumn<QString>("ip");
+    // The broadcast address of the address's network on a link of ours, or 0.
+    QTest::addColumn<uint>("linkBroadcast");
+    QTest::addColumn<NeighbourAnswer>("entry");
     QTest::addColumn<QString>("destination");
-    QTest::newRow("broadcast") << ""
-                               << "255.255.255.255:9";
-    QTest::newRow("to the address") << " 198.18.0.2 "
-                                    << "198.18.0.2:9";
+    QTest::addColumn<bool>("broadcastPermission");
+    const uint subnet = 0xC61200FF; // 198.18.0.255
+    const NeighbourAnswer none = outcome(NeighbourAnswer::Outcome::NoAnswer);
+    QTest::newRow("broadcast") << "" << 0u << none << "255.255.255.255:9" << false;
+    QTest::newRow("behind a router") << " 198.18.0.2 " << 0u << none << "198.18.0.2:9" << false;
+    QTest::newRow("on a link of ours, known")
+        << "198.18.0.2" << subnet << found(TargetMac) << "198.18.0.2:9" << false;
+    // A sleeping computer answers no ARP: a unicast to it would be dropped.
+    QTest::newRow("on a link of ours, forgotten")
+        << "198.18.0.2" << subnet << none << "198.18.0.255:9" << true;
+    QTest::newRow("on a link of ours, table unreadable")
+        << "198.18.0.2" << subnet << outcome(NeighbourAnswer::Outcome::Failed, EACCES)
+        << "198.18.0.2:9" << false;
 }
 
 void TestActionController::wakeUpSendsOneDatagram() {
     QFETCH(QString, ip);
+    QFETCH(uint, linkBroadcast);
+    QFETCH(NeighbourAnswer, entry);
     QFETCH(QString, destination);
+    QFETCH(bool, broadcastPermission);
+    neighbours->broadcast = linkBroadcast;
+    neighbours->cached = entry;
     engine->wakeUp(QStringLiteral(" 00:1a:2b:3c:4d:5e "), ip);
-    QCOMPARE(finalStatus(), QStringLiteral("OK"));
+    QCOMPARE(statuses(), QStringList{QStringLiteral("OK")});
     QCOMPARE(udp->sent.size(), 1);
     const QStringList parts = udp->sent.first().split(QLatin1Char(' '));
     QCOMPARE(parts.at(0), destination);
     QCOMPARE(parts.at(1),
              QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+    QCOMPARE(udp->broadcastAllowed, broadcastPermission);
     QVERIFY(!udp->isOpen);
+    QVERIFY(neighbours->asked.isEmpty()); // nothing is sent to find the address
 
     udp->openFailure = QStringLiteral("socket failed: Permission denied (#13)");
     engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), ip);

@@ -116,6 +116,9 @@ public:
     NeighbourAnswer cachedEntry(std::uint32_t address) override {
         return m_system.cachedEntry(address);
     }
+    std::uint32_t linkBroadcast(std::uint32_t address) override {
+        return m_system.linkBroadcast(address);
+    }
 
 private:
     LinuxNeighbourResolver m_system;

@@ -127,6 +127,8 @@ private slots:
     void cachedEntry();
     void cachedEntryRules_data();
     void cachedEntryRules();
+    void linkBroadcast_data();
+    void linkBroadcast();
     void unprivilegedKernelResolution();
 
 private:
@@ -344,6 +346,45 @@ void TestLanNeighbourResolver::cachedEntryRules_data() {
 // Entries put in the kernel's table by hand, for the ghost, whom nothing
 // answers, so that no resolution changes them while they are read; a second
 // link (a veth pair of the client's own) holds a second entry for the address.
+void TestLanNeighbourResolver::linkBroadcast_data() {
+    QTest::addColumn<QString>("extraAddress"); // "ADDRESS/PREFIX [label NAME]" on eth0
+    QTest::addColumn<TIPAddr>("address");
+    QTest::addColumn<QString>("broadcast");
+    QTest::newRow("target") << "" << Target << "198.18.0.255";
+    QTest::newRow("nobody there") << "" << Ghost << "198.18.0.255";
+    QTest::newRow("behind the router") << "" << Offlink << "0.0.0.0";
+    QTest::newRow("own address") << "" << Client << "0.0.0.0";
+    QTest::newRow("loopback") << "" << TextToIP("127.0.0.1") << "0.0.0.0";
+    QTest::newRow("the broadcast itself") << "" << TextToIP("198.18.0.255") << "0.0.0.0";
+    QTest::newRow("labelled second network")
+        << "198.51.100.1/28 label eth0:9" << TextToIP("198.51.100.7") << "198.51.100.15";
+    QTest::newRow("/31 network") << "203.0.113.0/31" << TextToIP("203.0.113.1") << "0.0.0.0";
+}
+
+void TestLanNeighbourResolver::linkBroadcast() {
+    QFETCH(QString, extraAddress);
+    QFETCH(TIPAddr, address);
+    QFETCH(QString, broadcast);
+    const QStringList added = extraAddress.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!added.isEmpty())
+        requireRoot();
+    const QStringList on{QStringLiteral("dev"), QStringLiteral("eth0")};
+    const auto remove = qScopeGuard([&] {
+        if (!added.isEmpty())
+            QProcess::execute(
+                QStringLiteral("ip"),
+                QStringList{QStringLiteral("addr"), QStringLiteral("del"), added.first()} + on);
+    });
+    if (!added.isEmpty())
+        QCOMPARE(QProcess::execute(
+                     QStringLiteral("ip"),
+                     QStringList{QStringLiteral("addr"), QStringLiteral("add"), added.first()} +
+                         on + added.mid(1)),
+                 0);
+    LinuxNeighbourResolver resolver;
+    QCOMPARE(QString::fromStdString(IPToText(resolver.linkBroadcast(address))), broadcast);
+}
+
 void TestLanNeighbourResolver::cachedEntryRules() {
     requireRoot();
     QFETCH(QStringList, entries);

@@ -309,7 +309,9 @@ void TestLanPing::unprivilegedUserIsToldWhy() {
     qInfo("%s", qPrintable(output));
     QVERIFY2(output.startsWith(QStringLiteral("STATUS Ping not Permitted: ")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("net.ipv4.ping_group_range")), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("CAP_NET_RAW")), qPrintable(output));
+    // A capability on the program would be a privilege for anyone who can run it.
+    QVERIFY2(!output.contains(QStringLiteral("setcap")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("CAP_NET_RAW")), qPrintable(output));
 }
 
 int main(int argc, char** argv) {

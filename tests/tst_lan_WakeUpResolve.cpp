@@ -28,6 +28,8 @@ private slots:
     void cleanup();
     void wakeUpBroadcastsOneDatagram();
     void wakeUpUnicastsToTheIPField();
+    void wakeUpReachesASleepingComputer_data();
+    void wakeUpReachesASleepingComputer();
     void wakeUpToSubnetBroadcastReportsTheRefusal();
     void nameResolvesIntoTheIPField_data();
     void nameResolvesIntoTheIPField();
@@ -38,6 +40,12 @@ private:
     QString status() const { return form->stbStatusPanel->text(); }
     bool waitIdle(int milliseconds = 10000) {
         return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, milliseconds);
+    }
+    // Ping fills the IP field, and the system learns the host's MAC address.
+    bool pingFirst(const QString& name) {
+        form->txtWuRemoteName->setText(name);
+        form->actWuPing->trigger();
+        return waitIdle() && status().startsWith(QStringLiteral("Reply from"));
     }
     std::unique_ptr<LinuxNetworkServices> system;
     MainWindow* form = nullptr;
@@ -60,6 +68,10 @@ void TestLanWakeUpResolve::init() {
 }
 
 void TestLanWakeUpResolve::cleanup() {
+    // The target wakes up again for the next test.
+    TestLan::RunIn("target", QStringLiteral("ip"),
+                   {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"),
+                    QStringLiteral("arp"), QStringLiteral("on")});
     listener.reset();
     delete form;
     form = nullptr;
@@ -85,8 +97,9 @@ void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
 }
 
 void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
+    QVERIFY(pingFirst(QStringLiteral("target")));
+    QCOMPARE(form->txtWuRemoteIP->text(), QStringLiteral("198.18.0.2"));
     form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E-6F"));
-    form->txtWuRemoteIP->setText(QStringLiteral("198.18.0.2"));
     form->actWuWakeUp->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
@@ -94,6 +107,57 @@ void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
     const QStringList fields = line.split(QLatin1Char(' '));
     QCOMPARE(fields.at(3), QStringLiteral("198.18.0.2"));
     QCOMPARE(fields.at(5), expectedWakeUpHex()); // the seventh octet is not sent
+}
+
+void TestLanWakeUpResolve::wakeUpReachesASleepingComputer_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("on this computer's network") << "target"
+                                                << "198.18.0.255";
+    QTest::newRow("behind the router") << "offlink"
+                                       << "198.18.1.2";
+}
+
+// Found while awake, then asleep: its adapter answers no ARP, and this
+// computer has forgotten its MAC address. The wake-up still reaches it.
+void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
+    QFETCH(QString, host);
+    QFETCH(QString, destination);
+    const QByteArray hostName = host.toLatin1();
+    std::unique_ptr<TestLan::HostProcess> offlinkListener;
+    TestLan::HostProcess* sleeper = listener.get();
+    if (host != QLatin1String("target")) {
+        offlinkListener = std::make_unique<TestLan::HostProcess>(
+            hostName.constData(), QStringLiteral("python3"),
+            QStringList{TestLan::Script("udp_listen.py"), QStringLiteral("9")});
+        QVERIFY(offlinkListener->WaitForLine(QStringLiteral("READY"), 5000));
+        sleeper = offlinkListener.get();
+    }
+    QVERIFY(pingFirst(host));
+    // Behind the router the router answers ARP for the way there: only the
+    // target itself goes to sleep.
+    int exitCode = -1;
+    TestLan::RunIn("target", QStringLiteral("ip"),
+                   {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"),
+                    QStringLiteral("arp"), QStringLiteral("off")},
+                   &exitCode);
+    QCOMPARE(exitCode, 0);
+    TestLan::RunIn("client", QStringLiteral("ip"),
+                   {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("all")},
+                   &exitCode);
+    QCOMPARE(exitCode, 0);
+
+    form->txtWuRemoteMAC->setText(TargetMAC);
+    form->actWuWakeUp->trigger();
+    QCOMPARE(status(), QStringLiteral("OK"));
+    QString line;
+    QVERIFY2(sleeper->WaitForLine(QStringLiteral("FROM"), 3000, &line),
+             "the wake-up datagram never arrived");
+    const QStringList fields = line.split(QLatin1Char(' '));
+    QCOMPARE(fields.at(3), destination);
+    QCOMPARE(fields.at(5), expectedWakeUpHex());
+    QTest::qWait(300);
+    QCOMPARE(sleeper->Lines(QStringLiteral("FROM")).size(), 1);
 }
 
 void TestLanWakeUpResolve::wakeUpToSubnetBroadcastReportsTheRefusal() {

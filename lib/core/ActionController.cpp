@@ -130,13 +130,28 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText) {
 
         begin(Action::WakeUp);
         const auto datagram = WakeUpDatagram(address);
-        QString failure =
-            m_services.udp.open(ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip, WakeUpPort);
+        QString failure = openWakeUpSocket(ip);
         if (failure.isEmpty())
             failure = m_services.udp.send(QByteArray(reinterpret_cast<const char*>(datagram.data()),
                                                      static_cast<qsizetype>(datagram.size())));
         finishWith(failure.isEmpty() ? okText() : failure);
     });
+}
+
+// A sleeping computer answers no ARP: once this computer has forgotten its
+// MAC address, a datagram to its IP address never leaves here. On one of
+// this computer's own networks, that network's broadcast reaches it instead.
+QString ActionController::openWakeUpSocket(const QString& ip) {
+    if (ip.isEmpty())
+        return m_services.udp.open(QStringLiteral("255.255.255.255"), WakeUpPort);
+    const TIPAddr target = TextToIP(ip.toStdString());
+    const TIPAddr broadcast = m_services.neighbours.linkBroadcast(target);
+    // A table that cannot be read leaves the unicast as it is.
+    if (broadcast != 0 &&
+        m_services.neighbours.cachedEntry(target).outcome == NeighbourAnswer::Outcome::NoAnswer)
+        return m_services.udp.openBroadcast(QString::fromStdString(IPToText(broadcast)),
+                                            WakeUpPort);
+    return m_services.udp.open(ip, WakeUpPort);
 }
 
 void ActionController::reject(Field field, const QString& status) {

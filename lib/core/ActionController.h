@@ -88,6 +88,7 @@ private:
     void guarded(const std::function<void()>& body);
     void showStatus(const QString& text);
     void reject(Field field, const QString& status);
+    QString openWakeUpSocket(const QString& ip);
     void begin(Action action);
     void cancelServices();
     void finishWith(const QString& status);

@@ -17,6 +17,9 @@ public:
     // open() binds a socket to any local port for datagrams to host:port
     // (a dotted quad); broadcast permission is asked for 255.255.255.255.
     virtual QString open(const QString& host, std::uint16_t port) = 0;
+    // open() with broadcast permission, for the broadcast address of one of
+    // this computer's networks.
+    virtual QString openBroadcast(const QString& host, std::uint16_t port) = 0;
     virtual QString send(const QByteArray& datagram) = 0;
     // Harmless when closed; no signal follows a close.
     virtual void close() = 0;

@@ -37,6 +37,11 @@ public:
     // What the kernel's neighbour table holds for the address now, without
     // asking the network: Found for a complete entry, NoAnswer for none.
     virtual NeighbourAnswer cachedEntry(std::uint32_t address) = 0;
+    // The broadcast address of this computer's network that holds address
+    // on one of its own links, or 0 when there is none: behind a router,
+    // this computer's own address, a link without broadcast, or when the
+    // system cannot tell. Asks only this computer, and answers at once.
+    virtual std::uint32_t linkBroadcast(std::uint32_t address) = 0;
 
 signals:
     void answered(const NeighbourAnswer& answer);

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -71,25 +70,18 @@ void putWord(std::vector<std::uint8_t>& packet, std::size_t offset, std::uint16_
     packet[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-std::string programPath() {
-    char path[PATH_MAX] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "the program";
-}
-
 [[noreturn]] void failOpen(const char* what, int errorCode) {
     throw ESocketException(
         SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot open the ping socket (%1): %2"),
                       {what, SocketErrorDesc(errorCode)}));
 }
 
+// Only the system's own switch is advised: a capability on the program would
+// hand CAP_NET_RAW to whoever can run it.
 [[noreturn]] void failNotPermitted() {
-    throw ESocketException(SocketMessage(
-        QT_TRANSLATE_NOOP("Socket",
-                          "Ping not Permitted: as root, allow ping sockets with sysctl -w "
-                          "net.ipv4.ping_group_range=\"0 2147483647\" or give the "
-                          "program CAP_NET_RAW (setcap cap_net_raw+ep %1)"),
-        {programPath()}));
+    throw ESocketException(SocketMessage(QT_TRANSLATE_NOOP(
+        "Socket", "Ping not Permitted: as root, allow ping sockets with sysctl -w "
+                  "net.ipv4.ping_group_range=\"0 2147483647\"")));
 }
 
 void setOption(int handle, int level, int name, int value, const char* what) {

@@ -21,9 +21,18 @@ LinuxDatagramSocket::LinuxDatagramSocket(QObject* parent)
 }
 
 QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port) {
+    return openTo(host, port, false);
+}
+
+QString LinuxDatagramSocket::openBroadcast(const QString& host, std::uint16_t port) {
+    return openTo(host, port, true);
+}
+
+QString LinuxDatagramSocket::openTo(const QString& host, std::uint16_t port, bool broadcast) {
     try {
         m_socket->Close();
         m_socket->SetProto("udp");
+        m_socket->SetBroadcast(broadcast);
         m_socket->SetAddr(host.toStdString());
         m_socket->SetPort(PortToText(port));
         m_socket->SetLocalAddr("0.0.0.0");

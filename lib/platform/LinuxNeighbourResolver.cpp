@@ -64,6 +64,10 @@ NeighbourAnswer LinuxNeighbourResolver::cachedEntry(std::uint32_t address) {
     return NeighbourOutcome(Outcome::NoAnswer);
 }
 
+std::uint32_t LinuxNeighbourResolver::linkBroadcast(std::uint32_t address) {
+    return LinkBroadcastAddress(IPv4Octets(address));
+}
+
 void LinuxNeighbourResolver::startPacketSocket() {
     FArpSocket = std::make_unique<TArpSocket>();
     if (std::optional<NeighbourAnswer> answer = FArpSocket->Open(FTarget, FRoute)) {

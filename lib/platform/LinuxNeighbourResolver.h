@@ -30,6 +30,7 @@ public:
     // Found for the first entry of the address in a state that holds an
     // address (whatever its length), as the ARP table shows it.
     NeighbourAnswer cachedEntry(std::uint32_t address) override;
+    std::uint32_t linkBroadcast(std::uint32_t address) override;
 
 private:
     void startPacketSocket();

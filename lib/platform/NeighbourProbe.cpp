@@ -76,6 +76,19 @@ NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
     return NeighbourFound(QByteArray(request.ifr_hwaddr.sa_data, 6));
 }
 
+TIPAddr ipv4Of(const sockaddr* address) {
+    sockaddr_in ipv4{};
+    std::memcpy(&ipv4, address, sizeof ipv4);
+    return ntohl(ipv4.sin_addr.s_addr);
+}
+
+// Addresses with a label ("eth0:1") belong to the interface before the colon.
+bool onInterface(const char* addressName, const char* interface) {
+    const std::size_t length = std::strlen(interface);
+    return std::strncmp(addressName, interface, length) == 0 &&
+           (addressName[length] == '\0' || addressName[length] == ':');
+}
+
 } // namespace
 
 NeighbourAnswer NeighbourFound(const QByteArray& linkAddress) {
@@ -116,6 +129,33 @@ std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& 
     if (route.Type != RTN_UNICAST || route.HasGateway || route.OutIfIndex == 0)
         return NeighbourOutcome(Outcome::NoAnswer);
     return std::nullopt;
+}
+
+TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
+    TRouteAnswer route;
+    char interface[IF_NAMESIZE] = {};
+    if (CheckArpRoute(target, route) || ::if_indextoname(route.OutIfIndex, interface) == nullptr)
+        return 0;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return 0;
+    const TIPAddr wanted = addressOf(target);
+    TIPAddr broadcast = 0;
+    for (const ifaddrs* each = interfaces; each != nullptr && broadcast == 0;
+         each = each->ifa_next) {
+        if (each->ifa_addr == nullptr || each->ifa_addr->sa_family != AF_INET ||
+            each->ifa_netmask == nullptr || (each->ifa_flags & IFF_BROADCAST) == 0 ||
+            !onInterface(each->ifa_name, interface))
+            continue;
+        const TIPAddr own = ipv4Of(each->ifa_addr);
+        const TIPAddr mask = ipv4Of(each->ifa_netmask);
+        // The kernel makes all host bits set a broadcast address of every
+        // network but /31 and /32 ones, whatever other one it was given.
+        if ((own & mask) == (wanted & mask) && ~mask > 1)
+            broadcast = own | ~mask;
+    }
+    ::freeifaddrs(interfaces);
+    return broadcast;
 }
 
 TArpSocket::~TArpSocket() {

@@ -49,6 +49,13 @@ bool PermissionDenied(int error);
 std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& target,
                                              TRouteAnswer& route);
 
+// The broadcast address (all host bits set) of target's network on the link
+// where the route shows target (as CheckArpRoute does), from the address
+// this computer has on that network. 0 when target is not on-link, or the
+// network has no broadcast (/31, /32, a link without broadcast), or the
+// system does not tell.
+TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target);
+
 // A packet socket bound for ARP to the route's interface, and the request
 // for target it broadcasts there.
 class TArpSocket {

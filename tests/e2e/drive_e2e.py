@@ -23,6 +23,7 @@ CONFIG = os.environ["LANROUSE_E2E_CONFIG"]
 
 TARGET_NAME = "target.lan"
 TARGET_IP = "198.18.0.2"
+TARGET_BROADCAST = "198.18.0.255"
 TARGET_MAC = "00-1A-2B-3C-4D-5E"
 TARGET_MAC_OCTETS = bytes.fromhex("001a2b3c4d5e")
 
@@ -267,6 +268,14 @@ def vendor_list():
     return beside
 
 
+def kernel_knows(address):
+    """Whether this host's neighbour table holds address's MAC address."""
+    entry = subprocess.run(["ip", "-4", "neigh", "show", address], check=True,
+                           capture_output=True, text=True).stdout.split()
+    return any(state in entry for state in
+               ("REACHABLE", "STALE", "DELAY", "PROBE", "PERMANENT", "NOARP"))
+
+
 def vendor_of(mac):
     prefix = mac[:8].upper()
     with open(vendor_list(), encoding="latin-1") as oui:
@@ -312,14 +321,17 @@ def scenario_session():
               f"Get MAC: organization field shows {vendor!r}")
         SCREENS.shot("get-mac-arp", window)
 
-        # With the address known, Wake Up goes to it directly.
+        # With the address known, Wake Up goes to it directly, while the system
+        # knows its MAC address; otherwise (Get MAC by the program's own ARP
+        # leaves the system's table as it was) to its network's broadcast.
+        destination = TARGET_IP if kernel_knows(TARGET_IP) else TARGET_BROADCAST
         window.key("Return")
         lines = wake.wait_lines("the second wake-up datagram")
         window.wait_idle("Wake Up to the address")
         check(window.status() == "OK" and len(lines) == 1
-              and magic_packet_ok(lines[0], TARGET_IP),
-              f"Enter after Get MAC: the magic packet goes to {TARGET_IP} ({lines})")
-        SCREENS.shot("wake-up-unicast", window)
+              and magic_packet_ok(lines[0], destination),
+              f"Enter after Get MAC: the magic packet goes to {destination} ({lines})")
+        SCREENS.shot("wake-up-after-get-mac", window)
 
         # Alt+P: one echo request, the reply line in the status bar.
         window.key("alt+p")

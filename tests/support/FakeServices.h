@@ -37,6 +37,10 @@ public:
         cachedAsked << address;
         return cached;
     }
+    // Nonzero: every address is on one of this computer's networks, with
+    // this broadcast address.
+    std::uint32_t broadcast = 0;
+    std::uint32_t linkBroadcast(std::uint32_t) override { return broadcast; }
     void answer(const NeighbourAnswer& answer) { emit answered(answer); }
 };
 
@@ -57,13 +61,20 @@ public:
     QStringList sent;
     QString openFailure;
     bool isOpen = false;
+    bool broadcastAllowed = false;
     QString destination;
     QString open(const QString& host, std::uint16_t port) override {
         if (!openFailure.isEmpty())
             return openFailure;
         isOpen = true;
+        broadcastAllowed = false;
         destination = QStringLiteral("%1:%2").arg(host).arg(port);
         return {};
+    }
+    QString openBroadcast(const QString& host, std::uint16_t port) override {
+        const QString failure = open(host, port);
+        broadcastAllowed = failure.isEmpty();
+        return failure;
     }
     QString send(const QByteArray& datagram) override {
         sent << destination + QLatin1Char(' ') + QString::fromLatin1(datagram.toHex());
