@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Client size of the design at 96 dpi.
@@ -51,7 +53,10 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     labOS = makeLabel(panMain, "labOS", QStringLiteral("for Linux"), 66, 28, 12, false, navy);
     labVersion = makeLabel(panMain, "labVersion", QStringLiteral("Version 1.0.1 (2003-01-12)"), 67,
                            46, 12, false, windowText);
-    labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 66, 12, false, windowText);
+    // Wrapped within the design's width rather than widening the window.
+    labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 64, 11, false, windowText);
+    labVendors->setWordWrap(true);
+    labVendors->resize(276, labVendors->heightForWidth(276));
     labComment = makeLabel(panMain, "labComment", QString(), 8, 86, 12, false, windowText);
     labComment->resize(270, 15);
 
@@ -63,10 +68,11 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
 
     // The design's places, grown where this system's fonts need more room.
     int width = DesignWidth;
-    for (const QLabel* label : {labName, labOS, labVersion, labVendors})
+    for (const QLabel* label : {labName, labOS, labVersion})
         width = std::max(width, label->geometry().right() + 1 + 16 + 8);
     const QSize button = btnOK->sizeHint().expandedTo(QSize(75, 25));
-    const int panelHeight = std::max(109, labComment->geometry().bottom() + 1 + 8);
+    const int panelHeight = std::max(
+        {109, labComment->geometry().bottom() + 1 + 8, labVendors->geometry().bottom() + 1 + 8});
     panMain->setGeometry(4, 4, width - 7, panelHeight);
     btnOK->setGeometry((width - button.width()) / 2, 4 + panelHeight + 7, button.width(),
                        button.height());
