@@ -53,7 +53,7 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     labOS = makeLabel(panMain, "labOS", QStringLiteral("for Linux"), 66, 28, 12, false, navy);
     labVersion = makeLabel(panMain, "labVersion", QStringLiteral("Version 1.0.1 (2003-01-12)"), 67,
                            46, 12, false, windowText);
-    // Wrapped within the design's width rather than widening the window.
+    // Wrapped within the window's width at 96 dpi rather than widening it.
     labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 64, 11, false, windowText);
     labVendors->setWordWrap(true);
     labVendors->resize(276, labVendors->heightForWidth(276));
