@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Client size of the design at 96 dpi.
@@ -55,7 +57,10 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     labOS = makeLabel(panMain, "labOS", tr("for Linux"), 66, 28, 12, false, accent);
     labVersion = makeLabel(panMain, "labVersion", tr("Version 1.0.1 (2003-01-12)"), 67, 46, 12,
                            false, windowText);
-    labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 66, 12, false, windowText);
+    // Wrapped within the window's width at 96 dpi rather than widening it.
+    labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 64, 11, false, windowText);
+    labVendors->setWordWrap(true);
+    labVendors->resize(276, labVendors->heightForWidth(276));
     labComment = makeLabel(panMain, "labComment", QString(), 8, 86, 12, false, windowText);
     labComment->resize(270, 15);
 
@@ -67,10 +72,11 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
 
     // The design's places, grown where this system's fonts need more room.
     int width = DesignWidth;
-    for (const QLabel* label : {labName, labOS, labVersion, labVendors})
+    for (const QLabel* label : {labName, labOS, labVersion})
         width = std::max(width, label->geometry().right() + 1 + 16 + 8);
     const QSize button = btnOK->sizeHint().expandedTo(QSize(75, 25));
-    const int panelHeight = std::max(109, labComment->geometry().bottom() + 1 + 8);
+    const int panelHeight = std::max(
+        {109, labComment->geometry().bottom() + 1 + 8, labVendors->geometry().bottom() + 1 + 8});
     panMain->setGeometry(4, 4, width - 7, panelHeight);
     btnOK->setGeometry((width - button.width()) / 2, 4 + panelHeight + 7, button.width(),
                        button.height());

@@ -1,6 +1,8 @@
 // The main window's vendor table: organization and address by MAC address.
 #include "app/MainWindow.h"
 
+#include <QLabel>
+
 void MainWindow::WuLoadOUI() {
     if (m_vendorsLoaded)
         return;
@@ -22,11 +24,14 @@ void MainWindow::takeLoadedVendors() {
         return;
     VendorLists& lists = m_vendorLoader->lists();
     m_vendorTable = std::move(lists.Table);
-    if (lists.Failure.isEmpty())
+    // A command given while the lists were still being read owns the status
+    // line from then on: its texts are not overwritten.
+    const bool stillLoading = stbStatusPanel->text() == tr("Loading OUI's...");
+    if (stillLoading && lists.Failure.isEmpty())
         WuShowStatus(tr("Loaded %1 OUI's").arg(lists.MaLCount()));
     // The commands are re-evaluated however the load ends.
     WuTestActions();
-    if (!lists.Failure.isEmpty())
+    if (stillLoading && !lists.Failure.isEmpty())
         WuShowStatus(lists.Failure);
 }
 

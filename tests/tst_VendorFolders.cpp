@@ -75,7 +75,7 @@ void TestVendorFolders::firstFolderWithList_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("about");
     const QString fresh =
-        QStringLiteral("Vendor lists of 2025-12-16: MA-L 3, MA-M 2, MA-S 1, IAB 1");
+        QStringLiteral("Vendor lists of 2025-12-16:\nMA-L 3, MA-M 2, MA-S 1, IAB 1");
     QTest::newRow("the program's own folder first")
         << QStringList{Fixture, FEmpty.path(), SystemCopy} << "Loaded 3 OUI's" << fresh;
     QTest::newRow("a fresher /var/lib/ieee-data before the package's copy")
@@ -83,7 +83,7 @@ void TestVendorFolders::firstFolderWithList_data() {
     QTest::newRow("the package's copy last")
         << QStringList{FEmpty.path(), FEmpty.path() + QStringLiteral("/none"), SystemCopy}
         << "Loaded 32530 OUI's"
-        << "Vendor lists of 2022-08-27: MA-L 32530, MA-M 4390, MA-S 5029, IAB 4575";
+        << "Vendor lists of 2022-08-27:\nMA-L 32530, MA-M 4390, MA-S 5029, IAB 4575";
     QTest::newRow("no list anywhere")
         << QStringList{FEmpty.path(), FEmpty.path() + QStringLiteral("/none")}
         << QStringLiteral("Cannot open file %1/oui.txt").arg(FEmpty.path()) << "Vendor lists: none";
@@ -116,7 +116,7 @@ void TestVendorFolders::dateOfNewestListWithoutStamp() {
     window.show();
     QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
     QCOMPARE(AboutLine(window),
-             QStringLiteral("Vendor lists of 2026-03-01: MA-L 3, MA-M 2, MA-S 1, IAB 1"));
+             QStringLiteral("Vendor lists of 2026-03-01:\nMA-L 3, MA-M 2, MA-S 1, IAB 1"));
 }
 
 void TestVendorFolders::blocksOfTheFreshLists_data() {

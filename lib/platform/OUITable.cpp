@@ -18,7 +18,18 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// A run of eight spaces, or of eight TABs, as the lists pad their lines with.
+bool EightPadding(const char* at) {
+    std::uint64_t octets;
+    std::memcpy(&octets, at, sizeof octets);
+    return octets == 0x2020202020202020ull || octets == 0x0909090909090909ull;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
+    while (text.size() >= 8 && EightPadding(text.data()))
+        text.remove_prefix(8);
+    while (text.size() >= 8 && EightPadding(text.data() + text.size() - 8))
+        text.remove_suffix(8);
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))
@@ -106,8 +117,17 @@ std::uint64_t BlockKey(int bits, std::uint32_t oui, std::uint32_t block) {
     return (std::uint64_t(bits) << 40) | (std::uint64_t(oui) << (bits - 24)) | block;
 }
 
-std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
-    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+// Fibonacci hashing: the product's top bits, as many as the index needs.
+std::size_t SlotOf(std::uint64_t key, int shift) {
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+// The index is kept at most half full.
+std::size_t IndexSizeFor(std::size_t records) {
+    std::size_t size = 1024;
+    while (size < records * 2)
+        size *= 2;
+    return size;
 }
 
 } // namespace
@@ -128,6 +148,7 @@ TOUITable& TOUITable::operator=(TOUITable&& other) noexcept {
         std::swap(FBlockUsed, other.FBlockUsed);
         std::swap(FIndex, other.FIndex);
         std::swap(FIndexed, other.FIndexed);
+        std::swap(FIndexShift, other.FIndexShift);
     }
     return *this;
 }
@@ -152,23 +173,27 @@ std::string_view TOUITable::Keep(std::string_view text) {
     return {place, text.size()};
 }
 
-void TOUITable::Extend(std::string_view& text, std::string_view piece) {
+void TOUITable::Extend(std::string_view& text, std::string_view separator, std::string_view piece) {
     if (text.empty()) {
         text = Keep(piece);
         return;
     }
-    if (FBlockUsed + piece.size() > FBlocks.back().Size) {
+    const std::size_t added = separator.size() + piece.size();
+    char* end;
+    if (FBlockUsed + added > FBlocks.back().Size) {
         // No room left behind it: move the text to a new block.
         const std::string_view old = text;
-        char* place = static_cast<char*>(Take(old.size() + piece.size(), 1));
+        char* place = static_cast<char*>(Take(old.size() + added, 1));
         std::memcpy(place, old.data(), old.size());
-        std::memcpy(place + old.size(), piece.data(), piece.size());
-        text = {place, old.size() + piece.size()};
-        return;
+        text = {place, old.size()};
+        end = place + old.size();
+    } else {
+        end = FBlocks.back().Base + FBlockUsed;
+        FBlockUsed += added;
     }
-    std::memcpy(FBlocks.back().Base + FBlockUsed, piece.data(), piece.size());
-    FBlockUsed += piece.size();
-    text = {text.data(), text.size() + piece.size()};
+    std::memcpy(end, separator.data(), separator.size());
+    std::memcpy(end + separator.size(), piece.data(), piece.size());
+    text = {text.data(), text.size() + added};
 }
 
 void TOUITable::Link(std::int32_t oui, int bits, std::uint16_t block, std::string_view organization,
@@ -184,18 +209,27 @@ void TOUITable::Link(std::int32_t oui, int bits, std::uint16_t block, std::strin
     Index(record);
 }
 
+void TOUITable::ReserveIndex(std::size_t records) {
+    const std::size_t size = IndexSizeFor(records);
+    if (size <= FIndex.size())
+        return;
+    std::vector<TIndexSlot> old(size);
+    old.swap(FIndex);
+    FIndexShift = 64;
+    for (std::size_t bits = size; bits > 1; bits /= 2)
+        --FIndexShift;
+    FIndexed = 0;
+    for (const TIndexSlot& slot : old)
+        if (slot.Key != 0)
+            Index(slot.Record);
+}
+
 void TOUITable::Index(const TOUIData* record) {
-    if ((FIndexed + 1) * 2 > FIndex.size()) {
-        std::vector<TIndexSlot> old(std::max<std::size_t>(1024, FIndex.size() * 2));
-        old.swap(FIndex);
-        FIndexed = 0;
-        for (const TIndexSlot& slot : old)
-            if (slot.Key != 0)
-                Index(slot.Record);
-    }
+    if ((FIndexed + 1) * 2 > FIndex.size())
+        ReserveIndex(FIndexed * 2 + 1);
     const std::uint64_t key = BlockKey(record->Bits, std::uint32_t(record->OUI), record->Block);
     const std::size_t mask = FIndex.size() - 1;
-    for (std::size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+    for (std::size_t at = SlotOf(key, FIndexShift);; at = (at + 1) & mask) {
         TIndexSlot& slot = FIndex[at];
         if (slot.Key == 0) {
             slot = {key, record};
@@ -213,7 +247,7 @@ const TOUIData* TOUITable::Lookup(std::uint64_t key) const {
     if (FIndex.empty())
         return nullptr;
     const std::size_t mask = FIndex.size() - 1;
-    for (std::size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+    for (std::size_t at = SlotOf(key, FIndexShift);; at = (at + 1) & mask) {
         const TIndexSlot& slot = FIndex[at];
         if (slot.Key == key)
             return slot.Record;
@@ -270,6 +304,12 @@ int TOUITable::LoadBlocks(TStrFileStreamW& stream) {
 }
 
 int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
+    // The index sized once for the file (the lists spend more than 100
+    // octets on each entry), short of what a huge file would ask; beyond
+    // that it grows as it fills.
+    const std::int64_t size = stream.Size();
+    if (size > 0)
+        ReserveIndex(FIndexed + std::size_t(std::min<std::int64_t>(size / 100, 65536)));
     int count = 0;
     std::int32_t openOUI = -1;
     // An MA-L entry is a 24-bit block; a smaller block needs its range line.
@@ -311,9 +351,7 @@ int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
             endEntry();
             continue;
         }
-        if (!address.empty())
-            Extend(address, ", ");
-        Extend(address, text);
+        Extend(address, ", ", text);
     }
     endEntry();
     return count;

@@ -69,10 +69,12 @@ private:
     int LoadEntries(TStrFileStreamW& stream, bool blocks);
     void* Take(std::size_t size, std::size_t alignment);
     std::string_view Keep(std::string_view text);
-    // Lengthens text, the table's newest text, by piece.
-    void Extend(std::string_view& text, std::string_view piece);
+    // Lengthens text, the table's newest text, by separator and piece; an
+    // empty text becomes piece alone.
+    void Extend(std::string_view& text, std::string_view separator, std::string_view piece);
     void Link(std::int32_t oui, int bits, std::uint16_t block, std::string_view organization,
               std::string_view address);
+    void ReserveIndex(std::size_t records);
     void Index(const TOUIData* record);
     const TOUIData* Lookup(std::uint64_t key) const;
 
@@ -84,4 +86,5 @@ private:
     // Open addressing, linear probing; a power of two in size, at most half full.
     std::vector<TIndexSlot> FIndex;
     std::size_t FIndexed = 0;
+    int FIndexShift = 64; // 64 - log2 of the index's size
 };

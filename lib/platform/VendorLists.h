@@ -37,7 +37,7 @@ struct VendorLists {
     QDate Date;
 
     int MaLCount() const { return Counts[int(VendorRegistry::MaL)]; }
-    // "Vendor lists of 2022-08-27: MA-L 32530, MA-M 4390, MA-S 5029, IAB 4575"
+    // "Vendor lists of 2022-08-27:\nMA-L 32530, MA-M 4390, MA-S 5029, IAB 4575"
     QString Summary() const;
 };
 
