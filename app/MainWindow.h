@@ -112,6 +112,8 @@ private:
     QLineEdit* fieldEdit(ActionController::Field field) const;
     void showVendor(const std::optional<Vendor>& vendor);
     void connectComputers();
+    // Forget is for a remembered computer in the Name field.
+    void updateForget();
 
     TOUITable m_vendorTable;
     bool m_vendorsLoaded = false;
@@ -124,4 +126,6 @@ private:
     ComputerMemory* m_memory = nullptr;
     // The engine is writing the Name field: that is no choice of the user's.
     bool m_engineWritesName = false;
+    // The MAC text the Name field last filled in.
+    QString m_filledMac;
 };
