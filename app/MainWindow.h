@@ -121,6 +121,8 @@ private:
     void showVendor(const std::optional<Vendor>& vendor);
     void takeLoadedVendors();
     void connectComputers();
+    // Forget is for a remembered computer in the Name field.
+    void updateForget();
 
     QStringList m_vendorFolders;
     std::unique_ptr<VendorListLoader> m_vendorLoader;
@@ -134,4 +136,6 @@ private:
     ComputerMemory* m_memory = nullptr;
     // The engine is writing the Name field: that is no choice of the user's.
     bool m_engineWritesName = false;
+    // The MAC text the Name field last filled in.
+    QString m_filledMac;
 };

@@ -23,10 +23,10 @@ void MainWindow::connectComputers() {
     connect(txtWuRemoteName, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!m_engineWritesName && !m_controller->busy())
             WuFillFromName(text);
-        actWuForget->setEnabled(!m_controller->busy() && m_computers->find(text) &&
-                                m_computers->find(text)->source ==
-                                    KnownComputer::Source::Remembered);
+        updateForget();
     });
+    // Another window may have saved since: the list opens as it is now.
+    connect(txtWuRemoteName, &NameComboBox::popupAboutToShow, this, &MainWindow::WuLoadComputers);
     connect(txtWuRemoteName, &NameComboBox::forgetRequested, this, &MainWindow::WuForgetComputer);
     connect(actWuForget, &QAction::triggered, this,
             [this] { WuForgetComputer(txtWuRemoteName->text()); });
@@ -43,9 +43,19 @@ void MainWindow::WuLoadComputers() {
 
 void MainWindow::WuFillFromName(const QString& name) {
     const auto computer = m_computers->find(name);
-    if (!computer)
+    if (!computer) {
+        // A name that no longer matches (a completion taken back, a letter
+        // more) takes back the MAC it filled; a MAC typed by hand stays.
+        if (!m_filledMac.isEmpty() && txtWuRemoteMAC->text() == m_filledMac) {
+            txtWuRemoteMAC->clear();
+            txtWuOrganization->clear();
+            txtWuOrgAddress->clear();
+        }
+        m_filledMac.clear();
         return;
-    txtWuRemoteMAC->setText(MACToTextW(computer->mac));
+    }
+    m_filledMac = MACToTextW(computer->mac);
+    txtWuRemoteMAC->setText(m_filledMac);
     txtWuOrganization->clear();
     txtWuOrgAddress->clear();
     WuShowOUI(computer->mac);
@@ -55,6 +65,10 @@ void MainWindow::WuForgetComputer(const QString& name) {
     if (!m_computers || !m_computers->forget(name))
         return;
     WuLoadComputers();
+    updateForget();
+}
+
+void MainWindow::updateForget() {
     const auto computer = m_computers->find(txtWuRemoteName->text());
     actWuForget->setEnabled(computer && computer->source == KnownComputer::Source::Remembered);
 }

@@ -76,6 +76,7 @@ void NameComboBox::setComputers(const QList<KnownComputer>& computers) {
 }
 
 void NameComboBox::showPopup() {
+    emit popupAboutToShow();
     QComboBox::showPopup();
     QWidget* popup = view()->window();
     if (popup == window())

@@ -27,6 +27,8 @@ public:
     void showPopup() override;
 
 signals:
+    // The list is about to open: the time to bring it up to date.
+    void popupAboutToShow();
     // Shift+Del on an entry of the open list.
     void forgetRequested(const QString& name);
 

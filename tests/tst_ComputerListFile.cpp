@@ -27,6 +27,7 @@ private slots:
     void damage_data();
     void damage();
     void roundTrip();
+    void writesOnlyWhatReadsBack();
     void keepsTheNewestOfAName();
     void keepsAtMostMaxEntries();
     void storableName_data();
@@ -134,6 +135,18 @@ void TestComputerListFile::roundTrip() {
         QCOMPARE(parsed.computers[i].lastUsed, list[i].lastUsed);
     }
     QCOMPARE(ComputerListFile::write(parsed.computers), text);
+}
+
+void TestComputerListFile::writesOnlyWhatReadsBack() {
+    QList<KnownComputer> list{Computer(QStringLiteral("ok"), 1, "2026-12-16T10:00:00Z"),
+                              Computer(QStringLiteral("two\nlines"), 2, "2026-12-16T10:00:00Z"),
+                              Computer(QStringLiteral("never used"), 3, QString())};
+    list[0].lastAddress = QStringLiteral("no address");
+    const auto parsed = ComputerListFile::parse(ComputerListFile::write(list));
+    QVERIFY(parsed.ok());
+    QCOMPARE(parsed.computers.size(), 1);
+    QCOMPARE(parsed.computers[0].name, QStringLiteral("ok"));
+    QCOMPARE(parsed.computers[0].lastAddress, QString());
 }
 
 // A hand-edited file may name a computer twice: the most recently used wins,

@@ -91,7 +91,8 @@ void TestComputerStore::remembersMostRecentFirst() {
     const auto alpha = store.find(QStringLiteral(" alpha"));
     QVERIFY(alpha);
     QCOMPARE(alpha->mac, Mac(3));
-    QCOMPARE(alpha->lastAddress, QString()); // not a dotted quad: not kept
+    // Not a dotted quad: the address seen before stays.
+    QCOMPARE(alpha->lastAddress, QStringLiteral("10.0.0.1"));
     QVERIFY(alpha->lastUsed.isValid());
     QVERIFY(store.forget(QStringLiteral("Alpha")));
     QVERIFY(!store.forget(QStringLiteral("alpha")));
@@ -230,16 +231,14 @@ void TestComputerStore::damagedFileMovedAside() {
 }
 
 void TestComputerStore::unsavableDirectory() {
-    if (::geteuid() == 0)
-        QSKIP("root writes into any directory");
-    const QString directory = m_dir->filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkdir(directory));
-    QVERIFY(QFile::setPermissions(directory, QFile::ReadOwner | QFile::ExeOwner));
-    ComputerStore store(directory + QStringLiteral("/computers.conf"), ethersPath());
+    // A file where the directory should be: no user, root included, saves there.
+    const QString blocker = m_dir->filePath(QStringLiteral("file"));
+    WriteAll(blocker, "not a directory");
+    ComputerStore store(blocker + QStringLiteral("/computers.conf"), ethersPath());
     QVERIFY(!store.remember(QStringLiteral("pc"), Mac(1), QString()));
     QVERIFY(store.takeNotice().startsWith(QStringLiteral("Cannot save")));
     QVERIFY(store.find(QStringLiteral("pc"))); // kept for this run
-    QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(ReadAll(blocker), QByteArray("not a directory"));
 }
 
 // kill -9 at any moment of a run of saves leaves a file that reads as a list

@@ -40,6 +40,7 @@ private slots:
     void knownNameFillsTheMac_data();
     void knownNameFillsTheMac();
     void getMacDoesNotFillFromTheList();
+    void completionTakenBackTakesBackTheMac();
     void listShowsMostRecentFirstWithMacs();
     void shiftDelForgetsTheHighlightedEntry();
     void forgetCommand();
@@ -218,6 +219,30 @@ void TestMainWindowComputers::getMacDoesNotFillFromTheList() {
     QCOMPARE(form->txtWuOrganization->text(), QString());
     form->actWuStop->trigger();
     QCOMPARE(store->find(QStringLiteral("nas"))->mac, Mac("00-1A-2B-3C-4D-5F"));
+}
+
+// Typing completes a known name and fills its MAC; taking the completion back
+// (or typing on) takes that MAC back, and a MAC typed by hand stays.
+void TestMainWindowComputers::completionTakenBackTakesBackTheMac() {
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("target"), Mac("00-1A-2B-3C-4D-5E"), QString()));
+    }
+    startWindow();
+    QLineEdit* edit = form->txtWuRemoteName->lineEdit();
+    form->txtWuRemoteName->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("tar"));
+    QCOMPARE(edit->text(), QStringLiteral("target"));
+    QCOMPARE(edit->selectedText(), QStringLiteral("get"));
+    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QStringLiteral("tar"));
+    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
+    QCOMPARE(form->txtWuOrganization->text(), QString());
+
+    form->txtWuRemoteMAC->setText(QStringLiteral("00-00-00-00-00-07"));
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00-00-00-00-00-07"));
 }
 
 void TestMainWindowComputers::listShowsMostRecentFirstWithMacs() {

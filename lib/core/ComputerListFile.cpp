@@ -138,8 +138,11 @@ QByteArray ComputerListFile::write(const QList<KnownComputer>& computers) {
         "# Computers Lanrouse remembers, most recently used first. One a line:\n"
         "# MAC address, last IPv4 address (\"-\" when unknown), last used (UTC), name.\n");
     for (const KnownComputer& computer : computers) {
-        const QString address =
-            computer.lastAddress.isEmpty() ? QStringLiteral("-") : computer.lastAddress;
+        // Nothing is written that would not read back: the file would be damaged.
+        if (storableName(computer.name) != computer.name || !computer.lastUsed.isValid())
+            continue;
+        const QString stored = storableAddress(computer.lastAddress);
+        const QString address = stored.isEmpty() ? QStringLiteral("-") : stored;
         text += QStringLiteral("%1  %2  %3  %4\n")
                     .arg(MACToTextW(computer.mac), address.leftJustified(15),
                          computer.lastUsed.toUTC().toString(Qt::ISODate), computer.name);

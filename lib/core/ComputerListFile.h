@@ -40,7 +40,8 @@ public:
     // text that is not UTF-8 or holds control characters, or a file over
     // MaxFileSize makes the whole text damaged.
     static Parsed parse(QByteArrayView bytes);
-    // The file's text for these computers, in the order given.
+    // The file's text for these computers, in the order given; a computer
+    // without a storable name or a time of last use is left out.
     static QByteArray write(const QList<KnownComputer>& computers);
 
     // The name as it would be stored (trimmed), or an empty string when it

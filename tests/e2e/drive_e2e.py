@@ -518,7 +518,8 @@ def scenario_keyboard():
         SCREENS.shot("tab-order-busy", window)
         window.key("Escape")
         window.wait_idle("Stop")
-        check(window.status() == "Action Canceled", "Esc stops the Get MAC")
+        check(window.status() == "Action Canceled",
+              f"Esc stops the Get MAC ({window.status()!r}; 'Time Out' means Esc came too late)")
 
         # Alt+G and Alt+P run their commands.
         window.key("alt+a")
