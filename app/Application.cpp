@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 
 #include <exception>
 
@@ -9,7 +10,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lanrouse"));
     setApplicationDisplayName(QStringLiteral("Lanrouse"));
     setDesktopFileName(QStringLiteral("lanrouse"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/lanrouse-32.png")));
+    // Named as PNG: a file name alone makes Qt try every image format plugin
+    // (SVG, JPEG, GIF...) on it first, which start-up would wait for.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/lanrouse-32.png"), "PNG")));
     // A logout, kill or Ctrl+C closes the windows as Exit does, so the
     // settings are saved as usual.
     connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });
