@@ -1,5 +1,7 @@
 #include "app/AboutDialog.h"
 
+#include "app/Application.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -43,7 +45,7 @@ AboutDialog::AboutDialog(QWidget* owner)
     imgIcon = new QLabel(panMain);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(16, 16, 33, 33);
-    imgIcon->setPixmap(QPixmap(QStringLiteral(":/icons/lanrouse-32.png"), "PNG"));
+    imgIcon->setPixmap(Application::ProgramIcon());
 
     const QColor navy(0x00, 0x00, 0x80);
     const QColor windowText = palette().color(QPalette::WindowText);

@@ -1,21 +1,48 @@
 #include "app/Application.h"
 
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
-#include <QPixmap>
 
 #include <exception>
+#include <system_error>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lanrouse"));
     setApplicationDisplayName(QStringLiteral("Lanrouse"));
     setDesktopFileName(QStringLiteral("lanrouse"));
-    // Named as PNG: a file name alone makes Qt try every image format plugin
-    // (SVG, JPEG, GIF...) on it first, which start-up would wait for.
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/lanrouse-32.png"), "PNG")));
+    setWindowIcon(QIcon(ProgramIcon()));
     // A logout, kill or Ctrl+C closes the windows as Exit does, so the
     // settings are saved as usual.
     connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });
+
+    // Qt reads its own icons (the menu bar's extension button) asking every
+    // image format plugin first: loading the plugins here, on a worker
+    // thread, takes them off the window's way.
+    // Without a thread to spare, the window loads them itself.
+    try {
+        FImagePluginWarmUp = std::thread([] {
+            QImageReader reader(QStringLiteral(":/icons/lanrouse-32.png"));
+            reader.canRead();
+        });
+    } catch (const std::system_error&) {
+    }
+    // The window's first text needs the font configuration.
+    WaitForFontConfig();
+}
+
+Application::~Application() {
+    if (FImagePluginWarmUp.joinable())
+        FImagePluginWarmUp.join();
+}
+
+QPixmap Application::ProgramIcon() {
+    // Read as PNG and nothing else: left to guess, Qt loads every image
+    // format plugin (SVG, JPEG, GIF...) to ask it first, which start-up
+    // would wait for.
+    QImageReader reader(QStringLiteral(":/icons/lanrouse-32.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
