@@ -2,6 +2,7 @@
 
 #include "app/ActionLink.h"
 #include "app/FirstFieldGroupBox.h"
+#include "app/OpaqueLineEdit.h"
 #include "app/TableVendors.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ QAction* makeAction(QObject* owner, const char* name, const QString& category,
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, const QString& hint) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new OpaqueLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
     edit->setToolTip(hint);
