@@ -1,8 +1,17 @@
 #include "app/AppIcon.h"
 
+#include <QImageReader>
+#include <QPixmap>
+
 QIcon AppIcon() {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/lanrouse-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        // Read as PNG and nothing else: left to guess, Qt loads every image
+        // format plugin (SVG, JPEG, GIF...) to ask it first, which start-up
+        // would wait for.
+        QImageReader reader(QStringLiteral(":/icons/lanrouse-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }

@@ -4,6 +4,7 @@
 #include "app/EnterKey.h"
 #include "app/FirstFieldGroupBox.h"
 #include "app/NameComboBox.h"
+#include "app/OpaqueLineEdit.h"
 #include "platform/TableVendorLookup.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ QAction* makeAction(QObject* owner, const char* name, const QString& category,
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, const QString& hint) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new OpaqueLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
     edit->setToolTip(hint);
@@ -150,8 +151,7 @@ void MainWindow::createControls() {
     txtWuRemoteName->setObjectName(QStringLiteral("txtWuRemoteName"));
     txtWuRemoteName->setMaxLength(255);
     txtWuRemoteName->setToolTip(tr("Remote Computer Name or IP Address"));
-    txtWuRemoteIP =
-        makeEdit(grpWuRemote, "txtWuRemoteIP", 20, tr("Remote Computer IP Address"));
+    txtWuRemoteIP = makeEdit(grpWuRemote, "txtWuRemoteIP", 20, tr("Remote Computer IP Address"));
     txtWuRemoteIP->setReadOnly(true);
     paintAsButtonFace(txtWuRemoteIP);
     txtWuRemoteMAC = makeEdit(grpWuRemote, "txtWuRemoteMAC", 24,

@@ -40,9 +40,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,7 +253,8 @@ private:
         double Ms = 0;
         QString Status;
     };
-    TAction runCommand(QAction* command);
+    TAction runCommand(QAction* command) { return runCommand(*FForm, command); }
+    static TAction runCommand(MainWindow& form, QAction* command);
     struct TWait {
         double LongestGapMs = 0; // between two passes of the event loop
         double CancelMs = 0;     // Esc to "Action Canceled"
@@ -281,13 +284,13 @@ bool TBench::OpenWindow() {
         10000);
 }
 
-TBench::TAction TBench::runCommand(QAction* command) {
-    TEndWatch end(FForm->actWuWakeUp);
+TBench::TAction TBench::runCommand(MainWindow& form, QAction* command) {
+    TEndWatch end(form.actWuWakeUp);
     const long long start = MonotonicNanoseconds();
     command->trigger();
     if (!end.Wait())
         return {std::nan(""), QStringLiteral("(did not end)")};
-    return {double(end.EndedAt - start) / 1e6, FForm->stbStatusPanel->text()};
+    return {double(end.EndedAt - start) / 1e6, form.stbStatusPanel->text()};
 }
 
 void TBench::row(const QString& name, const QString& ours, const QString& theirs,
@@ -296,23 +299,74 @@ void TBench::row(const QString& name, const QString& ours, const QString& theirs
                  .arg(name, ours, theirs, result, goal, met);
 }
 
-void TBench::GetMACByARP() {
-    FForm->actWuUseARP->setChecked(true);
-    FForm->actWuUseNBTStat->setChecked(false);
-    FForm->WuTestActions();
-    FForm->txtWuRemoteName->setText(TargetIP);
+// Clears CAP_NET_RAW from this thread's effective capabilities while it
+// lives; the permitted set keeps it, so it comes back after. What a user
+// without the capability gets: the window falls back to the kernel's
+// resolution.
+class TWithoutNetRaw {
+public:
+    TWithoutNetRaw() : Dropped(setNetRaw(false)) {}
+    ~TWithoutNetRaw() {
+        if (Dropped)
+            setNetRaw(true);
+    }
+    TWithoutNetRaw(const TWithoutNetRaw&) = delete;
+    TWithoutNetRaw& operator=(const TWithoutNetRaw&) = delete;
 
-    std::vector<double> ours, arping, arpingFirstReply, packet, kernel;
-    int oursWrong = 0, arpingWrong = 0, firstReplyWrong = 0, stepWrong = 0;
+    const bool Dropped;
+
+private:
+    static bool setNetRaw(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        const unsigned bit = 1u << (CAP_NET_RAW % 32);
+        if (on)
+            data[CAP_NET_RAW / 32].effective |= bit;
+        else
+            data[CAP_NET_RAW / 32].effective &= ~bit;
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+};
+
+void TBench::GetMACByARP() {
+    // A second window for the runs without CAP_NET_RAW: a packet socket that
+    // the first one opened with it would stay usable without it.
+    LinuxMainWindow unprivileged;
+    for (MainWindow* form : {FForm.get(), static_cast<MainWindow*>(&unprivileged)}) {
+        form->actWuUseARP->setChecked(true);
+        form->actWuUseNBTStat->setChecked(false);
+        form->WuTestActions();
+        form->txtWuRemoteName->setText(TargetIP);
+    }
+
+    std::vector<double> ours, oursKernel, arping, arpingFirstReply, packet, kernel;
+    int oursWrong = 0, kernelWrong = 0, arpingWrong = 0, firstReplyWrong = 0, stepWrong = 0;
+    bool capabilityDropped = true;
     const QString arpingAnswer =
         QStringLiteral("[%1]").arg(TargetMAC).replace(QLatin1Char('-'), QLatin1Char(':'));
+    const auto found = [](const MainWindow& form, const TAction& action) {
+        return action.Status == QLatin1String("OK") && form.txtWuRemoteMAC->text() == TargetMAC;
+    };
     for (int run = 0; run < FRuns; ++run) {
         FlushNeighbours();
         const TAction action = runCommand(FForm->actWuGetMAC);
-        if (action.Status == QLatin1String("OK") && FForm->txtWuRemoteMAC->text() == TargetMAC)
+        if (found(*FForm, action))
             ours.push_back(action.Ms);
         else
             ++oursWrong;
+
+        FlushNeighbours();
+        {
+            const TWithoutNetRaw withoutNetRaw;
+            capabilityDropped = capabilityDropped && withoutNetRaw.Dropped;
+            const TAction byKernel = runCommand(unprivileged, unprivileged.actWuGetMAC);
+            if (found(unprivileged, byKernel))
+                oursKernel.push_back(byKernel.Ms);
+            else
+                ++kernelWrong;
+        }
 
         FlushNeighbours();
         const TRun peer = RunTimed(
@@ -331,8 +385,8 @@ void TBench::GetMACByARP() {
         else
             ++firstReplyWrong;
 
-        // The ARP step alone, both ways: with CAP_NET_RAW (as here) the
-        // window uses the packet socket; without it the kernel resolves.
+        // The ARP step alone, both ways, each with a resolver of its own
+        // (the packet socket opened and used once).
         for (const auto& [mechanism, figures] : {std::pair{TArpMechanism::PacketSocket, &packet},
                                                  std::pair{TArpMechanism::Kernel, &kernel}}) {
             FlushNeighbours();
@@ -353,31 +407,42 @@ void TBench::GetMACByARP() {
                 ++stepWrong;
         }
     }
-    const double oursMs = Median(ours);
-    const double arpingMs = Median(arping);
-    const double ratio = oursMs / arpingMs;
-    row(QStringLiteral("Get MAC by ARP, cold neighbour table: command to \"OK\" vs `arping -c 1`"),
-        Milliseconds(oursMs), Milliseconds(arpingMs), Ratio(oursMs, arpingMs),
-        QStringLiteral("ratio <= 1.0"),
-        ratio <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
     const double firstMs = Median(arpingFirstReply);
-    row(QStringLiteral("  the same vs `arping -c 1 -w 1` (ends at the first reply)"),
+    const double oursMs = Median(ours);
+    row(QStringLiteral("Get MAC by ARP with CAP_NET_RAW (packet socket), cold neighbour table: "
+                       "command to \"OK\" vs `arping -c 1 -w 1` (ends at the first reply)"),
         Milliseconds(oursMs), Milliseconds(firstMs), Ratio(oursMs, firstMs),
+        QStringLiteral("ratio <= 1.0"),
+        oursMs / firstMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    const double kernelWindowMs = Median(oursKernel);
+    row(QStringLiteral("Get MAC by ARP without CAP_NET_RAW (the kernel's resolution), cold "
+                       "neighbour table: command to \"OK\" vs `arping -c 1 -w 1`"),
+        Milliseconds(kernelWindowMs), Milliseconds(firstMs), Ratio(kernelWindowMs, firstMs),
+        QStringLiteral("ratio <= 1.0"),
+        capabilityDropped && kernelWindowMs / firstMs <= 1.0 ? QStringLiteral("yes")
+                                                             : QStringLiteral("NO"));
+    const double arpingMs = Median(arping);
+    row(QStringLiteral("  Get MAC by ARP with CAP_NET_RAW vs `arping -c 1` (which waits out its "
+                       "one-second interval)"),
+        Milliseconds(oursMs), Milliseconds(arpingMs), Ratio(oursMs, arpingMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double packetMs = Median(packet);
-    row(QStringLiteral("  the ARP step alone, packet socket (with CAP_NET_RAW, as the window "
-                       "above) vs `arping -c 1 -w 1`"),
+    row(QStringLiteral("  the ARP step alone, packet socket, opened for it, vs `arping -c 1 -w 1`"),
         Milliseconds(packetMs), Milliseconds(firstMs), Ratio(packetMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double kernelMs = Median(kernel);
-    row(QStringLiteral("  the ARP step alone, kernel resolution (without CAP_NET_RAW) vs "
-                       "`arping -c 1 -w 1`"),
+    row(QStringLiteral("  the ARP step alone, kernel resolution, vs `arping -c 1 -w 1`"),
         Milliseconds(kernelMs), Milliseconds(firstMs), Ratio(kernelMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    if (oursWrong + arpingWrong + firstReplyWrong + stepWrong > 0)
-        note(QStringLiteral("ARP: runs without the right answer, left out: Lanrouse %1, "
-                            "arping -c 1 %2, arping -c 1 -w 1 %3, the step alone %4.")
+    if (!capabilityDropped)
+        note(QStringLiteral("ARP: CAP_NET_RAW could not be dropped; the run \"without\" it had "
+                            "it."));
+    if (oursWrong + kernelWrong + arpingWrong + firstReplyWrong + stepWrong > 0)
+        note(QStringLiteral("ARP: runs without the right answer, left out: Lanrouse with "
+                            "CAP_NET_RAW %1, without %2, arping -c 1 %3, arping -c 1 -w 1 %4, the "
+                            "step alone %5.")
                  .arg(oursWrong)
+                 .arg(kernelWrong)
                  .arg(arpingWrong)
                  .arg(firstReplyWrong)
                  .arg(stepWrong));
@@ -624,27 +689,33 @@ void TBench::StartUp() {
         runOnce({QStringLiteral("/bench_startup_minimal"), QStringLiteral("--text")},
                 QStringLiteral("PAINTED "), withText, withTextCpu, run >= 0);
     }
-    const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
-    const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
-    row(QStringLiteral("Start-up: exec to status line \"%1\" vs a minimal Qt Widgets window's "
-                       "first paint")
-            .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
-        Milliseconds(loadedMs), Milliseconds(floorMs), Ratio(loadedMs, floorMs),
-        QStringLiteral("ratio <= 1.3"),
-        loadedMs / floorMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
     const double paintedMs = Median(ours[QStringLiteral("PAINTED")]);
-    row(QStringLiteral("  Start-up: exec to the window's first paint (before the vendor list)"),
+    const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
+    const double textMs = Median(withText[QStringLiteral("PAINTED")]);
+    const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
+    row(QStringLiteral("Start-up: exec to the window's first paint vs a minimal Qt Widgets window "
+                       "drawing one line of text at its first paint"),
+        Milliseconds(paintedMs), Milliseconds(textMs), Ratio(paintedMs, textMs),
+        QStringLiteral("ratio <= 1.15"),
+        paintedMs / textMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    row(QStringLiteral("Start-up: exec to status line \"%1\" vs the same window's first paint")
+            .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
+        Milliseconds(loadedMs), Milliseconds(textMs), Ratio(loadedMs, textMs),
+        QStringLiteral("ratio <= 1.3"),
+        loadedMs / textMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
+    row(QStringLiteral("  Start-up: the vendor list, first paint to \"Loaded\" (medians of "
+                       "each)"),
+        Milliseconds(loadedMs - paintedMs), QString(), QString(),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    row(QStringLiteral("  Start-up: exec to first paint vs a blank minimal window's first paint "
+                       "(no text, so no font system)"),
         Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    const double textMs = Median(withText[QStringLiteral("PAINTED")]);
-    row(QStringLiteral("  Start-up: the same vs the minimal window drawing one line of text at "
-                       "its first paint (the font system started, as any text needs)"),
-        Milliseconds(loadedMs), Milliseconds(textMs), Ratio(loadedMs, textMs),
-        QStringLiteral("(for information)"), QStringLiteral(""));
     const double oursCpuMs = Median(oursCpu);
-    const double floorCpuMs = Median(floorCpu);
-    row(QStringLiteral("  Start-up: CPU time, exec to exit right after that moment"),
-        Milliseconds(oursCpuMs), Milliseconds(floorCpuMs), Ratio(oursCpuMs, floorCpuMs),
+    const double textCpuMs = Median(withTextCpu);
+    row(QStringLiteral("  Start-up: CPU time of all threads, exec to exit right after that "
+                       "moment, vs the window with text"),
+        Milliseconds(oursCpuMs), Milliseconds(textCpuMs), Ratio(oursCpuMs, textCpuMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 
     const auto timeline = [&](std::map<QString, std::vector<double>>& figures) {
@@ -655,12 +726,23 @@ void TBench::StartUp() {
                                                      Milliseconds(Median(figures[phase])));
         return parts.join(QStringLiteral(", "));
     };
+    // Where Lanrouse is behind the window with text, phase by phase.
+    QStringList gaps;
+    for (const QString& phase : phases) {
+        if (ours[phase].empty() || withText[phase].empty())
+            continue;
+        const double gap = Median(ours[phase]) - Median(withText[phase]);
+        gaps << QStringLiteral("%1 %2%3 ms")
+                    .arg(phase.toLower(), gap < 0 ? QStringLiteral("") : QStringLiteral("+"))
+                    .arg(gap, 0, 'f', 1);
+    }
     note(QStringLiteral("Start-up timelines (medians, after exec): main = libraries loaded and "
                         "relocated; application = QApplication made; created = window built; "
                         "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
-                        "Minimal window: %2.")
-             .arg(timeline(ours), timeline(floor)) +
-         QStringLiteral(" Minimal window with text: %1.").arg(timeline(withText)));
+                        "Minimal window with text: %2. Minimal window without text: %3. "
+                        "Lanrouse against the window with text at each mark: %4.")
+             .arg(timeline(ours), timeline(withText), timeline(floor),
+                  gaps.join(QStringLiteral(", "))));
 }
 
 void TBench::Idle() {
@@ -685,13 +767,16 @@ void TBench::Idle() {
         floor.push_back(
             idleMs(dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("PAINTED ")));
     }
+    // The goal is for 10 s; a shorter run is held to its share.
     const double oursMs = Median(ours);
-    row(QStringLiteral("Idle: CPU time in %1 s of an idle window (all threads) vs the minimal "
-                       "window")
+    const double goalMs = 2.0 * FIdleSeconds / 10;
+    row(QStringLiteral("Idle: CPU time in %1 s of an idle window with the focus in the Name field "
+                       "(all threads) vs the minimal window")
             .arg(FIdleSeconds),
         Milliseconds(oursMs), Milliseconds(Median(floor)),
-        QStringLiteral("%1 ms").arg(oursMs, 0, 'f', 3), QStringLiteral("under 20 ms"),
-        oursMs < 20 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        QStringLiteral("%1 ms").arg(oursMs, 0, 'f', 3),
+        QStringLiteral("at most %1 ms").arg(goalMs, 0, 'f', 1),
+        oursMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
 }
 
 void TBench::WakeUp() {

@@ -69,9 +69,9 @@ std::uint32_t LinuxNeighbourResolver::linkBroadcast(std::uint32_t address) {
 }
 
 void LinuxNeighbourResolver::startPacketSocket() {
-    FArpSocket = std::make_unique<TArpSocket>();
+    if (!FArpSocket)
+        FArpSocket = std::make_unique<TArpSocket>();
     if (std::optional<NeighbourAnswer> answer = FArpSocket->Open(FTarget, FRoute)) {
-        FArpSocket.reset();
         if (answer->outcome == Outcome::Unsupported && FMechanism == TArpMechanism::Automatic)
             startKernel();
         else
@@ -191,7 +191,7 @@ void LinuxNeighbourResolver::stop() {
         FNotifier->deleteLater();
         FNotifier = nullptr;
     }
-    FArpSocket.reset();
+    // The packet socket stays open for the next resolution (see TArpSocket).
     FChanges.reset();
     FVerdict.reset();
 }

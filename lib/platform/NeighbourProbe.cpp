@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/filter.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
 #include <net/ethernet.h>
@@ -89,6 +91,20 @@ bool onInterface(const char* addressName, const char* interface) {
            (addressName[length] == '\0' || addressName[length] == ':');
 }
 
+// A socket filter that passes ARP replies (operation 2, the octets at 6 and
+// 7 of the ARP header where a datagram packet socket's data starts) and
+// drops everything else.
+bool keepOnlyArpReplies(int handle) {
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARPOP_REPLY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFF),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    return ::setsockopt(handle, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
 } // namespace
 
 NeighbourAnswer NeighbourFound(const QByteArray& linkAddress) {
@@ -166,9 +182,18 @@ TArpSocket::~TArpSocket() {
 std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4>& target,
                                                 const TRouteAnswer& route) {
     const auto failed = [] { return NeighbourOutcome(Outcome::Failed, errno); };
-    FHandle = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP));
-    if (FHandle < 0)
-        return PermissionDenied(errno) ? NeighbourOutcome(Outcome::Unsupported) : failed();
+    if (FHandle < 0) {
+        // Protocol 0: nothing is received before bind names ARP and the
+        // interface, and that first bind has no earlier receiver to unhook
+        // (which would wait for the network synchronisation too).
+        FHandle = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (FHandle < 0)
+            return PermissionDenied(errno) ? NeighbourOutcome(Outcome::Unsupported) : failed();
+        // Only ARP replies wait in the open socket between two resolutions.
+        if (!keepOnlyArpReplies(FHandle))
+            return failed();
+        FIfIndex = 0;
+    }
 
     ifreq request{};
     if (::if_indextoname(route.OutIfIndex, request.ifr_name) == nullptr)
@@ -184,13 +209,20 @@ std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4
     TMACWire ownMAC{};
     std::memcpy(ownMAC.data(), request.ifr_hwaddr.sa_data, ownMAC.size());
 
-    FIfIndex = static_cast<int>(route.OutIfIndex);
-    sockaddr_ll link{};
-    link.sll_family = AF_PACKET;
-    link.sll_protocol = htons(ETH_P_ARP);
-    link.sll_ifindex = FIfIndex;
-    if (::bind(FHandle, reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
-        return failed();
+    if (FIfIndex != static_cast<int>(route.OutIfIndex)) {
+        FIfIndex = 0;
+        sockaddr_ll link{};
+        link.sll_family = AF_PACKET;
+        link.sll_protocol = htons(ETH_P_ARP);
+        link.sll_ifindex = static_cast<int>(route.OutIfIndex);
+        if (::bind(FHandle, reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
+            return failed();
+        FIfIndex = static_cast<int>(route.OutIfIndex);
+    }
+    // A reply read from now on answers this resolution's requests.
+    std::uint8_t packet[256];
+    while (::recv(FHandle, packet, sizeof packet, MSG_DONTWAIT) >= 0 || errno == EINTR) {
+    }
 
     FTarget = addressOf(target);
     const TIPAddr ownIP = route.HasPreferredSource ? addressOf(route.PreferredSource) : 0;

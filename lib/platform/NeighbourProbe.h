@@ -57,7 +57,9 @@ std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& 
 TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target);
 
 // A packet socket bound for ARP to the route's interface, and the request
-// for target it broadcasts there.
+// for target it broadcasts there. It stays open from one target to the
+// next: closing a packet socket waits for the kernel's network
+// synchronisation, tens of milliseconds on a quiet machine.
 class TArpSocket {
 public:
     TArpSocket() = default;
@@ -65,8 +67,10 @@ public:
     TArpSocket(const TArpSocket&) = delete;
     TArpSocket& operator=(const TArpSocket&) = delete;
 
-    // Nothing when the socket is ready; Unsupported when this user may not
-    // open it or the link does not speak Ethernet ARP; Failed otherwise.
+    // Opens the socket when it is not open yet, binds it to the route's
+    // interface and drops the replies that came before. Nothing when the
+    // socket is ready for target; Unsupported when this user may not open
+    // it or the link does not speak Ethernet ARP; Failed otherwise.
     std::optional<NeighbourAnswer> Open(const std::array<std::uint8_t, 4>& target,
                                         const TRouteAnswer& route);
     int Handle() const { return FHandle; }
@@ -78,7 +82,7 @@ public:
 
 private:
     int FHandle = -1;
-    int FIfIndex = 0;
+    int FIfIndex = 0; // the interface bound to; 0 while unbound
     TIPAddr FTarget = 0;
     TArpPacket FRequest{};
 };

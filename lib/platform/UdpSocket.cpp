@@ -2,11 +2,14 @@
 
 #include "platform/ESocketException.h"
 
-#include <QHostInfo>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -33,6 +36,35 @@ in_addr resolveIPv4(const std::string& host, const char* what) {
     return address;
 }
 
+// The first IPv4 address the system's resolver gives for an ASCII (ACE)
+// name, dotted; empty when it gives none. Addresses come in the resolver's
+// order of preference over both families, as any program on this system
+// would see them.
+std::string firstIPv4Of(const QByteArray& aceName) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    int rc = getaddrinfo(aceName.constData(), nullptr, &hints, &found);
+    if (rc == EAI_BADFLAGS) {
+        hints.ai_flags = 0;
+        rc = getaddrinfo(aceName.constData(), nullptr, &hints, &found);
+    }
+    if (rc != 0)
+        return {};
+    std::string first;
+    for (const addrinfo* each = found; each != nullptr && first.empty(); each = each->ai_next) {
+        if (each->ai_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(each->ai_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
+            first = text;
+    }
+    freeaddrinfo(found);
+    return first;
+}
+
 std::uint16_t resolvePort(const std::string& port, const char* what) {
     if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos &&
         port.size() <= 5) {
@@ -48,9 +80,24 @@ std::uint16_t resolvePort(const std::string& port, const char* what) {
 
 } // namespace
 
-UdpSocket::UdpSocket(QObject* parent) : QObject(parent) {}
+// Where a lookup thread hands its result: the socket while it lives. The
+// socket forgets itself here before it goes, so a result is either queued
+// to a living socket or dropped.
+struct UdpSocket::LookupRelay {
+    std::mutex Lock;
+    UdpSocket* Owner = nullptr;
+};
+
+UdpSocket::UdpSocket(QObject* parent)
+    : QObject(parent), FLookupRelay(std::make_shared<LookupRelay>()) {
+    FLookupRelay->Owner = this;
+}
 
 UdpSocket::~UdpSocket() {
+    {
+        const std::lock_guard<std::mutex> guard(FLookupRelay->Lock);
+        FLookupRelay->Owner = nullptr;
+    }
     CancelDnsLookup();
     Close();
 }
@@ -190,21 +237,27 @@ void UdpSocket::DnsLookup(const std::string& name) {
         emit OnDnsLookupDone(0);
         return;
     }
-    // The resolver runs on Qt's lookup thread pool; the result is queued
-    // back to this object's thread.
-    const int id =
-        QHostInfo::lookupHost(QString::fromUtf8(name), this, [this](const QHostInfo& info) {
-            std::string first;
-            for (const QHostAddress& address : info.addresses()) {
-                if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                    first = address.toString().toStdString();
-                    break;
-                }
-            }
-            const bool ok = info.error() == QHostInfo::NoError && !first.empty();
-            lookupFinished(info.lookupId(), ok, first);
-        });
+    FLastLookupId = FLastLookupId == std::numeric_limits<int>::max() ? 0 : FLastLookupId + 1;
+    const int id = FLastLookupId;
     FLookupId = id;
+    // Internationalized names go to the resolver in their ASCII form; a
+    // name that has none cannot be found.
+    const QByteArray aceName = QUrl::toAce(QString::fromUtf8(name));
+    if (aceName.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, id] { lookupFinished(id, false, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    // The resolver may wait for seconds: it runs on a thread of its own,
+    // which outlives an abandoned lookup and is never waited for.
+    std::thread([relay = FLookupRelay, aceName, id] {
+        const std::string first = firstIPv4Of(aceName);
+        const std::lock_guard<std::mutex> guard(relay->Lock);
+        if (UdpSocket* owner = relay->Owner)
+            QMetaObject::invokeMethod(
+                owner, [owner, id, first] { owner->lookupFinished(id, !first.empty(), first); },
+                Qt::QueuedConnection);
+    }).detach();
 }
 
 void UdpSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) {
@@ -217,7 +270,7 @@ void UdpSocket::lookupFinished(int id, bool ok, const std::string& firstAddress)
 }
 
 void UdpSocket::CancelDnsLookup() {
-    // The resolver is left to finish and its result is ignored as stale:
-    // QHostInfo::abortHostLookup would never free the completion callback.
+    // The resolver cannot be interrupted: it is left to finish and its
+    // result is ignored as stale.
     FLookupId = -1;
 }

@@ -1,6 +1,6 @@
 // The program's UDP socket component: POSIX datagram sockets driven by the
-// Qt event loop, with an asynchronous name lookup whose completion arrives
-// on the owner's thread.
+// Qt event loop, with an asynchronous name lookup (the system's resolver on
+// a thread of its own) whose completion arrives on the owner's thread.
 #pragma once
 
 #include <QObject>
@@ -78,5 +78,8 @@ private:
     sockaddr_in FDestination{};
     QSocketNotifier* FNotifier = nullptr;
     int FLookupId = -1;
+    int FLastLookupId = 0;
     std::string FDnsResult;
+    struct LookupRelay;
+    std::shared_ptr<LookupRelay> FLookupRelay;
 };

@@ -22,7 +22,7 @@ execute_process(COMMAND ${DPKG_DEB} -f ${packages} Package Depends Recommends Se
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -f failed on ${packages}")
 endif()
-foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6" "libqt6network6"
+foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6"
                "qt6-qpa-plugins" "Section: net" "Recommends: qt6-wayland")
     string(FIND "${fields}" "${wanted}" at)
     if(at LESS 0)
