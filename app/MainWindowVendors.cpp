@@ -2,19 +2,15 @@
 #include "app/MainWindow.h"
 #include "core/Addresses.h"
 #include "platform/StrFileStream.h"
+#include "platform/VendorListFile.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLineEdit>
 
 #include <memory>
 
 QString MainWindow::vendorFileName() const {
-    const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
-    if (!QFileInfo::exists(own) && !systemVendorFile.isEmpty() &&
-        QFileInfo::exists(systemVendorFile))
-        return systemVendorFile;
-    return own;
+    return VendorListFileName(QCoreApplication::applicationDirPath(), systemVendorFile);
 }
 
 void MainWindow::WuLoadOUI() {

@@ -1,7 +1,9 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
 
-int main(int argc, char** argv) {
+// The window's entry: the lanrouse program (cli/main.cpp) loads this module
+// and calls it when it is started without a command.
+extern "C" __attribute__((visibility("default"))) int lanrouseWindowMain(int argc, char** argv) {
     Application application(argc, argv);
     LinuxMainWindow frmMain;
     frmMain.show();

@@ -44,6 +44,11 @@ ActionController::ActionController(const Services& services, QObject* parent)
     m_nodeStatusTimer.setSingleShot(true);
     connect(&m_nodeStatusTimer, &QTimer::timeout, this,
             [this] { finishWith(QStringLiteral("Time Out")); });
+    connect(&m_repeatTimer, &QTimer::timeout, this, &ActionController::sendWakeUpAgain);
+    connect(&m_upCheckTimer, &QTimer::timeout, this, &ActionController::sendUpCheck);
+    m_upDeadline.setSingleShot(true);
+    connect(&m_upDeadline, &QTimer::timeout, this,
+            [this] { finishWith(QStringLiteral("No Reply after %1 s").arg(m_upWaitSeconds)); });
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
     connect(&m_services.names, &NameResolver::failed, this, [this] {
         if (m_step == Step::Resolving)
@@ -84,14 +89,18 @@ void ActionController::showStatus(const QString& text) {
 
 void ActionController::cancelServices() {
     m_nodeStatusTimer.stop();
+    m_repeatTimer.stop();
+    m_upCheckTimer.stop();
+    m_upDeadline.stop();
     m_services.names.cancel();
     m_services.neighbours.cancel();
     m_services.pinger.cancel();
     m_services.udp.close();
 }
 
-void ActionController::finishWith(const QString& status) {
+void ActionController::finishWith(const QString& status, bool succeeded) {
     m_status = status;
+    m_succeeded = succeeded;
     const Action ended = m_action;
     m_action = Action::None;
     m_step = Step::None;
@@ -102,6 +111,11 @@ void ActionController::finishWith(const QString& status) {
 // --- Wake Up -----------------------------------------------------------
 
 void ActionController::wakeUp(const QString& macText, const QString& ipText) {
+    wakeUp(macText, ipText, WakeUpOptions{});
+}
+
+void ActionController::wakeUp(const QString& macText, const QString& ipText,
+                              const WakeUpOptions& options) {
     if (busy())
         return;
     guarded([&] {
@@ -126,12 +140,34 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText) {
 
         begin(Action::WakeUp);
         const auto datagram = WakeUpDatagram(address);
-        QString failure =
-            m_services.udp.open(ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip, WakeUpPort);
+        m_wakeUpDatagram = QByteArray(reinterpret_cast<const char*>(datagram.data()),
+                                      static_cast<qsizetype>(datagram.size()));
+        QString failure = m_services.udp.open(ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip,
+                                              options.port, options.broadcast);
         if (failure.isEmpty())
-            failure = m_services.udp.send(QByteArray(reinterpret_cast<const char*>(datagram.data()),
-                                                     static_cast<qsizetype>(datagram.size())));
-        finishWith(failure.isEmpty() ? Ok : failure);
+            failure = m_services.udp.send(m_wakeUpDatagram);
+        m_wakeUpsLeft = std::max(options.count, 1) - 1;
+        if (!failure.isEmpty() || m_wakeUpsLeft == 0) {
+            finishWith(failure.isEmpty() ? Ok : failure, failure.isEmpty());
+            return;
+        }
+        // The socket stays open for the repeats; Stop ends them.
+        m_step = Step::Repeat;
+        m_repeatTimer.start(std::max(options.intervalMs, 0));
+    });
+}
+
+void ActionController::sendWakeUpAgain() {
+    if (m_step != Step::Repeat)
+        return;
+    guarded([&] {
+        const QString failure = m_services.udp.send(m_wakeUpDatagram);
+        if (!failure.isEmpty()) {
+            finishWith(failure);
+            return;
+        }
+        if (--m_wakeUpsLeft == 0)
+            finishWith(Ok, true);
     });
 }
 
@@ -142,6 +178,7 @@ void ActionController::reject(Field field, const QString& status) {
 
 void ActionController::begin(Action action) {
     m_action = action;
+    m_succeeded = false;
     emit started(action);
 }
 
@@ -161,6 +198,13 @@ void ActionController::ping(const QString& name) {
         return;
     emit resultsCleared(Action::Ping);
     resolveTarget(Action::Ping, name);
+}
+
+void ActionController::waitUntilUp(const QString& name, int seconds) {
+    if (busy())
+        return;
+    m_upWaitSeconds = std::max(seconds, 1);
+    resolveTarget(Action::WaitUntilUp, name);
 }
 
 void ActionController::resolveTarget(Action action, const QString& typed) {
@@ -206,6 +250,10 @@ void ActionController::nameFound(const QString& address) {
 void ActionController::run() {
     if (m_action == Action::Ping) {
         sendEcho();
+        return;
+    }
+    if (m_action == Action::WaitUntilUp) {
+        startUpChecks();
         return;
     }
     m_status.clear();
@@ -266,7 +314,8 @@ void ActionController::readNeighbourTable(char nudgeCode) {
         macStepDone();
         return;
     }
-    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), WakeUpPort);
+    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), WakeUpPort,
+                                          DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure = m_services.udp.send(QByteArray(1, nudgeCode) + QByteArray(3, '\0'));
     m_services.udp.close();
@@ -303,7 +352,7 @@ void ActionController::macStepDone() {
     if (m_status != Ok && m_useNbtStat)
         sendNodeStatusQuery();
     else
-        finishWith(m_status);
+        finishWith(m_status, m_status == Ok);
 }
 
 void ActionController::sendNodeStatusQuery() {
@@ -311,8 +360,8 @@ void ActionController::sendNodeStatusQuery() {
     m_status = QStringLiteral("Error");
     m_transactionId = m_services.transactionIds();
     const std::string request = NodeStatusRequest(m_transactionId);
-    QString failure =
-        m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), NetBiosNamePort);
+    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)),
+                                          NetBiosNamePort, DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure =
             m_services.udp.send(QByteArray(request.data(), static_cast<qsizetype>(request.size())));
@@ -338,7 +387,7 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
             return;
         }
         learnt(reply.MAC);
-        finishWith(Ok);
+        finishWith(Ok, true);
     });
 }
 
@@ -351,6 +400,12 @@ void ActionController::sendEcho() {
 }
 
 void ActionController::echoFinished(const EchoOutcome& outcome) {
+    if (m_step == Step::UpCheck) {
+        // A failed check waits for the next one.
+        if (outcome.replied)
+            finishWith(QStringLiteral("Up after %1 s").arg(m_upClock.elapsed() / 1000), true);
+        return;
+    }
     if (m_step != Step::Echo)
         return;
     guarded([&] {
@@ -360,8 +415,28 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
         }
         finishWith(QString::asprintf("Reply from %s: bytes=%u time=%ums TTL=%u",
                                      IPToText(outcome.from).c_str(), unsigned(outcome.dataSize),
-                                     unsigned(outcome.roundTripMs), unsigned(outcome.ttl)));
+                                     unsigned(outcome.roundTripMs), unsigned(outcome.ttl)),
+                   true);
     });
+}
+
+// --- Waiting until a computer answers ------------------------------------
+
+void ActionController::startUpChecks() {
+    showStatus(QStringLiteral("Pinging..."));
+    m_step = Step::UpCheck;
+    m_upClock.start();
+    // The deadline is started first, so it wins over a check due at the same time.
+    m_upDeadline.start(m_upWaitSeconds * 1000);
+    m_upCheckTimer.start(UpCheckIntervalMs);
+    sendUpCheck();
+}
+
+void ActionController::sendUpCheck() {
+    if (m_step != Step::UpCheck)
+        return;
+    m_services.pinger.cancel();
+    m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, UpCheckIntervalMs);
 }
 
 void ActionController::stop() {

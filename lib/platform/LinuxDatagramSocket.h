@@ -10,7 +10,7 @@ class LinuxDatagramSocket : public DatagramSocket {
 public:
     explicit LinuxDatagramSocket(QObject* parent = nullptr);
 
-    QString open(const QString& host, std::uint16_t port) override;
+    QString open(const QString& host, std::uint16_t port, Broadcast broadcast) override;
     QString send(const QByteArray& datagram) override;
     void close() override;
     bool isOpen() const;

@@ -84,6 +84,11 @@ void UdpSocket::SetLocalPort(const std::string& value) {
     FLocalPort = value;
 }
 
+void UdpSocket::SetBroadcast(bool value) {
+    requireClosed("Broadcast");
+    FBroadcast = value;
+}
+
 void UdpSocket::fail(const char* operation, int errorCode) {
     FLastError = errorCode;
     throw ESocketException(std::string(operation) + " failed: " + SocketErrorDesc(errorCode));
@@ -107,7 +112,7 @@ void UdpSocket::Connect() {
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0)
         fail("socket", errno);
-    if (FAddr == "255.255.255.255") {
+    if (FBroadcast || FAddr == "255.255.255.255") {
         const int on = 1;
         if (::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
             const int error = errno;

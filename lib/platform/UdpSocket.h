@@ -26,6 +26,8 @@ public:
     void SetPort(const std::string& value);
     void SetLocalAddr(const std::string& value);
     void SetLocalPort(const std::string& value);
+    // Asks for broadcast permission whatever Addr is.
+    void SetBroadcast(bool value);
     const std::string& Proto() const { return FProto; }
     const std::string& Addr() const { return FAddr; }
     const std::string& Port() const { return FPort; }
@@ -34,7 +36,7 @@ public:
 
     // Opens a datagram socket bound to LocalAddr:LocalPort and records
     // Addr:Port as the destination of Send. Sends nothing. Asks for broadcast
-    // permission exactly when Addr is 255.255.255.255.
+    // permission when Addr is 255.255.255.255 or Broadcast is set.
     void Connect();
     // One datagram to Addr:Port; returns the number of octets sent.
     int Send(const void* data, std::size_t length);
@@ -71,6 +73,7 @@ private:
     std::string FPort;
     std::string FLocalAddr = "0.0.0.0";
     std::string FLocalPort = "0";
+    bool FBroadcast = false;
     int FHandle = -1;
     int FLastError = 0;
     sockaddr_in FDestination{};

@@ -58,10 +58,12 @@ public:
     QString openFailure;
     bool isOpen = false;
     QString destination;
-    QString open(const QString& host, std::uint16_t port) override {
+    Broadcast broadcast = Broadcast::Limited;
+    QString open(const QString& host, std::uint16_t port, Broadcast permission) override {
         if (!openFailure.isEmpty())
             return openFailure;
         isOpen = true;
+        broadcast = permission;
         destination = QStringLiteral("%1:%2").arg(host).arg(port);
         return {};
     }
