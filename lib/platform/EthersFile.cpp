@@ -1,0 +1,99 @@
+#include "platform/EthersFile.h"
+
+#include "core/ComputerListFile.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// ether_aton(3)'s form: x:x:x:x:x:x, one or two hexadecimal digits each.
+bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
+    qsizetype at = 0;
+    for (int octet = 0; octet < 6; ++octet) {
+        if (octet > 0) {
+            if (at >= text.size() || text[at] != ':')
+                return false;
+            ++at;
+        }
+        int value = 0;
+        int digits = 0;
+        while (at < text.size() && digits < 2 && hexValue(text[at]) >= 0) {
+            value = value * 16 + hexValue(text[at]);
+            ++digits;
+            ++at;
+        }
+        if (digits == 0)
+            return false;
+        mac[static_cast<std::size_t>(5 - octet)] = static_cast<std::uint8_t>(value);
+    }
+    return at == text.size();
+}
+
+QByteArrayView nextWord(QByteArrayView line, qsizetype& at) {
+    while (at < line.size() && isSpace(line[at]))
+        ++at;
+    const qsizetype start = at;
+    while (at < line.size() && !isSpace(line[at]))
+        ++at;
+    return line.sliced(start, at - start);
+}
+
+} // namespace
+
+QList<KnownComputer> EthersFile::parse(QByteArrayView bytes) {
+    QList<KnownComputer> computers;
+    QSet<QString> seen;
+    if (bytes.size() > MaxFileSize)
+        bytes = bytes.first(MaxFileSize);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line = bytes.sliced(start, end - start);
+        start = end + 1;
+        const qsizetype comment = line.indexOf('#');
+        if (comment >= 0)
+            line = line.first(comment);
+
+        qsizetype at = 0;
+        KnownComputer computer;
+        computer.source = KnownComputer::Source::Ethers;
+        if (!parseEtherAddress(nextWord(line, at), computer.mac))
+            continue;
+        const QByteArrayView name = nextWord(line, at);
+        if (name.contains('\0'))
+            continue;
+        computer.name = ComputerListFile::storableName(QString::fromUtf8(name));
+        if (computer.name.isEmpty())
+            continue;
+        const QString key = computer.name.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        computers.append(std::move(computer));
+    }
+    return computers;
+}
+
+QList<KnownComputer> EthersFile::read(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(file.read(MaxFileSize));
+}

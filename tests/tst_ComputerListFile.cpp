@@ -1,0 +1,192 @@
+// The remembered-computers file's text: what is read as a list, what is
+// damage, and that a written list reads back as it was.
+#include "core/ComputerListFile.h"
+
+#include <QTest>
+
+namespace {
+
+const QByteArray Line1("00-1A-2B-3C-4D-5E  198.18.0.2  2026-12-16T09:55:00Z  target\n");
+const QByteArray Line2("00:1a:2b:3c:4d:5f\t-\t2026-12-15T08:00:00Z\tbig box\n");
+
+KnownComputer Computer(const QString& name, std::uint8_t last, const QString& used) {
+    KnownComputer computer;
+    computer.name = name;
+    computer.mac = {last, 0x4D, 0x3C, 0x2B, 0x1A, 0x00};
+    computer.lastUsed = QDateTime::fromString(used, Qt::ISODate);
+    return computer;
+}
+
+} // namespace
+
+class TestComputerListFile : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void damage_data();
+    void damage();
+    void roundTrip();
+    void keepsTheNewestOfAName();
+    void keepsAtMostMaxEntries();
+    void storableName_data();
+    void storableName();
+};
+
+void TestComputerListFile::parse_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names"); // most recently used first
+    QTest::addColumn<QStringList>("macs");
+    QTest::addColumn<QStringList>("addresses");
+
+    QTest::newRow("empty") << QByteArray() << QStringList() << QStringList() << QStringList();
+    QTest::newRow("comments and blanks") << QByteArray("# a comment\n\n   \n\t# indented\r\n")
+                                         << QStringList() << QStringList() << QStringList();
+    QTest::newRow("two, out of order")
+        << (Line2 + Line1) << QStringList{"target", "big box"}
+        << QStringList{"00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F"} << QStringList{"198.18.0.2", ""};
+    QTest::newRow("CRLF, no final line end")
+        << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z  pc \r\n"
+                      "00-1A-2B-3C-4D-60 10.0.0.1 2026-12-16T09:55:01Z Ærø") // UTF-8
+        << QStringList{"Ærø", "pc"} << QStringList{"00-1A-2B-3C-4D-60", "00-1A-2B-3C-4D-5E"}
+        << QStringList{"10.0.0.1", ""};
+    QTest::newRow("name with # and blanks")
+        << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z a  #b\n") << QStringList{"a  #b"}
+        << QStringList{"00-1A-2B-3C-4D-5E"} << QStringList{""};
+    QTest::newRow("milliseconds") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00.250Z pc\n")
+                                  << QStringList{"pc"} << QStringList{"00-1A-2B-3C-4D-5E"}
+                                  << QStringList{""};
+}
+
+void TestComputerListFile::parse() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, macs);
+    QFETCH(QStringList, addresses);
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QStringList gotNames, gotMacs, gotAddresses;
+    for (const KnownComputer& computer : parsed.computers) {
+        gotNames << computer.name;
+        gotMacs << MACToTextW(computer.mac);
+        gotAddresses << computer.lastAddress;
+        QCOMPARE(computer.source, KnownComputer::Source::Remembered);
+        QCOMPARE(computer.lastUsed.timeSpec(), Qt::UTC);
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotMacs, macs);
+    QCOMPARE(gotAddresses, addresses);
+}
+
+void TestComputerListFile::damage_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+
+    const QByteArray good = Line1;
+    QTest::newRow("bad MAC") << good + "00-1A-2B-3C-4D-5G - 2026-12-16T09:55:00Z pc\n" << 2;
+    QTest::newRow("short MAC") << QByteArray("00-1A-2B-3C-4D - 2026-12-16T09:55:00Z pc\n") << 1;
+    QTest::newRow("long MAC") << QByteArray("00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc\n")
+                              << 1;
+    QTest::newRow("bad address") << QByteArray("00-1A-2B-3C-4D-5E 1.2.3 2026-12-16T09:55:00Z pc")
+                                 << 1;
+    QTest::newRow("address 256") << QByteArray(
+                                        "00-1A-2B-3C-4D-5E 1.2.3.256 2026-12-16T09:55:00Z pc")
+                                 << 1;
+    QTest::newRow("local time") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00 pc") << 1;
+    QTest::newRow("bad date") << QByteArray("00-1A-2B-3C-4D-5E - 2026-13-16T09:55:00Z pc") << 1;
+    QTest::newRow("no name") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z  \n") << 1;
+    QTest::newRow("MAC only") << QByteArray("00-1A-2B-3C-4D-5E\n") << 1;
+    QTest::newRow("NUL") << good + QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z p\0c\n", 46)
+                         << 2;
+    QTest::newRow("escape") << QByteArray("# \x1b[2J\n") << 1;
+    QTest::newRow("CR inside") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z p\rc\n")
+                               << 1;
+    QTest::newRow("not UTF-8") << QByteArray("# \xff\xfe\n") << 0;
+    QTest::newRow("over-long line") << good + "# " + QByteArray(2000, 'x') + "\n" << 2;
+    QTest::newRow("over-long name")
+        << "00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z " + QByteArray(300, 'n') << 1;
+    QTest::newRow("huge file") << QByteArray(ComputerListFile::MaxFileSize + 1, '#') << 0;
+}
+
+void TestComputerListFile::damage() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY(!parsed.ok());
+    QCOMPARE(parsed.errorLine, line);
+    QVERIFY(parsed.computers.isEmpty());
+}
+
+void TestComputerListFile::roundTrip() {
+    QList<KnownComputer> list{Computer(QStringLiteral("nas"), 1, "2026-12-16T10:00:00Z"),
+                              Computer(QStringLiteral("big box"), 2, "2026-12-16T09:00:00Z"),
+                              Computer(QStringLiteral("192.168.1.7"), 3, "2026-12-15T09:00:00Z")};
+    list[0].lastAddress = QStringLiteral("192.168.1.5");
+    const QByteArray text = ComputerListFile::write(list);
+    QVERIFY(text.startsWith('#'));
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.computers.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QCOMPARE(parsed.computers[i].name, list[i].name);
+        QCOMPARE(parsed.computers[i].mac, list[i].mac);
+        QCOMPARE(parsed.computers[i].lastAddress, list[i].lastAddress);
+        QCOMPARE(parsed.computers[i].lastUsed, list[i].lastUsed);
+    }
+    QCOMPARE(ComputerListFile::write(parsed.computers), text);
+}
+
+// A hand-edited file may name a computer twice: the most recently used wins,
+// names compared without regard to case.
+void TestComputerListFile::keepsTheNewestOfAName() {
+    const auto parsed = ComputerListFile::parse("00-00-00-00-00-01 - 2026-12-16T09:00:00Z PC\n"
+                                                "00-00-00-00-00-02 - 2026-12-16T10:00:00Z pc\n"
+                                                "00-00-00-00-00-03 - 2026-12-16T10:00:00Z Pc\n");
+    QVERIFY(parsed.ok());
+    QCOMPARE(parsed.computers.size(), 1);
+    QCOMPARE(parsed.computers[0].name, QStringLiteral("pc"));
+    QCOMPARE(parsed.computers[0].mac[0], 2);
+}
+
+void TestComputerListFile::keepsAtMostMaxEntries() {
+    QByteArray text;
+    const QDateTime start = QDateTime::fromString("2026-01-01T00:00:00Z", Qt::ISODate);
+    for (int i = 0; i < ComputerListFile::MaxEntries + 5; ++i)
+        text += QStringLiteral("00-00-00-00-00-01 - %1 pc%2\n")
+                    .arg(start.addSecs(i).toString(Qt::ISODate))
+                    .arg(i)
+                    .toUtf8();
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY(parsed.ok());
+    QCOMPARE(parsed.computers.size(), ComputerListFile::MaxEntries);
+    QCOMPARE(parsed.computers.front().name, QStringLiteral("pc1004"));
+    QCOMPARE(parsed.computers.back().name, QStringLiteral("pc5")); // the oldest five went
+}
+
+void TestComputerListFile::storableName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "nas"
+                           << "nas";
+    QTest::newRow("trimmed") << "  nas\t"
+                             << "nas";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks") << "   "
+                            << "";
+    QTest::newRow("line end") << "a\nb"
+                              << "";
+    QTest::newRow("tab inside") << "a\tb"
+                                << "";
+    QTest::newRow("255") << QString(255, u'n') << QString(255, u'n');
+    QTest::newRow("256") << QString(256, u'n') << "";
+}
+
+void TestComputerListFile::storableName() {
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QCOMPARE(ComputerListFile::storableName(name), stored);
+}
+
+QTEST_GUILESS_MAIN(TestComputerListFile)
+#include "tst_ComputerListFile.moc"
