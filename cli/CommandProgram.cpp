@@ -4,7 +4,6 @@
 #include "cli/CommandRunner.h"
 #include "cli/OpenComputerStore.h"
 #include "core/ActionController.h"
-#include "core/KnownComputers.h"
 #include "platform/LinuxNetworkServices.h"
 #include "platform/SystemOUIFile.h"
 #include "platform/TerminationSignals.h"
@@ -53,7 +52,7 @@ int RunCommandProgram(int argc, char** argv) {
     ActionController engine(ActionController::Services{
         system.services(), vendors,
         [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
-    const std::unique_ptr<KnownComputers> computers = OpenComputerStore();
+    const std::unique_ptr<ComputerStore> computers = OpenComputerStore();
     CommandRunner runner(
         CommandRunner::Services{engine, *computers, vendors,
                                 [&vendors] {
@@ -71,7 +70,9 @@ int RunCommandProgram(int argc, char** argv) {
     QObject::connect(&runner, &CommandRunner::finished, &application, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     runner.run(command);
-    if (runner.isDone())
-        return runner.exitCode();
-    return QCoreApplication::exec();
+    const int exitCode = runner.isDone() ? runner.exitCode() : QCoreApplication::exec();
+    // A damaged computers.conf moved aside, or a failed save.
+    if (const QString notice = computers->takeNotice(); !notice.isEmpty())
+        printLine(stderr, QStringLiteral("lanrouse: ") + notice);
+    return exitCode;
 }

@@ -53,7 +53,7 @@ std::unique_ptr<QProcess> start(const QStringList& arguments,
 }
 
 Run finish(QProcess& process, int milliseconds = 30000) {
-    QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, milliseconds);
+    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, milliseconds);
     Run run;
     if (process.state() != QProcess::NotRunning)
         return run;
@@ -63,8 +63,7 @@ Run finish(QProcess& process, int milliseconds = 30000) {
     return run;
 }
 
-Run lanrouse(const QStringList& arguments,
-             const QProcessEnvironment& environment = noDisplay()) {
+Run lanrouse(const QStringList& arguments, const QProcessEnvironment& environment = noDisplay()) {
     auto process = start(arguments, environment);
     return finish(*process);
 }
@@ -103,7 +102,7 @@ private slots:
     void commandsLoadNoGuiLibrary();
 
 private:
-    void listen(std::uint16_t port);
+    void listen(std::uint16_t port, const QStringList& options = {});
     std::unique_ptr<TestLan::HostProcess> listener;
 };
 
@@ -117,10 +116,10 @@ void TestLanCommandLine::cleanup() {
     TestLan::SetTargetIgnoresEcho(false);
 }
 
-void TestLanCommandLine::listen(std::uint16_t port) {
+void TestLanCommandLine::listen(std::uint16_t port, const QStringList& options) {
     listener = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
-        QStringList{TestLan::Script("udp_listen.py"), QString::number(port)});
+        QStringList{TestLan::Script("udp_listen.py"), QString::number(port)} + options);
     QVERIFY(listener->WaitForLine(QStringLiteral("READY"), 5000));
 }
 
@@ -146,7 +145,8 @@ void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
     QCOMPARE(command.at(3), QStringLiteral("255.255.255.255"));
     QCOMPARE(command.at(4), QStringLiteral("198"));
     QCOMPARE(command.at(5), window.at(5));
-    QCOMPARE(command.at(5), QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+    QCOMPARE(command.at(5),
+             QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
 }
 
 void TestLanCommandLine::wakeToTheSubnetBroadcast() {
@@ -162,27 +162,25 @@ void TestLanCommandLine::wakeToTheSubnetBroadcast() {
 }
 
 void TestLanCommandLine::wakeRepeatsOnAnotherPort() {
-    listen(7);
-    auto process = start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--port"),
-                          QStringLiteral("7"), QStringLiteral("--count"), QStringLiteral("3"),
-                          QStringLiteral("--interval"), QStringLiteral("200")});
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> arrivals;
-    while (arrivals.size() < 3 && clock.elapsed() < 5000) {
-        QTest::qWait(2);
-        const qsizetype seen = listener->Lines(QStringLiteral("FROM")).size();
-        while (arrivals.size() < seen)
-            arrivals << clock.elapsed();
-    }
-    const Run run = finish(*process);
+    listen(7, {QStringLiteral("--times")});
+    const Run run = lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--port"),
+                              QStringLiteral("7"), QStringLiteral("--count"), QStringLiteral("3"),
+                              QStringLiteral("--interval"), QStringLiteral("200")});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-    QCOMPARE(arrivals.size(), 3);
     QTest::qWait(400);
-    QCOMPARE(listener->Lines(QStringLiteral("FROM")).size(), 3);
+    const QStringList lines = listener->Lines(QStringLiteral("FROM"));
+    QCOMPARE(lines.size(), 3);
+    QList<double> arrivals;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        QCOMPARE(fields.at(5),
+                 QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+        arrivals << fields.last().toDouble();
+    }
+    // As the target received them; loosely, for a busy machine.
     for (int i = 1; i < 3; ++i) {
-        const qint64 gap = arrivals.at(i) - arrivals.at(i - 1);
-        QVERIFY2(gap >= 120 && gap <= 400, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
+        const double gapMs = (arrivals.at(i) - arrivals.at(i - 1)) * 1000;
+        QVERIFY2(gapMs >= 150 && gapMs <= 400, qPrintable(QStringLiteral("gap %1 ms").arg(gapMs)));
     }
 }
 
@@ -221,11 +219,14 @@ void TestLanCommandLine::badInputSendsNothing() {
 }
 
 void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
+    // target-pc is the target's name in the test LAN's hosts file; Get MAC
+    // remembers it with its MAC and address.
+    const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
+    QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
+    listen(9);
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    // target-pc is the target's name in the test LAN's hosts file.
-    auto process = start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
-                          QStringLiteral("target-pc"), QStringLiteral("--wait"),
-                          QStringLiteral("10")});
+    auto process = start({QStringLiteral("wake"), QStringLiteral("target-pc"),
+                          QStringLiteral("--wait"), QStringLiteral("10")});
     QTimer::singleShot(3000, [] { TestLan::SetTargetIgnoresEcho(false); });
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
@@ -236,22 +237,35 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
     QVERIFY2(match.hasMatch(), qPrintable(describe(run)));
     const int seconds = match.captured(1).toInt();
     QVERIFY2(seconds >= 2 && seconds <= 4, qPrintable(describe(run)));
+    // The remembered MAC address, by broadcast as Wake Up sends it.
+    QString line;
+    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 1000, &line));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("255.255.255.255"));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(5),
+             QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+
+    const Run list = lanrouse({QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0, qPrintable(describe(list)));
+    QVERIFY2(list.out.filter(QRegularExpression(QStringLiteral(
+                                 "^target-pc +00-1A-2B-3C-4D-5E +198\\.18\\.0\\.2 ")))
+                     .size() == 1,
+             qPrintable(describe(list)));
 }
 
 void TestLanCommandLine::waitGivesUp() {
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    const Run run = lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
-                              QStringLiteral("198.18.0.2"), QStringLiteral("--wait"),
-                              QStringLiteral("2")});
+    const Run run =
+        lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
+                  QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("2")});
     QVERIFY2(run.exitCode == 3, qPrintable(describe(run)));
     QCOMPARE(run.err, QStringList{QStringLiteral("No Reply after 2 s")});
 }
 
 void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    auto process = start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
-                          QStringLiteral("198.18.0.2"), QStringLiteral("--wait"),
-                          QStringLiteral("30")});
+    auto process =
+        start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
+               QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("30")});
     QTest::qWait(1500);
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QElapsedTimer clock;
@@ -306,14 +320,16 @@ void TestLanCommandLine::pingPrintsTheReplyLine() {
 }
 
 void TestLanCommandLine::jsonResults() {
-    const Run ping = lanrouse({QStringLiteral("--json"), QStringLiteral("ping"), QStringLiteral("target")});
+    const Run ping =
+        lanrouse({QStringLiteral("--json"), QStringLiteral("ping"), QStringLiteral("target")});
     QVERIFY2(ping.exitCode == 0 && ping.out.size() == 1, qPrintable(describe(ping)));
     const QJsonObject reply = QJsonDocument::fromJson(ping.out.first().toUtf8()).object();
     QCOMPARE(reply.value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(reply.value(QStringLiteral("address")).toString(), QStringLiteral("198.18.0.2"));
     QVERIFY(reply.value(QStringLiteral("status")).toString().startsWith(QStringLiteral("Reply")));
 
-    const Run getMac = lanrouse({QStringLiteral("getmac"), QStringLiteral("target"), QStringLiteral("--json")});
+    const Run getMac =
+        lanrouse({QStringLiteral("getmac"), QStringLiteral("target"), QStringLiteral("--json")});
     QVERIFY2(getMac.exitCode == 0 && getMac.out.size() == 1, qPrintable(describe(getMac)));
     const QJsonObject found = QJsonDocument::fromJson(getMac.out.first().toUtf8()).object();
     QCOMPARE(found.value(QStringLiteral("mac")).toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
@@ -346,7 +362,8 @@ void TestLanCommandLine::commandsLoadNoGuiLibrary() {
         const QString loaded = run.err.join(QLatin1Char('\n'));
         QVERIFY(loaded.contains(QStringLiteral("libQt6Core")));
         QVERIFY2(!loaded.contains(QStringLiteral("libQt6Gui")), qPrintable(arguments.join(' ')));
-        QVERIFY2(!loaded.contains(QStringLiteral("libQt6Widgets")), qPrintable(arguments.join(' ')));
+        QVERIFY2(!loaded.contains(QStringLiteral("libQt6Widgets")),
+                 qPrintable(arguments.join(' ')));
     }
 }
 

@@ -44,6 +44,9 @@ ActionController::ActionController(const Services& services, QObject* parent)
     m_nodeStatusTimer.setSingleShot(true);
     connect(&m_nodeStatusTimer, &QTimer::timeout, this,
             [this] { finishWith(QStringLiteral("Time Out")); });
+    // The spacing of datagrams and checks is the user's, not the timer's ±5 %.
+    m_repeatTimer.setTimerType(Qt::PreciseTimer);
+    m_upCheckTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_repeatTimer, &QTimer::timeout, this, &ActionController::sendWakeUpAgain);
     connect(&m_upCheckTimer, &QTimer::timeout, this, &ActionController::sendUpCheck);
     m_upDeadline.setSingleShot(true);
@@ -403,7 +406,8 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
     if (m_step == Step::UpCheck) {
         // A failed check waits for the next one.
         if (outcome.replied)
-            finishWith(QStringLiteral("Up after %1 s").arg(m_upClock.elapsed() / 1000), true);
+            finishWith(QStringLiteral("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000),
+                       true);
         return;
     }
     if (m_step != Step::Echo)

@@ -66,7 +66,7 @@ public:
     void getMac(const QString& name, bool useArp, bool useNbtStat);
     void ping(const QString& name);
     // One echo request a second until the computer answers ("Up after N s",
-    // whole seconds since the start) or seconds have passed ("No Reply after
+    // seconds since the start, rounded) or seconds have passed ("No Reply after
     // N s").
     void waitUntilUp(const QString& name, int seconds);
     // Ends the action under way with "Action Canceled"; nothing more is sent for it.
