@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks the desktop layout.
-#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DEXPECT_OUI= -DVALIDATE=
+#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DLIBDIR= -DMANDIR= -DEXPECT_OUI= -DVALIDATE=
+#   -DMAN=
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -13,7 +14,10 @@ set(program ${PREFIX}/${BINDIR}/lanrouse)
 set(entry ${PREFIX}/${DATADIR}/applications/lanrouse.desktop)
 set(svg ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/lanrouse.svg)
 set(png ${PREFIX}/${DATADIR}/icons/hicolor/32x32/apps/lanrouse.png)
-set(expected ${program} ${entry} ${svg} ${png})
+set(window ${PREFIX}/${LIBDIR}/lanrouse/lanrouse_window.so)
+set(manual ${PREFIX}/${MANDIR}/man1/lanrouse.1)
+set(completion ${PREFIX}/${DATADIR}/bash-completion/completions/lanrouse)
+set(expected ${program} ${entry} ${svg} ${png} ${window} ${manual} ${completion})
 if(EXPECT_OUI)
     list(APPEND expected ${PREFIX}/${BINDIR}/oui.txt)
 endif()
@@ -53,5 +57,26 @@ execute_process(COMMAND ${VALIDATE} ${entry}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT output STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate ${entry}:\n${output}")
+endif()
+# The installed command answers without a display, and the window module is
+# found from the installed program: the window runs until the time-out.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        ${program} --version
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "^lanrouse [0-9]")
+    message(FATAL_ERROR "${program} --version:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                        XDG_CONFIG_HOME=${PREFIX}/config ${program}
+                TIMEOUT 3 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result MATCHES "timeout")
+    message(FATAL_ERROR "the installed window did not start (${result}):\n${output}")
+endif()
+if(MAN)
+    execute_process(COMMAND ${MAN} --warnings -l ${manual}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+    if(NOT result EQUAL 0 OR NOT page MATCHES "lanrouse wake TARGET" OR NOT warnings STREQUAL "")
+        message(FATAL_ERROR "man -l ${manual} (${result}):\n${warnings}")
+    endif()
 endif()
 message(STATUS "installed layout under ${PREFIX} is complete")

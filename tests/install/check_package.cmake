@@ -1,5 +1,5 @@
 # Builds the Debian package with CPack and checks its fields and contents.
-#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DEXPECT_OUI=
+#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DEXPECT_OUI= -DLIBDIR=
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DPKG_DEB)
@@ -33,7 +33,9 @@ endforeach()
 execute_process(COMMAND ${DPKG_DEB} -c ${packages} RESULT_VARIABLE result OUTPUT_VARIABLE listing)
 set(expected ./usr/bin/lanrouse ./usr/share/applications/lanrouse.desktop
              ./usr/share/icons/hicolor/scalable/apps/lanrouse.svg
-             ./usr/share/icons/hicolor/32x32/apps/lanrouse.png)
+             ./usr/share/icons/hicolor/32x32/apps/lanrouse.png
+             ./usr/${LIBDIR}/lanrouse/lanrouse_window.so ./usr/share/man/man1/lanrouse.1
+             ./usr/share/bash-completion/completions/lanrouse)
 if(EXPECT_OUI)
     list(APPEND expected ./usr/bin/oui.txt)
 endif()
