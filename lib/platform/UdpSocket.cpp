@@ -2,11 +2,14 @@
 
 #include "platform/ESocketException.h"
 
-#include <QHostInfo>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -183,21 +186,41 @@ void UdpSocket::DnsLookup(const std::string& name) {
         emit OnDnsLookupDone(0);
         return;
     }
-    // The resolver runs on Qt's lookup thread pool; the result is queued
-    // back to this object's thread.
-    const int id =
-        QHostInfo::lookupHost(QString::fromUtf8(name), this, [this](const QHostInfo& info) {
-            std::string first;
-            for (const QHostAddress& address : info.addresses()) {
-                if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                    first = address.toString().toStdString();
-                    break;
-                }
-            }
-            const bool ok = info.error() == QHostInfo::NoError && !first.empty();
-            lookupFinished(info.lookupId(), ok, first);
-        });
+    // The system's resolver runs on a thread of its own, which touches only
+    // the promise; the watcher brings the result back to this object's thread.
+    // A lookup still running when the program ends does not delay its exit.
+    QPromise<std::string> promise;
+    auto* watcher = new QFutureWatcher<std::string>(this);
+    watcher->setFuture(promise.future());
+    promise.start();
+    std::thread([promise = std::move(promise),
+                 host = QUrl::toAce(QString::fromUtf8(name))]() mutable {
+        promise.addResult(FirstIPv4Address(host.toStdString()));
+        promise.finish();
+    }).detach();
+    const int id = ++FLookupCount;
     FLookupId = id;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+        const std::string first = watcher->future().resultCount() > 0 ? watcher->result() : "";
+        watcher->deleteLater();
+        lookupFinished(id, !first.empty(), first);
+    });
+}
+
+std::string UdpSocket::FirstIPv4Address(const std::string& host) {
+    if (host.empty())
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, text,
+              sizeof text);
+    freeaddrinfo(found);
+    return text;
 }
 
 void UdpSocket::lookupFinished(int id, bool ok, const std::string& firstAddress) {
@@ -210,7 +233,7 @@ void UdpSocket::lookupFinished(int id, bool ok, const std::string& firstAddress)
 }
 
 void UdpSocket::CancelDnsLookup() {
-    // The resolver is left to finish and its result is ignored as stale:
-    // QHostInfo::abortHostLookup would never free the completion callback.
+    // The system's resolver cannot be interrupted: it is left to finish and
+    // its result is ignored as stale.
     FLookupId = -1;
 }

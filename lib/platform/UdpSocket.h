@@ -1,6 +1,6 @@
 // The program's UDP socket component: POSIX datagram sockets driven by the
-// Qt event loop, with an asynchronous name lookup whose completion arrives
-// on the owner's thread.
+// Qt event loop, with an asynchronous name lookup (the system's resolver on
+// a thread of its own) whose completion arrives on the owner's thread.
 #pragma once
 
 #include <QObject>
@@ -66,6 +66,8 @@ private:
     void requireClosed(const char* property) const;
     [[noreturn]] void fail(const char* operation, int errorCode);
     void lookupFinished(int id, bool ok, const std::string& firstAddress);
+    // getaddrinfo's first IPv4 address for host, as a dotted quad, or empty.
+    static std::string FirstIPv4Address(const std::string& host);
     void readyRead();
 
     std::string FProto = "tcp";
@@ -79,5 +81,6 @@ private:
     sockaddr_in FDestination{};
     QSocketNotifier* FNotifier = nullptr;
     int FLookupId = -1;
+    int FLookupCount = 0;
     std::string FDnsResult;
 };

@@ -22,7 +22,7 @@ execute_process(COMMAND ${DPKG_DEB} -f ${packages} Package Depends Section
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -f failed on ${packages}")
 endif()
-foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6" "libqt6network6"
+foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6" "libqt6core6"
                "qt6-qpa-plugins" "Section: net")
     string(FIND "${fields}" "${wanted}" at)
     if(at LESS 0)
