@@ -66,7 +66,7 @@ int RunCommandProgram(int argc, char** argv) {
     // Ctrl+C, a hang-up or kill end the action under way at once.
     TTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, &runner,
-                     &CommandRunner::interrupt);
+                     [&runner](int signalNumber) { runner.interrupt(128 + signalNumber); });
     QObject::connect(&runner, &CommandRunner::finished, &application, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     runner.run(command);

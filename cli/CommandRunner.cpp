@@ -86,14 +86,15 @@ void CommandRunner::run(const CommandLine& command) {
     }
 }
 
-void CommandRunner::interrupt() {
+void CommandRunner::interrupt(int exitCode) {
     if (m_done)
         return;
     m_interrupted = true;
+    m_interruptExitCode = exitCode;
     if (m_services.engine.busy())
         m_services.engine.stop();
     else
-        finish(Interrupted);
+        finish(exitCode);
 }
 
 void CommandRunner::fail(const QString& status, int exitCode) {
@@ -116,7 +117,7 @@ void CommandRunner::printJson(QJsonObject object) {
 // The engine ended an action: the command goes on or ends with it.
 void CommandRunner::engineFinished(ActionController::Action action, const QString& status) {
     if (m_interrupted) {
-        fail(status, Interrupted);
+        fail(status, m_interruptExitCode);
         return;
     }
     switch (action) {

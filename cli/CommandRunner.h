@@ -42,8 +42,10 @@ public:
 
     // Starts the command; finished() follows, perhaps before this returns.
     void run(const CommandLine& command);
-    // Ends the action under way at once (Ctrl+C); nothing more is sent.
-    void interrupt();
+    // Ends the action under way at once (Ctrl+C); nothing more is sent. The
+    // command then exits with exitCode (128 + the signal's number, as a shell
+    // reports a process a signal ended).
+    void interrupt(int exitCode = Interrupted);
 
     bool isDone() const { return m_done; }
     int exitCode() const { return m_exitCode; }
@@ -72,6 +74,7 @@ private:
     bool m_done = false;
     int m_exitCode = Success;
     bool m_interrupted = false;
+    int m_interruptExitCode = Interrupted;
     bool m_inputRejected = false;
 
     // What the engine reported for the action under way.

@@ -47,6 +47,7 @@ ActionController::ActionController(const Services& services, QObject* parent)
     // The spacing of datagrams and checks is the user's, not the timer's ±5 %.
     m_repeatTimer.setTimerType(Qt::PreciseTimer);
     m_upCheckTimer.setTimerType(Qt::PreciseTimer);
+    m_upDeadline.setTimerType(Qt::PreciseTimer);
     connect(&m_repeatTimer, &QTimer::timeout, this, &ActionController::sendWakeUpAgain);
     connect(&m_upCheckTimer, &QTimer::timeout, this, &ActionController::sendUpCheck);
     m_upDeadline.setSingleShot(true);
