@@ -384,7 +384,7 @@ void TestActionController::upChecksGiveUp() {
     QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 3000);
     QCOMPARE(finalStatus(), QStringLiteral("No Reply after 1 s"));
     QVERIFY(!engine->succeeded());
-    QCOMPARE(pinger->pinged.size(), 1); // the deadline comes before the next check
+    QCOMPARE(pinger->pinged.size(), 1); // one check a second, and no more
 }
 
 QTEST_GUILESS_MAIN(TestActionController)

@@ -47,12 +47,8 @@ ActionController::ActionController(const Services& services, QObject* parent)
     // The spacing of datagrams and checks is the user's, not the timer's ±5 %.
     m_repeatTimer.setTimerType(Qt::PreciseTimer);
     m_upCheckTimer.setTimerType(Qt::PreciseTimer);
-    m_upDeadline.setTimerType(Qt::PreciseTimer);
     connect(&m_repeatTimer, &QTimer::timeout, this, &ActionController::sendWakeUpAgain);
     connect(&m_upCheckTimer, &QTimer::timeout, this, &ActionController::sendUpCheck);
-    m_upDeadline.setSingleShot(true);
-    connect(&m_upDeadline, &QTimer::timeout, this,
-            [this] { finishWith(QStringLiteral("No Reply after %1 s").arg(m_upWaitSeconds)); });
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
     connect(&m_services.names, &NameResolver::failed, this, [this] {
         if (m_step == Step::Resolving)
@@ -95,7 +91,6 @@ void ActionController::cancelServices() {
     m_nodeStatusTimer.stop();
     m_repeatTimer.stop();
     m_upCheckTimer.stop();
-    m_upDeadline.stop();
     m_services.names.cancel();
     m_services.neighbours.cancel();
     m_services.pinger.cancel();
@@ -431,15 +426,20 @@ void ActionController::startUpChecks() {
     showStatus(QStringLiteral("Pinging..."));
     m_step = Step::UpCheck;
     m_upClock.start();
-    // The deadline is started first, so it wins over a check due at the same time.
-    m_upDeadline.start(m_upWaitSeconds * 1000);
+    m_upChecksSent = 0;
     m_upCheckTimer.start(UpCheckIntervalMs);
     sendUpCheck();
 }
 
+// One check a second; the tick after the last one gives up.
 void ActionController::sendUpCheck() {
     if (m_step != Step::UpCheck)
         return;
+    if (m_upChecksSent == m_upWaitSeconds) {
+        finishWith(QStringLiteral("No Reply after %1 s").arg(m_upWaitSeconds));
+        return;
+    }
+    ++m_upChecksSent;
     m_services.pinger.cancel();
     m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, UpCheckIntervalMs);
 }

@@ -138,11 +138,11 @@ private:
     QTimer m_nodeStatusTimer;
     QTimer m_repeatTimer;
     QTimer m_upCheckTimer;
-    QTimer m_upDeadline;
     QElapsedTimer m_upClock;
     QByteArray m_wakeUpDatagram;
     int m_wakeUpsLeft = 0;
     int m_upWaitSeconds = 0;
+    int m_upChecksSent = 0;
     Action m_action = Action::None;
     Step m_step = Step::None;
     QString m_status;
