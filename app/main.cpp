@@ -1,10 +1,10 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
 #include "app/Translations.h"
-#include "platform/SecureStart.h"
 
-int main(int argc, char** argv) {
-    ForgetUserChosenCodeIfPrivileged(argc, argv);
+// The window's entry: the lanrouse program (cli/main.cpp) loads this module
+// and calls it when it is started without a command.
+extern "C" __attribute__((visibility("default"))) int lanrouseWindowMain(int argc, char** argv) {
     Application application(argc, argv);
     InstallTranslations(application);
     LinuxMainWindow frmMain;

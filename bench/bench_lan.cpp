@@ -2,12 +2,13 @@
 // private test LAN, each pair measured in the same run and alternated run by
 // run. Prints one Markdown table (and the wake-up frames side by side).
 //   tests/lan/testlan -- bench_lan [--runs N] [--idle-seconds S] [--out FILE]
-//                                  [--only arp,netbios,ping,wakeup,startup,idle,
-//                                         responsive]
+//                                  [--only arp,netbios,ping,wakeup,command,startup,
+//                                         idle,responsive]
 // The window's commands run in the real main window of this process, from
 // the command to the end of the action (the status line's final text); the
-// peers are whole processes, from spawn to exit. Start-up and idle run the
-// two start-up programs built beside this one.
+// peers are whole processes, from spawn to exit, and so is the command line
+// (`lanrouse wake`). Start-up and idle run the two start-up programs built
+// beside this one.
 #include "BenchClock.h"
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
@@ -245,6 +246,7 @@ public:
     void StartUp();
     void Idle();
     void WakeUp();
+    void CommandLineWake();
     void Responsiveness();
     QString Report() const;
 
@@ -842,6 +844,43 @@ void TBench::WakeUp() {
     }
 }
 
+// `lanrouse wake MAC` as a script runs it, spawn to exit, against the peers
+// sending the same; the three alternate run by run.
+void TBench::CommandLineWake() {
+    const QString lanrouse =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse");
+    const QList<QStringList> commands{{lanrouse, QStringLiteral("wake"), TargetMACColons},
+                                      {QStringLiteral("wakeonlan"), TargetMACColons},
+                                      {QStringLiteral("etherwake"), QStringLiteral("-i"),
+                                       QStringLiteral("eth0"), TargetMACColons}};
+    std::vector<std::vector<double>> times(commands.size());
+    int failed = 0;
+    // The first round only warms the file cache.
+    for (int run = 0; run <= FRuns; ++run) {
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            const TRun result = RunTimed(commands.at(i));
+            if (result.Status != 0)
+                ++failed;
+            else if (run > 0)
+                times[std::size_t(i)].push_back(result.Ms);
+        }
+    }
+    const double ours = Median(times[0]);
+    const double wakeonlan = Median(times[1]);
+    const double etherwake = Median(times[2]);
+    row(QStringLiteral("Command line: `lanrouse wake MAC` spawn to exit vs `wakeonlan MAC`"),
+        Milliseconds(ours), Milliseconds(wakeonlan), Ratio(ours, wakeonlan),
+        QStringLiteral("ratio <= 0.5"),
+        ours <= 0.5 * wakeonlan ? QStringLiteral("yes") : QStringLiteral("NO"));
+    row(QStringLiteral(
+            "Command line: `lanrouse wake MAC` spawn to exit vs `etherwake -i eth0 MAC`"),
+        Milliseconds(ours), Milliseconds(etherwake), Ratio(ours, etherwake),
+        QStringLiteral("ratio <= 1.5"),
+        ours <= 1.5 * etherwake ? QStringLiteral("yes") : QStringLiteral("NO"));
+    if (failed > 0)
+        note(QStringLiteral("Command line: %1 runs did not exit with 0.").arg(failed));
+}
+
 QString TBench::Report() const {
     QStringList out;
     out << QStringLiteral("Measured %1 UTC on %2 (%3 CPUs), Qt %4, platform %5; medians of %6 "
@@ -901,6 +940,7 @@ int main(int argc, char** argv) {
         {"netbios", &TBench::GetMACByNetBIOS},
         {"ping", &TBench::Ping},
         {"wakeup", &TBench::WakeUp},
+        {"command", &TBench::CommandLineWake},
         {"startup", &TBench::StartUp},
         {"idle", &TBench::Idle},
         {"responsive", &TBench::Responsiveness}};

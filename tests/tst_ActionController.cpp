@@ -44,6 +44,9 @@ private slots:
     void ping();
     void stopEndsEveryWait_data();
     void stopEndsEveryWait();
+    void wakeUpRepeats();
+    void upChecksUntilAReply();
+    void upChecksGiveUp();
 
 private:
     void start(const QString& command, const QString& name);
@@ -88,6 +91,10 @@ void TestActionController::start(const QString& command, const QString& name) {
         engine->getMac(name, true, false);
     else if (command == QLatin1String("getmac+nbt"))
         engine->getMac(name, true, true);
+    else if (command == QLatin1String("wake x3"))
+        engine->wakeUp(name, QString(), {ActionController::WakeUpPort, 3, 20, {}});
+    else if (command == QLatin1String("wait"))
+        engine->waitUntilUp(name, 10);
     else
         engine->ping(name);
 }
@@ -333,6 +340,10 @@ void TestActionController::stopEndsEveryWait_data() {
                              << "198.18.0.99";
     QTest::newRow("ping") << "ping"
                           << "198.18.0.2";
+    QTest::newRow("wake-up repeats") << "wake x3"
+                                     << "00-1A-2B-3C-4D-5E";
+    QTest::newRow("up checks") << "wait"
+                               << "198.18.0.2";
 }
 
 void TestActionController::stopEndsEveryWait() {
@@ -356,6 +367,50 @@ void TestActionController::stopEndsEveryWait() {
     QCOMPARE(finishedSpy->size(), 1);
     QCOMPARE(udp->sent.size(), sentBefore);
     QVERIFY(macSpy->isEmpty());
+}
+
+void TestActionController::wakeUpRepeats() {
+    ActionController::WakeUpOptions options;
+    options.port = 7;
+    options.count = 3;
+    options.intervalMs = 20;
+    options.broadcast = DatagramSocket::Broadcast::AlsoDirected;
+    engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("198.18.0.255"), options);
+    QCOMPARE(udp->sent.size(), 1);
+    QVERIFY(engine->busy());
+    QVERIFY(udp->broadcast == DatagramSocket::Broadcast::AlsoDirected);
+    QTRY_COMPARE(finishedSpy->size(), 1);
+    QCOMPARE(finalStatus(), QStringLiteral("OK"));
+    QVERIFY(engine->succeeded());
+    QCOMPARE(udp->sent.size(), 3);
+    for (const QString& sent : udp->sent)
+        QVERIFY(sent.startsWith(QStringLiteral("198.18.0.255:7 ffffffffffff001a2b3c4d5e")));
+    QVERIFY(!udp->isOpen);
+    // The window's Wake Up keeps its one datagram and limited broadcast.
+    engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QString());
+    QCOMPARE(udp->sent.size(), 4);
+    QVERIFY(udp->broadcast == DatagramSocket::Broadcast::Limited);
+}
+
+void TestActionController::upChecksUntilAReply() {
+    engine->waitUntilUp(QStringLiteral("target.lan"), 10);
+    names->answer(QStringLiteral("198.18.0.2"));
+    QCOMPARE(pinger->pinged, QList<std::uint32_t>{Target});
+    pinger->answer(EchoOutcome{false, 0, 0, 0, 0, QStringLiteral("Request timed out.")});
+    QVERIFY(engine->busy()); // a failed check waits for the next
+    QTRY_COMPARE_WITH_TIMEOUT(pinger->pinged.size(), 2, 2000);
+    pinger->answer(EchoOutcome{true, Target, 1, 64, 64, {}});
+    QCOMPARE(finalStatus(), QStringLiteral("Up after 1 s"));
+    QVERIFY(engine->succeeded());
+}
+
+void TestActionController::upChecksGiveUp() {
+    engine->waitUntilUp(QStringLiteral("198.18.0.2"), 1);
+    QCOMPARE(pinger->pinged.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 3000);
+    QCOMPARE(finalStatus(), QStringLiteral("No Reply after 1 s"));
+    QVERIFY(!engine->succeeded());
+    QCOMPARE(pinger->pinged.size(), 1); // one check a second, and no more
 }
 
 QTEST_GUILESS_MAIN(TestActionController)

@@ -182,6 +182,12 @@ void TestSecureStart::privilegedCopyLoadsNoPluginOfItsUser() {
     QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("mark")));
     QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("home")));
     QVERIFY(QFile::copy(QStringLiteral(LANROUSE_PROGRAM), program));
+    // The window module, where the program looks for it beside itself.
+    const QString moduleDir =
+        scratch.filePath(QStringLiteral("bin/" LANROUSE_WINDOW_MODULE_FROM_BIN));
+    QVERIFY(QDir().mkpath(moduleDir));
+    QVERIFY(QFile::copy(QStringLiteral(LANROUSE_WINDOW_MODULE_FILE),
+                        moduleDir + QStringLiteral("/lanrouse_window.so")));
     QVERIFY(QFile::copy(QStringLiteral(LANROUSE_MARK_PLUGIN),
                         plugins + QStringLiteral("/styles/liblanrouse_markstyle.so")));
     QVERIFY(run(QStringLiteral("chmod"),

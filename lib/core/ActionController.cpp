@@ -46,8 +46,12 @@ ActionController::ActionController(const Services& services, QObject* parent)
     m_nodeStatusTimer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early: "Time Out" never comes before its time.
     m_nodeStatusTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_nodeStatusTimer, &QTimer::timeout, this,
-            [this] { finishWith(tr("Time Out")); });
+    connect(&m_nodeStatusTimer, &QTimer::timeout, this, [this] { finishWith(tr("Time Out")); });
+    // The spacing of datagrams and checks is the user's, not the timer's ±5 %.
+    m_repeatTimer.setTimerType(Qt::PreciseTimer);
+    m_upCheckTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_repeatTimer, &QTimer::timeout, this, &ActionController::sendWakeUpAgain);
+    connect(&m_upCheckTimer, &QTimer::timeout, this, &ActionController::sendUpCheck);
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
     connect(&m_services.names, &NameResolver::failed, this, [this] {
         if (m_step == Step::Resolving)
@@ -88,14 +92,17 @@ void ActionController::showStatus(const QString& text) {
 
 void ActionController::cancelServices() {
     m_nodeStatusTimer.stop();
+    m_repeatTimer.stop();
+    m_upCheckTimer.stop();
     m_services.names.cancel();
     m_services.neighbours.cancel();
     m_services.pinger.cancel();
     m_services.udp.close();
 }
 
-void ActionController::finishWith(const QString& status) {
+void ActionController::finishWith(const QString& status, bool succeeded) {
     m_status = status;
+    m_succeeded = succeeded;
     const Action ended = m_action;
     m_action = Action::None;
     m_step = Step::None;
@@ -106,6 +113,11 @@ void ActionController::finishWith(const QString& status) {
 // --- Wake Up -----------------------------------------------------------
 
 void ActionController::wakeUp(const QString& macText, const QString& ipText) {
+    wakeUp(macText, ipText, WakeUpOptions{});
+}
+
+void ActionController::wakeUp(const QString& macText, const QString& ipText,
+                              const WakeUpOptions& options) {
     if (busy())
         return;
     guarded([&] {
@@ -130,28 +142,51 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText) {
 
         begin(Action::WakeUp);
         const auto datagram = WakeUpDatagram(address);
-        QString failure = openWakeUpSocket(ip);
+        m_wakeUpDatagram = QByteArray(reinterpret_cast<const char*>(datagram.data()),
+                                      static_cast<qsizetype>(datagram.size()));
+        QString failure = openWakeUpSocket(ip, options);
         if (failure.isEmpty())
-            failure = m_services.udp.send(QByteArray(reinterpret_cast<const char*>(datagram.data()),
-                                                     static_cast<qsizetype>(datagram.size())));
-        finishWith(failure.isEmpty() ? okText() : failure);
+            failure = m_services.udp.send(m_wakeUpDatagram);
+        m_wakeUpsLeft = std::max(options.count, 1) - 1;
+        if (!failure.isEmpty() || m_wakeUpsLeft == 0) {
+            finishWith(failure.isEmpty() ? okText() : failure, failure.isEmpty());
+            return;
+        }
+        // The socket stays open for the repeats; Stop ends them.
+        m_step = Step::Repeat;
+        m_repeatTimer.start(std::max(options.intervalMs, 0));
+    });
+}
+
+void ActionController::sendWakeUpAgain() {
+    if (m_step != Step::Repeat)
+        return;
+    guarded([&] {
+        const QString failure = m_services.udp.send(m_wakeUpDatagram);
+        if (!failure.isEmpty()) {
+            finishWith(failure);
+            return;
+        }
+        if (--m_wakeUpsLeft == 0)
+            finishWith(okText(), true);
     });
 }
 
 // A sleeping computer answers no ARP: once this computer has forgotten its
 // MAC address, a datagram to its IP address never leaves here. On one of
 // this computer's own networks, that network's broadcast reaches it instead.
-QString ActionController::openWakeUpSocket(const QString& ip) {
+QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOptions& options) {
     if (ip.isEmpty())
-        return m_services.udp.open(QStringLiteral("255.255.255.255"), WakeUpPort);
+        return m_services.udp.open(QStringLiteral("255.255.255.255"), options.port,
+                                   options.broadcast);
     const TIPAddr target = TextToIP(ip.toStdString());
     const TIPAddr broadcast = m_services.neighbours.linkBroadcast(target);
     // A table that cannot be read leaves the unicast as it is.
     if (broadcast != 0 &&
         m_services.neighbours.cachedEntry(target).outcome == NeighbourAnswer::Outcome::NoAnswer)
-        return m_services.udp.openBroadcast(QString::fromStdString(IPToText(broadcast)),
-                                            WakeUpPort);
-    return m_services.udp.open(ip, WakeUpPort);
+        return m_services.udp.open(QString::fromStdString(IPToText(broadcast)), options.port,
+                                   DatagramSocket::Broadcast::AlsoDirected);
+    return m_services.udp.open(ip, options.port, options.broadcast);
 }
 
 void ActionController::reject(Field field, const QString& status) {
@@ -161,6 +196,7 @@ void ActionController::reject(Field field, const QString& status) {
 
 void ActionController::begin(Action action) {
     m_action = action;
+    m_succeeded = false;
     emit started(action);
 }
 
@@ -180,6 +216,13 @@ void ActionController::ping(const QString& name) {
         return;
     emit resultsCleared(Action::Ping);
     resolveTarget(Action::Ping, name);
+}
+
+void ActionController::waitUntilUp(const QString& name, int seconds) {
+    if (busy())
+        return;
+    m_upWaitSeconds = std::max(seconds, 1);
+    resolveTarget(Action::WaitUntilUp, name);
 }
 
 void ActionController::resolveTarget(Action action, const QString& typed) {
@@ -225,6 +268,10 @@ void ActionController::nameFound(const QString& address) {
 void ActionController::run() {
     if (m_action == Action::Ping) {
         sendEcho();
+        return;
+    }
+    if (m_action == Action::WaitUntilUp) {
+        startUpChecks();
         return;
     }
     m_status.clear();
@@ -285,7 +332,8 @@ void ActionController::readNeighbourTable(char nudgeCode) {
         macStepDone();
         return;
     }
-    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), WakeUpPort);
+    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), WakeUpPort,
+                                          DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure = m_services.udp.send(QByteArray(1, nudgeCode) + QByteArray(3, '\0'));
     m_services.udp.close();
@@ -322,7 +370,7 @@ void ActionController::macStepDone() {
     if (m_status != okText() && m_useNbtStat)
         sendNodeStatusQuery();
     else
-        finishWith(m_status);
+        finishWith(m_status, m_status == okText());
 }
 
 void ActionController::sendNodeStatusQuery() {
@@ -330,8 +378,8 @@ void ActionController::sendNodeStatusQuery() {
     m_status = tr("Error");
     m_transactionId = m_services.transactionIds();
     const std::string request = NodeStatusRequest(m_transactionId);
-    QString failure =
-        m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), NetBiosNamePort);
+    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)),
+                                          NetBiosNamePort, DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure =
             m_services.udp.send(QByteArray(request.data(), static_cast<qsizetype>(request.size())));
@@ -357,7 +405,7 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
             return;
         }
         learnt(reply.MAC);
-        finishWith(okText());
+        finishWith(okText(), true);
     });
 }
 
@@ -370,6 +418,13 @@ void ActionController::sendEcho() {
 }
 
 void ActionController::echoFinished(const EchoOutcome& outcome) {
+    if (m_step == Step::UpCheck) {
+        // A failed check waits for the next one.
+        if (outcome.replied)
+            finishWith(QStringLiteral("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000),
+                       true);
+        return;
+    }
     if (m_step != Step::Echo)
         return;
     guarded([&] {
@@ -381,8 +436,33 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
                        .arg(QString::fromStdString(IPToText(outcome.from)))
                        .arg(unsigned(outcome.dataSize))
                        .arg(unsigned(outcome.roundTripMs))
-                       .arg(unsigned(outcome.ttl)));
+                       .arg(unsigned(outcome.ttl)),
+                   true);
     });
+}
+
+// --- Waiting until a computer answers ------------------------------------
+
+void ActionController::startUpChecks() {
+    showStatus(QStringLiteral("Pinging..."));
+    m_step = Step::UpCheck;
+    m_upClock.start();
+    m_upChecksSent = 0;
+    m_upCheckTimer.start(UpCheckIntervalMs);
+    sendUpCheck();
+}
+
+// One check a second; the tick after the last one gives up.
+void ActionController::sendUpCheck() {
+    if (m_step != Step::UpCheck)
+        return;
+    if (m_upChecksSent == m_upWaitSeconds) {
+        finishWith(QStringLiteral("No Reply after %1 s").arg(m_upWaitSeconds));
+        return;
+    }
+    ++m_upChecksSent;
+    m_services.pinger.cancel();
+    m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, UpCheckIntervalMs);
 }
 
 void ActionController::stop() {

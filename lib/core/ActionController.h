@@ -5,9 +5,12 @@
 #pragma once
 
 #include "core/Addresses.h"
+#include "core/DatagramSocket.h"
 #include "core/NetworkServices.h"
 #include "core/VendorLookup.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -16,7 +19,6 @@
 #include <functional>
 #include <optional>
 
-class DatagramSocket;
 class EchoPinger;
 class NameResolver;
 class NeighbourResolver;
@@ -26,7 +28,7 @@ struct NeighbourAnswer;
 class ActionController : public QObject {
     Q_OBJECT
 public:
-    enum class Action : std::uint8_t { None, WakeUp, GetMac, Ping };
+    enum class Action : std::uint8_t { None, WakeUp, GetMac, Ping, WaitUntilUp };
     Q_ENUM(Action)
     // The input fields a command reads, for the signals that speak of one.
     enum class Field : std::uint8_t { Name, IP, MAC };
@@ -44,6 +46,15 @@ public:
     static constexpr std::uint8_t EchoTTL = 64;
     static constexpr std::uint16_t WakeUpPort = 9;
     static constexpr std::uint16_t NetBiosNamePort = 137;
+    static constexpr int UpCheckIntervalMs = 1000;
+
+    // How Wake Up sends; the defaults are the window's one datagram.
+    struct WakeUpOptions {
+        std::uint16_t port = WakeUpPort;
+        int count = 1;
+        int intervalMs = 0; // between two datagrams
+        DatagramSocket::Broadcast broadcast = DatagramSocket::Broadcast::Limited;
+    };
 
     explicit ActionController(const Services& services, QObject* parent = nullptr);
     ~ActionController() override;
@@ -51,8 +62,13 @@ public:
     // The commands, given the fields' texts as typed. Input that cannot be
     // used ends in a status and inputRejected() before anything starts.
     void wakeUp(const QString& macText, const QString& ipText);
+    void wakeUp(const QString& macText, const QString& ipText, const WakeUpOptions& options);
     void getMac(const QString& name, bool useArp, bool useNbtStat);
     void ping(const QString& name);
+    // One echo request a second until the computer answers ("Up after N s",
+    // seconds since the start, rounded) or seconds have passed ("No Reply after
+    // N s").
+    void waitUntilUp(const QString& name, int seconds);
     // Ends the action under way with "Action Canceled"; nothing more is sent for it.
     void stop();
 
@@ -62,6 +78,9 @@ public:
     bool arpAvailable() const { return !m_arpRequestUnsupported || !m_arpTableUnsupported; }
     // The status last shown.
     const QString& status() const { return m_status; }
+    // Whether the last action ended with its success (OK, a reply, up),
+    // rather than a failure or a cancel.
+    bool succeeded() const { return m_succeeded; }
     // The id of the last NetBIOS query.
     std::uint16_t transactionId() const { return m_transactionId; }
 
@@ -82,16 +101,17 @@ signals:
 
 private:
     // Where the action under way waits; an answer for another step is stale.
-    enum class Step : std::uint8_t { None, Resolving, Arp, NodeStatus, Echo };
+    enum class Step : std::uint8_t { None, Resolving, Arp, NodeStatus, Echo, Repeat, UpCheck };
 
     // Runs one handler; an exception ends the action with its message.
     void guarded(const std::function<void()>& body);
     void showStatus(const QString& text);
     void reject(Field field, const QString& status);
-    QString openWakeUpSocket(const QString& ip);
+    QString openWakeUpSocket(const QString& ip, const WakeUpOptions& options);
     void begin(Action action);
     void cancelServices();
-    void finishWith(const QString& status);
+    void finishWith(const QString& status, bool succeeded = false);
+    void sendWakeUpAgain();
 
     void resolveTarget(Action action, const QString& typed);
     void nameFound(const QString& address);
@@ -112,9 +132,18 @@ private:
 
     void sendEcho();
     void echoFinished(const EchoOutcome& outcome);
+    void startUpChecks();
+    void sendUpCheck();
 
     Services m_services;
     QTimer m_nodeStatusTimer;
+    QTimer m_repeatTimer;
+    QTimer m_upCheckTimer;
+    QElapsedTimer m_upClock;
+    QByteArray m_wakeUpDatagram;
+    int m_wakeUpsLeft = 0;
+    int m_upWaitSeconds = 0;
+    int m_upChecksSent = 0;
     Action m_action = Action::None;
     Step m_step = Step::None;
     QString m_status;
@@ -122,6 +151,7 @@ private:
     TIPAddr m_targetIP = 0;
     bool m_useArp = true;
     bool m_useNbtStat = true;
+    bool m_succeeded = false;
     std::uint16_t m_transactionId = 0;
     // Learnt from the system's answers, for the rest of the program's run.
     bool m_arpRequestUnsupported = false;

@@ -13,13 +13,16 @@ class DatagramSocket : public QObject {
 public:
     using QObject::QObject;
 
+    // Which destinations get broadcast permission.
+    enum class Broadcast : std::uint8_t {
+        Limited,     // 255.255.255.255 only
+        AlsoDirected // also the broadcast address of one of this computer's networks
+    };
+
     // Each returns the status text of its failure, or an empty string.
     // open() binds a socket to any local port for datagrams to host:port
-    // (a dotted quad); broadcast permission is asked for 255.255.255.255.
-    virtual QString open(const QString& host, std::uint16_t port) = 0;
-    // open() with broadcast permission, for the broadcast address of one of
-    // this computer's networks.
-    virtual QString openBroadcast(const QString& host, std::uint16_t port) = 0;
+    // (a dotted quad); broadcast permission is asked for as broadcast says.
+    virtual QString open(const QString& host, std::uint16_t port, Broadcast broadcast) = 0;
     virtual QString send(const QByteArray& datagram) = 0;
     // Harmless when closed; no signal follows a close.
     virtual void close() = 0;

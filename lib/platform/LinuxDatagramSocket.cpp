@@ -2,15 +2,28 @@
 
 #include "core/Addresses.h"
 #include "platform/ESocketException.h"
+#include "platform/KernelRouting.h"
+#include "platform/NeighbourProbe.h"
 #include "platform/UdpSocket.h"
 
 #include <vector>
 
 #include <arpa/inet.h>
+#include <linux/rtnetlink.h>
 
 namespace {
 
 constexpr std::size_t ReceiveBufferSize = 65535;
+
+// Whether the kernel routes datagrams to this dotted quad as a broadcast of
+// one of this computer's networks.
+bool isLocalBroadcast(const QString& host) {
+    const std::string text = host.toStdString();
+    if (!IsIPText(text))
+        return false;
+    TRouteAnswer route;
+    return LookupRoute(IPv4Octets(TextToIP(text)), route) == 0 && route.Type == RTN_BROADCAST;
+}
 
 } // namespace
 
@@ -20,19 +33,11 @@ LinuxDatagramSocket::LinuxDatagramSocket(QObject* parent)
     connect(m_socket, &UdpSocket::OnDataAvailable, this, &LinuxDatagramSocket::readDatagram);
 }
 
-QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port) {
-    return openTo(host, port, false);
-}
-
-QString LinuxDatagramSocket::openBroadcast(const QString& host, std::uint16_t port) {
-    return openTo(host, port, true);
-}
-
-QString LinuxDatagramSocket::openTo(const QString& host, std::uint16_t port, bool broadcast) {
+QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port, Broadcast broadcast) {
     try {
         m_socket->Close();
+        m_socket->SetBroadcast(broadcast == Broadcast::AlsoDirected && isLocalBroadcast(host));
         m_socket->SetProto("udp");
-        m_socket->SetBroadcast(broadcast);
         m_socket->SetAddr(host.toStdString());
         m_socket->SetPort(PortToText(port));
         m_socket->SetLocalAddr("0.0.0.0");

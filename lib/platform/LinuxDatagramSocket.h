@@ -10,14 +10,12 @@ class LinuxDatagramSocket : public DatagramSocket {
 public:
     explicit LinuxDatagramSocket(QObject* parent = nullptr);
 
-    QString open(const QString& host, std::uint16_t port) override;
-    QString openBroadcast(const QString& host, std::uint16_t port) override;
+    QString open(const QString& host, std::uint16_t port, Broadcast broadcast) override;
     QString send(const QByteArray& datagram) override;
     void close() override;
     bool isOpen() const;
 
 private:
-    QString openTo(const QString& host, std::uint16_t port, bool broadcast);
     void readDatagram(std::uint16_t errorCode);
 
     UdpSocket* m_socket;

@@ -26,6 +26,7 @@ public:
     void SetPort(const std::string& value);
     void SetLocalAddr(const std::string& value);
     void SetLocalPort(const std::string& value);
+    // Asks for broadcast permission whatever Addr is.
     void SetBroadcast(bool value);
     const std::string& Proto() const { return FProto; }
     const std::string& Addr() const { return FAddr; }

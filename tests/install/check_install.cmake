@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and checks the desktop layout.
-#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DVALIDATE= -DAPP_ID=
-#   -DAPPSTREAMCLI=
+#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DLIBDIR= -DMANDIR= -DVALIDATE= -DAPP_ID=
+#   -DAPPSTREAMCLI= -DMAN=
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -14,8 +14,11 @@ set(program ${PREFIX}/${BINDIR}/lanrouse)
 set(entry ${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop)
 set(metainfo ${PREFIX}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml)
 set(svg ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/lanrouse.svg)
+set(window ${PREFIX}/${LIBDIR}/lanrouse/lanrouse_window.so)
+set(manual ${PREFIX}/${MANDIR}/man1/lanrouse.1.gz)
+set(completion ${PREFIX}/${DATADIR}/bash-completion/completions/lanrouse)
 set(docs ${PREFIX}/${DATADIR}/doc/lanrouse)
-set(expected ${program} ${entry} ${metainfo} ${svg} ${docs}/copyright ${docs}/changelog.gz
+set(expected ${program} ${entry} ${metainfo} ${svg} ${window} ${manual} ${completion} ${docs}/copyright ${docs}/changelog.gz
              ${PREFIX}/${DATADIR}/lanrouse/translations/lanrouse_de.qm)
 set(icon_sizes 16 22 24 32 48 64 128 256)
 foreach(size ${icon_sizes})
@@ -91,4 +94,25 @@ foreach(wanted "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${APP_ID}.d
         message(FATAL_ERROR "${metainfo} lacks ${wanted}")
     endif()
 endforeach()
+# The installed command answers without a display, and the window module is
+# found from the installed program: the window runs until the time-out.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        ${program} --version
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "^lanrouse [0-9]")
+    message(FATAL_ERROR "${program} --version:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                        XDG_CONFIG_HOME=${PREFIX}/config ${program}
+                TIMEOUT 3 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result MATCHES "timeout")
+    message(FATAL_ERROR "the installed window did not start (${result}):\n${output}")
+endif()
+if(MAN)
+    execute_process(COMMAND ${MAN} --warnings -l ${manual}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+    if(NOT result EQUAL 0 OR NOT page MATCHES "lanrouse wake TARGET" OR NOT warnings STREQUAL "")
+        message(FATAL_ERROR "man -l ${manual} (${result}):\n${warnings}")
+    endif()
+endif()
 message(STATUS "installed layout under ${PREFIX} is complete")

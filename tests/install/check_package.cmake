@@ -1,5 +1,5 @@
 # Builds the Debian package with CPack and checks its fields and contents.
-#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DLINTIAN= -DAPP_ID=
+#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DLINTIAN= -DAPP_ID= -DLIBDIR=
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DPKG_DEB)
@@ -22,7 +22,7 @@ execute_process(COMMAND ${DPKG_DEB} -f ${packages} Package Depends Recommends Se
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -f failed on ${packages}")
 endif()
-foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6"
+foreach(wanted "Package: lanrouse" "ieee-data" "libqt6widgets6" "libqt6core6"
                "qt6-qpa-plugins" "Section: net" "Recommends: qt6-wayland")
     string(FIND "${fields}" "${wanted}" at)
     if(at LESS 0)
@@ -37,7 +37,9 @@ set(expected ./usr/bin/lanrouse ./usr/share/applications/${APP_ID}.desktop
              ./usr/share/icons/hicolor/256x256/apps/lanrouse.png
              ./usr/share/icons/hicolor/16x16/apps/lanrouse.png
              ./usr/share/lanrouse/translations/lanrouse_de.qm
-             ./usr/share/doc/lanrouse/copyright ./usr/share/doc/lanrouse/changelog.gz)
+             ./usr/share/doc/lanrouse/copyright ./usr/share/doc/lanrouse/changelog.gz
+             ./usr/${LIBDIR}/lanrouse/lanrouse_window.so ./usr/share/man/man1/lanrouse.1.gz
+             ./usr/share/bash-completion/completions/lanrouse)
 foreach(path ${expected})
     string(FIND "${listing}" " ${path}\n" at)
     if(at LESS 0)

@@ -6,6 +6,7 @@ find_program(LANROUSE_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(LANROUSE_DPKG_DEB dpkg-deb)
 find_program(LANROUSE_APPSTREAMCLI appstreamcli)
 find_program(LANROUSE_LINTIAN lintian)
+find_program(LANROUSE_MAN man)
 
 add_test(NAME install_layout
          COMMAND ${CMAKE_COMMAND}
@@ -13,9 +14,12 @@ add_test(NAME install_layout
                  -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-layout
                  -DBINDIR=${CMAKE_INSTALL_BINDIR}
                  -DDATADIR=${CMAKE_INSTALL_DATADIR}
+                 -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DMANDIR=${CMAKE_INSTALL_MANDIR}
                  -DVALIDATE=${LANROUSE_DESKTOP_FILE_VALIDATE}
                  -DAPPSTREAMCLI=${LANROUSE_APPSTREAMCLI}
                  -DAPP_ID=${LANROUSE_APP_ID}
+                 -DMAN=${LANROUSE_MAN}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 set_tests_properties(install_layout PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)
 
@@ -27,5 +31,6 @@ add_test(NAME install_debian_package
                  -DDPKG_DEB=${LANROUSE_DPKG_DEB}
                  -DLINTIAN=${LANROUSE_LINTIAN}
                  -DAPP_ID=${LANROUSE_APP_ID}
+                 -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set_tests_properties(install_debian_package PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)

@@ -63,18 +63,15 @@ public:
     bool isOpen = false;
     bool broadcastAllowed = false;
     QString destination;
-    QString open(const QString& host, std::uint16_t port) override {
+    Broadcast broadcast = Broadcast::Limited;
+    QString open(const QString& host, std::uint16_t port, Broadcast permission) override {
         if (!openFailure.isEmpty())
             return openFailure;
         isOpen = true;
-        broadcastAllowed = false;
+        broadcast = permission;
+        broadcastAllowed = permission == Broadcast::AlsoDirected;
         destination = QStringLiteral("%1:%2").arg(host).arg(port);
         return {};
-    }
-    QString openBroadcast(const QString& host, std::uint16_t port) override {
-        const QString failure = open(host, port);
-        broadcastAllowed = failure.isEmpty();
-        return failure;
     }
     QString send(const QByteArray& datagram) override {
         sent << destination + QLatin1Char(' ') + QString::fromLatin1(datagram.toHex());

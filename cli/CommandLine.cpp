@@ -1,0 +1,235 @@
+#include "cli/CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <array>
+
+namespace {
+
+using Command = CommandLine::Command;
+
+struct CommandInfo {
+    Command command;
+    const char* name;
+    const char* argument; // nullptr: none
+    const char* summary;
+    const char* help;
+};
+
+constexpr std::array<CommandInfo, 5> Commands{{
+    {Command::Wake, "wake", "TARGET", "wake a computer by its MAC address or name",
+     "Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered\n"
+     "computer or of an /etc/ethers entry. By default one 198-octet datagram to\n"
+     "255.255.255.255, UDP port 9, as the window's Wake Up sends.\n"},
+    {Command::GetMac, "getmac", "HOST", "find a computer's MAC address and vendor",
+     "Find the MAC address of HOST (a name or an IPv4 address) by ARP, then by a\n"
+     "NetBIOS node-status query, and remember the computer. Prints the MAC address\n"
+     "and its vendor.\n"},
+    {Command::Ping, "ping", "HOST", "send one echo request and show the reply",
+     "Send one ICMP echo request to HOST and print the reply.\n"},
+    {Command::Vendor, "vendor", "MAC", "show the vendor of a MAC address",
+     "Print the organization a MAC address was assigned to and its postal address,\n"
+     "or \"unknown\".\n"},
+    {Command::List, "list", nullptr, "list the remembered computers and /etc/ethers",
+     "Print the remembered computers and the /etc/ethers entries: name, MAC\n"
+     "address, last IP address and when it was last used.\n"},
+}};
+
+const CommandInfo* findCommand(const QString& name) {
+    for (const CommandInfo& info : Commands)
+        if (name == QLatin1String(info.name))
+            return &info;
+    return nullptr;
+}
+
+const QString Program = QStringLiteral("lanrouse");
+
+QString programHelp() {
+    QString text = QStringLiteral("Usage: lanrouse [COMMAND ARGUMENT [OPTIONS]]\n"
+                                  "Wake computers on the local network, find their MAC addresses "
+                                  "and ping them.\nWith no command the window starts.\n\n"
+                                  "Commands:\n");
+    for (const CommandInfo& info : Commands) {
+        QString call = QLatin1String(info.name);
+        if (info.argument)
+            call += QLatin1Char(' ') + QLatin1String(info.argument);
+        text += QStringLiteral("  ") + call.leftJustified(16) + QLatin1String(info.summary) +
+                QLatin1Char('\n');
+    }
+    text += QStringLiteral("\nOptions:\n"
+                           "  -h, --help      this help; with a command, that command's options\n"
+                           "  -v, --version   the program's version\n"
+                           "  --json          print each result as one JSON object on a line\n"
+                           "\nExit status: 0 success, 1 the action failed, 2 usage error,\n"
+                           "3 wake --wait gave up, 130 interrupted (Ctrl+C).\n"
+                           "See lanrouse(1) for examples.\n");
+    return text;
+}
+
+QString commandHelp(const CommandInfo& info, const QString& optionsHelp) {
+    QString text = QStringLiteral("Usage: lanrouse %1").arg(QLatin1String(info.name));
+    if (info.argument)
+        text += QLatin1Char(' ') + QLatin1String(info.argument);
+    text += QStringLiteral(" [OPTIONS]\n") + QString::fromLatin1(info.help) +
+            QStringLiteral("\nOptions:\n") + optionsHelp +
+            QStringLiteral("  --json              print the result as one JSON object\n"
+                           "  -h, --help          this help\n");
+    return text;
+}
+
+const QString WakeOptionsHelp = QStringLiteral(
+    "  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast\n"
+    "                      address of one of this computer's networks is allowed\n"
+    "  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)\n"
+    "  --count N           send N datagrams, 1 to 100 (default 1)\n"
+    "  --interval MS       milliseconds between them, 0 to 60000 (default 100)\n"
+    "  --wait SECONDS      then ping the computer once a second until it answers,\n"
+    "                      1 to 3600 seconds (its --ip, remembered address or name)\n");
+const QString GetMacOptionsHelp =
+    QStringLiteral("  --no-arp            do not ask by ARP\n"
+                   "  --no-nbtstat        do not send the NetBIOS node-status query\n");
+
+CommandLine usageError(CommandLine result, const QString& error) {
+    result.kind = CommandLine::Kind::UsageError;
+    result.error = error;
+    return result;
+}
+
+// An integer option's value within [low, high].
+std::optional<int> boundedValue(const QString& text, int low, int high) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString UsageLine() {
+    return QStringLiteral("Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | "
+                          "list] [OPTIONS] (see lanrouse --help)");
+}
+
+QString VersionLine() {
+    return QStringLiteral("lanrouse %1").arg(QStringLiteral(LANROUSE_VERSION));
+}
+
+bool StartsTheWindow(const QStringList& arguments) {
+    if (arguments.size() <= 1)
+        return true;
+    const QString& first = arguments.at(1);
+    return first.size() > 2 && first.startsWith(QLatin1Char('-')) &&
+           !first.startsWith(QStringLiteral("--"));
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine result;
+    if (StartsTheWindow(arguments))
+        return result;
+
+    // The command is the first argument that is no option; the options
+    // accepted depend on it.
+    const CommandInfo* info = nullptr;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QStringLiteral("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            info = findCommand(argument);
+            break;
+        }
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, {});
+    const QCommandLineOption json(QStringLiteral("json"), {});
+    const QCommandLineOption ip(QStringLiteral("ip"), {}, QStringLiteral("ADDRESS"));
+    const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("N"));
+    const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("N"));
+    const QCommandLineOption interval(QStringLiteral("interval"), {}, QStringLiteral("MS"));
+    const QCommandLineOption wait(QStringLiteral("wait"), {}, QStringLiteral("SECONDS"));
+    const QCommandLineOption noArp(QStringLiteral("no-arp"), {});
+    const QCommandLineOption noNbtStat(QStringLiteral("no-nbtstat"), {});
+    parser.addOptions({help, version, json});
+    const Command command = info ? info->command : Command::None;
+    if (command == Command::Wake)
+        parser.addOptions({ip, port, count, interval, wait});
+    if (command == Command::GetMac)
+        parser.addOptions({noArp, noNbtStat});
+
+    result.command = command;
+    if (!parser.parse(arguments))
+        return usageError(result, parser.errorText());
+    result.json = parser.isSet(json);
+    if (parser.isSet(help)) {
+        result.kind = CommandLine::Kind::Help;
+        result.helpText = command == Command::Wake     ? commandHelp(*info, WakeOptionsHelp)
+                          : command == Command::GetMac ? commandHelp(*info, GetMacOptionsHelp)
+                          : info                       ? commandHelp(*info, {})
+                                                       : programHelp();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.kind = CommandLine::Kind::Version;
+        return result;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(result, QStringLiteral("No command given."));
+    if (!info)
+        return usageError(result, QStringLiteral("Unknown command '%1'.").arg(positional.first()));
+    const qsizetype wanted = info->argument ? 2 : 1;
+    if (positional.size() < wanted)
+        return usageError(result,
+                          QStringLiteral("%1 needs %2.")
+                              .arg(QLatin1String(info->name), QLatin1String(info->argument)));
+    if (positional.size() > wanted)
+        return usageError(result,
+                          QStringLiteral("Unexpected argument '%1'.").arg(positional.at(wanted)));
+    if (info->argument)
+        result.target = positional.at(1);
+
+    if (command == Command::Wake) {
+        result.ip = parser.value(ip);
+        if (parser.isSet(port)) {
+            const auto value = boundedValue(parser.value(port), 1, 65535);
+            if (!value)
+                return usageError(result, QStringLiteral("--port must be 1 to 65535."));
+            result.port = static_cast<std::uint16_t>(*value);
+        }
+        if (parser.isSet(count)) {
+            const auto value = boundedValue(parser.value(count), 1, CommandLineLimits::MaxCount);
+            if (!value)
+                return usageError(
+                    result,
+                    QStringLiteral("--count must be 1 to %1.").arg(CommandLineLimits::MaxCount));
+            result.count = *value;
+        }
+        if (parser.isSet(interval)) {
+            const auto value =
+                boundedValue(parser.value(interval), 0, CommandLineLimits::MaxIntervalMs);
+            if (!value)
+                return usageError(result, QStringLiteral("--interval must be 0 to %1.")
+                                              .arg(CommandLineLimits::MaxIntervalMs));
+            result.intervalMs = *value;
+        }
+        if (parser.isSet(wait)) {
+            const auto value =
+                boundedValue(parser.value(wait), 1, CommandLineLimits::MaxWaitSeconds);
+            if (!value)
+                return usageError(result, QStringLiteral("--wait must be 1 to %1.")
+                                              .arg(CommandLineLimits::MaxWaitSeconds));
+            result.waitSeconds = *value;
+        }
+    }
+    if (command == Command::GetMac) {
+        result.useArp = !parser.isSet(noArp);
+        result.useNbtStat = !parser.isSet(noNbtStat);
+    }
+    result.kind = CommandLine::Kind::Command;
+    return result;
+}

@@ -1,0 +1,55 @@
+// The program's command line: which command to run and its options, read
+// from the arguments by QCommandLineParser. Nothing here runs anything.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+struct CommandLine {
+    enum class Kind : std::uint8_t {
+        Window,     // no command: the window starts
+        Help,       // print helpText, exit 0
+        Version,    // print the version line, exit 0
+        Command,    // run command
+        UsageError, // print error and the usage line, exit 2
+    };
+    enum class Command : std::uint8_t { None, Wake, GetMac, Ping, Vendor, List };
+
+    Kind kind = Kind::Window;
+    Command command = Command::None;
+    QString error;    // UsageError: what is wrong
+    QString helpText; // Help: for the command asked about, or the program
+    bool json = false;
+
+    QString target; // wake: TARGET; getmac, ping: HOST; vendor: MAC
+    // wake
+    QString ip;
+    std::uint16_t port = 9;
+    int count = 1;
+    int intervalMs = 100;
+    std::optional<int> waitSeconds;
+    // getmac
+    bool useArp = true;
+    bool useNbtStat = true;
+};
+
+// The limits of the numeric options, for their checks and their help.
+struct CommandLineLimits {
+    static constexpr int MaxCount = 100;
+    static constexpr int MaxIntervalMs = 60000;
+    static constexpr int MaxWaitSeconds = 3600;
+};
+
+// arguments as QCoreApplication::arguments() gives them, the program first.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// Whether these arguments start the window rather than a command: none at
+// all, or Qt's own window options first (-session when the desktop restores
+// the program, -platform, -style, ...), which take one dash and a word.
+bool StartsTheWindow(const QStringList& arguments);
+
+QString UsageLine();
+QString VersionLine();

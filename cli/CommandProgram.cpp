@@ -1,0 +1,77 @@
+#include "cli/CommandProgram.h"
+
+#include "cli/CommandLine.h"
+#include "cli/CommandRunner.h"
+#include "cli/OpenComputerStore.h"
+#include "core/ActionController.h"
+#include "platform/LinuxNetworkServices.h"
+#include "platform/TableVendorLookup.h"
+#include "platform/TerminationSignals.h"
+#include "platform/VendorLists.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(std::FILE* stream, const QString& line) {
+    const QByteArray text = line.toLocal8Bit() + '\n';
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int RunCommandProgram(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Lanrouse"));
+
+    const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
+    switch (command.kind) {
+    case CommandLine::Kind::Help:
+        std::fputs(command.helpText.toLocal8Bit().constData(), stdout);
+        return CommandRunner::Success;
+    case CommandLine::Kind::Version:
+        printLine(stdout, VersionLine());
+        return CommandRunner::Success;
+    case CommandLine::Kind::UsageError:
+        printLine(stderr, QStringLiteral("lanrouse: ") + command.error);
+        printLine(stderr, UsageLine());
+        return CommandRunner::UsageError;
+    case CommandLine::Kind::Window:
+    case CommandLine::Kind::Command:
+        break;
+    }
+
+    LinuxNetworkServices system;
+    // Read only when a command shows a vendor.
+    VendorLists vendorLists;
+    const TableVendorLookup vendors(vendorLists.Table);
+    ActionController engine(ActionController::Services{
+        system.services(), vendors,
+        [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
+    const std::unique_ptr<ComputerStore> computers = OpenComputerStore();
+    CommandRunner runner(
+        CommandRunner::Services{engine, *computers, vendors,
+                                [&vendorLists] {
+                                    LoadVendorLists(vendorLists, StandardVendorFolders());
+                                    return vendorLists.Failure;
+                                },
+                                [](const QString& line) { printLine(stdout, line); },
+                                [](const QString& line) { printLine(stderr, line); }});
+
+    // Ctrl+C, a hang-up or kill end the action under way at once.
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &runner,
+                     [&runner](int signalNumber) { runner.interrupt(128 + signalNumber); });
+    QObject::connect(&runner, &CommandRunner::finished, &application, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    runner.run(command);
+    const int exitCode = runner.isDone() ? runner.exitCode() : QCoreApplication::exec();
+    // A damaged computers.conf moved aside, or a failed save.
+    if (const QString notice = computers->takeNotice(); !notice.isEmpty())
+        printLine(stderr, QStringLiteral("lanrouse: ") + notice);
+    return exitCode;
+}

@@ -1,0 +1,5 @@
+// The program run as a command: parses the arguments, runs the command on
+// this system's services with no window, and returns the exit status.
+#pragma once
+
+int RunCommandProgram(int argc, char** argv);

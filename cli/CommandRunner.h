@@ -1,0 +1,91 @@
+// Runs one command of the command line on the action engine and prints its
+// result: the window's status texts, on standard output when the action
+// succeeds and on standard error when it fails.
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "core/ActionController.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class KnownComputers;
+class VendorLookup;
+
+class CommandRunner : public QObject {
+    Q_OBJECT
+public:
+    enum ExitCode : int {
+        Success = 0,
+        Failed = 1,
+        UsageError = 2,
+        GaveUp = 3,       // wake --wait: no answer in time
+        Interrupted = 130 // Ctrl+C, as a shell reports SIGINT
+    };
+
+    struct Services {
+        ActionController& engine;
+        KnownComputers& computers;
+        // The vendors the engine was given, and a way to read their list
+        // now: its failure text, or empty.
+        const VendorLookup& vendors;
+        std::function<QString()> loadVendors;
+        // One line each, without its end.
+        std::function<void(const QString&)> printOut;
+        std::function<void(const QString&)> printError;
+    };
+
+    explicit CommandRunner(const Services& services, QObject* parent = nullptr);
+
+    // Starts the command; finished() follows, perhaps before this returns.
+    void run(const CommandLine& command);
+    // Ends the action under way at once (Ctrl+C); nothing more is sent. The
+    // command then exits with exitCode (128 + the signal's number, as a shell
+    // reports a process a signal ended).
+    void interrupt(int exitCode = Interrupted);
+
+    bool isDone() const { return m_done; }
+    int exitCode() const { return m_exitCode; }
+
+signals:
+    void finished(int exitCode);
+
+private:
+    void runWake();
+    void runGetMac();
+    void runPing();
+    void runVendor();
+    void runList();
+
+    void engineFinished(ActionController::Action action, const QString& status);
+    void wakeUpFinished(const QString& status);
+    void getMacFinished(const QString& status);
+    void waitFinished(const QString& status);
+    // A failed action: its status on standard error.
+    void fail(const QString& status, int exitCode = Failed);
+    void finish(int exitCode);
+    void printJson(QJsonObject object);
+
+    Services m_services;
+    CommandLine m_command;
+    bool m_done = false;
+    int m_exitCode = Success;
+    bool m_interrupted = false;
+    int m_interruptExitCode = Interrupted;
+    bool m_inputRejected = false;
+
+    // What the engine reported for the action under way.
+    QString m_name;
+    QString m_address;
+    QString m_macText;
+    std::optional<Vendor> m_vendor;
+
+    // wake: the computer as found, and where --wait pings.
+    QString m_wakeName;
+    QString m_wakeMacText;
+    QString m_lastAddress;
+    QString m_waitHost;
+};

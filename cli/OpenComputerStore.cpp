@@ -1,0 +1,7 @@
+#include "cli/OpenComputerStore.h"
+
+#include "platform/EthersFile.h"
+
+std::unique_ptr<ComputerStore> OpenComputerStore() {
+    return std::make_unique<ComputerStore>(ComputerStore::defaultPath(), EthersFile::defaultPath());
+}

@@ -1,0 +1,7 @@
+// The window lives in a module of its own, loaded only when the program
+// starts without a command, so a command never loads Qt Gui or Widgets.
+#pragma once
+
+// Loads the module beside the program (the build tree) or in its private
+// library directory (an install) and runs the window: its exit status.
+int RunWindowModule(int argc, char** argv);

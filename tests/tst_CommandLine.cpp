@@ -1,0 +1,416 @@
+// The command line without a network: its parser, and each command run on
+// the engine with fake services and a fake list of known computers.
+#include "FakeServices.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandRunner.h"
+#include "core/ActionController.h"
+#include "core/KnownComputers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Kind = CommandLine::Kind;
+using Command = CommandLine::Command;
+
+const QString Mac = QStringLiteral("00:1a:2b:3c:4d:5e");
+const QString WakeUpHex =
+    QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32);
+
+TMACAddress macOf(const char* text) {
+    TMACAddress mac{};
+    std::size_t cursor = 0;
+    ParseMAC(text, cursor, mac);
+    return mac;
+}
+
+class FakeComputers : public KnownComputers {
+public:
+    QList<KnownComputer> computers;
+    QStringList remembered; // "name mac address"
+    QList<KnownComputer> all() const override { return computers; }
+    std::optional<KnownComputer> find(const QString& name) const override {
+        for (const KnownComputer& computer : computers)
+            if (computer.name.compare(name, Qt::CaseInsensitive) == 0)
+                return computer;
+        return std::nullopt;
+    }
+    bool remember(const QString& name, const TMACAddress& mac, const QString& address) override {
+        remembered << QStringLiteral("%1 %2 %3").arg(name, MACToTextW(mac), address);
+        return true;
+    }
+    bool forget(const QString&) override { return false; }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CommandLine::Kind)
+Q_DECLARE_METATYPE(CommandLine::Command)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parses_data();
+    void parses();
+    void wakeOptions();
+    void usageErrors_data();
+    void usageErrors();
+
+    void init();
+    void cleanup();
+    void wakeSendsOneDatagramByDefault();
+    void wakeByNameUsesTheKnownComputer();
+    void wakeRefusals_data();
+    void wakeRefusals();
+    void wakeRepeats();
+    void wakeWaitsForTheFirstReply();
+    void interruptEndsTheWait();
+    void getMacPrintsAndRemembers();
+    void getMacFailure();
+    void pingJson();
+    void vendor_data();
+    void vendor();
+    void list();
+
+private:
+    CommandLine command(const QStringList& arguments) {
+        return ParseCommandLine(QStringList{QStringLiteral("lanrouse")} + arguments);
+    }
+    int runToEnd(const QStringList& arguments, int milliseconds = 5000);
+
+    std::unique_ptr<FakeNetworkServices> fakes;
+    FakeVendors vendors;
+    FakeComputers computers;
+    QString vendorFailure;
+    std::unique_ptr<ActionController> engine;
+    std::unique_ptr<CommandRunner> runner;
+    QStringList out, err;
+};
+
+// --- The parser ------------------------------------------------------------
+
+void TestCommandLine::parses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("nothing: the window")
+        << QStringList{} << Kind::Window << Command::None << "" << false;
+    QTest::newRow("session restore: the window")
+        << QStringList{"-session", "1234"} << Kind::Window << Command::None << "" << false;
+    QTest::newRow("-platform: the window")
+        << QStringList{"-platform", "offscreen"} << Kind::Window << Command::None << "" << false;
+    QTest::newRow("-h") << QStringList{"-h"} << Kind::Help << Command::None << "" << false;
+    QTest::newRow("--help") << QStringList{"--help"} << Kind::Help << Command::None << "" << false;
+    QTest::newRow("a command's help")
+        << QStringList{"wake", "--help"} << Kind::Help << Command::Wake << "" << false;
+    QTest::newRow("-v") << QStringList{"-v"} << Kind::Version << Command::None << "" << false;
+    QTest::newRow("--version") << QStringList{"--version"} << Kind::Version << Command::None << ""
+                               << false;
+    QTest::newRow("wake") << QStringList{"wake", Mac} << Kind::Command << Command::Wake << Mac
+                          << false;
+    QTest::newRow("--json first") << QStringList{"--json", "ping", "host"} << Kind::Command
+                                  << Command::Ping << "host" << true;
+    QTest::newRow("--json last") << QStringList{"getmac", "host", "--json"} << Kind::Command
+                                 << Command::GetMac << "host" << true;
+    QTest::newRow("vendor") << QStringList{"vendor", Mac} << Kind::Command << Command::Vendor << Mac
+                            << false;
+    QTest::newRow("list") << QStringList{"list"} << Kind::Command << Command::List << "" << false;
+    QTest::newRow("a target after --")
+        << QStringList{"ping", "--", "-odd"} << Kind::Command << Command::Ping << "-odd" << false;
+}
+
+void TestCommandLine::parses() {
+    QFETCH(QStringList, arguments);
+    QFETCH(Kind, kind);
+    QFETCH(Command, command);
+    QFETCH(QString, target);
+    QFETCH(bool, json);
+    const CommandLine parsed = this->command(arguments);
+    QVERIFY2(parsed.kind == kind, qPrintable(parsed.error));
+    QCOMPARE(parsed.command, command);
+    QCOMPARE(parsed.target, target);
+    QCOMPARE(parsed.json, json);
+    if (kind == Kind::Help)
+        QVERIFY(parsed.helpText.startsWith(QStringLiteral("Usage: lanrouse")));
+}
+
+void TestCommandLine::wakeOptions() {
+    const CommandLine plain = command({QStringLiteral("wake"), Mac});
+    QCOMPARE(plain.port, 9);
+    QCOMPARE(plain.count, 1);
+    QVERIFY(plain.ip.isEmpty());
+    QVERIFY(!plain.waitSeconds);
+
+    const CommandLine all = command({"wake", Mac, "--ip", "192.168.1.255", "--port", "7", "--count",
+                                     "3", "--interval", "200", "--wait", "10"});
+    QCOMPARE(all.kind, Kind::Command);
+    QCOMPARE(all.ip, QStringLiteral("192.168.1.255"));
+    QCOMPARE(all.port, 7);
+    QCOMPARE(all.count, 3);
+    QCOMPARE(all.intervalMs, 200);
+    QCOMPARE(all.waitSeconds, std::optional<int>(10));
+
+    const CommandLine getMac = command({"getmac", "host", "--no-arp", "--no-nbtstat"});
+    QVERIFY(!getMac.useArp);
+    QVERIFY(!getMac.useNbtStat);
+    QVERIFY(command({"getmac", "host"}).useArp);
+}
+
+void TestCommandLine::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "Unknown command";
+    QTest::newRow("no command") << QStringList{"--json"} << "No command";
+    QTest::newRow("no target") << QStringList{"wake"} << "wake needs TARGET";
+    QTest::newRow("two hosts") << QStringList{"ping", "a", "b"} << "Unexpected argument 'b'";
+    QTest::newRow("list takes none") << QStringList{"list", "x"} << "Unexpected argument";
+    QTest::newRow("another command's option") << QStringList{"ping", "h", "--port", "7"} << "port";
+    QTest::newRow("unknown option") << QStringList{"wake", Mac, "--frob"} << "frob";
+    QTest::newRow("option without value") << QStringList{"wake", Mac, "--port"} << "port";
+    QTest::newRow("port 0") << QStringList{"wake", Mac, "--port", "0"} << "--port";
+    QTest::newRow("port 65536") << QStringList{"wake", Mac, "--port", "65536"} << "--port";
+    QTest::newRow("port not a number") << QStringList{"wake", Mac, "--port", "9x"} << "--port";
+    QTest::newRow("count 0") << QStringList{"wake", Mac, "--count", "0"} << "--count";
+    QTest::newRow("count too many") << QStringList{"wake", Mac, "--count", "101"} << "--count";
+    QTest::newRow("negative interval")
+        << QStringList{"wake", Mac, "--interval", "-1"} << "--interval";
+    QTest::newRow("wait 0") << QStringList{"wake", Mac, "--wait", "0"} << "--wait";
+}
+
+void TestCommandLine::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const CommandLine parsed = command(arguments);
+    QCOMPARE(parsed.kind, Kind::UsageError);
+    QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+}
+
+// --- The commands on fake services ---------------------------------------
+
+void TestCommandLine::init() {
+    fakes = std::make_unique<FakeNetworkServices>();
+    computers = {};
+    vendorFailure.clear();
+    out.clear();
+    err.clear();
+    engine = std::make_unique<ActionController>(
+        ActionController::Services{fakes->services(), vendors, [] { return std::uint16_t(7); }});
+    runner = std::make_unique<CommandRunner>(
+        CommandRunner::Services{*engine, computers, vendors, [this] { return vendorFailure; },
+                                [this](const QString& line) { out << line; },
+                                [this](const QString& line) { err << line; }});
+}
+
+void TestCommandLine::cleanup() {
+    runner.reset();
+    engine.reset();
+    fakes.reset();
+}
+
+int TestCommandLine::runToEnd(const QStringList& arguments, int milliseconds) {
+    const CommandLine parsed = command(arguments);
+    if (parsed.kind != Kind::Command)
+        return -1;
+    runner->run(parsed);
+    (void)QTest::qWaitFor([this] { return runner->isDone(); }, milliseconds);
+    return runner->isDone() ? runner->exitCode() : -1;
+}
+
+void TestCommandLine::wakeSendsOneDatagramByDefault() {
+    QCOMPARE(runToEnd({"wake", " 00-1A-2B-3C-4D-5E "}), 0);
+    QCOMPARE(fakes->udp.sent, QStringList{QStringLiteral("255.255.255.255:9 ") + WakeUpHex});
+    QCOMPARE(out, QStringList{QStringLiteral("OK")});
+    QVERIFY(err.isEmpty());
+    QVERIFY(computers.remembered.isEmpty()); // no name to remember it by
+}
+
+void TestCommandLine::wakeByNameUsesTheKnownComputer() {
+    computers.computers << KnownComputer{QStringLiteral("Study-PC"),
+                                         macOf("00-1A-2B-3C-4D-5E"),
+                                         QStringLiteral("192.168.1.20"),
+                                         {},
+                                         {}};
+    QCOMPARE(runToEnd({"wake", "study-pc", "--ip", "192.168.1.255", "--port", "7"}), 0);
+    QCOMPARE(fakes->udp.sent, QStringList{QStringLiteral("192.168.1.255:7 ") + WakeUpHex});
+    QVERIFY(fakes->udp.broadcast == DatagramSocket::Broadcast::AlsoDirected);
+    QCOMPARE(computers.remembered,
+             QStringList{QStringLiteral("Study-PC 00-1A-2B-3C-4D-5E 192.168.1.255")});
+}
+
+void TestCommandLine::wakeRefusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("short MAC") << QStringList{"wake", "00:1a:2b:3c:4d"} << "Incorrect MAC Address";
+    QTest::newRow("unknown name") << QStringList{"wake", "nobody"} << "No computer is known";
+    QTest::newRow("bad address") << QStringList{"wake", Mac, "--ip", "1.2.3"}
+                                 << "Incorrect IP Address";
+    QTest::newRow("wait with nobody to ping")
+        << QStringList{"wake", Mac, "--wait", "5"} << "--wait needs --ip";
+}
+
+void TestCommandLine::wakeRefusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QCOMPARE(runToEnd(arguments), 2);
+    QVERIFY2(err.join(' ').contains(message), qPrintable(err.join(' ')));
+    QVERIFY(fakes->udp.sent.isEmpty());
+    QVERIFY(out.isEmpty());
+}
+
+void TestCommandLine::wakeRepeats() {
+    QCOMPARE(runToEnd({"wake", Mac, "--count", "3", "--interval", "10"}), 0);
+    QCOMPARE(fakes->udp.sent.size(), 3);
+    QVERIFY(!fakes->udp.isOpen);
+    QCOMPARE(out, QStringList{QStringLiteral("OK")});
+}
+
+void TestCommandLine::wakeWaitsForTheFirstReply() {
+    runner->run(command({"wake", Mac, "--ip", "10.0.0.5", "--wait", "10"}));
+    QCOMPARE(out, QStringList{QStringLiteral("OK")});
+    QCOMPARE(fakes->pinger.pinged.size(), 1);
+    QCOMPARE(fakes->pinger.pinged.first(), 0x0A000005u);
+    EchoOutcome timedOut;
+    timedOut.failure = QStringLiteral("Request timed out.");
+    fakes->pinger.answer(timedOut);
+    QVERIFY(!runner->isDone()); // a failed check waits for the next
+    QTRY_COMPARE_WITH_TIMEOUT(fakes->pinger.pinged.size(), 2, 2000);
+    EchoOutcome reply;
+    reply.replied = true;
+    reply.from = 0x0A000005u;
+    fakes->pinger.answer(reply);
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(out.last(), QStringLiteral("Up after 1 s"));
+}
+
+void TestCommandLine::interruptEndsTheWait() {
+    runner->run(command({"wake", Mac, "--ip", "10.0.0.5", "--wait", "10"}));
+    QCOMPARE(fakes->pinger.pinged.size(), 1);
+    const int cancels = fakes->pinger.cancels;
+    runner->interrupt();
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 130);
+    QCOMPARE(err, QStringList{QStringLiteral("Action Canceled")});
+    QVERIFY(fakes->pinger.cancels > cancels);
+    QTest::qWait(1200);
+    QCOMPARE(fakes->pinger.pinged.size(), 1); // nothing more is sent
+}
+
+void TestCommandLine::getMacPrintsAndRemembers() {
+    runner->run(command({"getmac", "10.0.0.5"}));
+    NeighbourAnswer found;
+    found.outcome = NeighbourAnswer::Outcome::Found;
+    found.linkAddress = QByteArray::fromHex("001a2b3c4d5e");
+    fakes->neighbours.answer(found);
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(out, QStringList{QStringLiteral("00-1A-2B-3C-4D-5E  Example Maker")});
+    QCOMPARE(computers.remembered,
+             QStringList{QStringLiteral("10.0.0.5 00-1A-2B-3C-4D-5E 10.0.0.5")});
+}
+
+void TestCommandLine::getMacFailure() {
+    runner->run(command({"getmac", "10.0.0.99", "--no-nbtstat"}));
+    NeighbourAnswer none;
+    none.outcome = NeighbourAnswer::Outcome::NoAnswer;
+    fakes->neighbours.answer(none);
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 1);
+    QCOMPARE(err, QStringList{QStringLiteral("MAC Address not Available")});
+    QVERIFY(out.isEmpty());
+    QVERIFY(computers.remembered.isEmpty());
+}
+
+void TestCommandLine::pingJson() {
+    runner->run(command({"ping", "10.0.0.5", "--json"}));
+    EchoOutcome reply;
+    reply.replied = true;
+    reply.from = 0x0A000005u;
+    reply.dataSize = 64;
+    reply.ttl = 64;
+    fakes->pinger.answer(reply);
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(out.size(), 1);
+    const QJsonObject object = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(object.value("command").toString(), QStringLiteral("ping"));
+    QCOMPARE(object.value("ok").toBool(), true);
+    QCOMPARE(object.value("address").toString(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(object.value("status").toString(),
+             QStringLiteral("Reply from 10.0.0.5: bytes=64 time=0ms TTL=64"));
+}
+
+void TestCommandLine::vendor_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("known") << QStringList{"vendor", Mac} << "" << 0
+                           << QStringList{"Example Maker", "1 Main St"};
+    QTest::newRow("unknown") << QStringList{"vendor", "02:00:00:00:00:01"} << "" << 0
+                             << QStringList{"unknown"};
+    QTest::newRow("json") << QStringList{"vendor", Mac, "--json"} << "" << 0
+                          << QStringList{"{\"postalAddress\":\"1 Main St\",\"command\":\"vendor\","
+                                         "\"known\":true,\"mac\":\"00-1A-2B-3C-4D-5E\","
+                                         "\"organization\":\"Example Maker\"}"};
+    QTest::newRow("bad MAC") << QStringList{"vendor", "00:1a"} << "" << 2 << QStringList{};
+    QTest::newRow("no list") << QStringList{"vendor", Mac} << "Cannot open file" << 1
+                             << QStringList{};
+}
+
+void TestCommandLine::vendor() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, failure);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, printed);
+    vendorFailure = failure;
+    QCOMPARE(runToEnd(arguments), exitCode);
+    if (printed.size() == 1 && printed.first().startsWith('{'))
+        QCOMPARE(QJsonDocument::fromJson(out.first().toUtf8()),
+                 QJsonDocument::fromJson(printed.first().toUtf8()));
+    else
+        QCOMPARE(out, printed);
+    QCOMPARE(err.isEmpty(), exitCode == 0);
+}
+
+void TestCommandLine::list() {
+    computers.computers << KnownComputer{QStringLiteral("study"), macOf("00-1A-2B-3C-4D-5E"),
+                                         QStringLiteral("192.168.1.20"),
+                                         QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC),
+                                         KnownComputer::Source::Remembered}
+                        << KnownComputer{QStringLiteral("printer-room"),
+                                         macOf("02-00-00-00-00-01"),
+                                         {},
+                                         {},
+                                         KnownComputer::Source::Ethers};
+    QCOMPARE(runToEnd({"list"}), 0);
+    QCOMPARE(out.size(), 3);
+    QVERIFY(out.at(0).startsWith(QStringLiteral("NAME          MAC")));
+    QVERIFY(out.at(1).startsWith(QStringLiteral("study         00-1A-2B-3C-4D-5E  192.168.1.20")));
+    QVERIFY(out.at(2).startsWith(QStringLiteral("printer-room  02-00-00-00-00-01  -")));
+    QVERIFY(out.at(2).endsWith(QStringLiteral("(/etc/ethers)")));
+
+    out.clear();
+    runner = std::make_unique<CommandRunner>(
+        CommandRunner::Services{*engine, computers, vendors, [] { return QString(); },
+                                [this](const QString& line) { out << line; },
+                                [this](const QString& line) { err << line; }});
+    QCOMPARE(runToEnd({"list", "--json"}), 0);
+    QCOMPARE(out.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(first.value("name").toString(), QStringLiteral("study"));
+    QCOMPARE(first.value("lastUsed").toString(), QStringLiteral("2026-12-01T08:30:00Z"));
+    QCOMPARE(first.value("source").toString(), QStringLiteral("remembered"));
+    const QJsonObject second = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QVERIFY(second.value("lastUsed").isNull());
+    QCOMPARE(second.value("source").toString(), QStringLiteral("ethers"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_CommandLine.moc"

@@ -1,0 +1,371 @@
+// The lanrouse command line in the test LAN: what its commands put on the
+// wire, print and exit with, run as a user runs them, with no display.
+#include "TestLan.h"
+#include "core/ActionController.h"
+#include "core/VendorLookup.h"
+#include "platform/LinuxNetworkServices.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString TargetMAC = QStringLiteral("00:1a:2b:3c:4d:5e");
+
+QString program() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse");
+}
+
+// As from cron or ssh: no display of any kind.
+QProcessEnvironment noDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+struct Run {
+    int exitCode = -1;
+    QStringList out;
+    QStringList err;
+};
+
+QStringList linesOf(const QByteArray& text) {
+    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Starts the program; the test's own event loop goes on meanwhile.
+std::unique_ptr<QProcess> start(const QStringList& arguments,
+                                const QProcessEnvironment& environment = noDisplay()) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->start(program(), arguments);
+    process->waitForStarted();
+    return process;
+}
+
+Run finish(QProcess& process, int milliseconds = 30000) {
+    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, milliseconds);
+    Run run;
+    if (process.state() != QProcess::NotRunning)
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = linesOf(process.readAllStandardOutput());
+    run.err = linesOf(process.readAllStandardError());
+    return run;
+}
+
+Run lanrouse(const QStringList& arguments, const QProcessEnvironment& environment = noDisplay()) {
+    auto process = start(arguments, environment);
+    return finish(*process);
+}
+
+QString describe(const Run& run) {
+    return QStringLiteral("exit %1, out [%2], err [%3]")
+        .arg(run.exitCode)
+        .arg(run.out.join(QStringLiteral(" | ")), run.err.join(QStringLiteral(" | ")));
+}
+
+class NoVendors : public VendorLookup {
+public:
+    std::optional<Vendor> find(const TMACAddress&) const override { return std::nullopt; }
+};
+
+} // namespace
+
+class TestLanCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void wakeSendsWhatWakeUpSends();
+    void wakeToTheSubnetBroadcast();
+    void wakeRepeatsOnAnotherPort();
+    void badInputSendsNothing_data();
+    void badInputSendsNothing();
+    void wakeWaitsUntilTheComputerAnswers();
+    void waitGivesUp();
+    void ctrlCEndsTheWaitAtOnce();
+    void getMacPrintsTheAddressAndVendor();
+    void getMacOfNobodyFailsWithTheWindowsText();
+    void pingPrintsTheReplyLine();
+    void jsonResults();
+    void helpAndVersionWithoutDisplay();
+    void commandsLoadNoGuiLibrary();
+
+private:
+    void listen(std::uint16_t port, const QStringList& options = {});
+    std::unique_ptr<TestLan::HostProcess> listener;
+};
+
+void TestLanCommandLine::initTestCase() {
+    TestLan::RequireInside();
+    QVERIFY2(QFile::exists(program()), qPrintable(program()));
+}
+
+void TestLanCommandLine::cleanup() {
+    listener.reset();
+    TestLan::SetTargetIgnoresEcho(false);
+}
+
+void TestLanCommandLine::listen(std::uint16_t port, const QStringList& options) {
+    listener = std::make_unique<TestLan::HostProcess>(
+        "target", QStringLiteral("python3"),
+        QStringList{TestLan::Script("udp_listen.py"), QString::number(port)} + options);
+    QVERIFY(listener->WaitForLine(QStringLiteral("READY"), 5000));
+}
+
+void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
+    listen(9);
+    // The window's Wake Up, through the same engine and services.
+    LinuxNetworkServices system;
+    NoVendors vendors;
+    ActionController engine({system.services(), vendors, [] { return std::uint16_t(1); }});
+    engine.wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QString());
+    QCOMPARE(engine.status(), QStringLiteral("OK"));
+    QString windowLine;
+    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &windowLine));
+
+    const Run run = lanrouse({QStringLiteral("wake"), TargetMAC});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out, QStringList{QStringLiteral("OK")});
+    QTest::qWait(300);
+    const QStringList lines = listener->Lines(QStringLiteral("FROM"));
+    QCOMPARE(lines.size(), 2);
+    const QStringList window = windowLine.split(QLatin1Char(' '));
+    const QStringList command = lines.last().split(QLatin1Char(' '));
+    QCOMPARE(command.at(3), QStringLiteral("255.255.255.255"));
+    QCOMPARE(command.at(4), QStringLiteral("198"));
+    QCOMPARE(command.at(5), window.at(5));
+    QCOMPARE(command.at(5),
+             QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+}
+
+void TestLanCommandLine::wakeToTheSubnetBroadcast() {
+    // The window is refused this address; the command asks for broadcast
+    // permission because it is the broadcast address of the client's network.
+    listen(9);
+    const Run run = lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
+                              QStringLiteral("198.18.0.255")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QString line;
+    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &line));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("198.18.0.255"));
+}
+
+void TestLanCommandLine::wakeRepeatsOnAnotherPort() {
+    listen(7, {QStringLiteral("--times")});
+    const Run run = lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--port"),
+                              QStringLiteral("7"), QStringLiteral("--count"), QStringLiteral("3"),
+                              QStringLiteral("--interval"), QStringLiteral("200")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QTest::qWait(400);
+    const QStringList lines = listener->Lines(QStringLiteral("FROM"));
+    QCOMPARE(lines.size(), 3);
+    QList<double> arrivals;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        QCOMPARE(fields.at(5),
+                 QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+        arrivals << fields.last().toDouble();
+    }
+    // As the target received them; loosely, for a busy machine.
+    for (int i = 1; i < 3; ++i) {
+        const double gapMs = (arrivals.at(i) - arrivals.at(i - 1)) * 1000;
+        QVERIFY2(gapMs >= 150 && gapMs <= 400, qPrintable(QStringLiteral("gap %1 ms").arg(gapMs)));
+    }
+}
+
+void TestLanCommandLine::badInputSendsNothing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("short MAC") << QStringList{QStringLiteral("wake"),
+                                              QStringLiteral("00:1a:2b:3c:4d")}
+                               << QStringLiteral("Incorrect MAC Address");
+    QTest::newRow("unknown name") << QStringList{QStringLiteral("wake"),
+                                                 QStringLiteral("no-such-computer")}
+                                  << QStringLiteral("no-such-computer");
+    QTest::newRow("bad address") << QStringList{QStringLiteral("wake"), TargetMAC,
+                                                QStringLiteral("--ip"), QStringLiteral("198.18.0")}
+                                 << QStringLiteral("Incorrect IP Address");
+    QTest::newRow("port out of range")
+        << QStringList{QStringLiteral("wake"), TargetMAC, QStringLiteral("--port"),
+                       QStringLiteral("65536")}
+        << QStringLiteral("--port");
+    QTest::newRow("wait without an address")
+        << QStringList{QStringLiteral("wake"), TargetMAC, QStringLiteral("--wait"),
+                       QStringLiteral("5")}
+        << QStringLiteral("--ip");
+}
+
+void TestLanCommandLine::badInputSendsNothing() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    listen(9);
+    const Run run = lanrouse(arguments);
+    QVERIFY2(run.exitCode == 2, qPrintable(describe(run)));
+    QVERIFY2(run.err.join(QLatin1Char('\n')).contains(message), qPrintable(describe(run)));
+    QVERIFY(run.out.isEmpty());
+    QTest::qWait(300);
+    QVERIFY(listener->Lines(QStringLiteral("FROM")).isEmpty());
+}
+
+void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
+    // target-pc is the target's name in the test LAN's hosts file; Get MAC
+    // remembers it with its MAC and address.
+    const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
+    QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
+    listen(9);
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    auto process = start({QStringLiteral("wake"), QStringLiteral("target-pc"),
+                          QStringLiteral("--wait"), QStringLiteral("10")});
+    QTimer::singleShot(3000, [] { TestLan::SetTargetIgnoresEcho(false); });
+    const Run run = finish(*process);
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out.size(), 2);
+    QCOMPARE(run.out.first(), QStringLiteral("OK"));
+    const auto match =
+        QRegularExpression(QStringLiteral("^Up after (\\d+) s$")).match(run.out.last());
+    QVERIFY2(match.hasMatch(), qPrintable(describe(run)));
+    const int seconds = match.captured(1).toInt();
+    QVERIFY2(seconds >= 2 && seconds <= 4, qPrintable(describe(run)));
+    // The remembered MAC address, by broadcast as Wake Up sends it.
+    QString line;
+    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 1000, &line));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("255.255.255.255"));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(5),
+             QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+
+    const Run list = lanrouse({QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0, qPrintable(describe(list)));
+    QVERIFY2(list.out.filter(QRegularExpression(QStringLiteral(
+                                 "^target-pc +00-1A-2B-3C-4D-5E +198\\.18\\.0\\.2 ")))
+                     .size() == 1,
+             qPrintable(describe(list)));
+}
+
+void TestLanCommandLine::waitGivesUp() {
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    const Run run =
+        lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
+                  QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("2")});
+    QVERIFY2(run.exitCode == 3, qPrintable(describe(run)));
+    QCOMPARE(run.err, QStringList{QStringLiteral("No Reply after 2 s")});
+}
+
+void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    auto process =
+        start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
+               QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("30")});
+    QTest::qWait(1500);
+    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    const Run run = finish(*process, 5000);
+    const qint64 ended = clock.elapsed();
+    QVERIFY2(run.exitCode == 130, qPrintable(describe(run)));
+    QCOMPARE(run.err, QStringList{QStringLiteral("Action Canceled")});
+    QVERIFY2(ended < 1000, qPrintable(QStringLiteral("%1 ms").arg(ended)));
+    QTest::qWait(1500);
+    // At most the request that was on its way when the signal came.
+    QVERIFY(TestLan::EchoRequestsReceivedBy("target") <= echoesBefore + 1);
+}
+
+void TestLanCommandLine::getMacPrintsTheAddressAndVendor() {
+    const Run run = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out.size(), 1);
+    QVERIFY2(run.out.first().startsWith(QStringLiteral("00-1A-2B-3C-4D-5E  ")),
+             qPrintable(describe(run)));
+    // The vendor from the list beside the program (Debian's ieee-data).
+    QVERIFY2(run.out.first().size() > 19, qPrintable(describe(run)));
+}
+
+void TestLanCommandLine::getMacOfNobodyFailsWithTheWindowsText() {
+    // ARP goes unanswered, then the NetBIOS query: the window ends with "Time Out".
+    const Run run = lanrouse({QStringLiteral("getmac"), QStringLiteral("ghost")});
+    QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+    QCOMPARE(run.err, QStringList{QStringLiteral("Time Out")});
+    QVERIFY(run.out.isEmpty());
+
+    const Run arpOnly = lanrouse(
+        {QStringLiteral("getmac"), QStringLiteral("198.18.0.99"), QStringLiteral("--no-nbtstat")});
+    QVERIFY2(arpOnly.exitCode == 1, qPrintable(describe(arpOnly)));
+    QCOMPARE(arpOnly.err, QStringList{QStringLiteral("MAC Address not Available")});
+}
+
+void TestLanCommandLine::pingPrintsTheReplyLine() {
+    const Run run = lanrouse({QStringLiteral("ping"), QStringLiteral("target")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out.size(), 1);
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^Reply from 198\\.18\\.0\\.2: bytes=64 time=\\d+ms TTL=64$"))
+                 .match(run.out.first())
+                 .hasMatch(),
+             qPrintable(describe(run)));
+
+    const Run unknown = lanrouse({QStringLiteral("ping"), QStringLiteral("no-such-host.lan")});
+    QVERIFY2(unknown.exitCode == 1, qPrintable(describe(unknown)));
+    QCOMPARE(unknown.err, QStringList{QStringLiteral("DNS Lookup Failed")});
+}
+
+void TestLanCommandLine::jsonResults() {
+    const Run ping =
+        lanrouse({QStringLiteral("--json"), QStringLiteral("ping"), QStringLiteral("target")});
+    QVERIFY2(ping.exitCode == 0 && ping.out.size() == 1, qPrintable(describe(ping)));
+    const QJsonObject reply = QJsonDocument::fromJson(ping.out.first().toUtf8()).object();
+    QCOMPARE(reply.value(QStringLiteral("ok")).toBool(), true);
+    QCOMPARE(reply.value(QStringLiteral("address")).toString(), QStringLiteral("198.18.0.2"));
+    QVERIFY(reply.value(QStringLiteral("status")).toString().startsWith(QStringLiteral("Reply")));
+
+    const Run getMac =
+        lanrouse({QStringLiteral("getmac"), QStringLiteral("target"), QStringLiteral("--json")});
+    QVERIFY2(getMac.exitCode == 0 && getMac.out.size() == 1, qPrintable(describe(getMac)));
+    const QJsonObject found = QJsonDocument::fromJson(getMac.out.first().toUtf8()).object();
+    QCOMPARE(found.value(QStringLiteral("mac")).toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QVERIFY(!found.value(QStringLiteral("organization")).toString().isEmpty());
+}
+
+void TestLanCommandLine::helpAndVersionWithoutDisplay() {
+    const Run version = lanrouse({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringList{QStringLiteral("lanrouse 1.0.1")});
+    const Run help = lanrouse({QStringLiteral("-h")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.first().startsWith(QStringLiteral("Usage: lanrouse")));
+    const Run vendor = lanrouse({QStringLiteral("vendor"), TargetMAC});
+    QVERIFY2(vendor.exitCode == 0 && !vendor.out.isEmpty(), qPrintable(describe(vendor)));
+    const Run list = lanrouse({QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0 && !list.out.isEmpty(), qPrintable(describe(list)));
+}
+
+void TestLanCommandLine::commandsLoadNoGuiLibrary() {
+    // The dynamic loader names every library it opens, dlopen()ed ones included.
+    QProcessEnvironment environment = noDisplay();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("ping"), QStringLiteral("target")},
+          QStringList{QStringLiteral("getmac"), QStringLiteral("target")},
+          QStringList{QStringLiteral("wake"), TargetMAC}}) {
+        const Run run = lanrouse(arguments, environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+        const QString loaded = run.err.join(QLatin1Char('\n'));
+        QVERIFY(loaded.contains(QStringLiteral("libQt6Core")));
+        QVERIFY2(!loaded.contains(QStringLiteral("libQt6Gui")), qPrintable(arguments.join(' ')));
+        QVERIFY2(!loaded.contains(QStringLiteral("libQt6Widgets")),
+                 qPrintable(arguments.join(' ')));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLanCommandLine)
+#include "tst_lan_CommandLine.moc"
