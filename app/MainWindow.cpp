@@ -128,9 +128,8 @@ void MainWindow::createActions() {
         connect(option, &QAction::triggered, this, [this] { WuTestActions(); });
     }
 
-    actWuForget = makeAction(
-        this, "actWuForget", QStringLiteral("WakeUp"), QStringLiteral("&Forget Computer"),
-        QStringLiteral("Remove the Remote Computer from the List of Known Computers"));
+    actWuForget = makeAction(this, "actWuForget", QStringLiteral("WakeUp"), tr("&Forget Computer"),
+                             tr("Remove the Remote Computer from the List of Known Computers"));
     actWuForget->setEnabled(false);
 
     connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });

@@ -94,6 +94,29 @@
         <source>Action Canceled</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Up after %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Reply after %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ComputerStore</name>
+    <message>
+        <source>Damaged list of computers (%1) moved to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Damaged list of computers (%1) left unchanged: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot save the list of computers: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>File</name>
@@ -234,6 +257,18 @@
     </message>
     <message>
         <source>Loaded %1 OUI&apos;s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vendor lists: none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Forget Computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the Remote Computer from the List of Known Computers</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -441,10 +476,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; or give the program CAP_NET_RAW (setcap cap_net_raw+ep %1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Cannot set %1 on the ping socket: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -480,11 +511,38 @@
         <source>Send failed: the socket is not open</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SystemError</name>
     <message>
         <source>Error #%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TableVendorLookup</name>
+    <message>
+        <source>Multicast address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locally administered address</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VendorLists</name>
+    <message>
+        <source>Vendor lists: none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vendor lists of %1:
+MA-L %2, MA-M %3, MA-S %4, IAB %5</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -94,6 +94,29 @@
         <source>Action Canceled</source>
         <translation>Aktion abgebrochen</translation>
     </message>
+    <message>
+        <source>Up after %1 s</source>
+        <translation>Nach %1 s erreichbar</translation>
+    </message>
+    <message>
+        <source>No Reply after %1 s</source>
+        <translation>Keine Antwort nach %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>ComputerStore</name>
+    <message>
+        <source>Damaged list of computers (%1) moved to %2</source>
+        <translation>Beschädigte Rechnerliste (%1) verschoben nach %2</translation>
+    </message>
+    <message>
+        <source>Damaged list of computers (%1) left unchanged: %2</source>
+        <translation>Beschädigte Rechnerliste (%1) unverändert gelassen: %2</translation>
+    </message>
+    <message>
+        <source>Cannot save the list of computers: %1</source>
+        <translation>Die Rechnerliste kann nicht gespeichert werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>File</name>
@@ -235,6 +258,18 @@
     <message>
         <source>Loaded %1 OUI&apos;s</source>
         <translation>%1 OUIs geladen</translation>
+    </message>
+    <message>
+        <source>Vendor lists: none</source>
+        <translation>Herstellerlisten: keine</translation>
+    </message>
+    <message>
+        <source>&amp;Forget Computer</source>
+        <translation>Rechner &amp;vergessen</translation>
+    </message>
+    <message>
+        <source>Remove the Remote Computer from the List of Known Computers</source>
+        <translation>Den entfernten Rechner aus der Liste der bekannten Rechner entfernen</translation>
     </message>
 </context>
 <context>
@@ -441,10 +476,6 @@
         <translation>Der Ping-Socket kann nicht geöffnet werden (%1): %2</translation>
     </message>
     <message>
-        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; or give the program CAP_NET_RAW (setcap cap_net_raw+ep %1)</source>
-        <translation>Ping nicht erlaubt: als root Ping-Sockets mit sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; erlauben oder dem Programm CAP_NET_RAW geben (setcap cap_net_raw+ep %1)</translation>
-    </message>
-    <message>
         <source>Cannot set %1 on the ping socket: %2</source>
         <translation>%1 kann am Ping-Socket nicht gesetzt werden: %2</translation>
     </message>
@@ -480,12 +511,40 @@
         <source>Send failed: the socket is not open</source>
         <translation>Senden fehlgeschlagen: der Socket ist nicht offen</translation>
     </message>
+    <message>
+        <source>Ping not Permitted: as root, allow ping sockets with sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot;</source>
+        <translation>Ping nicht erlaubt: als root Ping-Sockets mit sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; erlauben</translation>
+    </message>
 </context>
 <context>
     <name>SystemError</name>
     <message>
         <source>Error #%1</source>
         <translation>Fehler #%1</translation>
+    </message>
+</context>
+<context>
+    <name>TableVendorLookup</name>
+    <message>
+        <source>Multicast address</source>
+        <translation>Multicast-Adresse</translation>
+    </message>
+    <message>
+        <source>Locally administered address</source>
+        <translation>Lokal verwaltete Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>VendorLists</name>
+    <message>
+        <source>Vendor lists: none</source>
+        <translation>Herstellerlisten: keine</translation>
+    </message>
+    <message>
+        <source>Vendor lists of %1:
+MA-L %2, MA-M %3, MA-S %4, IAB %5</source>
+        <translation>Herstellerlisten vom %1:
+MA-L %2, MA-M %3, MA-S %4, IAB %5</translation>
     </message>
 </context>
 </TS>

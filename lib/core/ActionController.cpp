@@ -421,8 +421,7 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
     if (m_step == Step::UpCheck) {
         // A failed check waits for the next one.
         if (outcome.replied)
-            finishWith(QStringLiteral("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000),
-                       true);
+            finishWith(tr("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000), true);
         return;
     }
     if (m_step != Step::Echo)
@@ -444,7 +443,7 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
 // --- Waiting until a computer answers ------------------------------------
 
 void ActionController::startUpChecks() {
-    showStatus(QStringLiteral("Pinging..."));
+    showStatus(tr("Pinging..."));
     m_step = Step::UpCheck;
     m_upClock.start();
     m_upChecksSent = 0;
@@ -457,7 +456,7 @@ void ActionController::sendUpCheck() {
     if (m_step != Step::UpCheck)
         return;
     if (m_upChecksSent == m_upWaitSeconds) {
-        finishWith(QStringLiteral("No Reply after %1 s").arg(m_upWaitSeconds));
+        finishWith(tr("No Reply after %1 s").arg(m_upWaitSeconds));
         return;
     }
     ++m_upChecksSent;

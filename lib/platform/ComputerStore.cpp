@@ -4,6 +4,7 @@
 #include "platform/EthersFile.h"
 #include "platform/RegistryIniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,12 +122,15 @@ void ComputerStore::moveAside(const QString& reason) const {
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = stem + QLatin1Char('-') + QString::number(n);
     if (QFile::rename(m_path, target)) {
-        m_notice = QStringLiteral("Damaged list of computers (%1) moved to %2").arg(reason, target);
+        m_notice = QCoreApplication::translate("ComputerStore",
+                                               "Damaged list of computers (%1) moved to %2")
+                       .arg(reason, target);
         m_stamp = stampOfFile();
     } else {
         m_readOnly = true;
-        m_notice =
-            QStringLiteral("Damaged list of computers (%1) left unchanged: %2").arg(reason, m_path);
+        m_notice = QCoreApplication::translate("ComputerStore",
+                                               "Damaged list of computers (%1) left unchanged: %2")
+                       .arg(reason, m_path);
     }
 }
 
@@ -209,7 +213,9 @@ bool ComputerStore::save(const Change& change) {
                        file.write(ComputerListFile::write(list)) >= 0 && file.commit();
     m_stamp = stampOfFile();
     if (!saved)
-        m_notice = QStringLiteral("Cannot save the list of computers: %1").arg(m_path);
+        m_notice =
+            QCoreApplication::translate("ComputerStore", "Cannot save the list of computers: %1")
+                .arg(m_path);
     return saved;
 }
 

@@ -2,14 +2,19 @@
 
 #include "core/OctetText.h"
 
+#include <QCoreApplication>
+
 std::optional<Vendor> TableVendorLookup::find(const TMACAddress& mac) const {
     if (const TOUIData* vendor = m_table.FindMAC(mac))
         return Vendor{OctetsToText(vendor->Organization), OctetsToText(vendor->Address)};
     // The two lowest bits of the first octet: I/G (group) and U/L (local).
     const std::uint8_t first = mac[5];
     if (first & 0x01)
-        return Vendor{QStringLiteral("Multicast address"), QString()};
+        return Vendor{QCoreApplication::translate("TableVendorLookup", "Multicast address"),
+                      QString()};
     if (first & 0x02)
-        return Vendor{QStringLiteral("Locally administered address"), QString()};
+        return Vendor{
+            QCoreApplication::translate("TableVendorLookup", "Locally administered address"),
+            QString()};
     return std::nullopt;
 }

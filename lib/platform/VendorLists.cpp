@@ -54,8 +54,9 @@ QString FindVendorFolder(const QStringList& folders) {
 
 QString VendorLists::Summary() const {
     if (!Date.isValid())
-        return QStringLiteral("Vendor lists: none");
-    return QStringLiteral("Vendor lists of %1:\nMA-L %2, MA-M %3, MA-S %4, IAB %5")
+        return QCoreApplication::translate("VendorLists", "Vendor lists: none");
+    return QCoreApplication::translate("VendorLists",
+                                       "Vendor lists of %1:\nMA-L %2, MA-M %3, MA-S %4, IAB %5")
         .arg(Date.toString(Qt::ISODate))
         .arg(Counts[int(VendorRegistry::MaL)])
         .arg(Counts[int(VendorRegistry::MaM)])
