@@ -1,5 +1,7 @@
 #include "app/NameComboBox.h"
 
+#include "app/OpaqueLineEdit.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,6 +32,8 @@ protected:
 
 NameComboBox::NameComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    // The text cursor's blink repaints the field alone, as in the other fields.
+    setLineEdit(new OpaqueLineEdit(this));
     // The list is the program's; Enter runs a command, it adds no entry.
     setInsertPolicy(QComboBox::NoInsert);
     // Long names in the list must not widen the window.

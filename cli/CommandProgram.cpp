@@ -16,6 +16,29 @@
 
 namespace {
 
+// The vendor lists, read at the first lookup: only a command that shows a
+// vendor pays for them.
+class VendorListsOnDemand : public VendorLookup {
+public:
+    // The failure of reading the lists; empty when they were read.
+    QString load() const {
+        if (!m_loaded) {
+            LoadVendorLists(m_lists, StandardVendorFolders());
+            m_loaded = true;
+        }
+        return m_lists.Failure;
+    }
+    std::optional<Vendor> find(const TMACAddress& mac) const override {
+        load();
+        return m_lookup.find(mac);
+    }
+
+private:
+    mutable VendorLists m_lists;
+    mutable bool m_loaded = false;
+    TableVendorLookup m_lookup{m_lists.Table};
+};
+
 void printLine(std::FILE* stream, const QString& line) {
     const QByteArray text = line.toLocal8Bit() + '\n';
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
@@ -46,19 +69,13 @@ int RunCommandProgram(int argc, char** argv) {
     }
 
     LinuxNetworkServices system;
-    // Read only when a command shows a vendor.
-    VendorLists vendorLists;
-    const TableVendorLookup vendors(vendorLists.Table);
+    const VendorListsOnDemand vendors;
     ActionController engine(ActionController::Services{
         system.services(), vendors,
         [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
     const std::unique_ptr<ComputerStore> computers = OpenComputerStore();
     CommandRunner runner(
-        CommandRunner::Services{engine, *computers, vendors,
-                                [&vendorLists] {
-                                    LoadVendorLists(vendorLists, StandardVendorFolders());
-                                    return vendorLists.Failure;
-                                },
+        CommandRunner::Services{engine, *computers, vendors, [&vendors] { return vendors.load(); },
                                 [](const QString& line) { printLine(stdout, line); },
                                 [](const QString& line) { printLine(stderr, line); }});
 

@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks the desktop layout.
-#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DLIBDIR= -DMANDIR= -DVALIDATE= -DAPP_ID=
+#   -DBUILD_DIR= -DPREFIX= -DBINDIR= -DDATADIR= -DMODULEDIR= -DMANDIR= -DVALIDATE= -DAPP_ID=
 #   -DAPPSTREAMCLI= -DMAN=
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,7 +14,7 @@ set(program ${PREFIX}/${BINDIR}/lanrouse)
 set(entry ${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop)
 set(metainfo ${PREFIX}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml)
 set(svg ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/lanrouse.svg)
-set(window ${PREFIX}/${LIBDIR}/lanrouse/lanrouse_window.so)
+set(window ${PREFIX}/${MODULEDIR}/lanrouse_window.so)
 set(manual ${PREFIX}/${MANDIR}/man1/lanrouse.1.gz)
 set(completion ${PREFIX}/${DATADIR}/bash-completion/completions/lanrouse)
 set(docs ${PREFIX}/${DATADIR}/doc/lanrouse)

@@ -1,5 +1,5 @@
 # Builds the Debian package with CPack and checks its fields and contents.
-#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DLINTIAN= -DAPP_ID= -DLIBDIR=
+#   -DBUILD_DIR= -DWORK_DIR= -DCPACK= -DDPKG_DEB= -DLINTIAN= -DAPP_ID= -DMODULEDIR=
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DPKG_DEB)
@@ -38,7 +38,7 @@ set(expected ./usr/bin/lanrouse ./usr/share/applications/${APP_ID}.desktop
              ./usr/share/icons/hicolor/16x16/apps/lanrouse.png
              ./usr/share/lanrouse/translations/lanrouse_de.qm
              ./usr/share/doc/lanrouse/copyright ./usr/share/doc/lanrouse/changelog.gz
-             ./usr/${LIBDIR}/lanrouse/lanrouse_window.so ./usr/share/man/man1/lanrouse.1.gz
+             ./usr/${MODULEDIR}/lanrouse_window.so ./usr/share/man/man1/lanrouse.1.gz
              ./usr/share/bash-completion/completions/lanrouse)
 foreach(path ${expected})
     string(FIND "${listing}" " ${path}\n" at)

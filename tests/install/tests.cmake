@@ -14,7 +14,7 @@ add_test(NAME install_layout
                  -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-layout
                  -DBINDIR=${CMAKE_INSTALL_BINDIR}
                  -DDATADIR=${CMAKE_INSTALL_DATADIR}
-                 -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DMODULEDIR=${LANROUSE_WINDOW_MODULE_DIR}
                  -DMANDIR=${CMAKE_INSTALL_MANDIR}
                  -DVALIDATE=${LANROUSE_DESKTOP_FILE_VALIDATE}
                  -DAPPSTREAMCLI=${LANROUSE_APPSTREAMCLI}
@@ -31,6 +31,6 @@ add_test(NAME install_debian_package
                  -DDPKG_DEB=${LANROUSE_DPKG_DEB}
                  -DLINTIAN=${LANROUSE_LINTIAN}
                  -DAPP_ID=${LANROUSE_APP_ID}
-                 -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DMODULEDIR=${LANROUSE_WINDOW_MODULE_DIR}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set_tests_properties(install_debian_package PROPERTIES LABELS install RESOURCE_LOCK lanrouse_install)
