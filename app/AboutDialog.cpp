@@ -11,7 +11,7 @@
 
 namespace {
 
-// Client size of the design at 96 dpi.
+// Client size of the box as laid out at 96 dpi.
 constexpr int DesignWidth = 292;
 constexpr int DesignHeight = 150;
 
@@ -70,7 +70,7 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &AboutDialog::btnOKClick);
 
-    // The design's places, grown where this system's fonts need more room.
+    // The places as laid out, grown where this system's fonts need more room.
     int width = DesignWidth;
     for (const QLabel* label : {labName, labOS, labVersion})
         width = std::max(width, label->geometry().right() + 1 + 16 + 8);

@@ -211,7 +211,7 @@ void MainWindow::createControls() {
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(7);
     for (QPushButton* button : {btnWuWakeUp, btnWuGetMAC, btnWuPing, btnWuStop}) {
-        // The design's width, or the caption's where it needs more.
+        // The laid-out width, or the caption's where it needs more.
         button->setMinimumWidth(std::max(75, button->sizeHint().width()));
         buttons->addWidget(button);
     }
@@ -270,7 +270,7 @@ void MainWindow::createMenu() {
     help->addAction(actAbout);
     menuBar()->setObjectName(QStringLiteral("mnuMain"));
 
-    // The window can only be widened; the design size is the smallest,
+    // The window can only be widened; the laid-out size is the smallest,
     // unless the fonts in use need more room.
     const QSize hint = sizeHint();
     const int height = std::max(DesignHeight, hint.height());

@@ -284,7 +284,7 @@ void TestHostileFiles::settings_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("useARP");
     QTest::addColumn<bool>("useNBTStat");
-    // The width expected: -1 the designed width, -2 the minimum width, -3
+    // The width expected: -1 the laid-out width, -2 the minimum width, -3
     // the screen's width.
     QTest::addColumn<int>("width");
 

@@ -406,7 +406,7 @@ def scenario_session():
     check(not wake.new_lines(), "no stray wake-up datagrams")
 
 
-# The design's tab order; Stop is disabled while idle, so it is skipped then.
+# The window's tab order; Stop is disabled while idle, so it is skipped then.
 NAME_FIELD = ("combo-box", "Name:")
 TAB_ORDER = [
     NAME_FIELD, ("text", "IP:"), ("text", "MAC:"), ("text", "Org.:"),
@@ -461,7 +461,7 @@ def scenario_keyboard():
         check(labelled == [[name, "Remote"] for name in names],
               f"each edit box is labelled by its label and its group ({labelled})")
 
-        # Tab order while idle: every enabled control in the design's order.
+        # Tab order while idle: every enabled control in the window's order.
         window.key("alt+n")
         wait_for("Alt+N to focus the name", lambda: window.focused_name() == NAME_FIELD)
         idle_order = [entry for entry in TAB_ORDER if entry != ("push-button", "Stop")]
