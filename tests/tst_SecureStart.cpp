@@ -60,8 +60,8 @@ private:
 
 void TestSecureStart::forgetsEveryCodeChoosingVariable() {
     for (const char* name : CodeChoosingVariables())
-        ::setenv(name, "/home/someone/code", 1);
-    ::setenv("LANROUSE_TEST_KEPT", "kept", 1);
+        qputenv(name, "/home/someone/code");
+    qputenv("LANROUSE_TEST_KEPT", "kept");
     int argc = 1;
     char program[] = "lanrouse";
     char* argv[] = {program, nullptr};
@@ -111,7 +111,7 @@ void TestSecureStart::forgetsQtOptionsThatNameCode() {
 }
 
 void TestSecureStart::unprivilegedStartKeepsEverything() {
-    ::setenv("QT_PLUGIN_PATH", "/home/someone/plugins", 1);
+    qputenv("QT_PLUGIN_PATH", "/home/someone/plugins");
     char program[] = "lanrouse";
     char style[] = "-style";
     char name[] = "fusion";
@@ -120,7 +120,7 @@ void TestSecureStart::unprivilegedStartKeepsEverything() {
     ForgetUserChosenCodeIfPrivileged(argc, argv);
     QCOMPARE(argc, 3);
     QCOMPARE(qgetenv("QT_PLUGIN_PATH"), QByteArray("/home/someone/plugins"));
-    ::unsetenv("QT_PLUGIN_PATH");
+    qunsetenv("QT_PLUGIN_PATH");
 }
 
 QString TestSecureStart::startAndClose(const QString& program, const QString& display,

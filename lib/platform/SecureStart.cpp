@@ -1,5 +1,7 @@
 #include "platform/SecureStart.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -42,8 +44,10 @@ std::span<const char* const> CodeChoosingVariables() {
 }
 
 void ForgetUserChosenCode(int& argc, char** argv) {
+    // Through Qt's lock on the environment, so no thread of Qt's reads it
+    // while it changes.
     for (const char* name : Variables)
-        ::unsetenv(name);
+        qunsetenv(name);
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         bool valueFollows = false;
