@@ -46,7 +46,11 @@ QDateTime parseUsed(QStringView text) {
     QDateTime used = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
     if (!used.isValid())
         return {};
-    return used.toUTC();
+    // Whole seconds, as the file is written: a fraction would not read back.
+    used = used.toUTC();
+    const QTime time = used.time();
+    used.setTime(QTime(time.hour(), time.minute(), time.second()));
+    return used;
 }
 
 ComputerListFile::Parsed damaged(const QString& error, int line = 0) {
