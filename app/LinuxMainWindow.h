@@ -28,4 +28,8 @@ public:
     // Reads the vendor lists from these folders instead of the standard ones.
     explicit LinuxMainWindow(const QStringList& vendorFolders, QWidget* parent = nullptr)
         : MainWindow(services(), vendorFolders, parent, &computers) {}
+    // Takes the vendor lists from a loader already under way.
+    explicit LinuxMainWindow(std::unique_ptr<VendorListLoader> vendorLoader,
+                             QWidget* parent = nullptr)
+        : MainWindow(services(), std::move(vendorLoader), parent, &computers) {}
 };

@@ -23,6 +23,7 @@
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -67,9 +68,13 @@ MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownCo
 
 MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
                        QWidget* parent, KnownComputers* computers)
-    : QMainWindow(parent), m_vendorFolders(vendorFolders),
-      // The vendor lists are read while the window is built and shown.
-      m_vendorLoader(std::make_unique<VendorListLoader>(vendorFolders)),
+    // The vendor lists are read while the window is built and shown.
+    : MainWindow(services, std::make_unique<VendorListLoader>(vendorFolders), parent, computers) {}
+
+MainWindow::MainWindow(const NetworkServices& services,
+                       std::unique_ptr<VendorListLoader> vendorLoader, QWidget* parent,
+                       KnownComputers* computers)
+    : QMainWindow(parent), m_vendorLoader(std::move(vendorLoader)),
       m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));

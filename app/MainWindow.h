@@ -41,6 +41,10 @@ public:
     // an oui.txt (by default StandardVendorFolders()).
     MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
                QWidget* parent = nullptr, KnownComputers* computers = nullptr);
+    // Takes the lists from a loader already under way (started before the
+    // application object, so that they are read while Qt starts up).
+    MainWindow(const NetworkServices& services, std::unique_ptr<VendorListLoader> vendorLoader,
+               QWidget* parent = nullptr, KnownComputers* computers = nullptr);
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
@@ -124,7 +128,6 @@ private:
     // Forget is for a remembered computer in the Name field.
     void updateForget();
 
-    QStringList m_vendorFolders;
     std::unique_ptr<VendorListLoader> m_vendorLoader;
     TOUITable m_vendorTable;
     bool m_vendorsLoaded = false;

@@ -36,7 +36,7 @@ void MainWindow::takeLoadedVendors() {
 }
 
 QString MainWindow::vendorFileName() const {
-    return FindVendorFolder(m_vendorFolders) + QStringLiteral("/oui.txt");
+    return FindVendorFolder(m_vendorLoader->folders()) + QStringLiteral("/oui.txt");
 }
 
 QString MainWindow::vendorListsSummary() const {

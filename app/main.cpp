@@ -1,13 +1,20 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
 #include "app/Translations.h"
+#include "platform/VendorListLoader.h"
+
+#include <memory>
+#include <utility>
 
 // The window's entry: the lanrouse program (cli/main.cpp) loads this module
 // and calls it when it is started without a command.
 extern "C" __attribute__((visibility("default"))) int lanrouseWindowMain(int argc, char** argv) {
+    // The vendor lists are read from the first moment, while Qt starts up
+    // and the window is built.
+    auto vendorLoader = std::make_unique<VendorListLoader>(StandardVendorFolders());
     Application application(argc, argv);
     InstallTranslations(application);
-    LinuxMainWindow frmMain;
+    LinuxMainWindow frmMain(std::move(vendorLoader));
     frmMain.show();
     return Application::exec();
 }

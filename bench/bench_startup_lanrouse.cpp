@@ -8,6 +8,8 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
 
+#include "platform/VendorListLoader.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -15,6 +17,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -58,10 +62,11 @@ private:
 int main(int argc, char** argv) {
     Mark("MAIN");
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
+    auto vendorLoader = std::make_unique<VendorListLoader>(StandardVendorFolders());
     Application application(argc, argv);
     Mark("APPLICATION");
 
-    LinuxMainWindow frmMain;
+    LinuxMainWindow frmMain(std::move(vendorLoader));
     Mark("CREATED");
     TPaintWatch watch(frmMain, stay);
     frmMain.show();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/resource.h>
@@ -53,6 +54,16 @@ std::uint32_t GetPriorityClass() {
     if (nice == -1 && errno != 0)
         return pcNormal;
     return NiceToPriorityClass(nice);
+}
+
+void LowerCallingThreadPriority() {
+    errno = 0; // -1 is also a nice value
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (nice == -1 && errno != 0)
+        return;
+    // Raising the nice value needs no privilege; where it fails the thread
+    // simply keeps its priority.
+    setpriority(PRIO_PROCESS, 0, std::min(nice + 10, 19));
 }
 
 bool SetPriorityClass(std::uint32_t priorityClass) {

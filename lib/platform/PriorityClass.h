@@ -20,6 +20,10 @@ std::uint32_t NiceToPriorityClass(int nice);
 
 // The class of the calling thread's current nice value.
 std::uint32_t GetPriorityClass();
+// Lowers the calling thread's priority by the step from normal to below
+// normal (nice +10), so that work done in the background gives way to the
+// window's thread. Linux keeps a nice value for each thread.
+void LowerCallingThreadPriority();
 // Sets every thread of the process to the class's nice value. False, with
 // the priority unchanged, for an unknown class or one the system refuses
 // (a higher priority needs the privilege to raise it).

@@ -1,19 +1,28 @@
 #include "platform/VendorListLoader.h"
 
+#include "platform/PriorityClass.h"
+
 #include <QThread>
 
 VendorListLoader::VendorListLoader(const QStringList& folders, QObject* parent)
-    : QObject(parent),
-      m_thread(QThread::create([this, folders] { LoadVendorLists(m_lists, folders); })) {
-    // The thread's own signal, queued to this object's thread.
-    connect(m_thread.get(), &QThread::finished, this, &VendorListLoader::finished);
+    : QObject(parent), m_folders(folders), m_thread(QThread::create([this] {
+          // The window is built and shown meanwhile, and comes first.
+          LowerCallingThreadPriority();
+          LoadVendorLists(m_lists, m_folders);
+          // Told on this object's thread, as soon as the lists are read: the
+          // flag and the signal change together there, so whoever asks
+          // isFinished() and then connects to finished() misses neither.
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                  m_finished = true;
+                  emit finished();
+              },
+              Qt::QueuedConnection);
+      })) {
     m_thread->start();
 }
 
 VendorListLoader::~VendorListLoader() {
     m_thread->wait();
-}
-
-bool VendorListLoader::isFinished() const {
-    return m_thread->isFinished();
 }

@@ -14,20 +14,25 @@ class QThread;
 class VendorListLoader : public QObject {
     Q_OBJECT
 public:
-    // Starts reading at once.
+    // Starts reading at once, on a thread of lower priority; it may be made
+    // before the application object.
     explicit VendorListLoader(const QStringList& folders, QObject* parent = nullptr);
     // Waits for the reading to end.
     ~VendorListLoader() override;
 
-    bool isFinished() const;
+    // Once the lists are read, from the event that also emits finished().
+    bool isFinished() const { return m_finished; }
+    const QStringList& folders() const { return m_folders; }
     // What was read; only once finished.
     VendorLists& lists() { return m_lists; }
 
 signals:
-    // In the loader's own thread, once the lists are read.
+    // On the thread that made the loader, once the lists are read.
     void finished();
 
 private:
+    QStringList m_folders;
     VendorLists m_lists;
+    bool m_finished = false;
     std::unique_ptr<QThread> m_thread;
 };

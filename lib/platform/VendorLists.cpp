@@ -41,7 +41,11 @@ QDate ListsDate(const QString& folder) {
 } // namespace
 
 QStringList StandardVendorFolders() {
-    return {QCoreApplication::applicationDirPath(), QStringLiteral("/var/lib/ieee-data"),
+    // The program's folder as the kernel names it, which
+    // QCoreApplication::applicationDirPath() also reads but only once the
+    // application object exists: the window starts reading before that.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return {QFileInfo(program).path(), QStringLiteral("/var/lib/ieee-data"),
             QStringLiteral("/usr/share/ieee-data")};
 }
 

@@ -17,7 +17,7 @@ inline constexpr int VendorRegistryCount = 4;
 
 // The folders searched, in order: the program's own (a build tree or a
 // portable copy), then where update-ieee-data keeps fresh lists, then the
-// copy the ieee-data package ships.
+// copy the ieee-data package ships. Usable before the application object.
 QStringList StandardVendorFolders();
 
 // The first folder holding an oui.txt; the first folder when none does (its
