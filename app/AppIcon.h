@@ -3,5 +3,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 
-QIcon AppIcon();
+// The icon's images, one for each size; plain images, so any thread may
+// read them.
+QList<QImage> ReadAppIconImages();
+QIcon AppIcon(const QList<QImage>& images = ReadAppIconImages());

@@ -1,12 +1,28 @@
 #include "app/Application.h"
 
 #include "app/AppIcon.h"
+#include "platform/PriorityClass.h"
 
+#include <QImage>
 #include <QImageReader>
+#include <QList>
 #include <QMessageBox>
 
 #include <exception>
 #include <system_error>
+#include <utility>
+
+namespace {
+
+// The program's icon, read on a worker thread for the windows to take.
+class ProgramIconEvent : public QEvent {
+public:
+    static constexpr Type Kind = Type(User + 1);
+    explicit ProgramIconEvent(QList<QImage> images) : QEvent(Kind), Images(std::move(images)) {}
+    QList<QImage> Images;
+};
+
+} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lanrouse"));
@@ -14,29 +30,40 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The desktop entry's id: Wayland compositors and task bars match the
     // window to its entry and icon by it.
     setDesktopFileName(QStringLiteral(LANROUSE_APP_ID));
-    setWindowIcon(AppIcon());
     // A logout, kill or Ctrl+C closes the windows as Exit does, so the
     // settings are saved as usual.
     connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });
 
     // Qt reads its own icons (the menu bar's extension button) asking every
     // image format plugin first: loading the plugins here, on a worker
-    // thread, takes them off the window's way.
-    // Without a thread to spare, the window loads them itself.
+    // thread, takes them off the window's way. The same thread then reads
+    // the program's icon, which the windows take once it is there. Without
+    // a thread to spare, both are read on this one.
     try {
-        FImagePluginWarmUp = std::thread([] {
+        FImageWarmUp = std::thread([this] {
             QImageReader reader(QStringLiteral(":/icons/lanrouse-32.png"));
             reader.canRead();
+            // The icon can come after the window's first paint: read at a
+            // lower priority, and taken after the events already waiting.
+            LowerCallingThreadPriority();
+            QCoreApplication::postEvent(this, new ProgramIconEvent(ReadAppIconImages()),
+                                        Qt::LowEventPriority);
         });
     } catch (const std::system_error&) {
+        setWindowIcon(AppIcon());
     }
     // The window's first text needs the font configuration.
     WaitForFontConfig();
 }
 
 Application::~Application() {
-    if (FImagePluginWarmUp.joinable())
-        FImagePluginWarmUp.join();
+    if (FImageWarmUp.joinable())
+        FImageWarmUp.join();
+}
+
+void Application::customEvent(QEvent* event) {
+    if (event->type() == ProgramIconEvent::Kind)
+        setWindowIcon(AppIcon(static_cast<ProgramIconEvent*>(event)->Images));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

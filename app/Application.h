@@ -6,7 +6,6 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
-#include <QPixmap>
 
 #include <thread>
 
@@ -20,7 +19,10 @@ public:
     // The default error report: a message box with the error's text.
     static void ShowException(const QString& message);
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
     TTerminationSignals FTerminationSignals;
-    std::thread FImagePluginWarmUp;
+    std::thread FImageWarmUp;
 };
