@@ -749,8 +749,8 @@ void TBench::StartUp() {
 
 void TBench::Idle() {
     const QString dir = QCoreApplication::applicationDirPath();
-    const auto idleMs = [this](const QString& program, const QString& ready) {
-        TChild child({program, QStringLiteral("--stay")});
+    const auto idleMs = [this](const QStringList& command, const QString& ready) {
+        TChild child(command + QStringList{QStringLiteral("--stay")});
         if (!child.WaitForLine(ready, 20000))
             return std::nan("");
         // Let the first paints and settling timers pass before measuring.
@@ -762,12 +762,15 @@ void TBench::Idle() {
         child.Finish();
         return double(after - before) / 1e6;
     };
-    std::vector<double> ours, floor;
+    std::vector<double> ours, floor, field;
     for (int run = 0; run < 3; ++run) {
         ours.push_back(
-            idleMs(dir + QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("LOADED ")));
+            idleMs({dir + QStringLiteral("/bench_startup_lanrouse")}, QStringLiteral("LOADED ")));
         floor.push_back(
-            idleMs(dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("PAINTED ")));
+            idleMs({dir + QStringLiteral("/bench_startup_minimal")}, QStringLiteral("PAINTED ")));
+        field.push_back(
+            idleMs({dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("--field")},
+                   QStringLiteral("PAINTED ")));
     }
     // The goal is for 10 s; a shorter run is held to its share.
     const double oursMs = Median(ours);
@@ -779,6 +782,11 @@ void TBench::Idle() {
         QStringLiteral("%1 ms").arg(oursMs, 0, 'f', 3),
         QStringLiteral("at most %1 ms").arg(goalMs, 0, 'f', 1),
         oursMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
+    const double fieldMs = Median(field);
+    row(QStringLiteral("  Idle: the same vs the minimal window holding one QLineEdit with the "
+                       "focus (Qt's own blinking text cursor, nothing else)"),
+        Milliseconds(oursMs), Milliseconds(fieldMs), Ratio(oursMs, fieldMs),
+        QStringLiteral("(for information)"), QStringLiteral(""));
 }
 
 void TBench::WakeUp() {
@@ -845,14 +853,17 @@ void TBench::WakeUp() {
 }
 
 // `lanrouse wake MAC` as a script runs it, spawn to exit, against the peers
-// sending the same; the three alternate run by run.
+// sending the same, and the floor of any Qt program's command; the four
+// alternate run by run.
 void TBench::CommandLineWake() {
     const QString lanrouse =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse");
-    const QList<QStringList> commands{{lanrouse, QStringLiteral("wake"), TargetMACColons},
-                                      {QStringLiteral("wakeonlan"), TargetMACColons},
-                                      {QStringLiteral("etherwake"), QStringLiteral("-i"),
-                                       QStringLiteral("eth0"), TargetMACColons}};
+    const QList<QStringList> commands{
+        {lanrouse, QStringLiteral("wake"), TargetMACColons},
+        {QStringLiteral("wakeonlan"), TargetMACColons},
+        {QStringLiteral("etherwake"), QStringLiteral("-i"), QStringLiteral("eth0"),
+         TargetMACColons},
+        {QCoreApplication::applicationDirPath() + QStringLiteral("/bench_qtcore_floor")}};
     std::vector<std::vector<double>> times(commands.size());
     int failed = 0;
     // The first round only warms the file cache.
@@ -877,6 +888,15 @@ void TBench::CommandLineWake() {
         Milliseconds(ours), Milliseconds(etherwake), Ratio(ours, etherwake),
         QStringLiteral("ratio <= 1.5"),
         ours <= 1.5 * etherwake ? QStringLiteral("yes") : QStringLiteral("NO"));
+    const double qtCore = Median(times[3]);
+    row(QStringLiteral("  Command line: `lanrouse wake MAC` vs a program that only loads Qt Core, "
+                       "makes its application object and exits (spawn to exit)"),
+        Milliseconds(ours), Milliseconds(qtCore), Ratio(ours, qtCore),
+        QStringLiteral("(for information)"), QStringLiteral(""));
+    note(QStringLiteral("The floor of a command of any Qt program (Qt Core loaded, its application "
+                        "object made, nothing sent): %1, %2 of `etherwake` and %3 of `wakeonlan` "
+                        "in this run.")
+             .arg(Milliseconds(qtCore), Ratio(qtCore, etherwake), Ratio(qtCore, wakeonlan)));
     if (failed > 0)
         note(QStringLiteral("Command line: %1 runs did not exit with 0.").arg(failed));
 }

@@ -1,12 +1,14 @@
 // The floor for start-up: a minimal Qt Widgets window of the same build,
 // which prints the monotonic clock at its first paint and exits.
-//   bench_startup_minimal [--stay] [--text]
+//   bench_startup_minimal [--stay] [--text] [--field]
 // With --stay the window stays open, idle, until SIGTERM. With --text its
 // first paint draws one line of text, which a blank window never needs the
-// font system for.
+// font system for. With --field it holds one line edit with the focus, whose
+// text cursor blinks: the floor for an idle window with the focus in a field.
 #include "BenchClock.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -47,15 +49,22 @@ int main(int argc, char** argv) {
     Mark("MAIN");
     bool stay = false;
     bool text = false;
+    bool field = false;
     for (int index = 1; index < argc; ++index) {
         stay = stay || std::strcmp(argv[index], "--stay") == 0;
         text = text || std::strcmp(argv[index], "--text") == 0;
+        field = field || std::strcmp(argv[index], "--field") == 0;
     }
     QApplication application(argc, argv);
     Mark("APPLICATION");
     TMinimalWindow window(stay, text);
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(367, 270);
+    if (field) {
+        auto* edit = new QLineEdit(&window);
+        edit->setGeometry(60, 20, 200, edit->sizeHint().height());
+        edit->setFocus();
+    }
     Mark("CREATED");
     window.show();
     Mark("SHOWN");
