@@ -31,8 +31,9 @@ protected:
 } // namespace
 
 NameComboBox::NameComboBox(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
-    // The text cursor's blink repaints the field alone, as in the other fields.
+    // Editable with this line edit from the start (setEditable would first
+    // make a line edit of its own): the text cursor's blink repaints the
+    // field alone, as in the other fields.
     setLineEdit(new OpaqueLineEdit(this));
     // The list is the program's; Enter runs a command, it adds no entry.
     setInsertPolicy(QComboBox::NoInsert);
