@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <cerrno>
 #include <sys/resource.h>
@@ -51,6 +53,7 @@ private slots:
     void damagedFileGivesDefaultsAndCleanSave();
     void unusableStoreNeverFailsOutward();
     void sectionsAreErasedBeforeSaving();
+    void backgroundThreadKeepsItsLowerPriority();
     // These may lower the process's priority for good: keep them last.
     void priorityAfterOtherKindNotApplied();
     void priorityClassRoundTrip_data();
@@ -400,6 +403,32 @@ void TestSettings::priorityClassRoundTrip() {
         QVERIFY(PriorityClassToNice(each, value));
         QCOMPARE(NiceToPriorityClass(value), each);
     }
+}
+
+// A window applying the priority it already runs at leaves the threads that
+// work in the background (the vendor lists' reading) at their lower one.
+void TestSettings::backgroundThreadKeepsItsLowerPriority() {
+    const int nice = CurrentNice();
+    if (nice > 9)
+        QSKIP("this test runs at nice 10 or more already");
+    writeSettings("[Settings]\nPriority=" + QByteArray::number(NiceToPriorityClass(nice)) + "\n");
+    std::promise<void> lowered;
+    std::promise<void> windowMade;
+    int backgroundNice = 0;
+    std::thread background([&] {
+        LowerCallingThreadPriority();
+        lowered.set_value();
+        windowMade.get_future().wait();
+        backgroundNice = CurrentNice();
+    });
+    lowered.get_future().wait();
+    {
+        LinuxMainWindow window;
+        windowMade.set_value();
+        background.join();
+    }
+    QCOMPARE(backgroundNice, nice + 10);
+    QCOMPARE(CurrentNice(), nice);
 }
 
 void TestSettings::refusedPriorityLeavesItUnchanged() {

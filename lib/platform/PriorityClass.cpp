@@ -70,6 +70,11 @@ bool SetPriorityClass(std::uint32_t priorityClass) {
     int nice = 0;
     if (!PriorityClassToNice(priorityClass, nice))
         return false;
+    // Already there: the threads that lowered their own priority for work
+    // in the background keep it.
+    errno = 0;
+    if (getpriority(PRIO_PROCESS, 0) == nice && errno == 0)
+        return true;
     // On Linux the nice value belongs to each thread: set the calling one
     // first, and only when the system allows it the others.
     if (setpriority(PRIO_PROCESS, 0, nice) != 0)

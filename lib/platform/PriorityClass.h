@@ -24,7 +24,8 @@ std::uint32_t GetPriorityClass();
 // normal (nice +10), so that work done in the background gives way to the
 // window's thread. Linux keeps a nice value for each thread.
 void LowerCallingThreadPriority();
-// Sets every thread of the process to the class's nice value. False, with
-// the priority unchanged, for an unknown class or one the system refuses
-// (a higher priority needs the privilege to raise it).
+// Sets every thread of the process to the class's nice value; nothing
+// changes when the calling thread has it already. False, with the priority
+// unchanged, for an unknown class or one the system refuses (a higher
+// priority needs the privilege to raise it).
 bool SetPriorityClass(std::uint32_t priorityClass);
