@@ -12,9 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -57,6 +61,7 @@ private slots:
     void firstFolderWithList_data();
     void firstFolderWithList();
     void dateOfNewestListWithoutStamp();
+    void windowTakesALoaderUnderWay();
     void blocksOfTheFreshLists_data();
     void blocksOfTheFreshLists();
 
@@ -117,6 +122,25 @@ void TestVendorFolders::dateOfNewestListWithoutStamp() {
     QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
     QCOMPARE(AboutLine(window),
              QStringLiteral("Vendor lists of 2026-03-01:\nMA-L 3, MA-M 2, MA-S 1, IAB 1"));
+}
+
+// As the program starts: the lists are read before the window exists, and
+// the window takes over what was read.
+void TestVendorFolders::windowTakesALoaderUnderWay() {
+    auto loader = std::make_unique<VendorListLoader>(QStringList{Fixture});
+    QSignalSpy told(loader.get(), &VendorListLoader::finished);
+    // The end is told by an event on this thread, never between a check
+    // of isFinished() and a connection made after it.
+    QVERIFY(!loader->isFinished());
+    QVERIFY(told.wait());
+    QVERIFY(loader->isFinished());
+    QCOMPARE(told.count(), 1);
+
+    LinuxMainWindow window(std::move(loader));
+    window.show();
+    QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
+    QCOMPARE(AboutLine(window),
+             QStringLiteral("Vendor lists of 2025-12-16:\nMA-L 3, MA-M 2, MA-S 1, IAB 1"));
 }
 
 void TestVendorFolders::blocksOfTheFreshLists_data() {
