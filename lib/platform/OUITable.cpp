@@ -117,6 +117,10 @@ std::uint64_t BlockKey(int bits, std::uint32_t oui, std::uint32_t block) {
     return (std::uint64_t(bits) << 40) | (std::uint64_t(oui) << (bits - 24)) | block;
 }
 
+std::uint64_t KeyOf(const TOUIData& record) {
+    return BlockKey(record.Bits, std::uint32_t(record.OUI), record.Block);
+}
+
 // Fibonacci hashing: the product's top bits, as many as the index needs.
 std::size_t SlotOf(std::uint64_t key, int shift) {
     return std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
@@ -206,7 +210,6 @@ void TOUITable::Link(std::int32_t oui, int bits, std::uint16_t block, std::strin
     record->Address = address;
     record->Next = FHead;
     FHead = record;
-    Index(record);
 }
 
 void TOUITable::ReserveIndex(std::size_t records) {
@@ -227,7 +230,7 @@ void TOUITable::ReserveIndex(std::size_t records) {
 void TOUITable::Index(const TOUIData* record) {
     if ((FIndexed + 1) * 2 > FIndex.size())
         ReserveIndex(FIndexed * 2 + 1);
-    const std::uint64_t key = BlockKey(record->Bits, std::uint32_t(record->OUI), record->Block);
+    const std::uint64_t key = KeyOf(*record);
     const std::size_t mask = FIndex.size() - 1;
     for (std::size_t at = SlotOf(key, FIndexShift);; at = (at + 1) & mask) {
         TIndexSlot& slot = FIndex[at];
@@ -259,6 +262,25 @@ const TOUIData* TOUITable::Lookup(std::uint64_t key) const {
 void TOUITable::Add(std::int32_t oui, std::string_view organization, std::string_view address) {
     const std::string_view keptOrganization = Keep(organization);
     Link(oui, 24, 0, keptOrganization, Keep(address));
+    Index(FHead);
+}
+
+void TOUITable::IndexNewest(std::size_t count) {
+    // The newest records, oldest first, so that a later entry of a block
+    // wins as it does when records are indexed one by one.
+    std::vector<const TOUIData*> records(count);
+    const TOUIData* record = FHead;
+    for (std::size_t at = count; at > 0 && record != nullptr; record = record->Next)
+        records[--at] = record;
+    ReserveIndex(FIndexed + count);
+    // Each insertion reads a slot far from the last one: asking for the
+    // slot a few records ahead lets those memory reads overlap.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at + Ahead < count)
+            __builtin_prefetch(&FIndex[SlotOf(KeyOf(*records[at + Ahead]), FIndexShift)]);
+        Index(records[at]);
+    }
 }
 
 void TOUITable::Clear() {
@@ -310,7 +332,20 @@ int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
     const std::int64_t size = stream.Size();
     if (size > 0)
         ReserveIndex(FIndexed + std::size_t(std::min<std::int64_t>(size / 100, 65536)));
+    // The records are indexed together once the file is read (or as far as
+    // it could be read): their slots can then be fetched ahead.
     int count = 0;
+    try {
+        ReadEntries(stream, blocks, count);
+    } catch (...) {
+        IndexNewest(std::size_t(count));
+        throw;
+    }
+    IndexNewest(std::size_t(count));
+    return count;
+}
+
+void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
     std::int32_t openOUI = -1;
     // An MA-L entry is a 24-bit block; a smaller block needs its range line.
     int bits = blocks ? 0 : 24;
@@ -354,5 +389,4 @@ int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
         Extend(address, ", ", text);
     }
     endEntry();
-    return count;
 }

@@ -67,6 +67,8 @@ private:
         const TOUIData* Record;
     };
     int LoadEntries(TStrFileStreamW& stream, bool blocks);
+    // Adds the stream's entries, counting them in count.
+    void ReadEntries(TStrFileStreamW& stream, bool blocks, int& count);
     void* Take(std::size_t size, std::size_t alignment);
     std::string_view Keep(std::string_view text);
     // Lengthens text, the table's newest text, by separator and piece; an
@@ -76,6 +78,8 @@ private:
               std::string_view address);
     void ReserveIndex(std::size_t records);
     void Index(const TOUIData* record);
+    // Indexes the count newest records, as a load adds them.
+    void IndexNewest(std::size_t count);
     const TOUIData* Lookup(std::uint64_t key) const;
 
     const TOUIData* FHead = nullptr;
