@@ -682,8 +682,10 @@ void TBench::StartUp() {
         if (last == QLatin1String("LOADED "))
             loadedText = line->section(QLatin1Char(' '), 2);
     };
-    // The first run of each only warms the file cache.
-    for (int run = -1; run < FRuns; ++run) {
+    // Start-up moves most from run to run on a shared machine: three times
+    // the runs. The first run of each only warms the file cache.
+    const int runs = 3 * FRuns;
+    for (int run = -1; run < runs; ++run) {
         runOnce({QStringLiteral("/bench_startup_lanrouse")}, QStringLiteral("LOADED "), ours,
                 oursCpu, run >= 0);
         runOnce({QStringLiteral("/bench_startup_minimal")}, QStringLiteral("PAINTED "), floor,
@@ -695,8 +697,9 @@ void TBench::StartUp() {
     const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
     const double textMs = Median(withText[QStringLiteral("PAINTED")]);
     const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
-    row(QStringLiteral("Start-up: exec to the window's first paint vs a minimal Qt Widgets window "
-                       "drawing one line of text at its first paint"),
+    row(QStringLiteral("Start-up (medians of %1 runs): exec to the window's first paint vs a "
+                       "minimal Qt Widgets window drawing one line of text at its first paint")
+            .arg(runs),
         Milliseconds(paintedMs), Milliseconds(textMs), Ratio(paintedMs, textMs),
         QStringLiteral("ratio <= 1.15"),
         paintedMs / textMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
@@ -738,13 +741,15 @@ void TBench::StartUp() {
                     .arg(phase.toLower(), gap < 0 ? QStringLiteral("") : QStringLiteral("+"))
                     .arg(gap, 0, 'f', 1);
     }
-    note(QStringLiteral("Start-up timelines (medians, after exec): main = libraries loaded and "
-                        "relocated; application = QApplication made; created = window built; "
-                        "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
-                        "Minimal window with text: %2. Minimal window without text: %3. "
-                        "Lanrouse against the window with text at each mark: %4.")
+    note(QStringLiteral(
+             "Start-up timelines (medians of %5 runs, after exec): main = libraries loaded and "
+             "relocated; application = QApplication made; created = window built; "
+             "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
+             "Minimal window with text: %2. Minimal window without text: %3. "
+             "Lanrouse against the window with text at each mark: %4.")
              .arg(timeline(ours), timeline(withText), timeline(floor),
-                  gaps.join(QStringLiteral(", "))));
+                  gaps.join(QStringLiteral(", ")))
+             .arg(runs));
 }
 
 void TBench::Idle() {
