@@ -6,6 +6,10 @@
 #include "platform/ComputerStore.h"
 #include "platform/EthersFile.h"
 #include "platform/LinuxNetworkServices.h"
+#include "platform/VendorListLoader.h"
+
+#include <memory>
+#include <utility>
 
 // The user's remembered computers and the system's /etc/ethers.
 struct LinuxComputers {

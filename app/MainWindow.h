@@ -79,8 +79,9 @@ public:
     void WuShowStatus(const QString& text);
     void WuTestActions();
 
-    // Vendor table: read on a thread of its own from the window's creation,
-    // and taken into use by the first WuLoadOUI once that reading is done.
+    // Vendor table: read on a thread of its own from the loader's start (the
+    // program's, or the window's creation), and taken into use by the first
+    // WuLoadOUI once that reading is done.
     TOUITable& vendorTable() { return m_vendorTable; }
     // Set by the first WuLoadOUI, whatever the outcome: the lists are read
     // only once.

@@ -10,7 +10,7 @@ void MainWindow::WuLoadOUI() {
     WuShowStatus(tr("Loading OUI's..."));
     if (m_closed)
         return;
-    // The lists have been read since the window's creation; without
+    // The lists have been read since the loader started; without
     // waiting for that here, the status follows once it is done.
     if (m_vendorLoader->isFinished())
         takeLoadedVendors();
