@@ -12,17 +12,6 @@ char16_t codeAt(QStringView text, std::size_t i) {
     return text[static_cast<qsizetype>(i)].unicode();
 }
 
-// Only ASCII digits and letters count; a full-width digit does not.
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 bool isDecDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -72,16 +61,26 @@ template <class View> TIPAddr textToIP(View text) {
 
 } // namespace
 
+int HexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
 bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
     if (cursor > text.size() || text.size() - cursor < 2)
         return false;
     value = 0;
-    const int high = hexDigit(codeAt(text, cursor));
+    const int high = HexDigitValue(codeAt(text, cursor));
     if (high < 0)
         return false;
     ++cursor;
     value = static_cast<std::uint8_t>(high * 16);
-    const int low = hexDigit(codeAt(text, cursor));
+    const int low = HexDigitValue(codeAt(text, cursor));
     if (low < 0)
         return false;
     value = static_cast<std::uint8_t>(high * 16 + low);

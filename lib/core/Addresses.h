@@ -23,6 +23,9 @@ using TIPAddr = std::uint32_t;
 // Narrow text is 8-bit; wide text is UTF-16. Cursors count from 0 and
 // point at the next character to read.
 
+// The value of one hexadecimal digit (ASCII only: a full-width digit does
+// not count), or -1 for any other character.
+int HexDigitValue(char16_t c);
 bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
 bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac);
 std::string MACToText(const TMACAddress& mac);

@@ -1,5 +1,6 @@
 #include "platform/EthersFile.h"
 
+#include "core/Addresses.h"
 #include "core/ComputerListFile.h"
 
 #include <QFile>
@@ -9,16 +10,6 @@ namespace {
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // ether_aton(3)'s form: x:x:x:x:x:x, one or two hexadecimal digits each.
@@ -32,10 +23,11 @@ bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
         }
         int value = 0;
         int digits = 0;
-        while (at < text.size() && digits < 2 && hexValue(text[at]) >= 0) {
-            value = value * 16 + hexValue(text[at]);
-            ++digits;
-            ++at;
+        for (; at < text.size() && digits < 2; ++at, ++digits) {
+            const int digit = HexDigitValue(static_cast<unsigned char>(text[at]));
+            if (digit < 0)
+                break;
+            value = value * 16 + digit;
         }
         if (digits == 0)
             return false;

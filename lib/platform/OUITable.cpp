@@ -66,21 +66,12 @@ bool ParseHeader(std::string_view line, std::int32_t& oui, std::string_view& org
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Six hexadecimal digits from line[at]; false unless all six are there.
 bool ParseHex24(std::string_view line, std::size_t at, std::uint32_t& value) {
     value = 0;
     for (std::size_t end = at + 6; at < end; ++at) {
-        const int digit = at < line.size() ? HexDigit(line[at]) : -1;
+        const int digit =
+            at < line.size() ? HexDigitValue(static_cast<unsigned char>(line[at])) : -1;
         if (digit < 0)
             return false;
         value = value * 16 + std::uint32_t(digit);
