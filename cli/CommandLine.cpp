@@ -81,6 +81,8 @@ QString commandHelp(const CommandInfo& info, const QString& optionsHelp) {
 const QString WakeOptionsHelp = QStringLiteral(
     "  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast\n"
     "                      address of one of this computer's networks is allowed\n"
+    "  --interface NAME    send out of the interface NAME only (default: out of\n"
+    "                      every interface that can broadcast)\n"
     "  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)\n"
     "  --count N           send N datagrams, 1 to 100 (default 1)\n"
     "  --interval MS       milliseconds between them, 0 to 60000 (default 100)\n"
@@ -147,6 +149,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, {});
     const QCommandLineOption json(QStringLiteral("json"), {});
     const QCommandLineOption ip(QStringLiteral("ip"), {}, QStringLiteral("ADDRESS"));
+    const QCommandLineOption interfaceName(QStringLiteral("interface"), {}, QStringLiteral("NAME"));
     const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("N"));
     const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("N"));
     const QCommandLineOption interval(QStringLiteral("interval"), {}, QStringLiteral("MS"));
@@ -156,11 +159,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOptions({help, version, json});
     const Command command = info ? info->command : Command::None;
     if (command == Command::Wake)
-        parser.addOptions({ip, port, count, interval, wait});
+        parser.addOptions({ip, interfaceName, port, count, interval, wait});
     if (command == Command::GetMac)
         parser.addOptions({noArp, noNbtStat});
 
     result.command = command;
+    // Known before parsing, so that even a usage error answers in JSON.
+    result.json = arguments.contains(QStringLiteral("--json"));
     if (!parser.parse(arguments))
         return usageError(result, parser.errorText());
     result.json = parser.isSet(json);
@@ -195,6 +200,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
     if (command == Command::Wake) {
         result.ip = parser.value(ip);
+        result.interfaceName = parser.value(interfaceName);
+        if (parser.isSet(interfaceName) && result.interfaceName.isEmpty())
+            return usageError(result, QStringLiteral("--interface needs a name."));
         if (parser.isSet(port)) {
             const auto value = boundedValue(parser.value(port), 1, 65535);
             if (!value)
@@ -229,6 +237,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (command == Command::GetMac) {
         result.useArp = !parser.isSet(noArp);
         result.useNbtStat = !parser.isSet(noNbtStat);
+        if (!result.useArp && !result.useNbtStat)
+            return usageError(result, QStringLiteral("--no-arp with --no-nbtstat leaves no way "
+                                                     "to find the MAC address."));
     }
     result.kind = CommandLine::Kind::Command;
     return result;

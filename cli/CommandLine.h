@@ -27,6 +27,7 @@ struct CommandLine {
     QString target; // wake: TARGET; getmac, ping: HOST; vendor: MAC
     // wake
     QString ip;
+    QString interfaceName; // empty: every interface that can broadcast
     std::uint16_t port = 9;
     int count = 1;
     int intervalMs = 100;

@@ -10,6 +10,7 @@
 #include "platform/VendorLists.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -60,6 +61,10 @@ int RunCommandProgram(int argc, char** argv) {
         printLine(stdout, VersionLine());
         return CommandRunner::Success;
     case CommandLine::Kind::UsageError:
+        if (command.json)
+            printLine(stdout, QString::fromUtf8(QJsonDocument(CommandRunner::usageErrorJson(
+                                                                  command.command, command.error))
+                                                    .toJson(QJsonDocument::Compact)));
         printLine(stderr, QStringLiteral("lanrouse: ") + command.error);
         printLine(stderr, UsageLine());
         return CommandRunner::UsageError;

@@ -4,6 +4,7 @@
 #include "core/KnownComputers.h"
 #include "core/VendorLookup.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
@@ -13,14 +14,6 @@ namespace {
 
 QString trimmed(const QString& text) {
     return text.trimmed();
-}
-
-std::optional<TMACAddress> macOf(const QString& text) {
-    TMACAddress mac{};
-    std::size_t cursor = 0;
-    if (!ParseMAC(text.toStdString(), cursor, mac))
-        return std::nullopt;
-    return mac;
 }
 
 // Text that can only have been meant as a MAC address: hexadecimal digits
@@ -34,6 +27,50 @@ bool looksLikeMac(const QString& text) {
 
 QJsonValue textOrNull(const QString& text) {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+// What kind of answer a vendor lookup gave, for scripts.
+QString vendorKind(const std::optional<Vendor>& vendor) {
+    if (!vendor)
+        return QStringLiteral("unknown");
+    switch (vendor->kind) {
+    case Vendor::Kind::Registered:
+        break;
+    case Vendor::Kind::Multicast:
+        return QStringLiteral("multicast");
+    case Vendor::Kind::LocallyAdministered:
+        return QStringLiteral("locallyAdministered");
+    }
+    return QStringLiteral("registered");
+}
+
+// The vendor's keys of a JSON result: the organization only when a registry
+// lists the address.
+void insertVendor(QJsonObject& object, const std::optional<Vendor>& vendor) {
+    const bool registered = vendor && vendor->kind == Vendor::Kind::Registered;
+    object.insert(QStringLiteral("vendorKind"), vendorKind(vendor));
+    object.insert(QStringLiteral("organization"),
+                  registered ? QJsonValue(vendor->organization) : QJsonValue());
+    object.insert(QStringLiteral("postalAddress"),
+                  registered ? textOrNull(vendor->address) : QJsonValue());
+}
+
+QString commandName(CommandLine::Command command) {
+    switch (command) {
+    case CommandLine::Command::Wake:
+        return QStringLiteral("wake");
+    case CommandLine::Command::GetMac:
+        return QStringLiteral("getmac");
+    case CommandLine::Command::Ping:
+        return QStringLiteral("ping");
+    case CommandLine::Command::Vendor:
+        return QStringLiteral("vendor");
+    case CommandLine::Command::List:
+        return QStringLiteral("list");
+    case CommandLine::Command::None:
+        break;
+    }
+    return {};
 }
 
 QString sourceName(KnownComputer::Source source) {
@@ -59,7 +96,20 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
                 m_macText = macText;
                 m_vendor = vendor;
             });
+    connect(&engine, &ActionController::wakeUpSent, this,
+            [this](const QString& address, std::uint16_t port, const QStringList& interfaces) {
+                m_sentAddress = address;
+                m_sentPort = port;
+                m_sentInterfaces = interfaces;
+            });
     connect(&engine, &ActionController::finished, this, &CommandRunner::engineFinished);
+}
+
+QJsonObject CommandRunner::usageErrorJson(CommandLine::Command command, const QString& error) {
+    return {{QStringLiteral("command"), textOrNull(commandName(command))},
+            {QStringLiteral("ok"), false},
+            {QStringLiteral("status"), error},
+            {QStringLiteral("exitStatus"), UsageError}};
 }
 
 void CommandRunner::run(const CommandLine& command) {
@@ -98,6 +148,12 @@ void CommandRunner::interrupt(int exitCode) {
 }
 
 void CommandRunner::fail(const QString& status, int exitCode) {
+    // Under --json every outcome is one object on standard output.
+    if (m_command.json && !m_resultPrinted)
+        printResult({{QStringLiteral("command"), textOrNull(commandName(m_command.command))},
+                     {QStringLiteral("ok"), false},
+                     {QStringLiteral("status"), status}},
+                    exitCode);
     m_services.printError(status);
     finish(exitCode);
 }
@@ -110,8 +166,14 @@ void CommandRunner::finish(int exitCode) {
     emit finished(exitCode);
 }
 
-void CommandRunner::printJson(QJsonObject object) {
+void CommandRunner::printJson(const QJsonObject& object) {
     m_services.printOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+void CommandRunner::printResult(QJsonObject object, int exitCode) {
+    object.insert(QStringLiteral("exitStatus"), exitCode);
+    printJson(object);
+    m_resultPrinted = true;
 }
 
 // The engine ended an action: the command goes on or ends with it.
@@ -129,11 +191,12 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
         break;
     case ActionController::Action::Ping:
         if (m_command.json)
-            printJson({{QStringLiteral("command"), QStringLiteral("ping")},
-                       {QStringLiteral("host"), m_name},
-                       {QStringLiteral("address"), textOrNull(m_address)},
-                       {QStringLiteral("ok"), m_services.engine.succeeded()},
-                       {QStringLiteral("status"), status}});
+            printResult({{QStringLiteral("command"), QStringLiteral("ping")},
+                         {QStringLiteral("host"), m_name},
+                         {QStringLiteral("address"), textOrNull(m_address)},
+                         {QStringLiteral("ok"), m_services.engine.succeeded()},
+                         {QStringLiteral("status"), status}},
+                        m_services.engine.succeeded() ? Success : Failed);
         if (!m_services.engine.succeeded()) {
             fail(status);
             return;
@@ -154,25 +217,37 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
 
 void CommandRunner::runWake() {
     const QString target = trimmed(m_command.target);
-    if (macOf(target) || looksLikeMac(target)) {
+    if (ParseWholeMAC(target)) {
         m_wakeMacText = target;
     } else if (const auto computer = m_services.computers.find(target)) {
         m_wakeName = computer->name;
         m_wakeMacText = MACToTextW(computer->mac);
         m_lastAddress = computer->lastAddress;
+    } else if (looksLikeMac(target)) {
+        // The window reads the first six octets of longer text; a script's
+        // typo must not wake another computer.
+        fail(tr("Incorrect MAC Address"), UsageError);
+        return;
     } else {
-        fail(QStringLiteral("No computer is known as '%1': give its MAC address, or find it "
-                            "first with lanrouse getmac.")
+        fail(tr("No computer is known as '%1': give its MAC address, or find it "
+                "first with lanrouse getmac.")
                  .arg(target),
              UsageError);
         return;
     }
-    if (m_command.waitSeconds) {
-        m_waitHost = !m_command.ip.isEmpty()    ? m_command.ip
-                     : !m_lastAddress.isEmpty() ? m_lastAddress
-                                                : m_wakeName;
+    ActionController& engine = m_services.engine;
+    const QString ip = trimmed(m_command.ip);
+    // The computer's own address: a broadcast address reaches it, but
+    // answers no ping and is not its own to remember.
+    m_ownAddress = engine.namesOneComputer(ip) ? ip : QString();
+    if (m_command.waitSeconds && (ip.isEmpty() || IsIPText(ip.toStdString()))) {
+        m_waitHost = !m_ownAddress.isEmpty()                  ? m_ownAddress
+                     : engine.namesOneComputer(m_lastAddress) ? m_lastAddress
+                                                              : m_wakeName;
         if (m_waitHost.isEmpty()) {
-            fail(QStringLiteral("--wait needs --ip ADDRESS to know whom to ping."), UsageError);
+            fail(tr("--wait needs the computer's own address: add --ip with its address, or "
+                    "wake it by the name of a remembered computer."),
+                 UsageError);
             return;
         }
     }
@@ -181,38 +256,57 @@ void CommandRunner::runWake() {
     options.count = m_command.count;
     options.intervalMs = m_command.intervalMs;
     options.broadcast = DatagramSocket::Broadcast::AlsoDirected;
+    options.interfaceName = m_command.interfaceName;
     m_inputRejected = false;
-    m_services.engine.wakeUp(m_wakeMacText, m_command.ip, options);
+    engine.wakeUp(m_wakeMacText, m_command.ip, options);
     if (m_inputRejected)
-        fail(m_services.engine.status(), UsageError);
+        fail(engine.status(), UsageError);
 }
 
 void CommandRunner::wakeUpFinished(const QString& status) {
     const bool ok = m_services.engine.succeeded();
-    const auto mac = macOf(m_wakeMacText);
-    if (m_command.json)
-        printJson(
-            {{QStringLiteral("command"), QStringLiteral("wake")},
-             {QStringLiteral("name"), textOrNull(m_wakeName)},
-             {QStringLiteral("mac"), mac ? MACToTextW(*mac) : m_wakeMacText},
-             {QStringLiteral("address"),
-              m_command.ip.isEmpty() ? QStringLiteral("255.255.255.255") : trimmed(m_command.ip)},
-             {QStringLiteral("port"), m_command.port},
-             {QStringLiteral("count"), m_command.count},
-             {QStringLiteral("ok"), ok},
-             {QStringLiteral("status"), status}});
+    const auto mac = ParseWholeMAC(m_wakeMacText);
+    if (m_command.json) {
+        QJsonArray destinations;
+        for (const QString& interface : std::as_const(m_sentInterfaces))
+            destinations.append(QJsonObject{{QStringLiteral("address"), m_sentAddress},
+                                            {QStringLiteral("port"), m_sentPort},
+                                            {QStringLiteral("interface"), interface}});
+        if (ok && m_sentInterfaces.isEmpty())
+            destinations.append(QJsonObject{{QStringLiteral("address"), m_sentAddress},
+                                            {QStringLiteral("port"), m_sentPort},
+                                            {QStringLiteral("interface"), QJsonValue()}});
+        const QJsonObject object{{QStringLiteral("command"), QStringLiteral("wake")},
+                                 {QStringLiteral("name"), textOrNull(m_wakeName)},
+                                 {QStringLiteral("mac"), mac ? MACToTextW(*mac) : m_wakeMacText},
+                                 {QStringLiteral("address"), textOrNull(m_sentAddress)},
+                                 {QStringLiteral("port"), m_command.port},
+                                 {QStringLiteral("destinations"), destinations},
+                                 {QStringLiteral("count"), m_command.count},
+                                 {QStringLiteral("ok"), ok},
+                                 {QStringLiteral("status"), status}};
+        if (!ok || !m_command.waitSeconds)
+            printResult(object, ok ? Success : Failed);
+        else
+            printJson(object);
+    }
     if (!ok) {
         fail(status);
         return;
     }
-    if (!m_command.json)
-        m_services.printOut(status);
+    if (!m_command.json) {
+        const QString destination = QStringLiteral("%1:%2").arg(m_sentAddress).arg(m_sentPort);
+        m_services.printOut(
+            m_sentInterfaces.isEmpty()
+                ? tr("%1: sent to %2").arg(status, destination)
+                : tr("%1: sent to %2 on %3")
+                      .arg(status, destination, m_sentInterfaces.join(QStringLiteral(", "))));
+    }
     // A computer woken by name is remembered as used now.
     if (!m_wakeName.isEmpty() && mac) {
-        const QString address = m_command.ip.isEmpty() ? m_lastAddress : trimmed(m_command.ip);
+        const QString address = !m_ownAddress.isEmpty() ? m_ownAddress : m_lastAddress;
         if (!m_services.computers.remember(m_wakeName, *mac, address))
-            m_services.printError(QStringLiteral("lanrouse: the remembered computers could not "
-                                                 "be saved"));
+            m_services.printError(tr("lanrouse: the remembered computers could not be saved"));
     }
     if (!m_command.waitSeconds) {
         finish(Success);
@@ -223,21 +317,27 @@ void CommandRunner::wakeUpFinished(const QString& status) {
 }
 
 void CommandRunner::waitFinished(const QString& status) {
-    const bool ok = m_services.engine.succeeded();
+    const ActionController::Outcome outcome = m_services.engine.outcome();
+    const bool ok = outcome == ActionController::Outcome::Succeeded;
+    // Only a wait that ran out is "gave up"; a name that cannot be resolved,
+    // or a ping the system does not permit, is a failure.
+    const int exitCode = ok                                               ? Success
+                         : outcome == ActionController::Outcome::TimedOut ? GaveUp
+                                                                          : Failed;
     if (m_command.json)
-        printJson({{QStringLiteral("command"), QStringLiteral("wait")},
-                   {QStringLiteral("host"), m_name},
-                   {QStringLiteral("address"), textOrNull(m_address)},
-                   {QStringLiteral("ok"), ok},
-                   {QStringLiteral("status"), status}});
+        printResult({{QStringLiteral("command"), QStringLiteral("wait")},
+                     {QStringLiteral("host"), m_name},
+                     {QStringLiteral("address"), textOrNull(m_address)},
+                     {QStringLiteral("ok"), ok},
+                     {QStringLiteral("status"), status}},
+                    exitCode);
     if (ok) {
         if (!m_command.json)
             m_services.printOut(status);
         finish(Success);
         return;
     }
-    // Once the computer's address was known, a failure is the wait running out.
-    fail(status, m_address.isEmpty() ? Failed : GaveUp);
+    fail(status, exitCode);
 }
 
 // --- getmac ----------------------------------------------------------------
@@ -259,12 +359,9 @@ void CommandRunner::getMacFinished(const QString& status) {
                            {QStringLiteral("status"), status}};
         if (ok) {
             object.insert(QStringLiteral("mac"), m_macText);
-            object.insert(QStringLiteral("organization"),
-                          m_vendor ? QJsonValue(m_vendor->organization) : QJsonValue());
-            object.insert(QStringLiteral("postalAddress"),
-                          m_vendor ? textOrNull(m_vendor->address) : QJsonValue());
+            insertVendor(object, m_vendor);
         }
-        printJson(object);
+        printResult(object, ok ? Success : Failed);
     }
     if (!ok) {
         fail(status);
@@ -273,10 +370,9 @@ void CommandRunner::getMacFinished(const QString& status) {
     if (!m_command.json)
         m_services.printOut(m_vendor ? m_macText + QStringLiteral("  ") + m_vendor->organization
                                      : m_macText);
-    if (const auto mac = macOf(m_macText))
+    if (const auto mac = ParseWholeMAC(m_macText))
         if (!m_services.computers.remember(m_name, *mac, m_address))
-            m_services.printError(QStringLiteral("lanrouse: the remembered computers could not "
-                                                 "be saved"));
+            m_services.printError(tr("lanrouse: the remembered computers could not be saved"));
     finish(Success);
 }
 
@@ -292,9 +388,9 @@ void CommandRunner::runPing() {
 // --- vendor ----------------------------------------------------------------
 
 void CommandRunner::runVendor() {
-    const auto mac = macOf(trimmed(m_command.target));
+    const auto mac = ParseWholeMAC(trimmed(m_command.target));
     if (!mac) {
-        fail(QStringLiteral("Incorrect MAC Address"), UsageError);
+        fail(tr("Incorrect MAC Address"), UsageError);
         return;
     }
     const QString failure = m_services.loadVendors();
@@ -304,15 +400,14 @@ void CommandRunner::runVendor() {
     }
     const std::optional<Vendor> vendor = m_services.vendors.find(*mac);
     if (m_command.json) {
-        printJson({{QStringLiteral("command"), QStringLiteral("vendor")},
-                   {QStringLiteral("mac"), MACToTextW(*mac)},
-                   {QStringLiteral("known"), vendor.has_value()},
-                   {QStringLiteral("organization"),
-                    vendor ? QJsonValue(vendor->organization) : QJsonValue()},
-                   {QStringLiteral("postalAddress"),
-                    vendor ? textOrNull(vendor->address) : QJsonValue()}});
+        QJsonObject object{{QStringLiteral("command"), QStringLiteral("vendor")},
+                           {QStringLiteral("mac"), MACToTextW(*mac)},
+                           {QStringLiteral("known"),
+                            vendor.has_value() && vendor->kind == Vendor::Kind::Registered}};
+        insertVendor(object, vendor);
+        printResult(object, Success);
     } else if (!vendor) {
-        m_services.printOut(QStringLiteral("unknown"));
+        m_services.printOut(tr("unknown"));
     } else {
         m_services.printOut(vendor->organization);
         if (!vendor->address.isEmpty())

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -48,6 +49,9 @@ public:
     void interrupt(int exitCode = Interrupted);
 
     bool isDone() const { return m_done; }
+
+    // The one JSON object of a command line that could not be read.
+    static QJsonObject usageErrorJson(CommandLine::Command command, const QString& error);
     int exitCode() const { return m_exitCode; }
 
 signals:
@@ -67,7 +71,9 @@ private:
     // A failed action: its status on standard error.
     void fail(const QString& status, int exitCode = Failed);
     void finish(int exitCode);
-    void printJson(QJsonObject object);
+    void printJson(const QJsonObject& object);
+    // The command's final JSON object, with its exit status.
+    void printResult(QJsonObject object, int exitCode);
 
     Services m_services;
     CommandLine m_command;
@@ -76,6 +82,7 @@ private:
     bool m_interrupted = false;
     int m_interruptExitCode = Interrupted;
     bool m_inputRejected = false;
+    bool m_resultPrinted = false;
 
     // What the engine reported for the action under way.
     QString m_name;
@@ -87,5 +94,10 @@ private:
     QString m_wakeName;
     QString m_wakeMacText;
     QString m_lastAddress;
+    QString m_ownAddress; // --ip, when it is one computer's
     QString m_waitHost;
+    // Where the wake-up datagrams went.
+    QString m_sentAddress;
+    std::uint16_t m_sentPort = 0;
+    QStringList m_sentInterfaces;
 };

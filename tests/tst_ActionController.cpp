@@ -34,6 +34,8 @@ private slots:
     void wakeUpRefusesBadInput();
     void wakeUpSendsOneDatagram_data();
     void wakeUpSendsOneDatagram();
+    void wakeUpLeavesByEveryNetwork_data();
+    void wakeUpLeavesByEveryNetwork();
     void arpAnswers_data();
     void arpAnswers();
     void unsupportedRequestReadsTheTable();
@@ -47,6 +49,7 @@ private slots:
     void wakeUpRepeats();
     void upChecksUntilAReply();
     void upChecksGiveUp();
+    void upChecksEndWhenNoneCanBeSent();
 
 private:
     void start(const QString& command, const QString& name);
@@ -92,7 +95,7 @@ void TestActionController::start(const QString& command, const QString& name) {
     else if (command == QLatin1String("getmac+nbt"))
         engine->getMac(name, true, true);
     else if (command == QLatin1String("wake x3"))
-        engine->wakeUp(name, QString(), {ActionController::WakeUpPort, 3, 20, {}});
+        engine->wakeUp(name, QString(), {ActionController::WakeUpPort, 3, 20, {}, {}});
     else if (command == QLatin1String("wait"))
         engine->waitUntilUp(name, 10);
     else
@@ -185,6 +188,44 @@ void TestActionController::wakeUpSendsOneDatagram() {
     udp->openFailure = QStringLiteral("socket failed: Permission denied (#13)");
     engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), ip);
     QCOMPARE(finalStatus(), udp->openFailure);
+}
+
+void TestActionController::wakeUpLeavesByEveryNetwork_data() {
+    QTest::addColumn<QList<unsigned>>("failing");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QList<unsigned>>("sentVia");
+    QTest::newRow("both") << QList<unsigned>{} << "OK" << QList<unsigned>{2, 3};
+    QTest::newRow("one network down") << QList<unsigned>{2} << "OK" << QList<unsigned>{3};
+    QTest::newRow("every network down")
+        << QList<unsigned>{2, 3} << "Send failed: Network is down" << QList<unsigned>{};
+}
+
+// A computer with a wired and a wireless card: the broadcast leaves by each,
+// the routes notwithstanding.
+void TestActionController::wakeUpLeavesByEveryNetwork() {
+    QFETCH(QList<unsigned>, failing);
+    QFETCH(QString, status);
+    QFETCH(QList<unsigned>, sentVia);
+    udp->interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}},
+                       {3, QStringLiteral("wlan0"), {{0xC6120201, 24}}}};
+    udp->failingInterfaces = failing;
+    QSignalSpy sent(engine, &ActionController::wakeUpSent);
+    engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QString());
+    QCOMPARE(finalStatus(), status);
+    QCOMPARE(engine->succeeded(), !sentVia.isEmpty());
+    QCOMPARE(udp->sentVia, sentVia);
+    for (const QString& datagram : std::as_const(udp->sent))
+        QCOMPARE(datagram, QStringLiteral("255.255.255.255:9 ffffffffffff") +
+                               QStringLiteral("001a2b3c4d5e").repeated(32));
+    QCOMPARE(sent.size(), sentVia.isEmpty() ? 0 : 1);
+
+    // With no interface that can broadcast, nothing leaves and the status says so.
+    udp->interfaces.clear();
+    udp->sent.clear();
+    engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QString());
+    QCOMPARE(finalStatus(), QStringLiteral("No Network Interface can Broadcast"));
+    QVERIFY(!engine->succeeded());
+    QVERIFY(udp->sent.isEmpty());
 }
 
 void TestActionController::arpAnswers_data() {
@@ -411,6 +452,18 @@ void TestActionController::upChecksGiveUp() {
     QCOMPARE(finalStatus(), QStringLiteral("No Reply after 1 s"));
     QVERIFY(!engine->succeeded());
     QCOMPARE(pinger->pinged.size(), 1); // one check a second, and no more
+}
+
+// A ping socket that the system refuses fails every check alike: the wait
+// ends with the reason at once instead of "No Reply" at the end.
+void TestActionController::upChecksEndWhenNoneCanBeSent() {
+    engine->waitUntilUp(QStringLiteral("198.18.0.2"), 10);
+    EchoOutcome refused;
+    refused.failure = QStringLiteral("Ping not Permitted");
+    refused.cannotPing = true;
+    pinger->answer(refused);
+    QCOMPARE(finalStatus(), QStringLiteral("Ping not Permitted"));
+    QCOMPARE(engine->outcome(), ActionController::Outcome::Failed);
 }
 
 QTEST_GUILESS_MAIN(TestActionController)

@@ -5,6 +5,8 @@
 #include "cli/CommandRunner.h"
 #include "core/ActionController.h"
 #include "core/KnownComputers.h"
+#include "platform/OUITable.h"
+#include "platform/TableVendorLookup.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +77,8 @@ private slots:
     void pingJson();
     void vendor_data();
     void vendor();
+    void outcomesForScripts_data();
+    void outcomesForScripts();
     void list();
 
 private:
@@ -148,18 +152,19 @@ void TestCommandLine::wakeOptions() {
     QVERIFY(plain.ip.isEmpty());
     QVERIFY(!plain.waitSeconds);
 
-    const CommandLine all = command({"wake", Mac, "--ip", "192.168.1.255", "--port", "7", "--count",
-                                     "3", "--interval", "200", "--wait", "10"});
+    const CommandLine all =
+        command({"wake", Mac, "--ip", "192.168.1.255", "--port", "7", "--count", "3", "--interval",
+                 "200", "--wait", "10", "--interface", "wlan0"});
     QCOMPARE(all.kind, Kind::Command);
     QCOMPARE(all.ip, QStringLiteral("192.168.1.255"));
+    QCOMPARE(all.interfaceName, QStringLiteral("wlan0"));
     QCOMPARE(all.port, 7);
     QCOMPARE(all.count, 3);
     QCOMPARE(all.intervalMs, 200);
     QCOMPARE(all.waitSeconds, std::optional<int>(10));
 
-    const CommandLine getMac = command({"getmac", "host", "--no-arp", "--no-nbtstat"});
-    QVERIFY(!getMac.useArp);
-    QVERIFY(!getMac.useNbtStat);
+    QVERIFY(!command({"getmac", "host", "--no-arp"}).useArp);
+    QVERIFY(!command({"getmac", "host", "--no-nbtstat"}).useNbtStat);
     QVERIFY(command({"getmac", "host"}).useArp);
 }
 
@@ -182,6 +187,10 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("negative interval")
         << QStringList{"wake", Mac, "--interval", "-1"} << "--interval";
     QTest::newRow("wait 0") << QStringList{"wake", Mac, "--wait", "0"} << "--wait";
+    QTest::newRow("getmac with no method")
+        << QStringList{"getmac", "host", "--no-arp", "--no-nbtstat"} << "no way";
+    QTest::newRow("interface without a name")
+        << QStringList{"wake", Mac, "--interface="} << "--interface";
 }
 
 void TestCommandLine::usageErrors() {
@@ -226,7 +235,7 @@ int TestCommandLine::runToEnd(const QStringList& arguments, int milliseconds) {
 void TestCommandLine::wakeSendsOneDatagramByDefault() {
     QCOMPARE(runToEnd({"wake", " 00-1A-2B-3C-4D-5E "}), 0);
     QCOMPARE(fakes->udp.sent, QStringList{QStringLiteral("255.255.255.255:9 ") + WakeUpHex});
-    QCOMPARE(out, QStringList{QStringLiteral("OK")});
+    QCOMPARE(out, QStringList{QStringLiteral("OK: sent to 255.255.255.255:9 on eth0")});
     QVERIFY(err.isEmpty());
     QVERIFY(computers.remembered.isEmpty()); // no name to remember it by
 }
@@ -237,11 +246,13 @@ void TestCommandLine::wakeByNameUsesTheKnownComputer() {
                                          QStringLiteral("192.168.1.20"),
                                          {},
                                          {}};
+    fakes->udp.interfaces = {{3, QStringLiteral("eth1"), {{0xC0A8010A, 24}}}};
     QCOMPARE(runToEnd({"wake", "study-pc", "--ip", "192.168.1.255", "--port", "7"}), 0);
     QCOMPARE(fakes->udp.sent, QStringList{QStringLiteral("192.168.1.255:7 ") + WakeUpHex});
     QVERIFY(fakes->udp.broadcast == DatagramSocket::Broadcast::AlsoDirected);
+    // The broadcast address reached it, but is not its own.
     QCOMPARE(computers.remembered,
-             QStringList{QStringLiteral("Study-PC 00-1A-2B-3C-4D-5E 192.168.1.255")});
+             QStringList{QStringLiteral("Study-PC 00-1A-2B-3C-4D-5E 192.168.1.20")});
 }
 
 void TestCommandLine::wakeRefusals_data() {
@@ -252,7 +263,13 @@ void TestCommandLine::wakeRefusals_data() {
     QTest::newRow("bad address") << QStringList{"wake", Mac, "--ip", "1.2.3"}
                                  << "Incorrect IP Address";
     QTest::newRow("wait with nobody to ping")
-        << QStringList{"wake", Mac, "--wait", "5"} << "--wait needs --ip";
+        << QStringList{"wake", Mac, "--wait", "5"} << "--wait needs the computer's own address";
+    QTest::newRow("wait on a broadcast address")
+        << QStringList{"wake", Mac, "--ip", "198.18.0.255", "--wait", "5"} << "--wait needs";
+    QTest::newRow("a seventh octet")
+        << QStringList{"wake", "00:1a:2b:3c:4d:5e:6f"} << "Incorrect MAC Address";
+    QTest::newRow("a trailing separator")
+        << QStringList{"wake", "00:1a:2b:3c:4d:5e:"} << "Incorrect MAC Address";
 }
 
 void TestCommandLine::wakeRefusals() {
@@ -268,12 +285,12 @@ void TestCommandLine::wakeRepeats() {
     QCOMPARE(runToEnd({"wake", Mac, "--count", "3", "--interval", "10"}), 0);
     QCOMPARE(fakes->udp.sent.size(), 3);
     QVERIFY(!fakes->udp.isOpen);
-    QCOMPARE(out, QStringList{QStringLiteral("OK")});
+    QCOMPARE(out, QStringList{QStringLiteral("OK: sent to 255.255.255.255:9 on eth0")});
 }
 
 void TestCommandLine::wakeWaitsForTheFirstReply() {
     runner->run(command({"wake", Mac, "--ip", "10.0.0.5", "--wait", "10"}));
-    QCOMPARE(out, QStringList{QStringLiteral("OK")});
+    QCOMPARE(out, QStringList{QStringLiteral("OK: sent to 10.0.0.5:9 on eth0")});
     QCOMPARE(fakes->pinger.pinged.size(), 1);
     QCOMPARE(fakes->pinger.pinged.first(), 0x0A000005u);
     EchoOutcome timedOut;
@@ -358,7 +375,8 @@ void TestCommandLine::vendor_data() {
     QTest::newRow("json") << QStringList{"vendor", Mac, "--json"} << "" << 0
                           << QStringList{"{\"postalAddress\":\"1 Main St\",\"command\":\"vendor\","
                                          "\"known\":true,\"mac\":\"00-1A-2B-3C-4D-5E\","
-                                         "\"organization\":\"Example Maker\"}"};
+                                         "\"organization\":\"Example Maker\","
+                                         "\"vendorKind\":\"registered\",\"exitStatus\":0}"};
     QTest::newRow("bad MAC") << QStringList{"vendor", "00:1a"} << "" << 2 << QStringList{};
     QTest::newRow("no list") << QStringList{"vendor", Mac} << "Cannot open file" << 1
                              << QStringList{};
@@ -377,6 +395,86 @@ void TestCommandLine::vendor() {
     else
         QCOMPARE(out, printed);
     QCOMPARE(err.isEmpty(), exitCode == 0);
+}
+
+// What a script reads of each outcome: the first line of standard output
+// (text, or the JSON object compared key by key) and the exit status.
+void TestCommandLine::outcomesForScripts_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    const QString forgotten = QStringLiteral("198.18.0.20");
+    QTest::newRow("wake a forgotten computer: its network's broadcast")
+        << QStringList{"wake", Mac, "--ip", forgotten} << 0 << "OK: sent to 198.18.0.255:9 on eth0";
+    QTest::newRow("wake a forgotten computer, json")
+        << QStringList{"wake", Mac, "--ip", forgotten, "--json"} << 0
+        << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":"198.18.0.255",
+              "port":9,"count":1,"ok":true,"status":"OK","exitStatus":0,
+              "destinations":[{"address":"198.18.0.255","port":9,"interface":"eth0"}]})";
+    QTest::newRow("wake on two networks")
+        << QStringList{"wake", Mac} << 0 << "OK: sent to 255.255.255.255:9 on eth0, wlan0";
+    QTest::newRow("wake on two networks, json")
+        << QStringList{"wake", Mac, "--json"} << 0
+        << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E",
+              "address":"255.255.255.255","port":9,"count":1,"ok":true,"status":"OK",
+              "exitStatus":0,"destinations":[
+                {"address":"255.255.255.255","port":9,"interface":"eth0"},
+                {"address":"255.255.255.255","port":9,"interface":"wlan0"}]})";
+    QTest::newRow("wake on one interface") << QStringList{"wake", Mac, "--interface", "wlan0"} << 0
+                                           << "OK: sent to 255.255.255.255:9 on wlan0";
+    QTest::newRow("an interface that cannot broadcast")
+        << QStringList{"wake", Mac, "--interface", "tun0", "--json"} << 1
+        << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":null,
+              "port":9,"count":1,"ok":false,"exitStatus":1,"destinations":[],
+              "status":"No Network Interface tun0 that can Broadcast"})";
+    QTest::newRow("usage error, json") << QStringList{"wake", "nobody", "--json"} << 2
+                                       << R"({"command":"wake","ok":false,"exitStatus":2,
+              "status":"No computer is known as 'nobody': give its MAC address, or find it first with lanrouse getmac."})";
+    QTest::newRow("rejected input, json")
+        << QStringList{"wake", Mac, "--ip", "1.2.3", "--json"} << 2
+        << R"({"command":"wake","ok":false,"exitStatus":2,"status":"Incorrect IP Address"})";
+    QTest::newRow("vendor, locally administered")
+        << QStringList{"vendor", "02:00:00:00:00:01", "--json"} << 0
+        << R"({"command":"vendor","mac":"02-00-00-00-00-01","known":false,"exitStatus":0,
+              "vendorKind":"locallyAdministered","organization":null,"postalAddress":null})";
+    QTest::newRow("vendor, multicast")
+        << QStringList{"vendor", "01:00:5e:00:00:fb", "--json"} << 0
+        << R"({"command":"vendor","mac":"01-00-5E-00-00-FB","known":false,"exitStatus":0,
+              "vendorKind":"multicast","organization":null,"postalAddress":null})";
+    QTest::newRow("vendor, unknown")
+        << QStringList{"vendor", "00:00:00:00:00:01", "--json"} << 0
+        << R"({"command":"vendor","mac":"00-00-00-00-00-01","known":false,"exitStatus":0,
+              "vendorKind":"unknown","organization":null,"postalAddress":null})";
+}
+
+void TestCommandLine::outcomesForScripts() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    // The client's networks: 198.18.0.1/24 on eth0 and 198.18.2.1/24 on wlan0.
+    fakes->udp.interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}},
+                             {3, QStringLiteral("wlan0"), {{0xC6120201, 24}}}};
+    if (arguments.contains(QStringLiteral("--ip"))) {
+        // The system no longer knows the target's MAC address.
+        fakes->neighbours.broadcast = 0xC61200FF;
+        fakes->neighbours.cached.outcome = NeighbourAnswer::Outcome::NoAnswer;
+    }
+    // What the vendor lists would say of addresses that they do not hold.
+    const TOUITable noLists;
+    const TableVendorLookup bitsOnly(noLists);
+    if (arguments.first() == QStringLiteral("vendor"))
+        runner = std::make_unique<CommandRunner>(
+            CommandRunner::Services{*engine, computers, bitsOnly, [] { return QString(); },
+                                    [this](const QString& line) { out << line; },
+                                    [this](const QString& line) { err << line; }});
+    QCOMPARE(runToEnd(arguments), exitCode);
+    QVERIFY2(!out.isEmpty(), qPrintable(err.join(' ')));
+    if (printed.startsWith('{'))
+        QCOMPARE(QJsonDocument::fromJson(out.first().toUtf8()).object(),
+                 QJsonDocument::fromJson(printed.toUtf8()).object());
+    else
+        QCOMPARE(out.first(), printed);
+    QCOMPARE(out.size(), 1);
 }
 
 void TestCommandLine::list() {

@@ -92,7 +92,9 @@ private slots:
     void badInputSendsNothing_data();
     void badInputSendsNothing();
     void wakeWaitsUntilTheComputerAnswers();
+    void waitPingsTheComputerNotTheBroadcast();
     void waitGivesUp();
+    void waitWithoutPingPermission();
     void ctrlCEndsTheWaitAtOnce();
     void getMacPrintsTheAddressAndVendor();
     void getMacOfNobodyFailsWithTheWindowsText();
@@ -136,7 +138,7 @@ void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
 
     const Run run = lanrouse({QStringLiteral("wake"), TargetMAC});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-    QCOMPARE(run.out, QStringList{QStringLiteral("OK")});
+    QCOMPARE(run.out, QStringList{QStringLiteral("OK: sent to 255.255.255.255:9 on eth0")});
     QTest::qWait(300);
     const QStringList lines = listener->Lines(QStringLiteral("FROM"));
     QCOMPARE(lines.size(), 2);
@@ -231,7 +233,7 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out.size(), 2);
-    QCOMPARE(run.out.first(), QStringLiteral("OK"));
+    QCOMPARE(run.out.first(), QStringLiteral("OK: sent to 255.255.255.255:9 on eth0"));
     const auto match =
         QRegularExpression(QStringLiteral("^Up after (\\d+) s$")).match(run.out.last());
     QVERIFY2(match.hasMatch(), qPrintable(describe(run)));
@@ -252,6 +254,39 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
              qPrintable(describe(list)));
 }
 
+// The manual's example: the datagram goes to the broadcast address, and
+// the wait pings the computer itself, by its remembered address.
+void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
+    const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
+    QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
+    listen(9);
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    auto process =
+        start({QStringLiteral("wake"), QStringLiteral("target-pc"), QStringLiteral("--ip"),
+               QStringLiteral("198.18.0.255"), QStringLiteral("--wait"), QStringLiteral("10")});
+    QTimer::singleShot(2000, [] { TestLan::SetTargetIgnoresEcho(false); });
+    const Run run = finish(*process);
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out.first(), QStringLiteral("OK: sent to 198.18.0.255:9 on eth0"));
+    QVERIFY2(run.out.last() == QStringLiteral("Up after 2 s") ||
+                 run.out.last() == QStringLiteral("Up after 3 s"),
+             qPrintable(describe(run)));
+    QString line;
+    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 1000, &line));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("198.18.0.255"));
+
+    // The broadcast address is not remembered as the computer's own.
+    const Run list = lanrouse({QStringLiteral("list")});
+    QVERIFY2(list.out.filter(QRegularExpression(QStringLiteral(
+                                 "^target-pc +00-1A-2B-3C-4D-5E +198\\.18\\.0\\.2 ")))
+                     .size() == 1,
+             qPrintable(describe(list)));
+    const Run again = lanrouse({QStringLiteral("wake"), QStringLiteral("target-pc"),
+                                QStringLiteral("--wait"), QStringLiteral("5")});
+    QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
+    QCOMPARE(again.out.last(), QStringLiteral("Up after 0 s"));
+}
+
 void TestLanCommandLine::waitGivesUp() {
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
     const Run run =
@@ -259,6 +294,25 @@ void TestLanCommandLine::waitGivesUp() {
                   QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("2")});
     QVERIFY2(run.exitCode == 3, qPrintable(describe(run)));
     QCOMPARE(run.err, QStringList{QStringLiteral("No Reply after 2 s")});
+}
+
+void TestLanCommandLine::waitWithoutPingPermission() {
+    // No ping sockets for anyone, and no raw socket for nobody: every check
+    // would fail alike, so the wait ends at once with the reason.
+    QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("1 0")));
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(noDisplay());
+    process->start(QStringLiteral("setpriv"),
+                   {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                    QStringLiteral("--clear-groups"), program(), QStringLiteral("wake"), TargetMAC,
+                    QStringLiteral("--ip"), QStringLiteral("198.18.0.2"), QStringLiteral("--wait"),
+                    QStringLiteral("10")});
+    const Run run = finish(*process, 5000);
+    QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("0 2147483647")));
+    QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(run.err.size() == 1 &&
+                 run.err.first().startsWith(QStringLiteral("Ping not Permitted")),
+             qPrintable(describe(run)));
 }
 
 void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {

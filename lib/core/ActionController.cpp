@@ -46,7 +46,8 @@ ActionController::ActionController(const Services& services, QObject* parent)
     m_nodeStatusTimer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early: "Time Out" never comes before its time.
     m_nodeStatusTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_nodeStatusTimer, &QTimer::timeout, this, [this] { finishWith(tr("Time Out")); });
+    connect(&m_nodeStatusTimer, &QTimer::timeout, this,
+            [this] { finishWith(tr("Time Out"), Outcome::TimedOut); });
     // The spacing of datagrams and checks is the user's, not the timer's ±5 %.
     m_repeatTimer.setTimerType(Qt::PreciseTimer);
     m_upCheckTimer.setTimerType(Qt::PreciseTimer);
@@ -100,9 +101,9 @@ void ActionController::cancelServices() {
     m_services.udp.close();
 }
 
-void ActionController::finishWith(const QString& status, bool succeeded) {
+void ActionController::finishWith(const QString& status, Outcome outcome) {
     m_status = status;
-    m_succeeded = succeeded;
+    m_outcome = outcome;
     const Action ended = m_action;
     m_action = Action::None;
     m_step = Step::None;
@@ -146,10 +147,23 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText,
                                       static_cast<qsizetype>(datagram.size()));
         QString failure = openWakeUpSocket(ip, options);
         if (failure.isEmpty())
-            failure = m_services.udp.send(m_wakeUpDatagram);
+            failure = chooseWakeUpInterfaces(ip.isEmpty(), options.interfaceName);
+        QStringList interfacesUsed;
+        if (failure.isEmpty())
+            failure = sendWakeUpRound(&interfacesUsed);
+        if (!failure.isEmpty()) {
+            finishWith(failure);
+            return;
+        }
+        if (interfacesUsed.isEmpty() && !m_wakeUpDestination.isEmpty())
+            if (const QString name =
+                    m_services.udp.routeInterface(TextToIP(m_wakeUpDestination.toStdString()));
+                !name.isEmpty())
+                interfacesUsed << name;
+        emit wakeUpSent(m_wakeUpDestination, options.port, interfacesUsed);
         m_wakeUpsLeft = std::max(options.count, 1) - 1;
-        if (!failure.isEmpty() || m_wakeUpsLeft == 0) {
-            finishWith(failure.isEmpty() ? okText() : failure, failure.isEmpty());
+        if (m_wakeUpsLeft == 0) {
+            finishWith(okText(), Outcome::Succeeded);
             return;
         }
         // The socket stays open for the repeats; Stop ends them.
@@ -162,31 +176,76 @@ void ActionController::sendWakeUpAgain() {
     if (m_step != Step::Repeat)
         return;
     guarded([&] {
-        const QString failure = m_services.udp.send(m_wakeUpDatagram);
+        const QString failure = sendWakeUpRound();
         if (!failure.isEmpty()) {
             finishWith(failure);
             return;
         }
         if (--m_wakeUpsLeft == 0)
-            finishWith(okText(), true);
+            finishWith(okText(), Outcome::Succeeded);
     });
+}
+
+// A limited broadcast leaves by the interface of the default route alone:
+// with a second network card, or a VPN that takes the default route, it
+// would never reach the other networks. So it goes out of each interface
+// that can broadcast, one datagram each.
+QString ActionController::chooseWakeUpInterfaces(bool broadcast, const QString& interfaceName) {
+    m_wakeUpInterfaces.clear();
+    if (!broadcast && interfaceName.isEmpty())
+        return {};
+    const QList<BroadcastInterface> interfaces = m_services.udp.broadcastInterfaces();
+    for (const BroadcastInterface& interface : interfaces)
+        if (interfaceName.isEmpty() || interface.name == interfaceName)
+            m_wakeUpInterfaces << interface;
+    if (!m_wakeUpInterfaces.isEmpty())
+        return {};
+    if (interfaceName.isEmpty())
+        return tr("No Network Interface can Broadcast");
+    return tr("No Network Interface %1 that can Broadcast").arg(interfaceName);
+}
+
+QString ActionController::sendWakeUpRound(QStringList* interfacesUsed) {
+    if (m_wakeUpInterfaces.isEmpty())
+        return m_services.udp.send(m_wakeUpDatagram);
+    QString firstFailure;
+    bool anySent = false;
+    for (const BroadcastInterface& interface : std::as_const(m_wakeUpInterfaces)) {
+        const QString failure = m_services.udp.sendVia(m_wakeUpDatagram, interface.index);
+        if (failure.isEmpty()) {
+            anySent = true;
+            if (interfacesUsed != nullptr)
+                *interfacesUsed << interface.name;
+        } else if (firstFailure.isEmpty()) {
+            firstFailure = failure;
+        }
+    }
+    return anySent ? QString() : firstFailure;
 }
 
 // A sleeping computer answers no ARP: once this computer has forgotten its
 // MAC address, a datagram to its IP address never leaves here. On one of
 // this computer's own networks, that network's broadcast reaches it instead.
 QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOptions& options) {
+    m_wakeUpDestination = ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip;
     if (ip.isEmpty())
-        return m_services.udp.open(QStringLiteral("255.255.255.255"), options.port,
-                                   options.broadcast);
+        return m_services.udp.open(m_wakeUpDestination, options.port, options.broadcast);
     const TIPAddr target = TextToIP(ip.toStdString());
     const TIPAddr broadcast = m_services.neighbours.linkBroadcast(target);
     // A table that cannot be read leaves the unicast as it is.
     if (broadcast != 0 &&
-        m_services.neighbours.cachedEntry(target).outcome == NeighbourAnswer::Outcome::NoAnswer)
-        return m_services.udp.open(QString::fromStdString(IPToText(broadcast)), options.port,
+        m_services.neighbours.cachedEntry(target).outcome == NeighbourAnswer::Outcome::NoAnswer) {
+        m_wakeUpDestination = QString::fromStdString(IPToText(broadcast));
+        return m_services.udp.open(m_wakeUpDestination, options.port,
                                    DatagramSocket::Broadcast::AlsoDirected);
+    }
     return m_services.udp.open(ip, options.port, options.broadcast);
+}
+
+bool ActionController::namesOneComputer(const QString& text) {
+    const std::string narrow = trimBlanks(text).toStdString();
+    return IsIPText(narrow) &&
+           !IsBroadcastOrNetworkAddress(TextToIP(narrow), m_services.udp.broadcastInterfaces());
 }
 
 void ActionController::reject(Field field, const QString& status) {
@@ -196,7 +255,7 @@ void ActionController::reject(Field field, const QString& status) {
 
 void ActionController::begin(Action action) {
     m_action = action;
-    m_succeeded = false;
+    m_outcome = Outcome::Failed;
     emit started(action);
 }
 
@@ -275,6 +334,7 @@ void ActionController::run() {
         return;
     }
     m_status.clear();
+    m_macLearnt = false;
     if (m_useArp)
         askNeighbours();
     else
@@ -359,6 +419,7 @@ void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
     TMACWire wire{};
     std::copy(linkAddress.begin(), linkAddress.end(), wire.begin());
     learnt(MACToWire(wire)); // the reversal is its own inverse
+    m_macLearnt = true;
     m_status = okText();
 }
 
@@ -367,10 +428,10 @@ void ActionController::learnt(const TMACAddress& mac) {
 }
 
 void ActionController::macStepDone() {
-    if (m_status != okText() && m_useNbtStat)
+    if (!m_macLearnt && m_useNbtStat)
         sendNodeStatusQuery();
     else
-        finishWith(m_status, m_status == okText());
+        finishWith(m_status, m_macLearnt ? Outcome::Succeeded : Outcome::Failed);
 }
 
 void ActionController::sendNodeStatusQuery() {
@@ -405,7 +466,7 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
             return;
         }
         learnt(reply.MAC);
-        finishWith(okText(), true);
+        finishWith(okText(), Outcome::Succeeded);
     });
 }
 
@@ -419,9 +480,13 @@ void ActionController::sendEcho() {
 
 void ActionController::echoFinished(const EchoOutcome& outcome) {
     if (m_step == Step::UpCheck) {
-        // A failed check waits for the next one.
+        // A check without an answer waits for the next one; one that could
+        // not be sent at all would fail the same way every second.
         if (outcome.replied)
-            finishWith(tr("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000), true);
+            finishWith(tr("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000),
+                       Outcome::Succeeded);
+        else if (outcome.cannotPing)
+            finishWith(outcome.failure);
         return;
     }
     if (m_step != Step::Echo)
@@ -436,7 +501,7 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
                        .arg(unsigned(outcome.dataSize))
                        .arg(unsigned(outcome.roundTripMs))
                        .arg(unsigned(outcome.ttl)),
-                   true);
+                   Outcome::Succeeded);
     });
 }
 
@@ -456,7 +521,7 @@ void ActionController::sendUpCheck() {
     if (m_step != Step::UpCheck)
         return;
     if (m_upChecksSent == m_upWaitSeconds) {
-        finishWith(tr("No Reply after %1 s").arg(m_upWaitSeconds));
+        finishWith(tr("No Reply after %1 s").arg(m_upWaitSeconds), Outcome::TimedOut);
         return;
     }
     ++m_upChecksSent;
@@ -466,5 +531,5 @@ void ActionController::sendUpCheck() {
 
 void ActionController::stop() {
     if (busy())
-        finishWith(tr("Action Canceled"));
+        finishWith(tr("Action Canceled"), Outcome::Canceled);
 }

@@ -11,8 +11,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -33,6 +35,14 @@ public:
     // The input fields a command reads, for the signals that speak of one.
     enum class Field : std::uint8_t { Name, IP, MAC };
     Q_ENUM(Field)
+    // How the last action ended.
+    enum class Outcome : std::uint8_t {
+        Succeeded, // OK, a reply, up
+        Failed,
+        TimedOut, // nothing answered in the time allowed
+        Canceled, // Stop
+    };
+    Q_ENUM(Outcome)
 
     struct Services : NetworkServices {
         const VendorLookup& vendors;
@@ -54,6 +64,9 @@ public:
         int count = 1;
         int intervalMs = 0; // between two datagrams
         DatagramSocket::Broadcast broadcast = DatagramSocket::Broadcast::Limited;
+        // Empty: a broadcast leaves by every interface that can broadcast;
+        // otherwise every datagram leaves by this interface alone.
+        QString interfaceName;
     };
 
     explicit ActionController(const Services& services, QObject* parent = nullptr);
@@ -80,7 +93,12 @@ public:
     const QString& status() const { return m_status; }
     // Whether the last action ended with its success (OK, a reply, up),
     // rather than a failure or a cancel.
-    bool succeeded() const { return m_succeeded; }
+    bool succeeded() const { return m_outcome == Outcome::Succeeded; }
+    Outcome outcome() const { return m_outcome; }
+    // Whether text is a dotted quad of one computer: neither 255.255.255.255
+    // nor 0.0.0.0, nor the network or broadcast address of one of this
+    // computer's networks.
+    bool namesOneComputer(const QString& text);
     // The id of the last NetBIOS query.
     std::uint16_t transactionId() const { return m_transactionId; }
 
@@ -97,6 +115,9 @@ signals:
     void started(ActionController::Action action);
     void addressResolved(const QString& address);
     void macFound(const QString& macText, const std::optional<Vendor>& vendor);
+    // Wake Up's first datagrams left for address:port, out of these
+    // interfaces (empty when the system's routes chose and cannot tell).
+    void wakeUpSent(const QString& address, std::uint16_t port, const QStringList& interfaces);
     void finished(ActionController::Action action, const QString& status);
 
 private:
@@ -108,9 +129,12 @@ private:
     void showStatus(const QString& text);
     void reject(Field field, const QString& status);
     QString openWakeUpSocket(const QString& ip, const WakeUpOptions& options);
+    QString chooseWakeUpInterfaces(bool broadcast, const QString& interfaceName);
+    // One datagram out of each chosen interface: the failure when none left.
+    QString sendWakeUpRound(QStringList* interfacesUsed = nullptr);
     void begin(Action action);
     void cancelServices();
-    void finishWith(const QString& status, bool succeeded = false);
+    void finishWith(const QString& status, Outcome outcome = Outcome::Failed);
     void sendWakeUpAgain();
 
     void resolveTarget(Action action, const QString& typed);
@@ -141,6 +165,9 @@ private:
     QTimer m_upCheckTimer;
     QElapsedTimer m_upClock;
     QByteArray m_wakeUpDatagram;
+    QString m_wakeUpDestination;
+    // Empty: the system's routes choose the interface.
+    QList<BroadcastInterface> m_wakeUpInterfaces;
     int m_wakeUpsLeft = 0;
     int m_upWaitSeconds = 0;
     int m_upChecksSent = 0;
@@ -151,7 +178,8 @@ private:
     TIPAddr m_targetIP = 0;
     bool m_useArp = true;
     bool m_useNbtStat = true;
-    bool m_succeeded = false;
+    Outcome m_outcome = Outcome::Failed;
+    bool m_macLearnt = false;
     std::uint16_t m_transactionId = 0;
     // Learnt from the system's answers, for the rest of the program's run.
     bool m_arpRequestUnsupported = false;

@@ -106,6 +106,15 @@ bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac) {
     return count == 6;
 }
 
+std::optional<TMACAddress> ParseWholeMAC(const QString& text) {
+    const std::string narrow = text.toStdString();
+    TMACAddress mac{};
+    std::size_t cursor = 0;
+    if (!ParseMAC(narrow, cursor, mac) || cursor != narrow.size())
+        return std::nullopt;
+    return mac;
+}
+
 std::string MACToText(const TMACAddress& mac) {
     char text[18];
     std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[5], mac[4], mac[3],

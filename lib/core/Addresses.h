@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ using TIPAddr = std::uint32_t;
 int HexDigitValue(char16_t c);
 bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
 bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac);
+// A text that is one MAC address and nothing after it.
+std::optional<TMACAddress> ParseWholeMAC(const QString& text);
 std::string MACToText(const TMACAddress& mac);
 QString MACToTextW(const TMACAddress& mac);
 TMACWire MACToWire(const TMACAddress& mac);

@@ -1,18 +1,5 @@
 #include "core/ComputerMemory.h"
 
-namespace {
-
-std::optional<TMACAddress> macOf(const QString& text) {
-    const std::string narrow = text.toStdString();
-    TMACAddress mac{};
-    std::size_t cursor = 0;
-    if (!ParseMAC(narrow, cursor, mac) || cursor != narrow.size())
-        return std::nullopt;
-    return mac;
-}
-
-} // namespace
-
 ComputerMemory::ComputerMemory(ActionController& controller, KnownComputers& computers,
                                QObject* parent)
     : QObject(parent), m_controller(controller), m_computers(computers) {
@@ -27,7 +14,7 @@ ComputerMemory::ComputerMemory(ActionController& controller, KnownComputers& com
     connect(&controller, &ActionController::addressResolved, this,
             [this](const QString& address) { m_address = address; });
     connect(&controller, &ActionController::macFound, this,
-            [this](const QString& macText) { m_mac = macOf(macText); });
+            [this](const QString& macText) { m_mac = ParseWholeMAC(macText); });
     connect(&controller, &ActionController::finished, this, &ComputerMemory::finished);
 }
 
@@ -39,10 +26,11 @@ void ComputerMemory::fieldRead(ActionController::Field field, const QString& tex
     if (field == Field::MAC) {
         m_action = ActionController::Action::WakeUp;
         m_name = m_wakeUpName.trimmed();
-        m_mac = macOf(text);
+        m_mac = ParseWholeMAC(text);
         m_address.clear();
     } else if (field == Field::IP && m_action == ActionController::Action::WakeUp) {
-        m_address = text;
+        // A broadcast address reaches the computer but is not its own.
+        m_address = m_controller.namesOneComputer(text) ? text : QString();
     } else if (field == Field::Name && !m_name) {
         // The first report is the text as typed; an empty one is then
         // replaced by this computer's name, which is not remembered.
@@ -50,8 +38,8 @@ void ComputerMemory::fieldRead(ActionController::Field field, const QString& tex
     }
 }
 
-void ComputerMemory::finished(ActionController::Action action, const QString& status) {
-    const bool remember = action == m_action && status == QStringLiteral("OK") &&
+void ComputerMemory::finished(ActionController::Action action) {
+    const bool remember = action == m_action && m_controller.succeeded() &&
                           (action == ActionController::Action::GetMac ||
                            action == ActionController::Action::WakeUp) &&
                           m_name && !m_name->isEmpty() && m_mac;

@@ -29,7 +29,7 @@ signals:
 
 private:
     void fieldRead(ActionController::Field field, const QString& text);
-    void finished(ActionController::Action action, const QString& status);
+    void finished(ActionController::Action action);
 
     ActionController& m_controller;
     KnownComputers& m_computers;

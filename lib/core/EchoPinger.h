@@ -15,6 +15,9 @@ struct EchoOutcome {
     std::uint16_t dataSize = 0; // data octets in the reply
     std::uint8_t ttl = 0;
     QString failure; // the status text when no reply came
+    // No request could be sent at all: the system refuses this program a
+    // socket for it, and a second try would fare no better.
+    bool cannotPing = false;
 };
 Q_DECLARE_METATYPE(EchoOutcome)
 

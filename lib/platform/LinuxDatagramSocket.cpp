@@ -4,6 +4,7 @@
 #include "platform/ESocketException.h"
 #include "platform/KernelRouting.h"
 #include "platform/NeighbourProbe.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/UdpSocket.h"
 
 #include <vector>
@@ -56,6 +57,27 @@ QString LinuxDatagramSocket::send(const QByteArray& datagram) {
     } catch (const Exception& error) {
         return error.Message();
     }
+}
+
+QString LinuxDatagramSocket::sendVia(const QByteArray& datagram, unsigned interfaceIndex) {
+    try {
+        m_socket->SendVia(datagram.constData(), static_cast<std::size_t>(datagram.size()),
+                          interfaceIndex);
+        return {};
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+}
+
+QList<BroadcastInterface> LinuxDatagramSocket::broadcastInterfaces() {
+    return ReadBroadcastInterfaces();
+}
+
+QString LinuxDatagramSocket::routeInterface(std::uint32_t address) {
+    TRouteAnswer route;
+    if (LookupRoute(IPv4Octets(address), route) != 0)
+        return {};
+    return InterfaceName(route.OutIfIndex);
 }
 
 void LinuxDatagramSocket::close() {

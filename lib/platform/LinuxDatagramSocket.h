@@ -12,7 +12,10 @@ public:
 
     QString open(const QString& host, std::uint16_t port, Broadcast broadcast) override;
     QString send(const QByteArray& datagram) override;
+    QString sendVia(const QByteArray& datagram, unsigned interfaceIndex) override;
     void close() override;
+    QList<BroadcastInterface> broadcastInterfaces() override;
+    QString routeInterface(std::uint32_t address) override;
     bool isOpen() const;
 
 private:

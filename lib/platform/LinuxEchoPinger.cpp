@@ -62,7 +62,7 @@ void LinuxEchoPinger::ping(std::uint32_t address, std::uint16_t dataSize, std::u
             return;
         }
     } catch (const Exception& error) {
-        finishLater(error.Message());
+        finishLater(error.Message(), true);
         return;
     }
     FReadable->setEnabled(true);
@@ -105,9 +105,10 @@ void LinuxEchoPinger::finish(const EchoAnswer& answer) {
     emit finished(outcome);
 }
 
-void LinuxEchoPinger::finishLater(const QString& failure) {
+void LinuxEchoPinger::finishLater(const QString& failure, bool cannotPing) {
     EchoOutcome outcome;
     outcome.failure = failure;
+    outcome.cannotPing = cannotPing;
     QMetaObject::invokeMethod(
         this,
         [this, outcome, request = FRequest] {

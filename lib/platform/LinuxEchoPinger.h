@@ -38,7 +38,8 @@ private:
     void readAnswer();
     void timeOut();
     void finish(const EchoAnswer& answer);
-    void finishLater(const QString& failure);
+    // cannotPing: the socket could not be opened or used at all.
+    void finishLater(const QString& failure, bool cannotPing = false);
 
     std::unique_ptr<EchoSocket> FSocket;
     std::unique_ptr<QSocketNotifier> FReadable;

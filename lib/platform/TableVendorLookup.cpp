@@ -6,15 +6,16 @@
 
 std::optional<Vendor> TableVendorLookup::find(const TMACAddress& mac) const {
     if (const TOUIData* vendor = m_table.FindMAC(mac))
-        return Vendor{OctetsToText(vendor->Organization), OctetsToText(vendor->Address)};
+        return Vendor{OctetsToText(vendor->Organization), OctetsToText(vendor->Address),
+                      Vendor::Kind::Registered};
     // The two lowest bits of the first octet: I/G (group) and U/L (local).
     const std::uint8_t first = mac[5];
     if (first & 0x01)
         return Vendor{QCoreApplication::translate("TableVendorLookup", "Multicast address"),
-                      QString()};
+                      QString(), Vendor::Kind::Multicast};
     if (first & 0x02)
         return Vendor{
             QCoreApplication::translate("TableVendorLookup", "Locally administered address"),
-            QString()};
+            QString(), Vendor::Kind::LocallyAdministered};
     return std::nullopt;
 }

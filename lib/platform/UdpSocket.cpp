@@ -197,6 +197,35 @@ int UdpSocket::Send(const void* data, std::size_t length) {
     return static_cast<int>(sent);
 }
 
+// IP_PKTINFO names the outgoing interface of this datagram alone: the kernel
+// sends a limited broadcast out of that interface without consulting the
+// routes, and needs no privilege for it.
+int UdpSocket::SendVia(const void* data, std::size_t length, unsigned interfaceIndex) {
+    if (!IsOpen())
+        throw ESocketException(
+            SocketMessage(QT_TRANSLATE_NOOP("Socket", "Send failed: the socket is not open")));
+    iovec part{const_cast<void*>(data), length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &FDestination;
+    message.msg_namelen = sizeof FDestination;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(interfaceIndex);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    const ssize_t sent = ::sendmsg(FHandle, &message, 0);
+    if (sent < 0)
+        fail("Send", errno);
+    return static_cast<int>(sent);
+}
+
 void UdpSocket::Close() {
     if (FNotifier != nullptr) {
         // Close may run inside the notifier's own signal: delete it later.

@@ -40,6 +40,8 @@ public:
     void Connect();
     // One datagram to Addr:Port; returns the number of octets sent.
     int Send(const void* data, std::size_t length);
+    // The same, out of the interface with this index.
+    int SendVia(const void* data, std::size_t length, unsigned interfaceIndex);
     // Harmless when already closed.
     void Close();
     bool IsOpen() const { return FHandle >= 0; }

@@ -77,6 +77,21 @@ public:
         sent << destination + QLatin1Char(' ') + QString::fromLatin1(datagram.toHex());
         return {};
     }
+    // The interfaces a broadcast can leave by: one, as on most computers.
+    QList<BroadcastInterface> interfaces{{2, QStringLiteral("eth0"), {{0xC6120001, 24}}}};
+    // The index of the interface of each datagram sent by sendVia, in order.
+    QList<unsigned> sentVia;
+    // Interfaces whose datagrams fail with this text.
+    QList<unsigned> failingInterfaces;
+    QString sendVia(const QByteArray& datagram, unsigned interfaceIndex) override {
+        if (failingInterfaces.contains(interfaceIndex))
+            return QStringLiteral("Send failed: Network is down");
+        sentVia << interfaceIndex;
+        return send(datagram);
+    }
+    QList<BroadcastInterface> broadcastInterfaces() override { return interfaces; }
+    QString route = QStringLiteral("eth0");
+    QString routeInterface(std::uint32_t) override { return route; }
     void close() override { isOpen = false; }
     void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port) {
         emit received(datagram, from, port);
@@ -87,7 +102,8 @@ class FakeVendors : public VendorLookup {
 public:
     std::optional<Vendor> find(const TMACAddress& mac) const override {
         if (mac[5] == 0x00 && mac[4] == 0x1A && mac[3] == 0x2B)
-            return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St")};
+            return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St"),
+                          Vendor::Kind::Registered};
         return std::nullopt;
     }
 };
