@@ -1,6 +1,7 @@
 // The remembered-computers store on files of its own: what it keeps and in
 // which order, /etc/ethers beside it, two stores (two windows) on one file,
-// a damaged file, and saves cut short by kill -9.
+// many processes saving at once, a damaged or oversized file, and saves cut
+// short by kill -9 or stopped before their end.
 #include "core/ComputerListFile.h"
 #include "platform/ComputerStore.h"
 #include "platform/EthersFile.h"
