@@ -50,6 +50,7 @@ private slots:
     void upChecksUntilAReply();
     void upChecksGiveUp();
     void upChecksEndWhenNoneCanBeSent();
+    void nodeStatusWaitsFourSeconds();
 
 private:
     void start(const QString& command, const QString& name);
@@ -464,6 +465,23 @@ void TestActionController::upChecksEndWhenNoneCanBeSent() {
     pinger->answer(refused);
     QCOMPARE(finalStatus(), QStringLiteral("Ping not Permitted"));
     QCOMPARE(engine->outcome(), ActionController::Outcome::Failed);
+}
+
+// "waits up to 4 seconds for the answer": the real timer, measured. Not
+// before 4 s, and not much after (the end only waits for the event loop).
+void TestActionController::nodeStatusWaitsFourSeconds() {
+    QElapsedTimer wait;
+    qint64 endedAfterMs = -1;
+    const QObject context;
+    connect(engine, &ActionController::finished, &context, [&] { endedAfterMs = wait.elapsed(); });
+    wait.start();
+    engine->getMac(QStringLiteral("198.18.0.2"), false, true);
+    QCOMPARE(udp->sent.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(endedAfterMs >= 0, 10000);
+    QCOMPARE(finalStatus(), QStringLiteral("Time Out"));
+    qInfo("\"Time Out\" after %lld ms", static_cast<long long>(endedAfterMs));
+    QVERIFY2(endedAfterMs >= 4000 && endedAfterMs < 4500,
+             qPrintable(QString::number(endedAfterMs)));
 }
 
 QTEST_GUILESS_MAIN(TestActionController)

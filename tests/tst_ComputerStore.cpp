@@ -1,15 +1,20 @@
 // The remembered-computers store on files of its own: what it keeps and in
 // which order, /etc/ethers beside it, two stores (two windows) on one file,
-// a damaged file, and saves cut short by kill -9.
+// many processes saving at once, a damaged or oversized file, and saves cut
+// short by kill -9 or stopped before their end.
 #include "core/ComputerListFile.h"
 #include "platform/ComputerStore.h"
 #include "platform/EthersFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -51,6 +56,41 @@ int SaveLoop(const QString& path, int first) {
     }
 }
 
+// The child of concurrentSaves and saveStoppedBeforeItsEnd: opens the store,
+// says READY, and remembers one computer when its standard input ends, so
+// that a test can start the saves of many children at one moment.
+int RememberOnEndOfInput(const QString& path, const QString& name, int number) {
+    ComputerStore store(path, QString());
+    if (::write(STDOUT_FILENO, "READY\n", 6) != 6)
+        return 1;
+    char octet = 0;
+    while (::read(STDIN_FILENO, &octet, 1) > 0) {
+    }
+    return store.remember(name, Mac(static_cast<std::uint8_t>(number)), QString()) ? 0 : 1;
+}
+
+const char* const RememberOption = "--remember-on-end-of-input";
+
+// A child that runs RememberOnEndOfInput, started and ready.
+bool StartRememberer(QProcess& child, const QString& path, int number) {
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(RememberOption), path, QStringLiteral("pc%1").arg(number),
+                 QString::number(number)});
+    if (!child.waitForStarted())
+        return false;
+    QByteArray output;
+    while (!output.contains('\n') && child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    return output == "READY\n";
+}
+
+// Field 3 of /proc/PID/stat: T when the process is stopped.
+bool IsStopped(qint64 pid) {
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && stat.mid(end + 2, 1) == "T";
+}
+
 } // namespace
 
 class TestComputerStore : public QObject {
@@ -69,6 +109,10 @@ private slots:
     void damagedFileMovedAside();
     void unsavableDirectory();
     void killedWhileSaving();
+    void sizeLimit_data();
+    void sizeLimit();
+    void concurrentSaves();
+    void saveStoppedBeforeItsEnd();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("computers.conf")); }
@@ -284,7 +328,113 @@ void TestComputerStore::killedWhileSaving() {
     QVERIFY(store.all().size() >= saved + 1);
 }
 
+void TestComputerStore::sizeLimit_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("1 MiB") << 1048576 << true;
+    QTest::newRow("1 MiB and one octet") << 1048577 << false;
+}
+
+// "a file over 1 MiB" is moved aside; one of exactly 1 MiB is a list.
+void TestComputerStore::sizeLimit() {
+    QFETCH(int, size);
+    QFETCH(bool, kept);
+    // One computer, then comment lines of 1,001 octets to the size.
+    QByteArray content("00-1A-2B-3C-4D-5E  192.168.1.20  2026-12-16T09:55:00Z  nas\n");
+    while (content.size() < size) {
+        const qsizetype line = std::min<qsizetype>(size - content.size(), 1001);
+        content += line == 1 ? QByteArray("\n") : '#' + QByteArray(line - 2, 'x') + '\n';
+    }
+    QCOMPARE(content.size(), size);
+    WriteAll(path(), content);
+    ComputerStore store(path(), ethersPath());
+    const QString notice = store.takeNotice();
+    if (kept) {
+        QVERIFY2(notice.isEmpty(), qPrintable(notice));
+        const auto nas = store.find(QStringLiteral("nas"));
+        QVERIFY(nas);
+        QCOMPARE(MACToTextW(nas->mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
+        QCOMPARE(ReadAll(path()), content);
+    } else {
+        QVERIFY(store.all().isEmpty());
+        QVERIFY2(notice.contains(path() + ".damaged-"), qPrintable(notice));
+        QCOMPARE(ReadAll(notice.mid(notice.indexOf(path() + ".damaged-"))), content);
+        QVERIFY(!QFile::exists(path()));
+    }
+}
+
+// Many processes (windows, command lines) save at one moment, each its own
+// computer: under computers.conf.lock each applies its change to what the
+// others saved, so every computer is kept.
+void TestComputerStore::concurrentSaves() {
+    constexpr int Processes = 16;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < Processes; ++i) {
+        children.push_back(std::make_unique<QProcess>());
+        QVERIFY2(StartRememberer(*children.back(), path(), i), qPrintable(QString::number(i)));
+    }
+    // Every child waits at the end of its input: all are let go at once.
+    for (const auto& child : children)
+        child->closeWriteChannel();
+    for (const auto& child : children) {
+        QVERIFY(child->waitForFinished(30000));
+        QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child->exitCode(), 0);
+    }
+    const auto parsed = ComputerListFile::parse(ReadAll(path()));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QStringList names = Names(parsed.computers);
+    QStringList expected;
+    for (int i = 0; i < Processes; ++i)
+        expected << QStringLiteral("pc%1").arg(i);
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
+}
+
+// A save stopped at its first write to the folder (tests/shim): the file
+// still holds the old list, whole, and a kill -9 there leaves it so. Unlike
+// killedWhileSaving, this does not depend on where a kill happens to land.
+void TestComputerStore::saveStoppedBeforeItsEnd() {
+    {
+        ComputerStore store(path(), ethersPath());
+        QVERIFY(store.remember(QStringLiteral("nas"), Mac(1), QStringLiteral("192.168.1.20")));
+    }
+    const QByteArray before = ReadAll(path());
+    QVERIFY(before.contains(" nas\n"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(LANROUSE_STOP_AT_WRITE));
+    environment.insert(QStringLiteral("LANROUSE_STOP_AT_WRITE_UNDER"),
+                       QFileInfo(m_dir->path()).canonicalFilePath());
+    // Under AddressSanitizer its runtime would insist on being loaded first.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QVERIFY(StartRememberer(child, path(), 2));
+    child.closeWriteChannel();
+    QTRY_VERIFY2_WITH_TIMEOUT(IsStopped(child.processId()) || child.state() == QProcess::NotRunning,
+                              "the child neither stopped nor ended", 30000);
+    QVERIFY2(child.state() == QProcess::Running, "the child saved without stopping");
+    QCOMPARE(ReadAll(path()), before);
+
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(ReadAll(path()), before);
+    ComputerStore store(path(), ethersPath());
+    QVERIFY(store.takeNotice().isEmpty());
+    QCOMPARE(Names(store.all()), QStringList{"nas"});
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && qstrcmp(argv[1], RememberOption) == 0) {
+        QCoreApplication application(argc, argv);
+        return RememberOnEndOfInput(QString::fromLocal8Bit(argv[2]),
+                                    QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
+    }
     if (argc == 4 && qstrcmp(argv[1], "--save-loop") == 0) {
         QCoreApplication application(argc, argv);
         return SaveLoop(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());

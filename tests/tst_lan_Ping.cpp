@@ -98,6 +98,8 @@ private slots:
     void cancel();
     void escDuringSilentWait();
     void unprivilegedUserIsToldWhy();
+    void replyTimeIsTheRoundTrip_data();
+    void replyTimeIsTheRoundTrip();
 
 private:
     QTemporaryDir FConfig;
@@ -312,6 +314,52 @@ void TestLanPing::unprivilegedUserIsToldWhy() {
     // A capability on the program would be a privilege for anyone who can run it.
     QVERIFY2(!output.contains(QStringLiteral("setcap")), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("CAP_NET_RAW")), qPrintable(output));
+}
+
+void TestLanPing::replyTimeIsTheRoundTrip_data() {
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("answered at once") << 0;
+    QTest::newRow("answered after 30 ms") << 30;
+    QTest::newRow("answered after 250 ms") << 250;
+}
+
+// The reply line's "time=Nms" is the round trip in milliseconds: no less
+// than the peer held the request (tests/lan/held_echo.py), no more than the
+// whole action took from the click.
+void TestLanPing::replyTimeIsTheRoundTrip() {
+    QFETCH(int, holdMs);
+    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    TestLan::HostProcess peer("target", QStringLiteral("python3"),
+                              {TestLan::Script("held_echo.py"), QString::number(holdMs)});
+    QVERIFY(peer.WaitForLine(QStringLiteral("READY"), Hang));
+    LinuxMainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.txtWuRemoteName->setText(Target);
+    QElapsedTimer clock;
+    qint64 actionMs = -1;
+    connect(&form.controller(), &ActionController::finished, &form,
+            [&] { actionMs = clock.elapsed(); });
+    clock.start();
+    form.actWuPing->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return actionMs >= 0; }, Hang));
+    QString held;
+    QVERIFY(peer.WaitForLine(QStringLiteral("HELD "), Hang, &held));
+    const double heldMs = held.mid(5).toDouble();
+
+    const QString shown = form.stbStatusPanel->text();
+    const QRegularExpression reply(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(Reply from 198\.18\.0\.2: bytes=64 time=(\d+)ms TTL=64)")));
+    const QRegularExpressionMatch match = reply.match(shown);
+    QVERIFY2(match.hasMatch(), qPrintable(shown));
+    const qint64 reported = match.captured(1).toLongLong();
+    qInfo("held %.3f ms, \"%s\", %lld ms from the click to the end", heldMs, qPrintable(shown),
+          static_cast<long long>(actionMs));
+    QVERIFY2(reported >= static_cast<qint64>(heldMs) && reported <= actionMs,
+             qPrintable(QStringLiteral("%1 ms, held %2 ms, action %3 ms")
+                            .arg(reported)
+                            .arg(heldMs)
+                            .arg(actionMs)));
 }
 
 int main(int argc, char** argv) {

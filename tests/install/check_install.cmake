@@ -94,25 +94,47 @@ foreach(wanted "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${APP_ID}.d
         message(FATAL_ERROR "${metainfo} lacks ${wanted}")
     endif()
 endforeach()
-# The installed command answers without a display, and the window module is
-# found from the installed program: the window runs until the time-out.
+# The installed command answers without a display, at once: a program that
+# hangs fails here instead of holding the test until CTest gives up.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         ${program} --version
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+                TIMEOUT 20 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT output MATCHES "^lanrouse [0-9]")
-    message(FATAL_ERROR "${program} --version:\n${output}")
+    message(FATAL_ERROR "${program} --version (${result}):\n${output}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                        XDG_CONFIG_HOME=${PREFIX}/config ${program}
-                TIMEOUT 3 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result MATCHES "timeout")
-    message(FATAL_ERROR "the installed window did not start (${result}):\n${output}")
+# The window module is found from the installed program and the window runs:
+# after 5 s it is sent SIGTERM, on which the window closes, saves its settings
+# and the program ends. A program still hanging before its window (killed by
+# the signal, nothing saved) or one that no longer answers (still there 10 s
+# later, killed) fails.
+set(config ${PREFIX}/config)
+set(settings ${config}/Tarnwick/Lanrouse/1.0.conf)
+file(REMOVE_RECURSE ${config})
+find_program(TIMEOUT_COMMAND timeout REQUIRED)
+# The program is timeout's own child (no "cmake -E env" between them), so
+# timeout waits for the program itself.
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{XDG_CONFIG_HOME} ${config})
+execute_process(COMMAND ${TIMEOUT_COMMAND} --signal=TERM --kill-after=10 5 ${program}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+unset(ENV{QT_QPA_PLATFORM})
+unset(ENV{XDG_CONFIG_HOME})
+# 124: the time ran out and the program ended on the signal.
+if(NOT result EQUAL 124)
+    message(FATAL_ERROR "the installed window did not run until SIGTERM and end on it "
+                        "(exit ${result}; 137: killed 10 s after the signal):\n${output}")
 endif()
-if(MAN)
-    execute_process(COMMAND ${MAN} --warnings -l ${manual}
-                    RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
-    if(NOT result EQUAL 0 OR NOT page MATCHES "lanrouse wake TARGET" OR NOT warnings STREQUAL "")
-        message(FATAL_ERROR "man -l ${manual} (${result}):\n${warnings}")
-    endif()
+if(NOT EXISTS ${settings})
+    message(FATAL_ERROR "the installed window did not start, or did not close on SIGTERM: "
+                        "no ${settings}\n${output}")
+endif()
+# The manual page reads without a warning.
+if(NOT MAN)
+    message(FATAL_ERROR "man is missing: run scripts/deps test (package man-db)")
+endif()
+execute_process(COMMAND ${MAN} --warnings -l ${manual}
+                TIMEOUT 60 RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+if(NOT result EQUAL 0 OR NOT page MATCHES "lanrouse wake TARGET" OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man -l ${manual} (${result}):\n${warnings}")
 endif()
 message(STATUS "installed layout under ${PREFIX} is complete")
