@@ -263,6 +263,15 @@ private:
         QString Status;
     };
     TWait waitAndCancel(QAction* command, int cancelAfterMs);
+    struct TPings {
+        std::vector<double> Shown, Ping, MinusPing;         // whole ms shown, ping's reading
+        std::vector<double> Held, MinusHeld, PingMinusHeld; // the target's hold, when it holds
+        std::vector<double> OursCommand, PingCommand;
+        int Wrong = 0;
+    };
+    TPings pingPairs(TestLan::HostProcess* held);
+    void pingRow(const QString& name, const std::vector<double>& shown, const QString& reference,
+                 const std::vector<double>& differences);
     void row(const QString& name, const QString& ours, const QString& theirs, const QString& result,
              const QString& goal, const QString& met);
     void note(const QString& text) { FNotes << text; }
@@ -524,49 +533,139 @@ void TBench::GetMACByNetBIOS() {
                  .arg(scanWrong));
 }
 
-void TBench::Ping() {
+// Lanrouse's round trip against `ping -c 1`'s, alternated run by run. The
+// status line shows whole milliseconds, cut down (not rounded): a faithful
+// reading is at most 1 ms under the true round trip and never over it, so
+// the median of "shown - ping's reading" must lie in (-1, 0]. A bias of a
+// whole millisecond either way puts it outside. held, when given, is the
+// echo responder on the target (bench/echo_hold.py): its lines "HELD ns"
+// give how long it held each request, measured there from the kernel's
+// arrival stamp.
+TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
     FForm->txtWuRemoteName->setText(TargetIP);
     const QRegularExpression oursTime(QStringLiteral("time=(\\d+)ms"));
     const QRegularExpression pingTime(QStringLiteral("time=([0-9.]+) ms"));
-    std::vector<double> oursRTT, pingRTT, oursCommand, pingCommand;
-    double worstDifference = 0;
-    int wrong = 0;
+    TPings pings;
+    qsizetype heldSeen = 0;
+    // The hold of the request just answered; NaN when none came.
+    const auto lastHold = [&]() {
+        if (held == nullptr)
+            return std::nan("");
+        QDeadlineTimer deadline(1000);
+        QStringList lines;
+        while ((lines = held->Lines(QStringLiteral("HELD "))).size() <= heldSeen &&
+               !deadline.hasExpired())
+            QTest::qWait(1);
+        if (lines.size() <= heldSeen)
+            return std::nan("");
+        heldSeen = lines.size();
+        return lines.last().section(QLatin1Char(' '), 1, 1).toDouble() / 1e6;
+    };
     for (int run = 0; run < FRuns; ++run) {
         FlushNeighbours();
         const TAction action = runCommand(FForm->actWuPing);
+        const double oursHeld = lastHold();
         FlushNeighbours();
         const TRun peer =
             RunTimed({QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
+        const double pingHeld = lastHold();
         const auto ours = oursTime.match(action.Status);
         const auto theirs = pingTime.match(peer.Output);
-        if (!ours.hasMatch() || !theirs.hasMatch() || peer.Status != 0) {
-            ++wrong;
+        if (!ours.hasMatch() || !theirs.hasMatch() || peer.Status != 0 ||
+            (held != nullptr && (std::isnan(oursHeld) || std::isnan(pingHeld)))) {
+            ++pings.Wrong;
             continue;
         }
         const double oursMs = ours.captured(1).toDouble();
         const double theirsMs = theirs.captured(1).toDouble();
-        oursRTT.push_back(oursMs);
-        pingRTT.push_back(theirsMs);
-        worstDifference = std::max(worstDifference, std::fabs(oursMs - theirsMs));
-        oursCommand.push_back(action.Ms);
-        pingCommand.push_back(peer.Ms);
+        pings.Shown.push_back(oursMs);
+        pings.Ping.push_back(theirsMs);
+        pings.MinusPing.push_back(oursMs - theirsMs);
+        if (held != nullptr) {
+            pings.Held.push_back(oursHeld);
+            pings.MinusHeld.push_back(oursMs - oursHeld);
+            pings.PingMinusHeld.push_back(theirsMs - pingHeld);
+        }
+        pings.OursCommand.push_back(action.Ms);
+        pings.PingCommand.push_back(peer.Ms);
     }
-    const bool any = !oursRTT.empty();
-    row(QStringLiteral("Ping: round trip reported vs `ping -c 1`'s (median; largest difference "
-                       "of a pair)"),
-        QString::number(Median(oursRTT), 'f', 0) + QStringLiteral(" ms (whole ms)"),
-        QString::number(Median(pingRTT), 'f', 3) + QStringLiteral(" ms"),
-        any ? QStringLiteral("%1 ms apart at most").arg(worstDifference, 0, 'f', 3)
-            : QStringLiteral("n/a"),
-        QStringLiteral("within 1 ms"),
-        any && worstDifference <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    const double oursMs = Median(oursCommand);
-    const double pingMs = Median(pingCommand);
+    return pings;
+}
+
+// One row: the median of "shown - reference" over the pairs, held to (-1, 0].
+void TBench::pingRow(const QString& name, const std::vector<double>& shown,
+                     const QString& reference, const std::vector<double>& differences) {
+    if (differences.empty()) {
+        row(name, QStringLiteral("n/a"), QStringLiteral("n/a"), QStringLiteral("n/a"),
+            QStringLiteral("-1 ms < median <= 0 ms"), QStringLiteral("NO"));
+        return;
+    }
+    const double median = Median(differences);
+    const auto [lowest, highest] = std::minmax_element(differences.begin(), differences.end());
+    row(name, QString::number(Median(shown), 'f', 0) + QStringLiteral(" ms (whole ms)"), reference,
+        QStringLiteral("median %1 ms (pairs %2 to %3)")
+            .arg(median, 0, 'f', 3)
+            .arg(*lowest, 0, 'f', 3)
+            .arg(*highest, 0, 'f', 3),
+        QStringLiteral("-1 ms < median <= 0 ms"),
+        median > -1.0 && median <= 0.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+}
+
+void TBench::Ping() {
+    // The target's own kernel answering: a round trip of about 0.1 ms.
+    const TPings direct = pingPairs(nullptr);
+    pingRow(QStringLiteral("Ping: round trip shown minus `ping -c 1`'s reading, pair by pair (the "
+                           "target's kernel answers at once)"),
+            direct.Shown, QString::number(Median(direct.Ping), 'f', 3) + QStringLiteral(" ms"),
+            direct.MinusPing);
+
+    // A round trip of known length, whose fraction of a millisecond sits in
+    // the middle: Lanrouse must show 20, ping read about 20.5. The kernel
+    // cannot add a delay here (no netem), so a responder on the target holds
+    // each request.
+    constexpr double HoldMs = 20.5;
+    TestLan::SetTargetIgnoresEcho(true);
+    {
+        TestLan::HostProcess responder(
+            "target", QStringLiteral("python3"),
+            {QStringLiteral(LANROUSE_BENCH_DIR "/echo_hold.py"), QString::number(HoldMs)});
+        if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
+            note(QStringLiteral("Ping: the echo responder on the target did not start."));
+        } else {
+            const TPings held = pingPairs(&responder);
+            pingRow(QStringLiteral("Ping of a target that answers %1 ms after each request "
+                                   "arrives: round trip shown minus `ping -c 1`'s reading, pair "
+                                   "by pair")
+                        .arg(HoldMs),
+                    held.Shown, QString::number(Median(held.Ping), 'f', 3) + QStringLiteral(" ms"),
+                    held.MinusPing);
+            pingRow(QStringLiteral("Ping of the same target: round trip shown minus the time the "
+                                   "target held that request (its kernel's arrival stamp to the "
+                                   "reply sent, measured there)"),
+                    held.Shown,
+                    QString::number(Median(held.Held), 'f', 3) + QStringLiteral(" ms held"),
+                    held.MinusHeld);
+            row(QStringLiteral("  Ping of the same target: `ping -c 1`'s reading minus the time "
+                               "the target held that request (median)"),
+                QString(), QString::number(Median(held.Ping), 'f', 3) + QStringLiteral(" ms"),
+                QStringLiteral("%1 ms").arg(Median(held.PingMinusHeld), 0, 'f', 3),
+                QStringLiteral("(for information)"), QString());
+            if (held.Wrong > 0)
+                note(QStringLiteral("Ping of the holding target: %1 runs without a reply or a "
+                                    "hold on either side, left out.")
+                         .arg(held.Wrong));
+        }
+    }
+    TestLan::SetTargetIgnoresEcho(false);
+
+    const double oursMs = Median(direct.OursCommand);
+    const double pingMs = Median(direct.PingCommand);
     row(QStringLiteral("Ping: command to status line vs `ping -c 1` spawn to exit"),
         Milliseconds(oursMs), Milliseconds(pingMs), Ratio(oursMs, pingMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    if (wrong > 0)
-        note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.").arg(wrong));
+    if (direct.Wrong > 0)
+        note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.")
+                 .arg(direct.Wrong));
 }
 
 // A command whose wait cannot end by itself sooner, cancelled with Esc after
