@@ -471,66 +471,117 @@ void TBench::GetMACByNetBIOS() {
         note(QStringLiteral("NetBIOS: could not write the nmbd configuration."));
         return;
     }
-    TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
-                              {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
-                               QStringLiteral("--debuglevel=0"),
-                               QStringLiteral("--configfile=") + serverConf});
     const QStringList nmblookup{QStringLiteral("nmblookup"),
                                 QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
                                 TargetIP};
     const QStringList nbtscan{QStringLiteral("nbtscan"), TargetIP};
+    FForm->actWuUseARP->setChecked(false);
+    FForm->actWuUseNBTStat->setChecked(true);
+    FForm->WuTestActions();
+    FForm->txtWuRemoteName->setText(TargetIP);
+
+    // A node that reports its MAC address: the scripted responder of the
+    // tests (UNIT_ID 00-1A-2B-3C-4D-5E), which nmbd cannot be made to send.
+    {
+        TestLan::HostProcess responder(
+            "target", QStringLiteral("python3"),
+            {QStringLiteral(LANROUSE_BENCH_DIR "/../tests/lan/nbns_responder.py"),
+             QStringLiteral("ok")});
+        if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
+            note(QStringLiteral("NetBIOS: the responder on the target did not start."));
+        } else {
+            const QString lookupAnswer = QStringLiteral("MAC Address = %1").arg(TargetMAC);
+            std::vector<double> ours, lookup;
+            int oursWrong = 0, lookupWrong = 0;
+            for (int run = 0; run < FRuns; ++run) {
+                FlushNeighbours();
+                const TAction action = runCommand(FForm->actWuGetMAC);
+                if (action.Status == QLatin1String("OK") &&
+                    FForm->txtWuRemoteMAC->text() == TargetMAC)
+                    ours.push_back(action.Ms);
+                else
+                    ++oursWrong;
+                FlushNeighbours();
+                const TRun byLookup = RunTimed(nmblookup);
+                if (byLookup.Output.contains(lookupAnswer))
+                    lookup.push_back(byLookup.Ms);
+                else
+                    ++lookupWrong;
+            }
+            const double oursMs = Median(ours);
+            const double lookupMs = Median(lookup);
+            row(QStringLiteral("Get MAC by NetBIOS of a node that reports its MAC address: command "
+                               "to \"OK\" with %1 vs `nmblookup -A` (spawn to exit, \"MAC Address "
+                               "= %1\")")
+                    .arg(TargetMAC),
+                Milliseconds(oursMs), Milliseconds(lookupMs), Ratio(oursMs, lookupMs),
+                QStringLiteral("ratio <= 1.0"),
+                oursMs / lookupMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+            if (oursWrong + lookupWrong > 0)
+                note(QStringLiteral("NetBIOS (a node that reports its MAC address): runs without "
+                                    "the expected answer, left out: Lanrouse %1, nmblookup %2.")
+                         .arg(oursWrong)
+                         .arg(lookupWrong));
+        }
+    }
+
+    // Samba's nmbd, which answers with a zero UNIT_ID: both end without a
+    // MAC address, Lanrouse with "MAC Address not Available".
+    TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
+                              {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
+                               QStringLiteral("--debuglevel=0"),
+                               QStringLiteral("--configfile=") + serverConf});
     // nmbd takes a moment to register its names; not timed.
     bool up = false;
     for (int attempt = 0; attempt < 20 && !up; ++attempt)
         up = RunTimed(nmblookup).Output.contains(QLatin1String("LRTARGET"));
     if (!up) {
         note(QStringLiteral("NetBIOS: nmbd did not answer; no figures."));
-        return;
-    }
-
-    FForm->actWuUseARP->setChecked(false);
-    FForm->actWuUseNBTStat->setChecked(true);
-    FForm->WuTestActions();
-    FForm->txtWuRemoteName->setText(TargetIP);
-    std::vector<double> ours, lookup, scan;
-    int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
-    for (int run = 0; run < FRuns; ++run) {
-        FlushNeighbours();
-        const TAction action = runCommand(FForm->actWuGetMAC);
-        if (action.Status == QLatin1String("MAC Address not Available"))
-            ours.push_back(action.Ms);
-        else
-            ++oursWrong;
-        FlushNeighbours();
-        const TRun byLookup = RunTimed(nmblookup);
-        if (byLookup.Output.contains(QLatin1String("LRTARGET")))
-            lookup.push_back(byLookup.Ms);
-        else
-            ++lookupWrong;
-        FlushNeighbours();
-        const TRun byScan = RunTimed(nbtscan);
-        if (byScan.Output.contains(QLatin1String("LRTARGET")))
-            scan.push_back(byScan.Ms);
-        else
-            ++scanWrong;
+    } else {
+        std::vector<double> ours, lookup, scan;
+        int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
+        for (int run = 0; run < FRuns; ++run) {
+            FlushNeighbours();
+            const TAction action = runCommand(FForm->actWuGetMAC);
+            if (action.Status == QLatin1String("MAC Address not Available"))
+                ours.push_back(action.Ms);
+            else
+                ++oursWrong;
+            FlushNeighbours();
+            const TRun byLookup = RunTimed(nmblookup);
+            if (byLookup.Output.contains(QLatin1String("LRTARGET")))
+                lookup.push_back(byLookup.Ms);
+            else
+                ++lookupWrong;
+            FlushNeighbours();
+            const TRun byScan = RunTimed(nbtscan);
+            if (byScan.Output.contains(QLatin1String("LRTARGET")))
+                scan.push_back(byScan.Ms);
+            else
+                ++scanWrong;
+        }
+        const double oursMs = Median(ours);
+        const double lookupMs = Median(lookup);
+        const double scanMs = Median(scan);
+        row(QStringLiteral("Get MAC by NetBIOS of Samba's nmbd, which reports no MAC address "
+                           "(UNIT_ID 00-00-00-00-00-00): command to \"MAC Address not "
+                           "Available\" vs `nmblookup -A` on the same answer"),
+            Milliseconds(oursMs), Milliseconds(lookupMs), Ratio(oursMs, lookupMs),
+            QStringLiteral("ratio <= 1.0"),
+            oursMs / lookupMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        row(QStringLiteral("  the same vs `nbtscan` (which waits out its one-second time limit "
+                           "after the answer)"),
+            Milliseconds(oursMs), Milliseconds(scanMs), Ratio(oursMs, scanMs),
+            QStringLiteral("(for information)"), QStringLiteral(""));
+        if (oursWrong + lookupWrong + scanWrong > 0)
+            note(QStringLiteral("NetBIOS (nmbd): runs without the expected answer, left out: "
+                                "Lanrouse %1, nmblookup %2, nbtscan %3.")
+                     .arg(oursWrong)
+                     .arg(lookupWrong)
+                     .arg(scanWrong));
     }
     FForm->actWuUseARP->setChecked(true);
     FForm->WuTestActions();
-
-    const double oursMs = Median(ours);
-    for (const auto& [name, figures] : {std::pair{QStringLiteral("`nmblookup -A`"), Median(lookup)},
-                                        std::pair{QStringLiteral("`nbtscan`"), Median(scan)}}) {
-        row(QStringLiteral("Get MAC by NetBIOS (nmbd): command to final status vs %1").arg(name),
-            Milliseconds(oursMs), Milliseconds(figures), Ratio(oursMs, figures),
-            QStringLiteral("ratio <= 1.0"),
-            oursMs / figures <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    }
-    if (oursWrong + lookupWrong + scanWrong > 0)
-        note(QStringLiteral("NetBIOS: runs without the expected answer, left out: Lanrouse %1, "
-                            "nmblookup %2, nbtscan %3.")
-                 .arg(oursWrong)
-                 .arg(lookupWrong)
-                 .arg(scanWrong));
 }
 
 // Lanrouse's round trip against `ping -c 1`'s, alternated run by run. The
