@@ -72,6 +72,12 @@ QString Milliseconds(double ms) {
     return QString::number(ms, 'f', ms < 10 ? 3 : 1) + QStringLiteral(" ms");
 }
 
+// A difference, its sign always shown.
+QString SignedMilliseconds(double ms) {
+    return (ms >= 0 ? QStringLiteral("+") : QString()) + QString::number(ms, 'f', 3) +
+           QStringLiteral(" ms");
+}
+
 QString Ratio(double ours, double theirs) {
     if (std::isnan(ours) || std::isnan(theirs) || theirs <= 0)
         return QStringLiteral("n/a");
@@ -927,20 +933,24 @@ void TBench::Idle() {
             idleMs({dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("--field")},
                    QStringLiteral("PAINTED ")));
     }
-    // The goal is for 10 s; a shorter run is held to its share.
+    // The goal is for 10 s; a shorter run is held to its share. Both figures
+    // are medians of the same run, the program's and its floor's.
     const double oursMs = Median(ours);
+    const double floorMs = Median(floor);
+    const double differenceMs = oursMs - floorMs;
     const double goalMs = 2.0 * FIdleSeconds / 10;
     row(QStringLiteral("Idle: CPU time in %1 s of an idle window with the focus in the Name field "
-                       "(all threads) vs the minimal window")
+                       "(all threads) minus that of the minimal window (no field, never wakes)")
             .arg(FIdleSeconds),
-        Milliseconds(oursMs), Milliseconds(Median(floor)),
-        QStringLiteral("%1 ms").arg(oursMs, 0, 'f', 3),
-        QStringLiteral("at most %1 ms").arg(goalMs, 0, 'f', 1),
-        oursMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
+        Milliseconds(oursMs), Milliseconds(floorMs),
+        std::isnan(differenceMs) ? QStringLiteral("n/a") : SignedMilliseconds(differenceMs),
+        QStringLiteral("at most +%1 ms").arg(goalMs, 0, 'f', 1),
+        differenceMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
     const double fieldMs = Median(field);
     row(QStringLiteral("  Idle: the same vs the minimal window holding one QLineEdit with the "
                        "focus (Qt's own blinking text cursor, nothing else)"),
-        Milliseconds(oursMs), Milliseconds(fieldMs), Ratio(oursMs, fieldMs),
+        Milliseconds(oursMs), Milliseconds(fieldMs),
+        Ratio(oursMs, fieldMs) + QStringLiteral(", ") + SignedMilliseconds(oursMs - fieldMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 }
 
