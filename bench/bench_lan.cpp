@@ -7,9 +7,12 @@
 // The window's commands run in the real main window of this process, from
 // the command to the end of the action (the status line's final text); the
 // peers are whole processes, from spawn to exit, and so is the command line
-// (`lanrouse wake`). Start-up and idle run the two start-up programs built
-// beside this one.
+// (`lanrouse wake`). Start-up runs `lanrouse` itself on Xvfb and on weston
+// (DisplayStartUp.cpp), and the start-up programs built beside this one;
+// idle runs those.
+#include "BenchChild.h"
 #include "BenchClock.h"
+#include "DisplayStartUp.h"
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
 #include "platform/LinuxNeighbourResolver.h"
@@ -31,25 +34,18 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
 #include <linux/capability.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -83,104 +79,6 @@ QString Ratio(double ours, double theirs) {
         return QStringLiteral("n/a");
     return QString::number(ours / theirs, 'f', ours / theirs < 0.01 ? 4 : 3) + QLatin1Char('x');
 }
-
-// A child process started with posix_spawn, its standard output and error
-// on one pipe.
-class TChild {
-public:
-    explicit TChild(const QStringList& command) {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-        std::vector<QByteArray> arguments;
-        for (const QString& each : command)
-            arguments.push_back(each.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& each : arguments)
-            argv.push_back(each.data());
-        argv.push_back(nullptr);
-        StartedAt = MonotonicNanoseconds();
-        if (posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        FOutput = pipeEnds[0];
-    }
-    ~TChild() {
-        if (Pid > 0) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-        }
-        if (FOutput >= 0)
-            ::close(FOutput);
-    }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-
-    // Reads until a line starting with prefix arrives; the line, or nothing
-    // once the output ends or the time is up.
-    std::optional<QString> WaitForLine(const QString& prefix, int milliseconds) {
-        QDeadlineTimer deadline(milliseconds);
-        for (;;) {
-            qsizetype end;
-            while ((end = FPartial.indexOf('\n')) >= 0) {
-                const QString line = QString::fromLocal8Bit(FPartial.left(end));
-                FPartial.remove(0, end + 1);
-                Output += line + QLatin1Char('\n');
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            pollfd waiting{FOutput, POLLIN, 0};
-            const int ready = ::poll(&waiting, 1, int(deadline.remainingTime()));
-            if (ready <= 0 || !readSome())
-                return std::nullopt;
-        }
-    }
-
-    // Reads everything to the end and waits for the exit; the exit status.
-    int Finish() {
-        while (readSome()) {
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(Pid, &status, 0, &usage);
-        EndedAt = MonotonicNanoseconds();
-        CpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        Pid = -1;
-        Output += QString::fromLocal8Bit(FPartial);
-        FPartial.clear();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    double WallMs() const { return double(EndedAt - StartedAt) / 1e6; }
-
-    pid_t Pid = -1;
-    long long StartedAt = 0;
-    long long EndedAt = 0;
-    double CpuMs = 0; // user and system time of the whole run
-    QString Output;
-
-private:
-    bool readSome() {
-        char buffer[4096];
-        ssize_t got;
-        do
-            got = ::read(FOutput, buffer, sizeof buffer);
-        while (got < 0 && errno == EINTR);
-        if (got <= 0)
-            return false;
-        FPartial.append(buffer, got);
-        return true;
-    }
-
-    int FOutput = -1;
-    QByteArray FPartial;
-};
 
 struct TRun {
     double Ms = 0;
@@ -250,6 +148,9 @@ public:
     void GetMACByNetBIOS();
     void Ping();
     void StartUp();
+    void StartUpOnDisplays();
+    void StartUpOffscreen();
+    int startUpRuns() const;
     void Idle();
     void WakeUp();
     void CommandLineWake();
@@ -285,6 +186,7 @@ private:
     int FRuns;
     int FIdleSeconds;
     std::unique_ptr<MainWindow> FForm;
+    QString FLoadedText; // the status line once the vendor list is loaded
     QStringList FRows;
     QStringList FNotes;
     QStringList FWakeUp;
@@ -296,9 +198,12 @@ bool TBench::OpenWindow() {
     if (!QTest::qWaitForWindowExposed(FForm.get()))
         return false;
     // The vendor list loads right after start-up; wait for it to be done.
-    return QTest::qWaitFor(
-        [this] { return FForm->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
-        10000);
+    if (!QTest::qWaitFor(
+            [this] { return FForm->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
+            10000))
+        return false;
+    FLoadedText = FForm->stbStatusPanel->text();
+    return true;
 }
 
 TBench::TAction TBench::runCommand(MainWindow& form, QAction* command) {
@@ -814,7 +719,119 @@ std::map<QString, double> StartUpMarks(const TChild& child) {
     return marks;
 }
 
+// Start-up runs move most from run to run on a shared machine: three times
+// the runs.
+int TBench::startUpRuns() const {
+    return 3 * FRuns;
+}
+
 void TBench::StartUp() {
+    StartUpOnDisplays();
+    StartUpOffscreen();
+}
+
+// The program as users start it, `lanrouse` without a command, on a real
+// display server, against the minimal window on the same server, alternated
+// run by run. The server tells when each frame reaches the screen; nothing
+// in the program helps. bench_startup_lanrouse (the window set up as the
+// program's entry does, printing its own first paint and "Loaded" paint)
+// runs beside them to check what is read from outside.
+void TBench::StartUpOnDisplays() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString lanrouse = dir + QStringLiteral("/../app/lanrouse");
+    for (const auto& start :
+         {std::function<std::unique_ptr<TDisplayServer>(QString*)>(
+              [&](QString* failure) { return TDisplayServer::StartXvfb(dir, failure); }),
+          std::function<std::unique_ptr<TDisplayServer>(QString*)>(&TDisplayServer::StartWeston)}) {
+        QString failure;
+        const std::unique_ptr<TDisplayServer> server = start(&failure);
+        if (!server) {
+            note(QStringLiteral("Start-up: no display server: %1").arg(failure));
+            continue;
+        }
+        std::vector<double> oursPaint, oursStatus, minimalPaint, setUpPaint, setUpStatus;
+        std::vector<double> minimalLag, setUpPaintLag, setUpStatusLag;
+        int oursMissed = 0, minimalMissed = 0, setUpMissed = 0;
+        const auto kept = [](double ms, std::vector<double>& into) {
+            if (!std::isnan(ms))
+                into.push_back(ms);
+        };
+        // The first round only warms the file cache.
+        for (int run = -1; run < startUpRuns(); ++run) {
+            const TStartUpPaints ours = server->Run({lanrouse}, true);
+            const TStartUpPaints minimal = server->Run(
+                {dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("--text")}, false);
+            const TStartUpPaints setUp = server->Run(
+                {dir + QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("--stay")}, true);
+            if (run < 0)
+                continue;
+            oursMissed += std::isnan(ours.FirstPaintMs) || std::isnan(ours.StatusMs);
+            minimalMissed += std::isnan(minimal.FirstPaintMs);
+            setUpMissed += std::isnan(setUp.FirstPaintMs) || std::isnan(setUp.StatusMs);
+            kept(ours.FirstPaintMs, oursPaint);
+            kept(ours.StatusMs, oursStatus);
+            kept(minimal.FirstPaintMs, minimalPaint);
+            kept(setUp.FirstPaintMs, setUpPaint);
+            kept(setUp.StatusMs, setUpStatus);
+            const auto mark = [](const TStartUpPaints& paints, const char* name) {
+                const auto found = paints.Marks.find(QLatin1String(name));
+                return found == paints.Marks.end() ? std::nan("") : found->second;
+            };
+            kept(minimal.FirstPaintMs - mark(minimal, "PAINTED"), minimalLag);
+            kept(setUp.FirstPaintMs - mark(setUp, "PAINTED"), setUpPaintLag);
+            kept(setUp.StatusMs - mark(setUp, "LOADED"), setUpStatusLag);
+        }
+        const QString on = server->Name();
+        const double paintMs = Median(oursPaint);
+        const double statusMs = Median(oursStatus);
+        const double floorMs = Median(minimalPaint);
+        row(QStringLiteral("Start-up on %1 (medians of %2 runs): `lanrouse` (no command) exec to "
+                           "its window's first frame on the screen vs a minimal Qt Widgets "
+                           "window drawing one line of text, on the same server")
+                .arg(on)
+                .arg(startUpRuns()),
+            Milliseconds(paintMs), Milliseconds(floorMs), Ratio(paintMs, floorMs),
+            QStringLiteral("ratio <= 1.15"),
+            paintMs / floorMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        row(QStringLiteral("Start-up on %1: `lanrouse` exec to the frame that shows \"%2\" (its "
+                           "status line's last change) vs the minimal window's first frame")
+                .arg(on, FLoadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : FLoadedText),
+            Milliseconds(statusMs), Milliseconds(floorMs), Ratio(statusMs, floorMs),
+            QStringLiteral("ratio <= 1.3"),
+            statusMs / floorMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        const double setUpMs = Median(setUpPaint);
+        row(QStringLiteral("  Start-up on %1: `lanrouse`'s first frame vs bench_startup_lanrouse's "
+                           "(the same window without the translations and the window module)")
+                .arg(on),
+            Milliseconds(paintMs), Milliseconds(setUpMs), Ratio(paintMs, setUpMs),
+            QStringLiteral("(for information)"), QString());
+        const auto lag = [](const std::vector<double>& values) {
+            if (values.empty())
+                return QStringLiteral("n/a");
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            return QStringLiteral("median %1 ms (%2 to %3)")
+                .arg(Median(values), 0, 'f', 2)
+                .arg(*low, 0, 'f', 2)
+                .arg(*high, 0, 'f', 2);
+        };
+        note(QStringLiteral("Start-up on %1, the frames as the server saw them against the "
+                            "programs' own marks (frame minus mark): the minimal window's first "
+                            "frame %2; bench_startup_lanrouse's first frame %3, its \"Loaded\" "
+                            "frame %4.")
+                 .arg(on, lag(minimalLag), lag(setUpPaintLag), lag(setUpStatusLag)));
+        if (oursMissed + minimalMissed + setUpMissed > 0)
+            note(QStringLiteral("Start-up on %1: runs without both frames seen, left out: "
+                                "`lanrouse` %2, minimal window %3, bench_startup_lanrouse %4.")
+                     .arg(on)
+                     .arg(oursMissed)
+                     .arg(minimalMissed)
+                     .arg(setUpMissed));
+    }
+}
+
+// The same on the offscreen platform, where nothing reaches a screen:
+// the programs' own marks, for information.
+void TBench::StartUpOffscreen() {
     const QString dir = QCoreApplication::applicationDirPath();
     const QStringList phases{QStringLiteral("MAIN"), QStringLiteral("APPLICATION"),
                              QStringLiteral("CREATED"), QStringLiteral("PAINTED"),
@@ -838,9 +855,8 @@ void TBench::StartUp() {
         if (last == QLatin1String("LOADED "))
             loadedText = line->section(QLatin1Char(' '), 2);
     };
-    // Start-up moves most from run to run on a shared machine: three times
-    // the runs. The first run of each only warms the file cache.
-    const int runs = 3 * FRuns;
+    // The first run of each only warms the file cache.
+    const int runs = startUpRuns();
     for (int run = -1; run < runs; ++run) {
         runOnce({QStringLiteral("/bench_startup_lanrouse")}, QStringLiteral("LOADED "), ours,
                 oursCpu, run >= 0);
@@ -853,29 +869,29 @@ void TBench::StartUp() {
     const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
     const double textMs = Median(withText[QStringLiteral("PAINTED")]);
     const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
-    row(QStringLiteral("Start-up (medians of %1 runs): exec to the window's first paint vs a "
-                       "minimal Qt Widgets window drawing one line of text at its first paint")
+    row(QStringLiteral("  Start-up offscreen (no display server; medians of %1 runs): "
+                       "bench_startup_lanrouse's own mark of its window's first paint vs the "
+                       "minimal window's with one line of text")
             .arg(runs),
         Milliseconds(paintedMs), Milliseconds(textMs), Ratio(paintedMs, textMs),
-        QStringLiteral("ratio <= 1.15"),
-        paintedMs / textMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    row(QStringLiteral("Start-up: exec to status line \"%1\" vs the same window's first paint")
+        QStringLiteral("(for information)"), QString());
+    row(QStringLiteral("  Start-up offscreen: bench_startup_lanrouse's mark of status line "
+                       "\"%1\" vs the minimal window's first paint")
             .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
         Milliseconds(loadedMs), Milliseconds(textMs), Ratio(loadedMs, textMs),
-        QStringLiteral("ratio <= 1.3"),
-        loadedMs / textMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    row(QStringLiteral("  Start-up: the vendor list, first paint to \"Loaded\" (medians of "
-                       "each)"),
+        QStringLiteral("(for information)"), QString());
+    row(QStringLiteral("  Start-up offscreen: the vendor list, first paint to \"Loaded\" "
+                       "(medians of each)"),
         Milliseconds(loadedMs - paintedMs), QString(), QString(),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    row(QStringLiteral("  Start-up: exec to first paint vs a blank minimal window's first paint "
-                       "(no text, so no font system)"),
+    row(QStringLiteral("  Start-up offscreen: first paint vs a blank minimal window's first "
+                       "paint (no text, so no font system)"),
         Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double oursCpuMs = Median(oursCpu);
     const double textCpuMs = Median(withTextCpu);
-    row(QStringLiteral("  Start-up: CPU time of all threads, exec to exit right after that "
-                       "moment, vs the window with text"),
+    row(QStringLiteral("  Start-up offscreen: CPU time of all threads, exec to exit right after "
+                       "that moment, vs the window with text"),
         Milliseconds(oursCpuMs), Milliseconds(textCpuMs), Ratio(oursCpuMs, textCpuMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 
@@ -898,11 +914,13 @@ void TBench::StartUp() {
                     .arg(gap, 0, 'f', 1);
     }
     note(QStringLiteral(
-             "Start-up timelines (medians of %5 runs, after exec): main = libraries loaded and "
+             "Start-up timelines offscreen (medians of %5 runs, after exec; "
+             "bench_startup_lanrouse's and the minimal windows' own marks): main = libraries "
+             "loaded and "
              "relocated; application = QApplication made; created = window built; "
-             "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
+             "painted = first paint; loaded = vendor list shown. bench_startup_lanrouse: %1. "
              "Minimal window with text: %2. Minimal window without text: %3. "
-             "Lanrouse against the window with text at each mark: %4.")
+             "bench_startup_lanrouse against the window with text at each mark: %4.")
              .arg(timeline(ours), timeline(withText), timeline(floor),
                   gaps.join(QStringLiteral(", ")))
              .arg(runs));
