@@ -8,7 +8,11 @@ switched off: net.ipv4.icmp_echo_ignore_all=1).
 Prints READY once listening, then one line per reply:
 HELD <nanoseconds from the request's arrival, as the kernel stamped it, to
 the reply handed to the kernel>
+It runs at a real-time priority where it may: on a busy machine a process of
+ordinary priority wakes up late, by several milliseconds, and the hold would
+vary from request to request.
 """
+import os
 import socket
 import struct
 import sys
@@ -31,6 +35,10 @@ def checksum(data):
 
 def main():
     hold_ns = int(float(sys.argv[1]) * 1e6)
+    try:
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(10))
+    except OSError:
+        pass  # the hold's own measure still tells how long it was
     sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
     sock.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
     print("READY", flush=True)
