@@ -7,9 +7,12 @@
 // The window's commands run in the real main window of this process, from
 // the command to the end of the action (the status line's final text); the
 // peers are whole processes, from spawn to exit, and so is the command line
-// (`lanrouse wake`). Start-up and idle run the two start-up programs built
-// beside this one.
+// (`lanrouse wake`). Start-up runs `lanrouse` itself on Xvfb and on weston
+// (DisplayStartUp.cpp), and the start-up programs built beside this one;
+// idle runs those.
+#include "BenchChild.h"
 #include "BenchClock.h"
+#include "DisplayStartUp.h"
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
 #include "platform/LinuxNeighbourResolver.h"
@@ -31,25 +34,18 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
 #include <linux/capability.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -72,109 +68,17 @@ QString Milliseconds(double ms) {
     return QString::number(ms, 'f', ms < 10 ? 3 : 1) + QStringLiteral(" ms");
 }
 
+// A difference, its sign always shown.
+QString SignedMilliseconds(double ms) {
+    return (ms >= 0 ? QStringLiteral("+") : QString()) + QString::number(ms, 'f', 3) +
+           QStringLiteral(" ms");
+}
+
 QString Ratio(double ours, double theirs) {
     if (std::isnan(ours) || std::isnan(theirs) || theirs <= 0)
         return QStringLiteral("n/a");
     return QString::number(ours / theirs, 'f', ours / theirs < 0.01 ? 4 : 3) + QLatin1Char('x');
 }
-
-// A child process started with posix_spawn, its standard output and error
-// on one pipe.
-class TChild {
-public:
-    explicit TChild(const QStringList& command) {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-        std::vector<QByteArray> arguments;
-        for (const QString& each : command)
-            arguments.push_back(each.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& each : arguments)
-            argv.push_back(each.data());
-        argv.push_back(nullptr);
-        StartedAt = MonotonicNanoseconds();
-        if (posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        FOutput = pipeEnds[0];
-    }
-    ~TChild() {
-        if (Pid > 0) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-        }
-        if (FOutput >= 0)
-            ::close(FOutput);
-    }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-
-    // Reads until a line starting with prefix arrives; the line, or nothing
-    // once the output ends or the time is up.
-    std::optional<QString> WaitForLine(const QString& prefix, int milliseconds) {
-        QDeadlineTimer deadline(milliseconds);
-        for (;;) {
-            qsizetype end;
-            while ((end = FPartial.indexOf('\n')) >= 0) {
-                const QString line = QString::fromLocal8Bit(FPartial.left(end));
-                FPartial.remove(0, end + 1);
-                Output += line + QLatin1Char('\n');
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            pollfd waiting{FOutput, POLLIN, 0};
-            const int ready = ::poll(&waiting, 1, int(deadline.remainingTime()));
-            if (ready <= 0 || !readSome())
-                return std::nullopt;
-        }
-    }
-
-    // Reads everything to the end and waits for the exit; the exit status.
-    int Finish() {
-        while (readSome()) {
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(Pid, &status, 0, &usage);
-        EndedAt = MonotonicNanoseconds();
-        CpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        Pid = -1;
-        Output += QString::fromLocal8Bit(FPartial);
-        FPartial.clear();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    double WallMs() const { return double(EndedAt - StartedAt) / 1e6; }
-
-    pid_t Pid = -1;
-    long long StartedAt = 0;
-    long long EndedAt = 0;
-    double CpuMs = 0; // user and system time of the whole run
-    QString Output;
-
-private:
-    bool readSome() {
-        char buffer[4096];
-        ssize_t got;
-        do
-            got = ::read(FOutput, buffer, sizeof buffer);
-        while (got < 0 && errno == EINTR);
-        if (got <= 0)
-            return false;
-        FPartial.append(buffer, got);
-        return true;
-    }
-
-    int FOutput = -1;
-    QByteArray FPartial;
-};
 
 struct TRun {
     double Ms = 0;
@@ -244,6 +148,9 @@ public:
     void GetMACByNetBIOS();
     void Ping();
     void StartUp();
+    void StartUpOnDisplays();
+    void StartUpOffscreen();
+    int startUpRuns() const;
     void Idle();
     void WakeUp();
     void CommandLineWake();
@@ -263,6 +170,15 @@ private:
         QString Status;
     };
     TWait waitAndCancel(QAction* command, int cancelAfterMs);
+    struct TPings {
+        std::vector<double> Shown, Ping, MinusPing;         // whole ms shown, ping's reading
+        std::vector<double> Held, MinusHeld, PingMinusHeld; // the target's hold, when it holds
+        std::vector<double> OursCommand, PingCommand;
+        int Wrong = 0;
+    };
+    TPings pingPairs(TestLan::HostProcess* held);
+    void pingRow(const QString& name, const std::vector<double>& shown, const QString& reference,
+                 const std::vector<double>& differences);
     void row(const QString& name, const QString& ours, const QString& theirs, const QString& result,
              const QString& goal, const QString& met);
     void note(const QString& text) { FNotes << text; }
@@ -270,6 +186,7 @@ private:
     int FRuns;
     int FIdleSeconds;
     std::unique_ptr<MainWindow> FForm;
+    QString FLoadedText; // the status line once the vendor list is loaded
     QStringList FRows;
     QStringList FNotes;
     QStringList FWakeUp;
@@ -281,9 +198,12 @@ bool TBench::OpenWindow() {
     if (!QTest::qWaitForWindowExposed(FForm.get()))
         return false;
     // The vendor list loads right after start-up; wait for it to be done.
-    return QTest::qWaitFor(
-        [this] { return FForm->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
-        10000);
+    if (!QTest::qWaitFor(
+            [this] { return FForm->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
+            10000))
+        return false;
+    FLoadedText = FForm->stbStatusPanel->text();
+    return true;
 }
 
 TBench::TAction TBench::runCommand(MainWindow& form, QAction* command) {
@@ -462,111 +382,252 @@ void TBench::GetMACByNetBIOS() {
         note(QStringLiteral("NetBIOS: could not write the nmbd configuration."));
         return;
     }
-    TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
-                              {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
-                               QStringLiteral("--debuglevel=0"),
-                               QStringLiteral("--configfile=") + serverConf});
     const QStringList nmblookup{QStringLiteral("nmblookup"),
                                 QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
                                 TargetIP};
     const QStringList nbtscan{QStringLiteral("nbtscan"), TargetIP};
+    FForm->actWuUseARP->setChecked(false);
+    FForm->actWuUseNBTStat->setChecked(true);
+    FForm->WuTestActions();
+    FForm->txtWuRemoteName->setText(TargetIP);
+
+    // A node that reports its MAC address: the scripted responder of the
+    // tests (UNIT_ID 00-1A-2B-3C-4D-5E), which nmbd cannot be made to send.
+    {
+        TestLan::HostProcess responder(
+            "target", QStringLiteral("python3"),
+            {QStringLiteral(LANROUSE_BENCH_DIR "/../tests/lan/nbns_responder.py"),
+             QStringLiteral("ok")});
+        if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
+            note(QStringLiteral("NetBIOS: the responder on the target did not start."));
+        } else {
+            const QString lookupAnswer = QStringLiteral("MAC Address = %1").arg(TargetMAC);
+            std::vector<double> ours, lookup;
+            int oursWrong = 0, lookupWrong = 0;
+            for (int run = 0; run < FRuns; ++run) {
+                FlushNeighbours();
+                const TAction action = runCommand(FForm->actWuGetMAC);
+                if (action.Status == QLatin1String("OK") &&
+                    FForm->txtWuRemoteMAC->text() == TargetMAC)
+                    ours.push_back(action.Ms);
+                else
+                    ++oursWrong;
+                FlushNeighbours();
+                const TRun byLookup = RunTimed(nmblookup);
+                if (byLookup.Output.contains(lookupAnswer))
+                    lookup.push_back(byLookup.Ms);
+                else
+                    ++lookupWrong;
+            }
+            const double oursMs = Median(ours);
+            const double lookupMs = Median(lookup);
+            row(QStringLiteral("Get MAC by NetBIOS of a node that reports its MAC address: command "
+                               "to \"OK\" with %1 vs `nmblookup -A` (spawn to exit, \"MAC Address "
+                               "= %1\")")
+                    .arg(TargetMAC),
+                Milliseconds(oursMs), Milliseconds(lookupMs), Ratio(oursMs, lookupMs),
+                QStringLiteral("ratio <= 1.0"),
+                oursMs / lookupMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+            if (oursWrong + lookupWrong > 0)
+                note(QStringLiteral("NetBIOS (a node that reports its MAC address): runs without "
+                                    "the expected answer, left out: Lanrouse %1, nmblookup %2.")
+                         .arg(oursWrong)
+                         .arg(lookupWrong));
+        }
+    }
+
+    // Samba's nmbd, which answers with a zero UNIT_ID: both end without a
+    // MAC address, Lanrouse with "MAC Address not Available".
+    TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
+                              {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
+                               QStringLiteral("--debuglevel=0"),
+                               QStringLiteral("--configfile=") + serverConf});
     // nmbd takes a moment to register its names; not timed.
     bool up = false;
     for (int attempt = 0; attempt < 20 && !up; ++attempt)
         up = RunTimed(nmblookup).Output.contains(QLatin1String("LRTARGET"));
     if (!up) {
         note(QStringLiteral("NetBIOS: nmbd did not answer; no figures."));
-        return;
-    }
-
-    FForm->actWuUseARP->setChecked(false);
-    FForm->actWuUseNBTStat->setChecked(true);
-    FForm->WuTestActions();
-    FForm->txtWuRemoteName->setText(TargetIP);
-    std::vector<double> ours, lookup, scan;
-    int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
-    for (int run = 0; run < FRuns; ++run) {
-        FlushNeighbours();
-        const TAction action = runCommand(FForm->actWuGetMAC);
-        if (action.Status == QLatin1String("MAC Address not Available"))
-            ours.push_back(action.Ms);
-        else
-            ++oursWrong;
-        FlushNeighbours();
-        const TRun byLookup = RunTimed(nmblookup);
-        if (byLookup.Output.contains(QLatin1String("LRTARGET")))
-            lookup.push_back(byLookup.Ms);
-        else
-            ++lookupWrong;
-        FlushNeighbours();
-        const TRun byScan = RunTimed(nbtscan);
-        if (byScan.Output.contains(QLatin1String("LRTARGET")))
-            scan.push_back(byScan.Ms);
-        else
-            ++scanWrong;
+    } else {
+        std::vector<double> ours, lookup, scan;
+        int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
+        for (int run = 0; run < FRuns; ++run) {
+            FlushNeighbours();
+            const TAction action = runCommand(FForm->actWuGetMAC);
+            if (action.Status == QLatin1String("MAC Address not Available"))
+                ours.push_back(action.Ms);
+            else
+                ++oursWrong;
+            FlushNeighbours();
+            const TRun byLookup = RunTimed(nmblookup);
+            if (byLookup.Output.contains(QLatin1String("LRTARGET")))
+                lookup.push_back(byLookup.Ms);
+            else
+                ++lookupWrong;
+            FlushNeighbours();
+            const TRun byScan = RunTimed(nbtscan);
+            if (byScan.Output.contains(QLatin1String("LRTARGET")))
+                scan.push_back(byScan.Ms);
+            else
+                ++scanWrong;
+        }
+        const double oursMs = Median(ours);
+        const double lookupMs = Median(lookup);
+        const double scanMs = Median(scan);
+        row(QStringLiteral("Get MAC by NetBIOS of Samba's nmbd, which reports no MAC address "
+                           "(UNIT_ID 00-00-00-00-00-00): command to \"MAC Address not "
+                           "Available\" vs `nmblookup -A` on the same answer"),
+            Milliseconds(oursMs), Milliseconds(lookupMs), Ratio(oursMs, lookupMs),
+            QStringLiteral("ratio <= 1.0"),
+            oursMs / lookupMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        row(QStringLiteral("  the same vs `nbtscan` (which waits out its one-second time limit "
+                           "after the answer)"),
+            Milliseconds(oursMs), Milliseconds(scanMs), Ratio(oursMs, scanMs),
+            QStringLiteral("(for information)"), QStringLiteral(""));
+        if (oursWrong + lookupWrong + scanWrong > 0)
+            note(QStringLiteral("NetBIOS (nmbd): runs without the expected answer, left out: "
+                                "Lanrouse %1, nmblookup %2, nbtscan %3.")
+                     .arg(oursWrong)
+                     .arg(lookupWrong)
+                     .arg(scanWrong));
     }
     FForm->actWuUseARP->setChecked(true);
     FForm->WuTestActions();
-
-    const double oursMs = Median(ours);
-    for (const auto& [name, figures] : {std::pair{QStringLiteral("`nmblookup -A`"), Median(lookup)},
-                                        std::pair{QStringLiteral("`nbtscan`"), Median(scan)}}) {
-        row(QStringLiteral("Get MAC by NetBIOS (nmbd): command to final status vs %1").arg(name),
-            Milliseconds(oursMs), Milliseconds(figures), Ratio(oursMs, figures),
-            QStringLiteral("ratio <= 1.0"),
-            oursMs / figures <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    }
-    if (oursWrong + lookupWrong + scanWrong > 0)
-        note(QStringLiteral("NetBIOS: runs without the expected answer, left out: Lanrouse %1, "
-                            "nmblookup %2, nbtscan %3.")
-                 .arg(oursWrong)
-                 .arg(lookupWrong)
-                 .arg(scanWrong));
 }
 
-void TBench::Ping() {
+// Lanrouse's round trip against `ping -c 1`'s, alternated run by run. The
+// status line shows whole milliseconds, cut down (not rounded): a faithful
+// reading is at most 1 ms under the true round trip and never over it, so
+// the median of "shown - ping's reading" must lie in (-1, 0]. A bias of a
+// whole millisecond either way puts it outside. held, when given, is the
+// echo responder on the target (bench/echo_hold.py): its lines "HELD ns"
+// give how long it held each request, measured there from the kernel's
+// arrival stamp.
+TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
     FForm->txtWuRemoteName->setText(TargetIP);
     const QRegularExpression oursTime(QStringLiteral("time=(\\d+)ms"));
     const QRegularExpression pingTime(QStringLiteral("time=([0-9.]+) ms"));
-    std::vector<double> oursRTT, pingRTT, oursCommand, pingCommand;
-    double worstDifference = 0;
-    int wrong = 0;
+    TPings pings;
+    qsizetype heldSeen = 0;
+    // The hold of the request just answered; NaN when none came.
+    const auto lastHold = [&]() {
+        if (held == nullptr)
+            return std::nan("");
+        QDeadlineTimer deadline(1000);
+        QStringList lines;
+        while ((lines = held->Lines(QStringLiteral("HELD "))).size() <= heldSeen &&
+               !deadline.hasExpired())
+            QTest::qWait(1);
+        if (lines.size() <= heldSeen)
+            return std::nan("");
+        heldSeen = lines.size();
+        return lines.last().section(QLatin1Char(' '), 1, 1).toDouble() / 1e6;
+    };
     for (int run = 0; run < FRuns; ++run) {
         FlushNeighbours();
         const TAction action = runCommand(FForm->actWuPing);
+        const double oursHeld = lastHold();
         FlushNeighbours();
         const TRun peer =
             RunTimed({QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
+        const double pingHeld = lastHold();
         const auto ours = oursTime.match(action.Status);
         const auto theirs = pingTime.match(peer.Output);
-        if (!ours.hasMatch() || !theirs.hasMatch() || peer.Status != 0) {
-            ++wrong;
+        if (!ours.hasMatch() || !theirs.hasMatch() || peer.Status != 0 ||
+            (held != nullptr && (std::isnan(oursHeld) || std::isnan(pingHeld)))) {
+            ++pings.Wrong;
             continue;
         }
         const double oursMs = ours.captured(1).toDouble();
         const double theirsMs = theirs.captured(1).toDouble();
-        oursRTT.push_back(oursMs);
-        pingRTT.push_back(theirsMs);
-        worstDifference = std::max(worstDifference, std::fabs(oursMs - theirsMs));
-        oursCommand.push_back(action.Ms);
-        pingCommand.push_back(peer.Ms);
+        pings.Shown.push_back(oursMs);
+        pings.Ping.push_back(theirsMs);
+        pings.MinusPing.push_back(oursMs - theirsMs);
+        if (held != nullptr) {
+            pings.Held.push_back(oursHeld);
+            pings.MinusHeld.push_back(oursMs - oursHeld);
+            pings.PingMinusHeld.push_back(theirsMs - pingHeld);
+        }
+        pings.OursCommand.push_back(action.Ms);
+        pings.PingCommand.push_back(peer.Ms);
     }
-    const bool any = !oursRTT.empty();
-    row(QStringLiteral("Ping: round trip reported vs `ping -c 1`'s (median; largest difference "
-                       "of a pair)"),
-        QString::number(Median(oursRTT), 'f', 0) + QStringLiteral(" ms (whole ms)"),
-        QString::number(Median(pingRTT), 'f', 3) + QStringLiteral(" ms"),
-        any ? QStringLiteral("%1 ms apart at most").arg(worstDifference, 0, 'f', 3)
-            : QStringLiteral("n/a"),
-        QStringLiteral("within 1 ms"),
-        any && worstDifference <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    const double oursMs = Median(oursCommand);
-    const double pingMs = Median(pingCommand);
+    return pings;
+}
+
+// One row: the median of "shown - reference" over the pairs, held to (-1, 0].
+void TBench::pingRow(const QString& name, const std::vector<double>& shown,
+                     const QString& reference, const std::vector<double>& differences) {
+    if (differences.empty()) {
+        row(name, QStringLiteral("n/a"), QStringLiteral("n/a"), QStringLiteral("n/a"),
+            QStringLiteral("-1 ms < median <= 0 ms"), QStringLiteral("NO"));
+        return;
+    }
+    const double median = Median(differences);
+    const auto [lowest, highest] = std::minmax_element(differences.begin(), differences.end());
+    row(name, QString::number(Median(shown), 'f', 0) + QStringLiteral(" ms (whole ms)"), reference,
+        QStringLiteral("median %1 ms (pairs %2 to %3)")
+            .arg(median, 0, 'f', 3)
+            .arg(*lowest, 0, 'f', 3)
+            .arg(*highest, 0, 'f', 3),
+        QStringLiteral("-1 ms < median <= 0 ms"),
+        median > -1.0 && median <= 0.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
+}
+
+void TBench::Ping() {
+    // The target's own kernel answering: a round trip of about 0.1 ms.
+    const TPings direct = pingPairs(nullptr);
+    pingRow(QStringLiteral("Ping: round trip shown minus `ping -c 1`'s reading, pair by pair (the "
+                           "target's kernel answers at once)"),
+            direct.Shown, QString::number(Median(direct.Ping), 'f', 3) + QStringLiteral(" ms"),
+            direct.MinusPing);
+
+    // A round trip of known length, whose fraction of a millisecond sits in
+    // the middle: Lanrouse must show 20, ping read about 20.5. The kernel
+    // cannot add a delay here (no netem), so a responder on the target holds
+    // each request.
+    constexpr double HoldMs = 20.5;
+    TestLan::SetTargetIgnoresEcho(true);
+    {
+        TestLan::HostProcess responder(
+            "target", QStringLiteral("python3"),
+            {QStringLiteral(LANROUSE_BENCH_DIR "/echo_hold.py"), QString::number(HoldMs)});
+        if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
+            note(QStringLiteral("Ping: the echo responder on the target did not start."));
+        } else {
+            const TPings held = pingPairs(&responder);
+            pingRow(QStringLiteral("Ping of a target that answers %1 ms after each request "
+                                   "arrives: round trip shown minus `ping -c 1`'s reading, pair "
+                                   "by pair")
+                        .arg(HoldMs),
+                    held.Shown, QString::number(Median(held.Ping), 'f', 3) + QStringLiteral(" ms"),
+                    held.MinusPing);
+            pingRow(QStringLiteral("Ping of the same target: round trip shown minus the time the "
+                                   "target held that request (its kernel's arrival stamp to the "
+                                   "reply sent, measured there)"),
+                    held.Shown,
+                    QString::number(Median(held.Held), 'f', 3) + QStringLiteral(" ms held"),
+                    held.MinusHeld);
+            row(QStringLiteral("  Ping of the same target: `ping -c 1`'s reading minus the time "
+                               "the target held that request (median)"),
+                QString(), QString::number(Median(held.Ping), 'f', 3) + QStringLiteral(" ms"),
+                QStringLiteral("%1 ms").arg(Median(held.PingMinusHeld), 0, 'f', 3),
+                QStringLiteral("(for information)"), QString());
+            if (held.Wrong > 0)
+                note(QStringLiteral("Ping of the holding target: %1 runs without a reply or a "
+                                    "hold on either side, left out.")
+                         .arg(held.Wrong));
+        }
+    }
+    TestLan::SetTargetIgnoresEcho(false);
+
+    const double oursMs = Median(direct.OursCommand);
+    const double pingMs = Median(direct.PingCommand);
     row(QStringLiteral("Ping: command to status line vs `ping -c 1` spawn to exit"),
         Milliseconds(oursMs), Milliseconds(pingMs), Ratio(oursMs, pingMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    if (wrong > 0)
-        note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.").arg(wrong));
+    if (direct.Wrong > 0)
+        note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.")
+                 .arg(direct.Wrong));
 }
 
 // A command whose wait cannot end by itself sooner, cancelled with Esc after
@@ -658,7 +719,119 @@ std::map<QString, double> StartUpMarks(const TChild& child) {
     return marks;
 }
 
+// Start-up runs move most from run to run on a shared machine: three times
+// the runs.
+int TBench::startUpRuns() const {
+    return 3 * FRuns;
+}
+
 void TBench::StartUp() {
+    StartUpOnDisplays();
+    StartUpOffscreen();
+}
+
+// The program as users start it, `lanrouse` without a command, on a real
+// display server, against the minimal window on the same server, alternated
+// run by run. The server tells when each frame reaches the screen; nothing
+// in the program helps. bench_startup_lanrouse (the window set up as the
+// program's entry does, printing its own first paint and "Loaded" paint)
+// runs beside them to check what is read from outside.
+void TBench::StartUpOnDisplays() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString lanrouse = dir + QStringLiteral("/../app/lanrouse");
+    for (const auto& start :
+         {std::function<std::unique_ptr<TDisplayServer>(QString*)>(
+              [&](QString* failure) { return TDisplayServer::StartXvfb(dir, failure); }),
+          std::function<std::unique_ptr<TDisplayServer>(QString*)>(&TDisplayServer::StartWeston)}) {
+        QString failure;
+        const std::unique_ptr<TDisplayServer> server = start(&failure);
+        if (!server) {
+            note(QStringLiteral("Start-up: no display server: %1").arg(failure));
+            continue;
+        }
+        std::vector<double> oursPaint, oursStatus, minimalPaint, setUpPaint, setUpStatus;
+        std::vector<double> minimalLag, setUpPaintLag, setUpStatusLag;
+        int oursMissed = 0, minimalMissed = 0, setUpMissed = 0;
+        const auto kept = [](double ms, std::vector<double>& into) {
+            if (!std::isnan(ms))
+                into.push_back(ms);
+        };
+        // The first round only warms the file cache.
+        for (int run = -1; run < startUpRuns(); ++run) {
+            const TStartUpPaints ours = server->Run({lanrouse}, true);
+            const TStartUpPaints minimal = server->Run(
+                {dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("--text")}, false);
+            const TStartUpPaints setUp = server->Run(
+                {dir + QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("--stay")}, true);
+            if (run < 0)
+                continue;
+            oursMissed += std::isnan(ours.FirstPaintMs) || std::isnan(ours.StatusMs);
+            minimalMissed += std::isnan(minimal.FirstPaintMs);
+            setUpMissed += std::isnan(setUp.FirstPaintMs) || std::isnan(setUp.StatusMs);
+            kept(ours.FirstPaintMs, oursPaint);
+            kept(ours.StatusMs, oursStatus);
+            kept(minimal.FirstPaintMs, minimalPaint);
+            kept(setUp.FirstPaintMs, setUpPaint);
+            kept(setUp.StatusMs, setUpStatus);
+            const auto mark = [](const TStartUpPaints& paints, const char* name) {
+                const auto found = paints.Marks.find(QLatin1String(name));
+                return found == paints.Marks.end() ? std::nan("") : found->second;
+            };
+            kept(minimal.FirstPaintMs - mark(minimal, "PAINTED"), minimalLag);
+            kept(setUp.FirstPaintMs - mark(setUp, "PAINTED"), setUpPaintLag);
+            kept(setUp.StatusMs - mark(setUp, "LOADED"), setUpStatusLag);
+        }
+        const QString on = server->Name();
+        const double paintMs = Median(oursPaint);
+        const double statusMs = Median(oursStatus);
+        const double floorMs = Median(minimalPaint);
+        row(QStringLiteral("Start-up on %1 (medians of %2 runs): `lanrouse` (no command) exec to "
+                           "its window's first frame on the screen vs a minimal Qt Widgets "
+                           "window drawing one line of text, on the same server")
+                .arg(on)
+                .arg(startUpRuns()),
+            Milliseconds(paintMs), Milliseconds(floorMs), Ratio(paintMs, floorMs),
+            QStringLiteral("ratio <= 1.15"),
+            paintMs / floorMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        row(QStringLiteral("Start-up on %1: `lanrouse` exec to the frame that shows \"%2\" (its "
+                           "status line's last change) vs the minimal window's first frame")
+                .arg(on, FLoadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : FLoadedText),
+            Milliseconds(statusMs), Milliseconds(floorMs), Ratio(statusMs, floorMs),
+            QStringLiteral("ratio <= 1.3"),
+            statusMs / floorMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
+        const double setUpMs = Median(setUpPaint);
+        row(QStringLiteral("  Start-up on %1: `lanrouse`'s first frame vs bench_startup_lanrouse's "
+                           "(the same window without the translations and the window module)")
+                .arg(on),
+            Milliseconds(paintMs), Milliseconds(setUpMs), Ratio(paintMs, setUpMs),
+            QStringLiteral("(for information)"), QString());
+        const auto lag = [](const std::vector<double>& values) {
+            if (values.empty())
+                return QStringLiteral("n/a");
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            return QStringLiteral("median %1 ms (%2 to %3)")
+                .arg(Median(values), 0, 'f', 2)
+                .arg(*low, 0, 'f', 2)
+                .arg(*high, 0, 'f', 2);
+        };
+        note(QStringLiteral("Start-up on %1, the frames as the server saw them against the "
+                            "programs' own marks (frame minus mark): the minimal window's first "
+                            "frame %2; bench_startup_lanrouse's first frame %3, its \"Loaded\" "
+                            "frame %4.")
+                 .arg(on, lag(minimalLag), lag(setUpPaintLag), lag(setUpStatusLag)));
+        if (oursMissed + minimalMissed + setUpMissed > 0)
+            note(QStringLiteral("Start-up on %1: runs without both frames seen, left out: "
+                                "`lanrouse` %2, minimal window %3, bench_startup_lanrouse %4.")
+                     .arg(on)
+                     .arg(oursMissed)
+                     .arg(minimalMissed)
+                     .arg(setUpMissed));
+    }
+}
+
+// The same on the offscreen platform, where nothing reaches a screen:
+// the programs' own marks, for information.
+void TBench::StartUpOffscreen() {
     const QString dir = QCoreApplication::applicationDirPath();
     const QStringList phases{QStringLiteral("MAIN"), QStringLiteral("APPLICATION"),
                              QStringLiteral("CREATED"), QStringLiteral("PAINTED"),
@@ -682,9 +855,8 @@ void TBench::StartUp() {
         if (last == QLatin1String("LOADED "))
             loadedText = line->section(QLatin1Char(' '), 2);
     };
-    // Start-up moves most from run to run on a shared machine: three times
-    // the runs. The first run of each only warms the file cache.
-    const int runs = 3 * FRuns;
+    // The first run of each only warms the file cache.
+    const int runs = startUpRuns();
     for (int run = -1; run < runs; ++run) {
         runOnce({QStringLiteral("/bench_startup_lanrouse")}, QStringLiteral("LOADED "), ours,
                 oursCpu, run >= 0);
@@ -697,29 +869,29 @@ void TBench::StartUp() {
     const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
     const double textMs = Median(withText[QStringLiteral("PAINTED")]);
     const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
-    row(QStringLiteral("Start-up (medians of %1 runs): exec to the window's first paint vs a "
-                       "minimal Qt Widgets window drawing one line of text at its first paint")
+    row(QStringLiteral("  Start-up offscreen (no display server; medians of %1 runs): "
+                       "bench_startup_lanrouse's own mark of its window's first paint vs the "
+                       "minimal window's with one line of text")
             .arg(runs),
         Milliseconds(paintedMs), Milliseconds(textMs), Ratio(paintedMs, textMs),
-        QStringLiteral("ratio <= 1.15"),
-        paintedMs / textMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    row(QStringLiteral("Start-up: exec to status line \"%1\" vs the same window's first paint")
+        QStringLiteral("(for information)"), QString());
+    row(QStringLiteral("  Start-up offscreen: bench_startup_lanrouse's mark of status line "
+                       "\"%1\" vs the minimal window's first paint")
             .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
         Milliseconds(loadedMs), Milliseconds(textMs), Ratio(loadedMs, textMs),
-        QStringLiteral("ratio <= 1.3"),
-        loadedMs / textMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    row(QStringLiteral("  Start-up: the vendor list, first paint to \"Loaded\" (medians of "
-                       "each)"),
+        QStringLiteral("(for information)"), QString());
+    row(QStringLiteral("  Start-up offscreen: the vendor list, first paint to \"Loaded\" "
+                       "(medians of each)"),
         Milliseconds(loadedMs - paintedMs), QString(), QString(),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    row(QStringLiteral("  Start-up: exec to first paint vs a blank minimal window's first paint "
-                       "(no text, so no font system)"),
+    row(QStringLiteral("  Start-up offscreen: first paint vs a blank minimal window's first "
+                       "paint (no text, so no font system)"),
         Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double oursCpuMs = Median(oursCpu);
     const double textCpuMs = Median(withTextCpu);
-    row(QStringLiteral("  Start-up: CPU time of all threads, exec to exit right after that "
-                       "moment, vs the window with text"),
+    row(QStringLiteral("  Start-up offscreen: CPU time of all threads, exec to exit right after "
+                       "that moment, vs the window with text"),
         Milliseconds(oursCpuMs), Milliseconds(textCpuMs), Ratio(oursCpuMs, textCpuMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 
@@ -742,11 +914,13 @@ void TBench::StartUp() {
                     .arg(gap, 0, 'f', 1);
     }
     note(QStringLiteral(
-             "Start-up timelines (medians of %5 runs, after exec): main = libraries loaded and "
+             "Start-up timelines offscreen (medians of %5 runs, after exec; "
+             "bench_startup_lanrouse's and the minimal windows' own marks): main = libraries "
+             "loaded and "
              "relocated; application = QApplication made; created = window built; "
-             "painted = first paint; loaded = vendor list shown. Lanrouse: %1. "
+             "painted = first paint; loaded = vendor list shown. bench_startup_lanrouse: %1. "
              "Minimal window with text: %2. Minimal window without text: %3. "
-             "Lanrouse against the window with text at each mark: %4.")
+             "bench_startup_lanrouse against the window with text at each mark: %4.")
              .arg(timeline(ours), timeline(withText), timeline(floor),
                   gaps.join(QStringLiteral(", ")))
              .arg(runs));
@@ -777,20 +951,24 @@ void TBench::Idle() {
             idleMs({dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("--field")},
                    QStringLiteral("PAINTED ")));
     }
-    // The goal is for 10 s; a shorter run is held to its share.
+    // The goal is for 10 s; a shorter run is held to its share. Both figures
+    // are medians of the same run, the program's and its floor's.
     const double oursMs = Median(ours);
+    const double floorMs = Median(floor);
+    const double differenceMs = oursMs - floorMs;
     const double goalMs = 2.0 * FIdleSeconds / 10;
     row(QStringLiteral("Idle: CPU time in %1 s of an idle window with the focus in the Name field "
-                       "(all threads) vs the minimal window")
+                       "(all threads) minus that of the minimal window (no field, never wakes)")
             .arg(FIdleSeconds),
-        Milliseconds(oursMs), Milliseconds(Median(floor)),
-        QStringLiteral("%1 ms").arg(oursMs, 0, 'f', 3),
-        QStringLiteral("at most %1 ms").arg(goalMs, 0, 'f', 1),
-        oursMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
+        Milliseconds(oursMs), Milliseconds(floorMs),
+        std::isnan(differenceMs) ? QStringLiteral("n/a") : SignedMilliseconds(differenceMs),
+        QStringLiteral("at most +%1 ms").arg(goalMs, 0, 'f', 1),
+        differenceMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
     const double fieldMs = Median(field);
     row(QStringLiteral("  Idle: the same vs the minimal window holding one QLineEdit with the "
                        "focus (Qt's own blinking text cursor, nothing else)"),
-        Milliseconds(oursMs), Milliseconds(fieldMs), Ratio(oursMs, fieldMs),
+        Milliseconds(oursMs), Milliseconds(fieldMs),
+        Ratio(oursMs, fieldMs) + QStringLiteral(", ") + SignedMilliseconds(oursMs - fieldMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 }
 

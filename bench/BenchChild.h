@@ -1,0 +1,130 @@
+// A child process of a benchmark, its output read line by line.
+#pragma once
+
+#include "BenchClock.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// A child process started with posix_spawn, its standard output and error
+// on one pipe.
+class TChild {
+public:
+    explicit TChild(const QStringList& command) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+        std::vector<QByteArray> arguments;
+        for (const QString& each : command)
+            arguments.push_back(each.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& each : arguments)
+            argv.push_back(each.data());
+        argv.push_back(nullptr);
+        StartedAt = MonotonicNanoseconds();
+        if (posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        FOutput = pipeEnds[0];
+    }
+    ~TChild() {
+        if (Pid > 0) {
+            ::kill(Pid, SIGKILL);
+            ::waitpid(Pid, nullptr, 0);
+        }
+        if (FOutput >= 0)
+            ::close(FOutput);
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    // Reads until a line starting with prefix arrives; the line, or nothing
+    // once the output ends or the time is up.
+    std::optional<QString> WaitForLine(const QString& prefix, int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        for (;;) {
+            const std::optional<QString> line = NextLine(int(deadline.remainingTime()));
+            if (!line || line->startsWith(prefix))
+                return line;
+        }
+    }
+
+    // The next line, or nothing once the output ends or the time is up.
+    std::optional<QString> NextLine(int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        for (;;) {
+            const qsizetype end = FPartial.indexOf('\n');
+            if (end >= 0) {
+                const QString line = QString::fromLocal8Bit(FPartial.left(end));
+                FPartial.remove(0, end + 1);
+                Output += line + QLatin1Char('\n');
+                return line;
+            }
+            pollfd waiting{FOutput, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, int(deadline.remainingTime()));
+            if (ready <= 0 || !readSome())
+                return std::nullopt;
+        }
+    }
+
+    // Reads everything to the end and waits for the exit; the exit status.
+    int Finish() {
+        while (readSome()) {
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(Pid, &status, 0, &usage);
+        EndedAt = MonotonicNanoseconds();
+        CpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        Pid = -1;
+        Output += QString::fromLocal8Bit(FPartial);
+        FPartial.clear();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    double WallMs() const { return double(EndedAt - StartedAt) / 1e6; }
+
+    pid_t Pid = -1;
+    long long StartedAt = 0;
+    long long EndedAt = 0;
+    double CpuMs = 0; // user and system time of the whole run
+    QString Output;
+
+private:
+    bool readSome() {
+        char buffer[4096];
+        ssize_t got;
+        do
+            got = ::read(FOutput, buffer, sizeof buffer);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return false;
+        FPartial.append(buffer, got);
+        return true;
+    }
+
+    int FOutput = -1;
+    QByteArray FPartial;
+};

@@ -1,0 +1,399 @@
+#include "DisplayStartUp.h"
+
+#include "BenchChild.h"
+#include "BenchClock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A program's window is measured until its status line has been left
+// alone this long after the first paint (a window that loads its vendor
+// list paints "Loaded ..." a few milliseconds after its first paint).
+constexpr int QuietMs = 400;
+// The status line: a frame that changes nothing above the window's bottom
+// StatusStripPx pixels changes only the status line.
+constexpr int StatusStripPx = 30;
+constexpr int RunLimitMs = 20000;
+
+using TVariables = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// Environment variables set while it lives (an empty value unsets one);
+// the children spawned meanwhile inherit them.
+class TEnvironment {
+public:
+    explicit TEnvironment(const TVariables& variables) {
+        for (const auto& [name, value] : variables) {
+            FSaved.push_back({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name)});
+            if (value.isEmpty())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), value);
+        }
+    }
+    ~TEnvironment() {
+        for (const TSaved& saved : FSaved) {
+            if (saved.WasSet)
+                qputenv(saved.Name.constData(), saved.Value);
+            else
+                qunsetenv(saved.Name.constData());
+        }
+    }
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+
+private:
+    struct TSaved {
+        QByteArray Name, Value;
+        bool WasSet;
+    };
+    std::vector<TSaved> FSaved;
+};
+
+std::unique_ptr<TChild> Spawn(const QStringList& command, const TVariables& variables) {
+    const TEnvironment environment(variables);
+    return std::make_unique<TChild>(command);
+}
+
+double MsAfter(long long ns, long long start) {
+    return ns == 0 ? std::nan("") : double(ns - start) / 1e6;
+}
+
+// The program's own lines "NAME ns", in milliseconds after its spawn.
+std::map<QString, double> OwnMarks(const TChild& child) {
+    std::map<QString, double> marks;
+    for (const QString& line : child.Output.split(QLatin1Char('\n'))) {
+        bool number = false;
+        const long long at = line.section(QLatin1Char(' '), 1, 1).toLongLong(&number);
+        if (number && at > child.StartedAt)
+            marks.emplace(line.section(QLatin1Char(' '), 0, 0), MsAfter(at, child.StartedAt));
+    }
+    return marks;
+}
+
+bool OnlyStatusLine(const QRect& window, const std::vector<QRect>& changed) {
+    return !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const QRect& rect) {
+        return window.contains(rect) && rect.top() > window.bottom() - StatusStripPx;
+    });
+}
+
+// --- Xvfb -------------------------------------------------------------------
+
+class TXvfb : public TDisplayServer {
+public:
+    TXvfb() : TDisplayServer(QStringLiteral("Xvfb")) {}
+
+    bool Start(const QString& benchDir, QString* failure) {
+        FServer =
+            Spawn({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                   QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                  {});
+        // The server writes its display number once it accepts clients.
+        const QRegularExpression number(QStringLiteral("^\\d+$"));
+        QDeadlineTimer deadline(10000);
+        std::optional<QString> line;
+        while ((line = FServer->NextLine(int(deadline.remainingTime()))) &&
+               !number.match(*line).hasMatch()) {
+        }
+        if (!line) {
+            *failure = QStringLiteral("Xvfb did not start: ") + FServer->Output.trimmed();
+            return false;
+        }
+        FClient = {{"DISPLAY", ":" + line->toLatin1()},
+                   {"QT_QPA_PLATFORM", "xcb"},
+                   {"WAYLAND_DISPLAY", {}}};
+        FWatcher = Spawn({benchDir + QStringLiteral("/bench_x11_paints")}, FClient);
+        if (!FWatcher->WaitForLine(QStringLiteral("READY"), 10000)) {
+            *failure =
+                QStringLiteral("bench_x11_paints did not start: ") + FWatcher->Output.trimmed();
+            return false;
+        }
+        return true;
+    }
+
+    TStartUpPaints Run(const QStringList& command, bool stays) override {
+        // What the last program's end drew (the screen behind its window).
+        while (FWatcher->NextLine(100)) {
+        }
+        while (FServer->NextLine(0)) {
+        }
+        FWatcher->Output.clear();
+        const std::unique_ptr<TChild> child = Spawn(command, FClient);
+        QRect window;
+        long long firstPaint = 0, status = 0;
+        QDeadlineTimer deadline(RunLimitMs);
+        while (!deadline.hasExpired()) {
+            long long waitMs = deadline.remainingTime();
+            if (firstPaint != 0) {
+                if (!stays)
+                    break;
+                const long long quietEnd = std::max(firstPaint, status) + QuietMs * 1000000LL;
+                waitMs = std::min(waitMs, (quietEnd - MonotonicNanoseconds()) / 1000000);
+                if (waitMs <= 0)
+                    break;
+            }
+            const std::optional<QString> line = FWatcher->NextLine(int(waitMs));
+            if (!line)
+                continue;
+            const QStringList words = line->split(QLatin1Char(' '));
+            if (words.size() != 6)
+                continue;
+            const long long at = words.at(1).toLongLong();
+            const QRect rect(words.at(2).toInt(), words.at(3).toInt(), words.at(4).toInt(),
+                             words.at(5).toInt());
+            if (words.at(0) == QLatin1String("MAP")) {
+                window = rect;
+            } else if (words.at(0) == QLatin1String("DAMAGE") && rect.intersects(window)) {
+                if (firstPaint == 0)
+                    firstPaint = at;
+                else if (OnlyStatusLine(window, {rect}))
+                    status = at;
+            }
+        }
+        if (stays)
+            ::kill(child->Pid, SIGTERM);
+        child->Finish();
+        return {MsAfter(firstPaint, child->StartedAt),
+                MsAfter(status != 0 ? status : firstPaint, child->StartedAt), OwnMarks(*child),
+                child->CpuMs};
+    }
+
+private:
+    std::unique_ptr<TChild> FServer;
+    std::unique_ptr<TChild> FWatcher;
+    TVariables FClient;
+};
+
+// --- weston -----------------------------------------------------------------
+
+// One frame that reached the compositor: when, and the rectangles it changed.
+struct TFrame {
+    long long At = 0;
+    std::vector<QRect> Changed;
+};
+
+// The top-level window's frames in the timeline ("core_commit_damage", in
+// the compositor's clock, CLOCK_MONOTONIC) and in the protocol dump (which
+// tells what each commit damaged), matched commit by commit. Only the text
+// written since the program's spawn is given.
+std::vector<TFrame> Frames(const QByteArray& timeline, const QByteArray& proto, bool* matched) {
+    // The first top-level surface of the timeline, and its commits.
+    qint64 surface = -1;
+    std::vector<long long> commits;
+    for (const QByteArray& line : timeline.split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (surface < 0 && entry.value(QLatin1String("type")) == QLatin1String("weston_surface") &&
+            entry.value(QLatin1String("desc")).toString().startsWith(QLatin1String("top-level")))
+            surface = entry.value(QLatin1String("id")).toInteger();
+        else if (surface >= 0 && entry.value(QLatin1String("ws")).toInteger(-2) == surface &&
+                 entry.value(QLatin1String("N")) == QLatin1String("core_commit_damage")) {
+            const QJsonArray at = entry.value(QLatin1String("T")).toArray();
+            commits.push_back(at.at(0).toInteger() * 1000000000LL + at.at(1).toInteger());
+        }
+    }
+    // The client that makes a top-level, its surface, and what each of the
+    // surface's commits damaged.
+    static const QRegularExpression request(
+        QStringLiteral("client (0x[0-9a-f]+) rq (\\w+)@(\\d+)\\.(\\w+)\\((.*)\\)$"));
+    QString client, xdgSurface, wlSurface;
+    std::map<QString, QString> surfaceOf; // xdg_surface -> wl_surface, per client
+    const QList<QByteArray> lines = proto.split('\n');
+    for (const QByteArray& line : lines) {
+        const QRegularExpressionMatch m = request.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        const QString key = m.captured(1) + QLatin1Char(' ');
+        if (m.captured(4) == QLatin1String("get_xdg_surface")) {
+            const QStringList args = m.captured(5).split(QStringLiteral(", "));
+            if (args.size() == 2)
+                surfaceOf[key + args.at(0).section(QLatin1Char('@'), 1)] =
+                    args.at(1).section(QLatin1Char('@'), 1);
+        } else if (m.captured(4) == QLatin1String("get_toplevel") && client.isEmpty()) {
+            client = m.captured(1);
+            wlSurface = surfaceOf[key + m.captured(3)];
+            break;
+        }
+    }
+    std::vector<TFrame> frames;
+    std::vector<QRect> pending;
+    for (const QByteArray& line : lines) {
+        const QRegularExpressionMatch m = request.match(QString::fromUtf8(line));
+        if (!m.hasMatch() || m.captured(1) != client ||
+            m.captured(2) != QLatin1String("wl_surface") || m.captured(3) != wlSurface)
+            continue;
+        if (m.captured(4) == QLatin1String("damage") ||
+            m.captured(4) == QLatin1String("damage_buffer")) {
+            const QStringList args = m.captured(5).split(QStringLiteral(", "));
+            if (args.size() == 4)
+                pending.emplace_back(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt(),
+                                     args.at(3).toInt());
+        } else if (m.captured(4) == QLatin1String("commit") && !pending.empty()) {
+            frames.push_back({0, std::move(pending)});
+            pending.clear();
+        }
+    }
+    *matched = !frames.empty() && frames.size() == commits.size();
+    for (std::size_t index = 0; index < std::min(frames.size(), commits.size()); ++index)
+        frames[index].At = commits[index];
+    frames.resize(std::min(frames.size(), commits.size()));
+    return frames;
+}
+
+QByteArray ReadFrom(const QString& path, qint64 offset) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    return file.readAll();
+}
+
+class TWeston : public TDisplayServer {
+public:
+    TWeston() : TDisplayServer(QStringLiteral("weston (headless)")) {}
+
+    bool Start(QString* failure) {
+        if (!FRuntime.isValid()) {
+            *failure = QStringLiteral("no runtime folder for weston");
+            return false;
+        }
+        const QByteArray runtime = FRuntime.path().toLocal8Bit();
+        const QByteArray socket = "lanrouse-bench";
+        FServer = Spawn({QStringLiteral("weston"), QStringLiteral("--backend=headless-backend.so"),
+                         QStringLiteral("--socket=") + QString::fromLatin1(socket),
+                         QStringLiteral("--idle-time=0"), QStringLiteral("--debug"),
+                         QStringLiteral("--no-config")},
+                        {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", {}}, {"DISPLAY", {}}});
+        const QString socketPath = FRuntime.filePath(QString::fromLatin1(socket));
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(socketPath) && !deadline.hasExpired())
+            FServer->NextLine(20);
+        if (!QFileInfo::exists(socketPath)) {
+            *failure = QStringLiteral("weston did not start: ") + FServer->Output.trimmed();
+            return false;
+        }
+        FClient = {{"XDG_RUNTIME_DIR", runtime},
+                   {"WAYLAND_DISPLAY", socket},
+                   {"QT_QPA_PLATFORM", "wayland"},
+                   {"DISPLAY", {}}};
+        FTimeline = FRuntime.filePath(QStringLiteral("timeline.json"));
+        FProto = FRuntime.filePath(QStringLiteral("proto.txt"));
+        FTimelineReader = Spawn({QStringLiteral("weston-debug"), QStringLiteral("-o"), FTimeline,
+                                 QStringLiteral("timeline")},
+                                FClient);
+        FProtoReader = Spawn(
+            {QStringLiteral("weston-debug"), QStringLiteral("-o"), FProto, QStringLiteral("proto")},
+            FClient);
+        QThread::msleep(500); // the streams are subscribed to
+        if (!QFileInfo::exists(FTimeline) || !QFileInfo::exists(FProto)) {
+            *failure =
+                QStringLiteral("weston-debug did not start: ") + FTimelineReader->Output.trimmed();
+            return false;
+        }
+        return true;
+    }
+
+    TStartUpPaints Run(const QStringList& command, bool stays) override {
+        while (FServer->NextLine(0)) {
+        }
+        QThread::msleep(100); // the last program's end is logged
+        const qint64 timelineFrom = QFileInfo(FTimeline).size();
+        const qint64 protoFrom = QFileInfo(FProto).size();
+        const std::unique_ptr<TChild> child = Spawn(command, FClient);
+        bool matched = false;
+        std::vector<TFrame> frames;
+        const auto read = [&] {
+            frames =
+                Frames(ReadFrom(FTimeline, timelineFrom), ReadFrom(FProto, protoFrom), &matched);
+        };
+        const auto statusFrames = [&] {
+            std::vector<const TFrame*> found;
+            if (frames.empty())
+                return found;
+            // The first frame draws the whole buffer: the window's frame
+            // drawn by Qt around it in pieces, and the window itself in one.
+            const std::vector<QRect>& first = frames.front().Changed;
+            const QRect window = *std::max_element(
+                first.begin(), first.end(), [](const QRect& one, const QRect& other) {
+                    return qint64(one.width()) * one.height() <
+                           qint64(other.width()) * other.height();
+                });
+            for (std::size_t index = 1; index < frames.size(); ++index)
+                if (OnlyStatusLine(window, frames[index].Changed))
+                    found.push_back(&frames[index]);
+            return found;
+        };
+        QDeadlineTimer deadline(RunLimitMs);
+        if (!stays) {
+            child->WaitForLine(QStringLiteral("PAINTED "), RunLimitMs);
+        } else {
+            // Read the logs only now and then: the program under test
+            // gets the processors to itself in between.
+            while (frames.empty() && !deadline.hasExpired()) {
+                QThread::msleep(50);
+                read();
+            }
+            while (!deadline.hasExpired()) {
+                const std::vector<const TFrame*> status = statusFrames();
+                const long long last = std::max(frames.empty() ? 0 : frames.front().At,
+                                                status.empty() ? 0 : status.back()->At);
+                const long long waitMs =
+                    (last + QuietMs * 1000000LL - MonotonicNanoseconds()) / 1000000;
+                if (waitMs <= 0)
+                    break;
+                QThread::msleep(static_cast<unsigned long>(waitMs));
+                read();
+            }
+            ::kill(child->Pid, SIGTERM);
+        }
+        child->Finish();
+        QThread::msleep(50);
+        read();
+        TStartUpPaints paints{std::nan(""), std::nan(""), OwnMarks(*child), child->CpuMs};
+        if (!matched)
+            return paints;
+        const std::vector<const TFrame*> status = statusFrames();
+        paints.FirstPaintMs = MsAfter(frames.front().At, child->StartedAt);
+        paints.StatusMs =
+            MsAfter((status.empty() ? &frames.front() : status.back())->At, child->StartedAt);
+        return paints;
+    }
+
+private:
+    QTemporaryDir FRuntime;
+    std::unique_ptr<TChild> FServer;
+    std::unique_ptr<TChild> FTimelineReader;
+    std::unique_ptr<TChild> FProtoReader;
+    TVariables FClient;
+    QString FTimeline, FProto;
+};
+
+} // namespace
+
+std::unique_ptr<TDisplayServer> TDisplayServer::StartXvfb(const QString& benchDir,
+                                                          QString* failure) {
+    auto server = std::make_unique<TXvfb>();
+    if (!server->Start(benchDir, failure))
+        return nullptr;
+    return server;
+}
+
+std::unique_ptr<TDisplayServer> TDisplayServer::StartWeston(QString* failure) {
+    auto server = std::make_unique<TWeston>();
+    if (!server->Start(failure))
+        return nullptr;
+    return server;
+}
