@@ -14,8 +14,11 @@ set(ts_files ${ts_dir}/lanrouse.ts)
 foreach(language ${LANROUSE_LANGUAGES})
     set(ts ${ts_dir}/lanrouse_${language}.ts)
     set(qm ${CMAKE_CURRENT_BINARY_DIR}/translations/lanrouse_${language}.qm)
+    # lrelease makes no folder, and only Ninja makes an output's folder by
+    # itself.
     add_custom_command(
         OUTPUT ${qm}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/translations
         COMMAND ${LANROUSE_LRELEASE} -silent ${ts} -qm ${qm}
         DEPENDS ${ts}
         COMMENT "Compiling the ${language} translation")

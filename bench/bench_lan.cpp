@@ -97,6 +97,23 @@ void FlushNeighbours() {
               QStringLiteral("flush"), QStringLiteral("all")});
 }
 
+// The options that make this machine's arping send one request and end at its
+// first reply; empty when there is none. iputils-arping ends at the reply when
+// given a deadline (-w); the arping package (Thomas Habets') needs -C 1 for
+// that, its -w being only a time limit. Both take -c 1 and find the interface
+// from the route, and both print the replying MAC address with colons.
+QStringList ArpingFirstReplyOptions() {
+    if (RunTimed({QStringLiteral("arping"), QStringLiteral("-V")})
+            .Output.contains(QLatin1String("iputils")))
+        return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-w"),
+                QStringLiteral("1")};
+    if (RunTimed({QStringLiteral("arping"), QStringLiteral("--help")})
+            .Output.contains(QLatin1String("Habets")))
+        return {QStringLiteral("-c"), QStringLiteral("1"),  QStringLiteral("-C"),
+                QStringLiteral("1"),  QStringLiteral("-w"), QStringLiteral("1")};
+    return {};
+}
+
 // CPU time a process and all its threads have used, in nanoseconds.
 long long ProcessCpuNanoseconds(pid_t pid) {
     long long total = 0;
@@ -266,8 +283,14 @@ void TBench::GetMACByARP() {
     std::vector<double> ours, oursKernel, arping, arpingFirstReply, packet, kernel;
     int oursWrong = 0, kernelWrong = 0, arpingWrong = 0, firstReplyWrong = 0, stepWrong = 0;
     bool capabilityDropped = true;
-    const QString arpingAnswer =
-        QStringLiteral("[%1]").arg(TargetMAC).replace(QLatin1Char('-'), QLatin1Char(':'));
+    const QStringList firstReplyOptions = ArpingFirstReplyOptions();
+    const bool withArping = !firstReplyOptions.isEmpty();
+    const QString firstReplyCommand = QStringLiteral("`arping %1`")
+                                          .arg(withArping ? firstReplyOptions.join(QLatin1Char(' '))
+                                                          : QStringLiteral("-c 1 -w 1"));
+    const auto arpingAnswered = [](const TRun& run) {
+        return run.Status == 0 && run.Output.contains(TargetMACColons, Qt::CaseInsensitive);
+    };
     const auto found = [](const MainWindow& form, const TAction& action) {
         return action.Status == QLatin1String("OK") && form.txtWuRemoteMAC->text() == TargetMAC;
     };
@@ -290,22 +313,23 @@ void TBench::GetMACByARP() {
                 ++kernelWrong;
         }
 
-        FlushNeighbours();
-        const TRun peer = RunTimed(
-            {QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
-        if (peer.Status == 0 && peer.Output.contains(arpingAnswer))
-            arping.push_back(peer.Ms);
-        else
-            ++arpingWrong;
+        if (withArping) {
+            FlushNeighbours();
+            const TRun peer = RunTimed(
+                {QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
+            if (arpingAnswered(peer))
+                arping.push_back(peer.Ms);
+            else
+                ++arpingWrong;
 
-        FlushNeighbours();
-        const TRun first =
-            RunTimed({QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"),
-                      QStringLiteral("-w"), QStringLiteral("1"), TargetIP});
-        if (first.Status == 0 && first.Output.contains(arpingAnswer))
-            arpingFirstReply.push_back(first.Ms);
-        else
-            ++firstReplyWrong;
+            FlushNeighbours();
+            const TRun first = RunTimed(QStringList{QStringLiteral("arping")} + firstReplyOptions +
+                                        QStringList{TargetIP});
+            if (arpingAnswered(first))
+                arpingFirstReply.push_back(first.Ms);
+            else
+                ++firstReplyWrong;
+        }
 
         // The ARP step alone, both ways, each with a resolver of its own
         // (the packet socket opened and used once).
@@ -332,13 +356,15 @@ void TBench::GetMACByARP() {
     const double firstMs = Median(arpingFirstReply);
     const double oursMs = Median(ours);
     row(QStringLiteral("Get MAC by ARP with CAP_NET_RAW (packet socket), cold neighbour table: "
-                       "command to \"OK\" vs `arping -c 1 -w 1` (ends at the first reply)"),
+                       "command to \"OK\" vs %1 (ends at the first reply)")
+            .arg(firstReplyCommand),
         Milliseconds(oursMs), Milliseconds(firstMs), Ratio(oursMs, firstMs),
         QStringLiteral("ratio <= 1.0"),
         oursMs / firstMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
     const double kernelWindowMs = Median(oursKernel);
     row(QStringLiteral("Get MAC by ARP without CAP_NET_RAW (the kernel's resolution), cold "
-                       "neighbour table: command to \"OK\" vs `arping -c 1 -w 1`"),
+                       "neighbour table: command to \"OK\" vs %1")
+            .arg(firstReplyCommand),
         Milliseconds(kernelWindowMs), Milliseconds(firstMs), Ratio(kernelWindowMs, firstMs),
         QStringLiteral("ratio <= 1.0"),
         capabilityDropped && kernelWindowMs / firstMs <= 1.0 ? QStringLiteral("yes")
@@ -349,23 +375,28 @@ void TBench::GetMACByARP() {
         Milliseconds(oursMs), Milliseconds(arpingMs), Ratio(oursMs, arpingMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double packetMs = Median(packet);
-    row(QStringLiteral("  the ARP step alone, packet socket, opened for it, vs `arping -c 1 -w 1`"),
+    row(QStringLiteral("  the ARP step alone, packet socket, opened for it, vs %1")
+            .arg(firstReplyCommand),
         Milliseconds(packetMs), Milliseconds(firstMs), Ratio(packetMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     const double kernelMs = Median(kernel);
-    row(QStringLiteral("  the ARP step alone, kernel resolution, vs `arping -c 1 -w 1`"),
+    row(QStringLiteral("  the ARP step alone, kernel resolution, vs %1").arg(firstReplyCommand),
         Milliseconds(kernelMs), Milliseconds(firstMs), Ratio(kernelMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
+    if (!withArping)
+        note(QStringLiteral("ARP: no arping (iputils-arping or arping) is installed: the ARP rows "
+                            "have no peer."));
     if (!capabilityDropped)
         note(QStringLiteral("ARP: CAP_NET_RAW could not be dropped; the run \"without\" it had "
                             "it."));
     if (oursWrong + kernelWrong + arpingWrong + firstReplyWrong + stepWrong > 0)
         note(QStringLiteral("ARP: runs without the right answer, left out: Lanrouse with "
-                            "CAP_NET_RAW %1, without %2, arping -c 1 %3, arping -c 1 -w 1 %4, the "
-                            "step alone %5.")
+                            "CAP_NET_RAW %1, without %2, arping -c 1 %3, %4 %5, the "
+                            "step alone %6.")
                  .arg(oursWrong)
                  .arg(kernelWrong)
                  .arg(arpingWrong)
+                 .arg(firstReplyCommand)
                  .arg(firstReplyWrong)
                  .arg(stepWrong));
 }

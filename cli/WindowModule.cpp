@@ -1,7 +1,9 @@
 #include "cli/WindowModule.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -23,9 +25,37 @@ std::string programDirectory() {
     return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
 }
 
+// Whether Qt has somewhere to show the window: a display named by the
+// environment, a platform chosen by QT_QPA_PLATFORM, or one of Qt's own
+// options that choose them (-platform NAME, and -display NAME of its X11
+// platform; Qt reads "--" forms too). Without any, Qt would end the process
+// with an abort and advice about reinstalling.
+bool HasDisplay(int argc, char** argv) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--"))
+            argument.remove_prefix(1);
+        if (argument == "-platform" || argument == "-display")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RunWindowModule(int argc, char** argv) {
+    if (!HasDisplay(argc, argv)) {
+        std::fputs("lanrouse: no display for the window (DISPLAY and WAYLAND_DISPLAY are not "
+                   "set); run a command instead (lanrouse --help), or the window under a "
+                   "virtual display: xvfb-run -a lanrouse\n",
+                   stderr);
+        return 1;
+    }
     // LANROUSE_WINDOW_MODULE: the module's path relative to the program's
     // directory, the same in the build tree and in an install.
     const std::string path = programDirectory() + "/" LANROUSE_WINDOW_MODULE;

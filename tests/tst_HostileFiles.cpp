@@ -58,6 +58,22 @@ int CurrentNice() {
     return getpriority(PRIO_PROCESS, 0);
 }
 
+// The nice value a window that applies a priority class leaves, from
+// startNice: the class's own, unless it is no class (0: none applied) or a
+// higher priority than startNice that the system does not allow this process
+// to take (tried here, and undone).
+int NiceAfterApplying(std::uint32_t priorityClass, int startNice) {
+    int nice = startNice;
+    if (!PriorityClassToNice(priorityClass, nice))
+        return startNice;
+    if (nice >= startNice)
+        return nice;
+    if (setpriority(PRIO_PROCESS, 0, nice) != 0)
+        return startNice;
+    setpriority(PRIO_PROCESS, 0, startNice);
+    return nice;
+}
+
 } // namespace
 
 class TestHostileFiles : public QObject {
@@ -287,33 +303,38 @@ void TestHostileFiles::settings_data() {
     // The width expected: -1 the laid-out width, -2 the minimum width, -3
     // the screen's width.
     QTest::addColumn<int>("width");
+    // The priority class the window applies: the default (normal) when the
+    // load reaches the priority and finds none, or a text that is no 32-bit
+    // number; 0 when the load ends before it or the stored number is no class.
+    QTest::addColumn<uint>("priority");
+    const uint normal = pcNormal;
 
-    QTest::newRow("binary garbage") << Garbage(65536, 42) << true << true << -1;
+    QTest::newRow("binary garbage") << Garbage(65536, 42) << true << true << -1 << 0u;
     QTest::newRow("garbage after good values")
         << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n") + Garbage(4096, 43) << true << true
-        << -1;
+        << -1 << 0u;
     // A value of the wrong kind ends the load: what came before it stays.
     QTest::newRow("wrong kinds")
         << QByteArray("[Settings]\nUseARP=yes\nUseNBTStat=0\nPriority=@ByteArray(\\x7)\n"
                       "[Form]\nMaximized=@Rect(1 2 3 4)\nWidth=500\n")
-        << true << false << -1;
+        << true << false << -1 << 0u;
     QTest::newRow("a list") << QByteArray("[Settings]\nUseARP=0, 1\nUseNBTStat=0\n") << true << true
-                            << -1;
+                            << -1 << 0u;
     QTest::newRow("width 2^31 as text, priority 7")
         << QByteArray("[Settings]\nUseARP=0\nPriority=7\n[Form]\nWidth=2147483648\n") << false
-        << true << -1;
+        << true << -1 << 0u;
     QTest::newRow("width 2^31 as pattern")
-        << QByteArray("[Settings]\nUseNBTStat=0\n[Form]\nWidth=0x80000000\n") << true << false
-        << -2;
+        << QByteArray("[Settings]\nUseNBTStat=0\n[Form]\nWidth=0x80000000\n") << true << false << -2
+        << normal;
     QTest::newRow("width 2^64, priority -1")
         << QByteArray("[Form]\nWidth=18446744073709551616\nHeight=-7\n[Settings]\nPriority=-1\n")
-        << true << true << -1;
+        << true << true << -1 << 0u;
     QTest::newRow("width 2^31 - 1")
-        << QByteArray("[Form]\nWidth=2147483647\n") << true << true << -3;
+        << QByteArray("[Form]\nWidth=2147483647\n") << true << true << -3 << normal;
     QTest::newRow("numbers far out of range")
         << QByteArray("[Settings]\nUseARP=99999999999999999999\nPriority=4294967295\n"
                       "[Form]\nMaximized=-0\nWidth=-2147483648\nHeight=2147483647\n")
-        << true << true << -2;
+        << true << true << -2 << normal;
 }
 
 void TestHostileFiles::settings() {
@@ -321,7 +342,9 @@ void TestHostileFiles::settings() {
     QFETCH(bool, useARP);
     QFETCH(bool, useNBTStat);
     QFETCH(int, width);
+    QFETCH(uint, priority);
     writeFile(settingsFile(), content);
+    const int nice = NiceAfterApplying(priority, FStartNice);
     int savedWidth = 0;
     {
         LinuxMainWindow window;
@@ -333,8 +356,7 @@ void TestHostileFiles::settings() {
         QCOMPARE(window.width(), width == -1   ? FDesignWidth
                                  : width == -2 ? FMinimumWidth
                                                : std::max(screenWidth, FMinimumWidth));
-        // No stored number is a priority class: the priority stays.
-        QCOMPARE(CurrentNice(), FStartNice);
+        QCOMPARE(CurrentNice(), nice);
         savedWidth = window.width();
     }
 
@@ -354,7 +376,7 @@ void TestHostileFiles::settings() {
     QCOMPARE(reread.value("Form/Maximized").toString(), QStringLiteral("0"));
     QCOMPARE(reread.value("Form/Width").toString(), QString::number(savedWidth));
     QCOMPARE(reread.value("Settings/Priority").toString(),
-             QString::number(NiceToPriorityClass(FStartNice)));
+             QString::number(NiceToPriorityClass(nice)));
 
     // The next run reads all of it back.
     LinuxMainWindow next;
