@@ -1,6 +1,6 @@
 #include "app/Application.h"
 #include "app/LinuxMainWindow.h"
-#include "app/Translations.h"
+#include "platform/Translations.h"
 #include "platform/VendorListLoader.h"
 
 #include <memory>

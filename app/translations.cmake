@@ -28,13 +28,13 @@ endforeach()
 add_custom_target(lanrouse_translations ALL DEPENDS ${qm_files})
 add_dependencies(lanrouse lanrouse_translations)
 install(FILES ${qm_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/lanrouse/translations)
-target_compile_definitions(lanrouse_ui PRIVATE
+target_compile_definitions(lanrouse_platform PRIVATE
     LANROUSE_TRANSLATIONS_DIR="${CMAKE_INSTALL_DATADIR}/lanrouse/translations")
 
 if(LANROUSE_LUPDATE)
     add_custom_target(lanrouse_lupdate
         COMMAND ${LANROUSE_LUPDATE} -silent -locations none -no-obsolete
-                -I . -I lib app lib/core lib/platform -ts ${ts_files}
+                -I . -I lib app cli lib/core lib/platform -ts ${ts_files}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Extracting the texts to translate into ${ts_dir}")
 endif()

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <array>
 
@@ -184,17 +185,20 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usageError(result, QStringLiteral("No command given."));
+        return usageError(result, QCoreApplication::translate("CommandLine", "No command given."));
     if (!info)
-        return usageError(result, QStringLiteral("Unknown command '%1'.").arg(positional.first()));
+        return usageError(result,
+                          QCoreApplication::translate("CommandLine", "Unknown command '%1'.")
+                              .arg(positional.first()));
     const qsizetype wanted = info->argument ? 2 : 1;
     if (positional.size() < wanted)
         return usageError(result,
-                          QStringLiteral("%1 needs %2.")
+                          QCoreApplication::translate("CommandLine", "%1 needs %2.")
                               .arg(QLatin1String(info->name), QLatin1String(info->argument)));
     if (positional.size() > wanted)
         return usageError(result,
-                          QStringLiteral("Unexpected argument '%1'.").arg(positional.at(wanted)));
+                          QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
+                              .arg(positional.at(wanted)));
     if (info->argument)
         result.target = positional.at(1);
 
@@ -202,26 +206,29 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.ip = parser.value(ip);
         result.interfaceName = parser.value(interfaceName);
         if (parser.isSet(interfaceName) && result.interfaceName.isEmpty())
-            return usageError(result, QStringLiteral("--interface needs a name."));
+            return usageError(
+                result, QCoreApplication::translate("CommandLine", "--interface needs a name."));
         if (parser.isSet(port)) {
             const auto value = boundedValue(parser.value(port), 1, 65535);
             if (!value)
-                return usageError(result, QStringLiteral("--port must be 1 to 65535."));
+                return usageError(result, QCoreApplication::translate(
+                                              "CommandLine", "--port must be 1 to 65535."));
             result.port = static_cast<std::uint16_t>(*value);
         }
         if (parser.isSet(count)) {
             const auto value = boundedValue(parser.value(count), 1, CommandLineLimits::MaxCount);
             if (!value)
                 return usageError(
-                    result,
-                    QStringLiteral("--count must be 1 to %1.").arg(CommandLineLimits::MaxCount));
+                    result, QCoreApplication::translate("CommandLine", "--count must be 1 to %1.")
+                                .arg(CommandLineLimits::MaxCount));
             result.count = *value;
         }
         if (parser.isSet(interval)) {
             const auto value =
                 boundedValue(parser.value(interval), 0, CommandLineLimits::MaxIntervalMs);
             if (!value)
-                return usageError(result, QStringLiteral("--interval must be 0 to %1.")
+                return usageError(result, QCoreApplication::translate("CommandLine",
+                                                                      "--interval must be 0 to %1.")
                                               .arg(CommandLineLimits::MaxIntervalMs));
             result.intervalMs = *value;
         }
@@ -229,8 +236,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             const auto value =
                 boundedValue(parser.value(wait), 1, CommandLineLimits::MaxWaitSeconds);
             if (!value)
-                return usageError(result, QStringLiteral("--wait must be 1 to %1.")
-                                              .arg(CommandLineLimits::MaxWaitSeconds));
+                return usageError(
+                    result, QCoreApplication::translate("CommandLine", "--wait must be 1 to %1.")
+                                .arg(CommandLineLimits::MaxWaitSeconds));
             result.waitSeconds = *value;
         }
     }
@@ -238,8 +246,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.useArp = !parser.isSet(noArp);
         result.useNbtStat = !parser.isSet(noNbtStat);
         if (!result.useArp && !result.useNbtStat)
-            return usageError(result, QStringLiteral("--no-arp with --no-nbtstat leaves no way "
-                                                     "to find the MAC address."));
+            return usageError(result, QCoreApplication::translate(
+                                          "CommandLine", "--no-arp with --no-nbtstat leaves no way "
+                                                         "to find the MAC address."));
     }
     result.kind = CommandLine::Kind::Command;
     return result;

@@ -7,6 +7,7 @@
 #include "platform/LinuxNetworkServices.h"
 #include "platform/TableVendorLookup.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 #include "platform/VendorLists.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,10 @@ int RunCommandProgram(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Lanrouse"));
 
+    // Texts for people follow the user's language, as the window's do; what
+    // --json prints is for scripts and stays as it is.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--json")))
+        InstallTranslations(application);
     const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
     switch (command.kind) {
     case CommandLine::Kind::Help:

@@ -226,7 +226,7 @@ void CommandRunner::runWake() {
     } else if (looksLikeMac(target)) {
         // The window reads the first six octets of longer text; a script's
         // typo must not wake another computer.
-        fail(tr("Incorrect MAC Address"), UsageError);
+        fail(ActionController::tr("Incorrect MAC Address"), UsageError);
         return;
     } else {
         fail(tr("No computer is known as '%1': give its MAC address, or find it "
@@ -390,7 +390,7 @@ void CommandRunner::runPing() {
 void CommandRunner::runVendor() {
     const auto mac = ParseWholeMAC(trimmed(m_command.target));
     if (!mac) {
-        fail(tr("Incorrect MAC Address"), UsageError);
+        fail(ActionController::tr("Incorrect MAC Address"), UsageError);
         return;
     }
     const QString failure = m_services.loadVendors();

@@ -6,7 +6,7 @@
 #include "FakeServices.h"
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
-#include "app/Translations.h"
+#include "platform/Translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -124,6 +124,8 @@ class TestTranslations : public QObject {
 private slots:
     void followsTheLocale_data();
     void followsTheLocale();
+    void commandLineFollowsTheLocale_data();
+    void commandLineFollowsTheLocale();
 };
 
 void TestTranslations::followsTheLocale_data() {
@@ -160,6 +162,47 @@ void TestTranslations::followsTheLocale() {
     for (auto text = expected.cbegin(); text != expected.cend(); ++text)
         QCOMPARE(shown.value(text.key()), text.value());
     QCOMPARE(shown.value(QStringLiteral("clipped"), QStringLiteral("(not shown)")), QString());
+}
+
+void TestTranslations::commandLineFollowsTheLocale_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("printed");
+    const QStringList badMac{QStringLiteral("wake"), QStringLiteral("00:1a")};
+    QTest::newRow("English") << badMac << "C"
+                             << "Incorrect MAC Address";
+    QTest::newRow("German") << badMac << "de"
+                            << "Ungültige MAC-Adresse";
+    QTest::newRow("a usage error") << QStringList{QStringLiteral("wake")} << "de"
+                                   << "lanrouse: wake braucht TARGET.";
+    QTest::newRow("a vendor") << QStringList{QStringLiteral("vendor"),
+                                             QStringLiteral("02:00:00:00:00:01")}
+                              << "de"
+                              << "Lokal verwaltete Adresse";
+    // What scripts read stays as it is.
+    QTest::newRow("JSON")
+        << badMac + QStringList{QStringLiteral("--json")} << "de"
+        << R"({"command":"wake","exitStatus":2,"ok":false,"status":"Incorrect MAC Address"})";
+}
+
+// None of these sends anything: the input is refused, or only looked up.
+void TestTranslations::commandLineFollowsTheLocale() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    QFETCH(QString, printed);
+    QProcess lanrouse;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    environment.remove(QStringLiteral("LC_ALL"));
+    lanrouse.setProcessEnvironment(environment);
+    lanrouse.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse"),
+                   arguments);
+    QVERIFY(lanrouse.waitForFinished(10000));
+    const QString out = QString::fromUtf8(lanrouse.readAllStandardOutput()).trimmed();
+    const QString err = QString::fromUtf8(lanrouse.readAllStandardError()).trimmed();
+    QVERIFY2((out + QLatin1Char('\n') + err).split(QLatin1Char('\n')).contains(printed),
+             qPrintable(out + QStringLiteral(" | ") + err));
 }
 
 int main(int argc, char** argv) {

@@ -102,6 +102,84 @@
         <source>No Reply after %1 s</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No Network Interface can Broadcast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Network Interface %1 that can Broadcast</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>No command given.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown command &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 needs %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--interface needs a name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--port must be 1 to 65535.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--count must be 1 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--interval must be 0 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--wait must be 1 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--no-arp with --no-nbtstat leaves no way to find the MAC address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CommandRunner</name>
+    <message>
+        <source>No computer is known as &apos;%1&apos;: give its MAC address, or find it first with lanrouse getmac.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--wait needs the computer&apos;s own address: add --ip with its address, or wake it by the name of a remembered computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: sent to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: sent to %2 on %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>lanrouse: the remembered computers could not be saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComputerStore</name>

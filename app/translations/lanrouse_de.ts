@@ -102,6 +102,84 @@
         <source>No Reply after %1 s</source>
         <translation>Keine Antwort nach %1 s</translation>
     </message>
+    <message>
+        <source>No Network Interface can Broadcast</source>
+        <translation>Keine Netzwerkschnittstelle kann Broadcasts senden</translation>
+    </message>
+    <message>
+        <source>No Network Interface %1 that can Broadcast</source>
+        <translation>Keine Netzwerkschnittstelle %1, die Broadcasts senden kann</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>No command given.</source>
+        <translation>Kein Befehl angegeben.</translation>
+    </message>
+    <message>
+        <source>Unknown command &apos;%1&apos;.</source>
+        <translation>Unbekannter Befehl &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>%1 needs %2.</source>
+        <translation>%1 braucht %2.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>--interface needs a name.</source>
+        <translation>--interface braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>--port must be 1 to 65535.</source>
+        <translation>--port muss zwischen 1 und 65535 liegen.</translation>
+    </message>
+    <message>
+        <source>--count must be 1 to %1.</source>
+        <translation>--count muss zwischen 1 und %1 liegen.</translation>
+    </message>
+    <message>
+        <source>--interval must be 0 to %1.</source>
+        <translation>--interval muss zwischen 0 und %1 liegen.</translation>
+    </message>
+    <message>
+        <source>--wait must be 1 to %1.</source>
+        <translation>--wait muss zwischen 1 und %1 liegen.</translation>
+    </message>
+    <message>
+        <source>--no-arp with --no-nbtstat leaves no way to find the MAC address.</source>
+        <translation>--no-arp mit --no-nbtstat lässt keinen Weg, die MAC-Adresse zu finden.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandRunner</name>
+    <message>
+        <source>No computer is known as &apos;%1&apos;: give its MAC address, or find it first with lanrouse getmac.</source>
+        <translation>Kein Computer heißt &apos;%1&apos;: geben Sie seine MAC-Adresse an, oder finden Sie ihn zuerst mit lanrouse getmac.</translation>
+    </message>
+    <message>
+        <source>--wait needs the computer&apos;s own address: add --ip with its address, or wake it by the name of a remembered computer.</source>
+        <translation>--wait braucht die eigene Adresse des Computers: geben Sie sie mit --ip an, oder wecken Sie ihn mit dem Namen eines gemerkten Computers.</translation>
+    </message>
+    <message>
+        <source>%1: sent to %2</source>
+        <translation>%1: gesendet an %2</translation>
+    </message>
+    <message>
+        <source>%1: sent to %2 on %3</source>
+        <translation>%1: gesendet an %2 über %3</translation>
+    </message>
+    <message>
+        <source>lanrouse: the remembered computers could not be saved</source>
+        <translation>lanrouse: die gemerkten Computer konnten nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
 </context>
 <context>
     <name>ComputerStore</name>

@@ -35,7 +35,7 @@ expect() {
 expect "getmac list ping vendor wake" ""
 expect "wake" wa
 expect "--help --json --version" --
-expect "--count --help --interval --ip --json --port --wait" wake 00:1a:2b:3c:4d:5e --
+expect "--count --help --interface --interval --ip --json --port --wait" wake 00:1a:2b:3c:4d:5e --
 expect "--no-arp --no-nbtstat" getmac host --no
 expect "7 9" wake 00:1a:2b:3c:4d:5e --port ""
 
