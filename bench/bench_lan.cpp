@@ -427,8 +427,7 @@ void TBench::GetMACByNetBIOS() {
     {
         TestLan::HostProcess responder(
             "target", QStringLiteral("python3"),
-            {QStringLiteral(LANROUSE_BENCH_DIR "/../tests/lan/nbns_responder.py"),
-             QStringLiteral("ok")});
+            {TestLan::Script("nbns_responder.py"), QStringLiteral("ok")});
         if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
             note(QStringLiteral("NetBIOS: the responder on the target did not start."));
         } else {
@@ -531,7 +530,7 @@ void TBench::GetMACByNetBIOS() {
 // reading is at most 1 ms under the true round trip and never over it, so
 // the median of "shown - ping's reading" must lie in (-1, 0]. A bias of a
 // whole millisecond either way puts it outside. held, when given, is the
-// echo responder on the target (bench/echo_hold.py): its lines "HELD ns"
+// echo responder on the target (tests/lan/held_echo.py): its lines "HELD ms"
 // give how long it held each request, measured there from the kernel's
 // arrival stamp.
 TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
@@ -552,7 +551,7 @@ TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
         if (lines.size() <= heldSeen)
             return std::nan("");
         heldSeen = lines.size();
-        return lines.last().section(QLatin1Char(' '), 1, 1).toDouble() / 1e6;
+        return lines.last().section(QLatin1Char(' '), 1, 1).toDouble();
     };
     for (int run = 0; run < FRuns; ++run) {
         FlushNeighbours();
@@ -619,9 +618,8 @@ void TBench::Ping() {
     constexpr double HoldMs = 20.5;
     TestLan::SetTargetIgnoresEcho(true);
     {
-        TestLan::HostProcess responder(
-            "target", QStringLiteral("python3"),
-            {QStringLiteral(LANROUSE_BENCH_DIR "/echo_hold.py"), QString::number(HoldMs)});
+        TestLan::HostProcess responder("target", QStringLiteral("python3"),
+                                       {TestLan::Script("held_echo.py"), QString::number(HoldMs)});
         if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
             note(QStringLiteral("Ping: the echo responder on the target did not start."));
         } else {

@@ -1,51 +1,70 @@
 #!/usr/bin/env python3
-"""A host that answers each echo request from the client after holding it.
+"""Answers ICMP echo requests HOLD milliseconds after each arrives, for a
+round trip of known length (run it where the kernel's own echo replies are
+switched off: net.ipv4.icmp_echo_ignore_all=1).
 
-    held_echo.py MILLISECONDS
+    held_echo.py HOLD_MS
 
-Runs in the target's network namespace, whose kernel must not answer echo
-requests itself (net.ipv4.icmp_echo_ignore_all=1). Prints READY once
-listening; for each echo request from the client it waits MILLISECONDS,
-sends the echo reply and prints "HELD X" with the time in milliseconds
-(a decimal) from the request's arrival to the reply's departure: no round
-trip measured at the client can be shorter.
+Prints READY once listening, then one line per reply:
+HELD <milliseconds, a decimal, from the request's arrival as the kernel
+stamped it to the reply handed to the kernel>: no round trip measured at the
+client can be shorter.
+It runs at a real-time priority where it may: on a busy machine a process of
+ordinary priority wakes up late, by several milliseconds, and the hold would
+vary from request to request.
 """
+import os
 import socket
 import struct
 import sys
 import time
 
-CLIENT = "198.18.0.1"
-ECHO_REPLY, ECHO_REQUEST = 0, 8
+SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
+ICMP_ECHO_REQUEST = 8
+ICMP_ECHO_REPLY = 0
+SPIN_NS = 300_000  # the last part of the wait is spun: a sleep wakes late
 
 
 def checksum(data):
     if len(data) % 2:
         data += b"\0"
-    total = sum(struct.unpack(f">{len(data) // 2}H", data))
+    total = sum(struct.unpack(f"!{len(data) // 2}H", data))
     while total >> 16:
         total = (total & 0xFFFF) + (total >> 16)
     return ~total & 0xFFFF
 
 
 def main():
-    hold = float(sys.argv[1]) / 1000
+    hold_ns = int(float(sys.argv[1]) * 1e6)
+    try:
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(10))
+    except OSError:
+        pass  # the hold's own measure still tells how long it was
     sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
+    sock.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
     print("READY", flush=True)
     while True:
-        packet, (source, _) = sock.recvfrom(65535)
-        arrived = time.monotonic()
-        header_length = (packet[0] & 0x0F) * 4
-        if source != CLIENT or len(packet) < header_length + 8 or \
-                packet[header_length] != ECHO_REQUEST:
+        packet, ancillary, _, (source, _) = sock.recvmsg(65535, 1024)
+        arrived = None
+        for level, kind, data in ancillary:
+            if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
+                seconds, nanoseconds = struct.unpack("qq", data[:16])
+                arrived = seconds * 1_000_000_000 + nanoseconds
+        header = (packet[0] & 0x0F) * 4
+        icmp = packet[header:]
+        if arrived is None or len(icmp) < 8 or icmp[0] != ICMP_ECHO_REQUEST:
             continue
-        rest = packet[header_length + 4:]
-        reply = struct.pack(">BBH", ECHO_REPLY, 0, 0) + rest
-        reply = reply[:2] + struct.pack(">H", checksum(reply)) + reply[4:]
-        time.sleep(max(0.0, arrived + hold - time.monotonic()))
-        departed = time.monotonic()
-        sock.sendto(reply, (CLIENT, 0))
-        print(f"HELD {(departed - arrived) * 1000:.3f}", flush=True)
+        reply = bytes([ICMP_ECHO_REPLY, 0, 0, 0]) + icmp[4:]
+        reply = reply[:2] + struct.pack("!H", checksum(reply)) + reply[4:]
+        # The stamp is of the system clock (CLOCK_REALTIME).
+        due = arrived + hold_ns
+        remaining = due - time.time_ns()
+        if remaining > SPIN_NS:
+            time.sleep((remaining - SPIN_NS) / 1e9)
+        while time.time_ns() < due:
+            pass
+        sock.sendto(reply, (source, 0))
+        print(f"HELD {(time.time_ns() - arrived) / 1e6:.6f}", flush=True)
 
 
 if __name__ == "__main__":
