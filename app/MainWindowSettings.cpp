@@ -2,7 +2,7 @@
 // priority class, kept per user between runs.
 #include "app/MainWindow.h"
 
-#include "platform/PriorityClass.h"
+#include "platform/ProcessPriority.h"
 #include "platform/RegistryIniFile.h"
 
 #include <QAction>
@@ -37,8 +37,8 @@ void MainWindow::WuLoadSettings() {
             resize(std::min(storedWidth, screen()->availableGeometry().width()), height());
             resize(width(), ini.ReadInteger(FormSection, QStringLiteral("Height"), height()));
         }
-        SetPriorityClass(static_cast<std::uint32_t>(
-            ini.ReadInteger(SettingsSection, QStringLiteral("Priority"), pcNormal)));
+        ProcessPriority::apply(static_cast<std::uint32_t>(
+            ini.ReadInteger(SettingsSection, QStringLiteral("Priority"), ProcessPriority::Normal)));
         ini.Close();
     } catch (...) {
         // Settings are a convenience: the program starts as designed.
@@ -59,7 +59,7 @@ void MainWindow::WuSaveSettings() {
             ini.WriteInteger(FormSection, QStringLiteral("Height"), height());
         }
         ini.WriteInteger(SettingsSection, QStringLiteral("Priority"),
-                         static_cast<std::int32_t>(GetPriorityClass()));
+                         static_cast<std::int32_t>(ProcessPriority::current()));
         ini.Close();
     } catch (...) {
         // Nothing to tell the user at exit.

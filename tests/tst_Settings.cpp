@@ -1,6 +1,6 @@
 // The per-user settings: what a run reads at start and writes at exit.
 #include "app/LinuxMainWindow.h"
-#include "platform/PriorityClass.h"
+#include "platform/ProcessPriority.h"
 #include "platform/RegistryIniFile.h"
 
 #include <QAction>
@@ -16,7 +16,9 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include <cerrno>
 #include <sys/resource.h>
@@ -180,7 +182,7 @@ void TestSettings::firstRunUsesDesignAndCreatesFile() {
     QCOMPARE(saved.value("Form/Maximized").toString(), QStringLiteral("0"));
     QCOMPARE(saved.value("Form/Width").toInt(), FDesignWidth);
     QCOMPARE(saved.value("Form/Height").toInt(), FFixedHeight);
-    QCOMPARE(saved.value("Settings/Priority").toUInt(), NiceToPriorityClass(nice));
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), ProcessPriority::storedOf(nice));
 }
 
 void TestSettings::useARPText_data() {
@@ -379,8 +381,8 @@ void TestSettings::priorityClassRoundTrip_data() {
     QTest::addColumn<uint>("priorityClass");
     QTest::addColumn<int>("nice");
     // Each row may only lower the priority further, unless run as root.
-    QTest::newRow("below normal") << uint(pcBelowNormal) << 10;
-    QTest::newRow("idle") << uint(pcIdle) << 19;
+    QTest::newRow("below normal") << uint(ProcessPriority::BelowNormal) << 10;
+    QTest::newRow("idle") << uint(ProcessPriority::Idle) << 19;
 }
 
 void TestSettings::priorityClassRoundTrip() {
@@ -396,12 +398,13 @@ void TestSettings::priorityClassRoundTrip() {
     QSettings saved(settingsFile(), QSettings::IniFormat);
     QCOMPARE(saved.value("Settings/Priority").toUInt(), priorityClass);
 
-    // Every class maps to a nice value that maps back to it.
-    for (std::uint32_t each :
-         {pcIdle, pcBelowNormal, pcNormal, pcAboveNormal, pcHigh, pcRealtime}) {
-        int value = 99;
-        QVERIFY(PriorityClassToNice(each, value));
-        QCOMPARE(NiceToPriorityClass(value), each);
+    // Every class (the numbers users' files hold) maps to its nice value,
+    // which maps back to it.
+    const std::pair<std::uint32_t, int> classes[] = {{0x40, 19},   {0x4000, 10}, {0x20, 0},
+                                                     {0x8000, -5}, {0x80, -10},  {0x100, -20}};
+    for (const auto& [each, value] : classes) {
+        QCOMPARE(ProcessPriority::niceOf(each), std::optional<int>(value));
+        QCOMPARE(ProcessPriority::storedOf(value), each);
     }
 }
 
@@ -411,12 +414,13 @@ void TestSettings::backgroundThreadKeepsItsLowerPriority() {
     const int nice = CurrentNice();
     if (nice > 9)
         QSKIP("this test runs at nice 10 or more already");
-    writeSettings("[Settings]\nPriority=" + QByteArray::number(NiceToPriorityClass(nice)) + "\n");
+    writeSettings("[Settings]\nPriority=" + QByteArray::number(ProcessPriority::storedOf(nice)) +
+                  "\n");
     std::promise<void> lowered;
     std::promise<void> windowMade;
     int backgroundNice = 0;
     std::thread background([&] {
-        LowerCallingThreadPriority();
+        ProcessPriority::lowerCallingThread();
         lowered.set_value();
         windowMade.get_future().wait();
         backgroundNice = CurrentNice();
@@ -457,7 +461,7 @@ void TestSettings::refusedPriorityLeavesItUnchanged() {
         QCOMPARE(CurrentNice(), nice);
     }
     QSettings saved(settingsFile(), QSettings::IniFormat);
-    QCOMPARE(saved.value("Settings/Priority").toUInt(), NiceToPriorityClass(nice));
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), ProcessPriority::storedOf(nice));
 }
 
 QTEST_MAIN(TestSettings)
