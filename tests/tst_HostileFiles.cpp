@@ -7,7 +7,6 @@
 #include "core/ComputerListFile.h"
 #include "platform/ComputerStore.h"
 #include "platform/ProcessPriority.h"
-#include "platform/RegistryIniFile.h"
 
 #include <QAction>
 #include <QDir>

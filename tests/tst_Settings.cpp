@@ -1,7 +1,7 @@
 // The per-user settings: what a run reads at start and writes at exit.
 #include "app/LinuxMainWindow.h"
 #include "platform/ProcessPriority.h"
-#include "platform/RegistryIniFile.h"
+#include "platform/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +95,7 @@ void TestSettings::init() {
     FConfig = std::make_unique<QTemporaryDir>();
     QVERIFY(FConfig->isValid());
     qputenv("XDG_CONFIG_HOME", FConfig->path().toLocal8Bit());
-    QCOMPARE(TRegistryIniFile::FileName(QStringLiteral("Tarnwick/Lanrouse/1.0")), settingsFile());
+    QCOMPARE(userConfigFile(QStringLiteral("1.0")), settingsFile());
 }
 
 void TestSettings::cleanupTestCase() {
@@ -155,10 +155,8 @@ void TestSettings::textToInteger() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
-    std::int32_t result = 12345;
-    QCOMPARE(TRegistryIniFile::TextToInteger(text, result), ok);
-    if (ok)
-        QCOMPARE(result, value);
+    // A text that is no number gives the default.
+    QCOMPARE(storedInteger(text, 12345), std::optional<std::int32_t>(ok ? value : 12345));
 }
 
 void TestSettings::firstRunUsesDesignAndCreatesFile() {
