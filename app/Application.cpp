@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AppIcon.h"
-#include "platform/PriorityClass.h"
+#include "platform/ProcessPriority.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -45,7 +45,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
             reader.canRead();
             // The icon can come after the window's first paint: read at a
             // lower priority, and taken after the events already waiting.
-            LowerCallingThreadPriority();
+            ProcessPriority::lowerCallingThread();
             QCoreApplication::postEvent(this, new ProgramIconEvent(ReadAppIconImages()),
                                         Qt::LowEventPriority);
         });

@@ -1,67 +1,123 @@
 // The options, the window's size or maximised state and the process's
-// priority class, kept per user between runs.
+// priority, kept per user between runs in an ini file read and written by
+// QSettings.
 #include "app/MainWindow.h"
 
-#include "platform/PriorityClass.h"
-#include "platform/RegistryIniFile.h"
+#include "core/Exception.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SettingsFile.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
+#include <QSettings>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-const QString KeyPath = QStringLiteral("Tarnwick/Lanrouse/1.0");
-const QString SettingsSection = QStringLiteral("Settings");
-const QString FormSection = QStringLiteral("Form");
+enum class Access { Read, Write };
+
+// The settings file ready for QSettings, or an empty name when it cannot be
+// used. A missing file is created empty, with its folders, by a load as well.
+// A file that is no ini text is never read: a load leaves it alone, a save
+// replaces it with a clean one.
+QString usableSettingsFile(Access access) {
+    QString fileName;
+    try {
+        fileName = userConfigFile(QStringLiteral("1.0"));
+    } catch (const Exception&) {
+        return {};
+    }
+    QFile file(fileName);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        if (!isIniText(file.readAll())) {
+            file.close();
+            if (access == Access::Read || !file.remove())
+                return {};
+        }
+    }
+    if (!file.exists()) {
+        if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+            return {};
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
+            return {};
+    }
+    return fileName;
+}
 
 } // namespace
 
 void MainWindow::WuLoadSettings() {
-    // Each value is applied as soon as it is read; an error keeps the rest
-    // as designed.
-    try {
-        TRegistryIniFile ini(KeyPath, TRegistryAccess::Read);
-        actWuUseARP->setChecked(ini.ReadBool(SettingsSection, QStringLiteral("UseARP"), true));
-        actWuUseNBTStat->setChecked(
-            ini.ReadBool(SettingsSection, QStringLiteral("UseNBTStat"), true));
-        if (ini.ReadBool(FormSection, QStringLiteral("Maximized"), false)) {
-            setWindowState(windowState() | Qt::WindowMaximized);
-        } else {
-            // The window's size limits apply: the width has a minimum, the
-            // height is fixed.
-            // No wider than the screen: a damaged or edited file must not put
-            // the window's right edge out of reach.
-            const int storedWidth = ini.ReadInteger(FormSection, QStringLiteral("Width"), width());
-            resize(std::min(storedWidth, screen()->availableGeometry().width()), height());
-            resize(width(), ini.ReadInteger(FormSection, QStringLiteral("Height"), height()));
-        }
-        SetPriorityClass(static_cast<std::uint32_t>(
-            ini.ReadInteger(SettingsSection, QStringLiteral("Priority"), pcNormal)));
-        ini.Close();
-    } catch (...) {
-        // Settings are a convenience: the program starts as designed.
+    const QString fileName = usableSettingsFile(Access::Read);
+    if (fileName.isEmpty())
+        return; // settings are a convenience: the program starts as designed
+    const QSettings ini(fileName, QSettings::IniFormat);
+    if (ini.status() == QSettings::AccessError)
+        return;
+    const auto read = [&ini](const QString& key, std::int32_t defaultValue) {
+        return ini.contains(key) ? storedInteger(ini.value(key), defaultValue)
+                                 : std::optional<std::int32_t>(defaultValue);
+    };
+    // Each value is applied as soon as it is read; a value of another kind
+    // ends the load there, and what came before it stays.
+    const auto useArp = read(QStringLiteral("Settings/UseARP"), 1);
+    if (!useArp)
+        return;
+    actWuUseARP->setChecked(*useArp != 0);
+    const auto useNbtStat = read(QStringLiteral("Settings/UseNBTStat"), 1);
+    if (!useNbtStat)
+        return;
+    actWuUseNBTStat->setChecked(*useNbtStat != 0);
+    const auto maximized = read(QStringLiteral("Form/Maximized"), 0);
+    if (!maximized)
+        return;
+    if (*maximized != 0) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        // The window's size limits apply: the width has a minimum, the
+        // height is fixed.
+        // No wider than the screen: a damaged or edited file must not put
+        // the window's right edge out of reach.
+        const auto storedWidth = read(QStringLiteral("Form/Width"), width());
+        if (!storedWidth)
+            return;
+        resize(std::min(*storedWidth, screen()->availableGeometry().width()), height());
+        const auto storedHeight = read(QStringLiteral("Form/Height"), height());
+        if (!storedHeight)
+            return;
+        resize(width(), *storedHeight);
     }
+    const auto priority =
+        read(QStringLiteral("Settings/Priority"), std::int32_t(ProcessPriority::Normal));
+    if (priority)
+        ProcessPriority::apply(static_cast<std::uint32_t>(*priority));
 }
 
 void MainWindow::WuSaveSettings() {
-    try {
-        TRegistryIniFile ini(KeyPath, TRegistryAccess::ReadWrite);
-        ini.EraseSection(SettingsSection);
-        ini.EraseSection(FormSection);
-        ini.WriteBool(SettingsSection, QStringLiteral("UseARP"), actWuUseARP->isChecked());
-        ini.WriteBool(SettingsSection, QStringLiteral("UseNBTStat"), actWuUseNBTStat->isChecked());
-        const bool maximized = isMaximized();
-        ini.WriteBool(FormSection, QStringLiteral("Maximized"), maximized);
-        if (!maximized) {
-            ini.WriteInteger(FormSection, QStringLiteral("Width"), width());
-            ini.WriteInteger(FormSection, QStringLiteral("Height"), height());
-        }
-        ini.WriteInteger(SettingsSection, QStringLiteral("Priority"),
-                         static_cast<std::int32_t>(GetPriorityClass()));
-        ini.Close();
-    } catch (...) {
-        // Nothing to tell the user at exit.
+    const QString fileName = usableSettingsFile(Access::Write);
+    if (fileName.isEmpty())
+        return; // nothing to tell the user at exit
+    QSettings ini(fileName, QSettings::IniFormat);
+    if (ini.status() == QSettings::AccessError || !ini.isWritable())
+        return;
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    ini.remove(QStringLiteral("Settings"));
+    ini.remove(QStringLiteral("Form"));
+    ini.setValue(QStringLiteral("Settings/UseARP"), flag(actWuUseARP->isChecked()));
+    ini.setValue(QStringLiteral("Settings/UseNBTStat"), flag(actWuUseNBTStat->isChecked()));
+    const bool maximized = isMaximized();
+    ini.setValue(QStringLiteral("Form/Maximized"), flag(maximized));
+    if (!maximized) {
+        ini.setValue(QStringLiteral("Form/Width"), width());
+        ini.setValue(QStringLiteral("Form/Height"), height());
     }
+    ini.setValue(QStringLiteral("Settings/Priority"),
+                 static_cast<std::int32_t>(ProcessPriority::current()));
+    ini.sync(); // a failure has no one to tell at exit
 }

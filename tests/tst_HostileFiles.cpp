@@ -6,8 +6,7 @@
 #include "core/Addresses.h"
 #include "core/ComputerListFile.h"
 #include "platform/ComputerStore.h"
-#include "platform/PriorityClass.h"
-#include "platform/RegistryIniFile.h"
+#include "platform/ProcessPriority.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include <cerrno>
@@ -63,9 +63,10 @@ int CurrentNice() {
 // higher priority than startNice that the system does not allow this process
 // to take (tried here, and undone).
 int NiceAfterApplying(std::uint32_t priorityClass, int startNice) {
-    int nice = startNice;
-    if (!PriorityClassToNice(priorityClass, nice))
+    const std::optional<int> classNice = ProcessPriority::niceOf(priorityClass);
+    if (!classNice)
         return startNice;
+    const int nice = *classNice;
     if (nice >= startNice)
         return nice;
     if (setpriority(PRIO_PROCESS, 0, nice) != 0)
@@ -307,7 +308,7 @@ void TestHostileFiles::settings_data() {
     // load reaches the priority and finds none, or a text that is no 32-bit
     // number; 0 when the load ends before it or the stored number is no class.
     QTest::addColumn<uint>("priority");
-    const uint normal = pcNormal;
+    const uint normal = ProcessPriority::Normal;
 
     QTest::newRow("binary garbage") << Garbage(65536, 42) << true << true << -1 << 0u;
     QTest::newRow("garbage after good values")
@@ -376,7 +377,7 @@ void TestHostileFiles::settings() {
     QCOMPARE(reread.value("Form/Maximized").toString(), QStringLiteral("0"));
     QCOMPARE(reread.value("Form/Width").toString(), QString::number(savedWidth));
     QCOMPARE(reread.value("Settings/Priority").toString(),
-             QString::number(NiceToPriorityClass(nice)));
+             QString::number(ProcessPriority::storedOf(nice)));
 
     // The next run reads all of it back.
     LinuxMainWindow next;

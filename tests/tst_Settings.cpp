@@ -1,7 +1,7 @@
 // The per-user settings: what a run reads at start and writes at exit.
 #include "app/LinuxMainWindow.h"
-#include "platform/PriorityClass.h"
-#include "platform/RegistryIniFile.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +16,9 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include <cerrno>
 #include <sys/resource.h>
@@ -93,7 +95,7 @@ void TestSettings::init() {
     FConfig = std::make_unique<QTemporaryDir>();
     QVERIFY(FConfig->isValid());
     qputenv("XDG_CONFIG_HOME", FConfig->path().toLocal8Bit());
-    QCOMPARE(TRegistryIniFile::FileName(QStringLiteral("Tarnwick/Lanrouse/1.0")), settingsFile());
+    QCOMPARE(userConfigFile(QStringLiteral("1.0")), settingsFile());
 }
 
 void TestSettings::cleanupTestCase() {
@@ -153,10 +155,8 @@ void TestSettings::textToInteger() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
-    std::int32_t result = 12345;
-    QCOMPARE(TRegistryIniFile::TextToInteger(text, result), ok);
-    if (ok)
-        QCOMPARE(result, value);
+    // A text that is no number gives the default.
+    QCOMPARE(storedInteger(text, 12345), std::optional<std::int32_t>(ok ? value : 12345));
 }
 
 void TestSettings::firstRunUsesDesignAndCreatesFile() {
@@ -180,7 +180,7 @@ void TestSettings::firstRunUsesDesignAndCreatesFile() {
     QCOMPARE(saved.value("Form/Maximized").toString(), QStringLiteral("0"));
     QCOMPARE(saved.value("Form/Width").toInt(), FDesignWidth);
     QCOMPARE(saved.value("Form/Height").toInt(), FFixedHeight);
-    QCOMPARE(saved.value("Settings/Priority").toUInt(), NiceToPriorityClass(nice));
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), ProcessPriority::storedOf(nice));
 }
 
 void TestSettings::useARPText_data() {
@@ -379,8 +379,8 @@ void TestSettings::priorityClassRoundTrip_data() {
     QTest::addColumn<uint>("priorityClass");
     QTest::addColumn<int>("nice");
     // Each row may only lower the priority further, unless run as root.
-    QTest::newRow("below normal") << uint(pcBelowNormal) << 10;
-    QTest::newRow("idle") << uint(pcIdle) << 19;
+    QTest::newRow("below normal") << uint(ProcessPriority::BelowNormal) << 10;
+    QTest::newRow("idle") << uint(ProcessPriority::Idle) << 19;
 }
 
 void TestSettings::priorityClassRoundTrip() {
@@ -396,12 +396,13 @@ void TestSettings::priorityClassRoundTrip() {
     QSettings saved(settingsFile(), QSettings::IniFormat);
     QCOMPARE(saved.value("Settings/Priority").toUInt(), priorityClass);
 
-    // Every class maps to a nice value that maps back to it.
-    for (std::uint32_t each :
-         {pcIdle, pcBelowNormal, pcNormal, pcAboveNormal, pcHigh, pcRealtime}) {
-        int value = 99;
-        QVERIFY(PriorityClassToNice(each, value));
-        QCOMPARE(NiceToPriorityClass(value), each);
+    // Every class (the numbers users' files hold) maps to its nice value,
+    // which maps back to it.
+    const std::pair<std::uint32_t, int> classes[] = {{0x40, 19},   {0x4000, 10}, {0x20, 0},
+                                                     {0x8000, -5}, {0x80, -10},  {0x100, -20}};
+    for (const auto& [each, value] : classes) {
+        QCOMPARE(ProcessPriority::niceOf(each), std::optional<int>(value));
+        QCOMPARE(ProcessPriority::storedOf(value), each);
     }
 }
 
@@ -411,12 +412,13 @@ void TestSettings::backgroundThreadKeepsItsLowerPriority() {
     const int nice = CurrentNice();
     if (nice > 9)
         QSKIP("this test runs at nice 10 or more already");
-    writeSettings("[Settings]\nPriority=" + QByteArray::number(NiceToPriorityClass(nice)) + "\n");
+    writeSettings("[Settings]\nPriority=" + QByteArray::number(ProcessPriority::storedOf(nice)) +
+                  "\n");
     std::promise<void> lowered;
     std::promise<void> windowMade;
     int backgroundNice = 0;
     std::thread background([&] {
-        LowerCallingThreadPriority();
+        ProcessPriority::lowerCallingThread();
         lowered.set_value();
         windowMade.get_future().wait();
         backgroundNice = CurrentNice();
@@ -457,7 +459,7 @@ void TestSettings::refusedPriorityLeavesItUnchanged() {
         QCOMPARE(CurrentNice(), nice);
     }
     QSettings saved(settingsFile(), QSettings::IniFormat);
-    QCOMPARE(saved.value("Settings/Priority").toUInt(), NiceToPriorityClass(nice));
+    QCOMPARE(saved.value("Settings/Priority").toUInt(), ProcessPriority::storedOf(nice));
 }
 
 QTEST_MAIN(TestSettings)

@@ -2,7 +2,7 @@
 
 #include "core/ComputerListFile.h"
 #include "platform/EthersFile.h"
-#include "platform/RegistryIniFile.h"
+#include "platform/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ ComputerStore::ComputerStore(const QString& path, const QString& ethersPath)
 }
 
 QString ComputerStore::defaultPath() {
-    return TRegistryIniFile::FileName(QStringLiteral("Tarnwick/Lanrouse/computers"));
+    return userConfigFile(QStringLiteral("computers"));
 }
 
 ComputerStore::Stamp ComputerStore::stampOfFile() const {

@@ -1,13 +1,13 @@
 #include "platform/VendorListLoader.h"
 
-#include "platform/PriorityClass.h"
+#include "platform/ProcessPriority.h"
 
 #include <QThread>
 
 VendorListLoader::VendorListLoader(const QStringList& folders, QObject* parent)
     : QObject(parent), m_folders(folders), m_thread(QThread::create([this] {
           // The window is built and shown meanwhile, and comes first.
-          LowerCallingThreadPriority();
+          ProcessPriority::lowerCallingThread();
           LoadVendorLists(m_lists, m_folders);
           // Told on this object's thread, as soon as the lists are read: the
           // flag and the signal change together there, so whoever asks
