@@ -13,8 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +103,8 @@ private slots:
     void junkDoesNotEndTheWait();
     void otherProgramsRepliesDoNotEndTheWait();
     void unprivilegedUserIsToldWhy();
+    void noDescriptorLeft_data();
+    void noDescriptorLeft();
 };
 
 void TestLanEchoPinger::initTestCase() {
@@ -375,6 +383,50 @@ void TestLanEchoPinger::unprivilegedUserIsToldWhy() {
     // A capability on the program would be a privilege for anyone who can run it.
     QVERIFY2(!output.contains(QStringLiteral("setcap")), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("CAP_NET_RAW")), qPrintable(output));
+}
+
+void TestLanEchoPinger::noDescriptorLeft_data() {
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("ping socket") << false << QStringLiteral("datagram");
+    QTest::newRow("raw socket") << true << QStringLiteral("raw");
+}
+
+// A socket that cannot be opened for want of a file descriptor: the outcome
+// names the socket and the system's reason, and says that no request could
+// go out; the next ping opens the socket again.
+void TestLanEchoPinger::noDescriptorLeft() {
+    QFETCH(bool, raw);
+    QFETCH(QString, kind);
+    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    LinuxEchoPinger pinger;
+    QSignalSpy finished(&pinger, &EchoPinger::finished);
+
+    // The lowest free descriptor becomes the limit: the next one is refused.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    pinger.ping(address(Target), 64, 64, Timeout);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+    QVERIFY(finished.wait(Hang));
+    const EchoOutcome outcome = outcomeOf(finished);
+    QVERIFY(!outcome.replied);
+    QVERIFY(outcome.cannotPing);
+    QCOMPARE(outcome.failure, QStringLiteral("Cannot open the ping socket (%1): %2 (#%3)")
+                                  .arg(kind, QString::fromLocal8Bit(std::strerror(EMFILE)))
+                                  .arg(EMFILE));
+
+    finished.clear();
+    pinger.ping(address(Target), 64, 64, Timeout);
+    QVERIFY(finished.wait(Hang));
+    QVERIFY2(outcomeOf(finished).replied, qPrintable(outcomeOf(finished).failure));
+    QCOMPARE(pinger.isRaw(), raw);
 }
 
 int main(int argc, char** argv) {

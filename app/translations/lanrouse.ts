@@ -416,14 +416,6 @@
 <context>
     <name>PingStatus</name>
     <message>
-        <source>No error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Buffer too small</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Destination network unreachable</source>
         <translation type="unfinished"></translation>
     </message>
@@ -444,23 +436,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Bad option</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Hardware error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Packet too big</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Request timed out</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bad request</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -484,35 +464,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Option too big</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Bad Destination</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Address deleted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Spec MTU change</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>MTU change</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>General failure</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pending</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ICMP error #%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -416,14 +416,6 @@
 <context>
     <name>PingStatus</name>
     <message>
-        <source>No error</source>
-        <translation>Kein Fehler</translation>
-    </message>
-    <message>
-        <source>Buffer too small</source>
-        <translation>Puffer zu klein</translation>
-    </message>
-    <message>
         <source>Destination network unreachable</source>
         <translation>Zielnetz nicht erreichbar</translation>
     </message>
@@ -444,24 +436,12 @@
         <translation>Keine Ressourcen</translation>
     </message>
     <message>
-        <source>Bad option</source>
-        <translation>Ungültige Option</translation>
-    </message>
-    <message>
-        <source>Hardware error</source>
-        <translation>Hardwarefehler</translation>
-    </message>
-    <message>
         <source>Packet too big</source>
         <translation>Paket zu groß</translation>
     </message>
     <message>
         <source>Request timed out</source>
         <translation>Zeitüberschreitung der Anforderung</translation>
-    </message>
-    <message>
-        <source>Bad request</source>
-        <translation>Ungültige Anforderung</translation>
     </message>
     <message>
         <source>Bad route</source>
@@ -484,36 +464,12 @@
         <translation>Quelle gedrosselt</translation>
     </message>
     <message>
-        <source>Option too big</source>
-        <translation>Option zu groß</translation>
-    </message>
-    <message>
         <source>Bad Destination</source>
         <translation>Ungültiges Ziel</translation>
     </message>
     <message>
-        <source>Address deleted</source>
-        <translation>Adresse gelöscht</translation>
-    </message>
-    <message>
-        <source>Spec MTU change</source>
-        <translation>Angegebene MTU-Änderung</translation>
-    </message>
-    <message>
-        <source>MTU change</source>
-        <translation>MTU-Änderung</translation>
-    </message>
-    <message>
         <source>General failure</source>
         <translation>Allgemeiner Fehler</translation>
-    </message>
-    <message>
-        <source>Pending</source>
-        <translation>Ausstehend</translation>
-    </message>
-    <message>
-        <source>ICMP error #%1</source>
-        <translation>ICMP-Fehler #%1</translation>
     </message>
 </context>
 <context>

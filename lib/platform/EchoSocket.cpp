@@ -1,6 +1,9 @@
 #include "platform/EchoSocket.h"
 
-#include "platform/ESocketException.h"
+#include "core/ErrorText.h"
+#include "platform/EchoStatusText.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <chrono>
@@ -70,51 +73,69 @@ void putWord(std::vector<std::uint8_t>& packet, std::size_t offset, std::uint16_
     packet[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-[[noreturn]] void failOpen(const char* what, int errorCode) {
-    throw ESocketException(
-        SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot open the ping socket (%1): %2"),
-                      {what, SocketErrorDesc(errorCode)}));
+// The system's words for an errno value, followed by its number as the
+// ping socket's messages have always shown it.
+QString errorDescription(int errnoValue) {
+    return SystemErrorText(errnoValue) + QStringLiteral(" (#%1)").arg(errnoValue);
+}
+
+QString openFailureText(const char* kind, int errnoValue) {
+    return QCoreApplication::translate("Socket", "Cannot open the ping socket (%1): %2")
+        .arg(QLatin1String(kind), errorDescription(errnoValue));
 }
 
 // Only the system's own switch is advised: a capability on the program would
 // hand CAP_NET_RAW to whoever can run it.
-[[noreturn]] void failNotPermitted() {
-    throw ESocketException(SocketMessage(QT_TRANSLATE_NOOP(
+QString notPermittedText() {
+    return QCoreApplication::translate(
         "Socket", "Ping not Permitted: as root, allow ping sockets with sysctl -w "
-                  "net.ipv4.ping_group_range=\"0 2147483647\"")));
+                  "net.ipv4.ping_group_range=\"0 2147483647\"");
 }
 
-void setOption(int handle, int level, int name, int value, const char* what) {
-    if (::setsockopt(handle, level, name, &value, sizeof value) != 0)
-        throw ESocketException(
-            SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot set %1 on the ping socket: %2"),
-                          {what, SocketErrorDesc(errno)}));
+QString optionFailureText(const char* what, int errnoValue) {
+    return QCoreApplication::translate("Socket", "Cannot set %1 on the ping socket: %2")
+        .arg(QLatin1String(what), errorDescription(errnoValue));
 }
 
-// The outcome of a request that the system refused to send.
-PingStatus statusOfSendError(int errorCode) {
-    switch (errorCode) {
-    case ENETUNREACH: // no route to the destination's network
-        return PingStatus::DestNetUnreachable;
-    case EHOSTUNREACH: // an unreachable or prohibit route, or the neighbour did not answer
-        return PingStatus::DestHostUnreachable;
-    case EMSGSIZE: // beyond the path MTU with don't-fragment set, or beyond 64 KiB
-        return PingStatus::PacketTooBig;
-    case ENOBUFS: // out of memory for the packet, or the send queue is full
-    case ENOMEM:
-    case EAGAIN:
-        return PingStatus::NoResources;
-    default: // EPERM: a firewall rule refused it; anything else has no better code
-        return PingStatus::GeneralFailure;
+// The errno of a setsockopt that failed; 0 once the option is set.
+int setOption(int handle, int level, int name, const void* value, socklen_t size) {
+    return ::setsockopt(handle, level, name, value, size) == 0 ? 0 : errno;
+}
+
+int setOption(int handle, int level, int name, int value) {
+    return setOption(handle, level, name, &value, sizeof value);
+}
+
+// One message read from the socket without waiting, with the address that
+// comes with it (the sender's; on the error queue, where the quoted request
+// was going) and its control messages.
+struct Received {
+    sockaddr_in address{};
+    iovec part{};
+    alignas(cmsghdr) char control[512];
+    msghdr header{};
+    ssize_t length = -1;
+
+    Received(int handle, void* buffer, std::size_t size, int flags) : part{buffer, size} {
+        header.msg_name = &address;
+        header.msg_namelen = sizeof address;
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        length = ::recvmsg(handle, &header, flags | MSG_DONTWAIT);
     }
-}
+    // The header points into the object itself.
+    Received(const Received&) = delete;
+    Received& operator=(const Received&) = delete;
+};
 
 } // namespace
 
-EchoSocket::EchoSocket() {
+std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
     // A raw socket sees every echo reply that reaches this computer; the
     // identifier tells ours from those of other programs.
-    FIdentifier = static_cast<std::uint16_t>(std::random_device{}());
+    const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
     bool raw = false;
     int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (handle < 0) {
@@ -127,79 +148,85 @@ EchoSocket::EchoSocket() {
         case EAFNOSUPPORT:
             break;
         default: // out of descriptors or memory: a raw socket would fare no better
-            failOpen("datagram", datagramError);
+            failure = openFailureText("datagram", datagramError);
+            return nullptr;
         }
         handle = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
         if (handle < 0) {
             const int rawError = errno;
-            if (rawError == EPERM || rawError == EACCES) // no CAP_NET_RAW either
-                failNotPermitted();
-            failOpen("raw", rawError);
+            failure = rawError == EPERM || rawError == EACCES // no CAP_NET_RAW either
+                          ? notPermittedText()
+                          : openFailureText("raw", rawError);
+            return nullptr;
         }
         raw = true;
     }
-    try {
-        // ICMP errors about our requests arrive on the error queue.
-        setOption(handle, IPPROTO_IP, IP_RECVERR, 1, "IP_RECVERR");
-        // The reply's time to live arrives as an IP_TTL control message.
-        setOption(handle, IPPROTO_IP, IP_RECVTTL, 1, "IP_RECVTTL");
-        // A request longer than the path's MTU goes out in fragments.
-        setOption(handle, IPPROTO_IP, IP_MTU_DISCOVER, IP_PMTUDISC_DONT, "the don't-fragment flag");
-    } catch (...) {
+    const auto unusable = [&](const char* what, int errnoValue) {
         ::close(handle);
-        throw;
-    }
+        failure = optionFailureText(what, errnoValue);
+        return nullptr;
+    };
+    // ICMP errors about our requests arrive on the error queue.
+    if (const int error = setOption(handle, IPPROTO_IP, IP_RECVERR, 1))
+        return unusable("IP_RECVERR", error);
+    // The reply's time to live arrives as an IP_TTL control message.
+    if (const int error = setOption(handle, IPPROTO_IP, IP_RECVTTL, 1))
+        return unusable("IP_RECVTTL", error);
+    // A request longer than the path's MTU goes out in fragments.
+    if (const int error = setOption(handle, IPPROTO_IP, IP_MTU_DISCOVER, IP_PMTUDISC_DONT))
+        return unusable("the don't-fragment flag", error);
     // The kernel stamps each reply as it arrives, so the round trip does not
     // count the time this process waited to be scheduled. Without the stamp
     // the time of reading stands in for it.
-    const int stamp = 1;
-    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &stamp, sizeof stamp);
+    setOption(handle, SOL_SOCKET, SO_TIMESTAMPNS, 1);
     if (raw) {
         // A raw socket would queue every ICMP message that reaches this
         // computer; let only echo replies through. Errors about our requests
         // still reach the error queue.
         icmp_filter filter{};
         filter.data = ~(1U << ICMP_ECHOREPLY);
-        if (::setsockopt(handle, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) != 0) {
-            const int error = errno;
-            ::close(handle);
-            throw ESocketException(
-                SocketMessage(QT_TRANSLATE_NOOP("Socket", "Cannot set %1 on the ping socket: %2"),
-                              {"ICMP_FILTER", SocketErrorDesc(error)}));
-        }
+        if (const int error = setOption(handle, SOL_RAW, ICMP_FILTER, &filter, sizeof filter))
+            return unusable("ICMP_FILTER", error);
     }
-    FHandle = handle;
-    FRaw = raw;
+    return std::unique_ptr<EchoSocket>(new EchoSocket(handle, raw, identifier));
 }
 
+EchoSocket::EchoSocket(int handle, bool raw, std::uint16_t identifier)
+    : m_handle(handle), m_raw(raw), m_identifier(identifier) {}
+
 EchoSocket::~EchoSocket() {
-    ::close(FHandle);
+    ::close(m_handle);
 }
 
 void EchoSocket::discardPending() {
     // Late answers to earlier requests, and the errors about them.
     std::uint8_t scrap[16];
     for (const int queue : {0, int(MSG_ERRQUEUE)}) {
-        while (::recv(FHandle, scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+        while (::recv(m_handle, scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
         }
     }
     int pending = 0;
     socklen_t size = sizeof pending;
-    ::getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &pending, &size);
+    ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size);
 }
 
-std::optional<PingStatus> EchoSocket::send(std::uint32_t destination, std::uint16_t dataSize,
-                                           std::uint8_t ttl) {
+std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint16_t dataSize,
+                                            std::uint8_t ttl) {
     discardPending();
-    const std::uint16_t sequence = ++FSequence;
-    FDestination = destination;
-    FSize = dataSize;
-    setOption(FHandle, IPPROTO_IP, IP_TTL, ttl, "the time to live");
+    const std::uint16_t sequence = ++m_sequence;
+    m_destination = destination;
+    m_size = dataSize;
+    if (const int error = setOption(m_handle, IPPROTO_IP, IP_TTL, ttl)) {
+        EchoOutcome unusable;
+        unusable.failure = optionFailureText("the time to live", error);
+        unusable.cannotPing = true;
+        return unusable;
+    }
 
     std::vector<std::uint8_t> packet(IcmpHeaderSize + dataSize);
     packet[0] = IcmpEchoRequest;
     packet[1] = 0;
-    putWord(packet, 4, FIdentifier); // a ping socket puts its own identifier here
+    putWord(packet, 4, m_identifier); // a ping socket puts its own identifier here
     putWord(packet, 6, sequence);
     for (std::size_t i = IcmpHeaderSize; i < packet.size(); ++i)
         packet[i] = requestDataOctet(i - IcmpHeaderSize);
@@ -208,82 +235,71 @@ std::optional<PingStatus> EchoSocket::send(std::uint32_t destination, std::uint1
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = destination;
-    FSentAt = monotonicNanoseconds();
+    m_sentAt = monotonicNanoseconds();
     ssize_t sent;
     do {
-        sent = ::sendto(FHandle, packet.data(), packet.size(), 0,
+        sent = ::sendto(m_handle, packet.data(), packet.size(), 0,
                         reinterpret_cast<const sockaddr*>(&to), sizeof to);
     } while (sent < 0 && errno == EINTR);
     if (sent >= 0)
         return std::nullopt;
-    const int sendError = errno;
-    if (sendError == EACCES) // a broadcast address: nothing was sent
-        return PingStatus::BadDestination;
-    return statusOfSendError(sendError);
+    EchoOutcome refused;
+    refused.failure = SendErrorStatusText(errno);
+    return refused;
 }
 
-std::optional<EchoAnswer> EchoSocket::readAnswer() {
-    EchoAnswer answer;
+std::optional<EchoOutcome> EchoSocket::readAnswer() {
+    EchoOutcome answer;
     for (;;) {
-        const TRead error = readError(answer);
-        if (error == TRead::Answer)
+        const Read error = readError(answer);
+        if (error == Read::Answer)
             return answer;
-        const TRead reply = readReply(answer);
-        if (reply == TRead::Answer)
+        const Read reply = readReply(answer);
+        if (reply == Read::Answer)
             return answer;
-        if (error == TRead::Empty && reply == TRead::Empty)
+        if (error == Read::Empty && reply == Read::Empty)
             return std::nullopt;
     }
 }
 
-EchoSocket::TRead EchoSocket::readReply(EchoAnswer& answer) {
+EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
     std::vector<std::uint8_t> buffer(65536);
-    alignas(cmsghdr) char control[256];
-    sockaddr_in from{};
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t received = ::recvmsg(FHandle, &message, MSG_DONTWAIT);
+    Received message(m_handle, buffer.data(), buffer.size(), 0);
     // Failing here means nothing to read, or an ICMP error reported through
     // the socket's pending error, which the error queue delivers too.
-    if (received < 0)
-        return TRead::Empty;
+    if (message.length < 0)
+        return Read::Empty;
     std::int64_t arrivedAt = monotonicNanoseconds();
     const std::int64_t readAtRealtime = realtimeNanoseconds();
-    const std::size_t length = static_cast<std::size_t>(received);
+    const std::size_t length = static_cast<std::size_t>(message.length);
 
     std::size_t icmpOffset = 0;
     int ttl = -1;
-    if (FRaw) {
+    if (m_raw) {
         // A raw socket hands over the IP header too, and every ICMP message
         // that reaches this computer.
         if (length < IpHeaderMinSize)
-            return TRead::Other;
+            return Read::Other;
         icmpOffset = std::size_t(buffer[0] & 0x0F) * 4;
         if (icmpOffset < IpHeaderMinSize || length < icmpOffset + IcmpHeaderSize)
-            return TRead::Other;
+            return Read::Other;
         ttl = buffer[8];
         if (internetChecksum(buffer.data() + icmpOffset, length - icmpOffset) != 0)
-            return TRead::Other;
-        if (readWord(buffer.data() + icmpOffset + 4) != FIdentifier)
-            return TRead::Other; // another program's echo
+            return Read::Other;
+        if (readWord(buffer.data() + icmpOffset + 4) != m_identifier)
+            return Read::Other; // another program's echo
     } else if (length < IcmpHeaderSize) {
-        return TRead::Other;
+        return Read::Other;
     }
     const std::uint8_t* icmp = buffer.data() + icmpOffset;
-    if (icmp[0] != IcmpEchoReply || readWord(icmp + 6) != FSequence)
-        return TRead::Other; // not an echo reply, or the late answer to an earlier request
+    if (icmp[0] != IcmpEchoReply || readWord(icmp + 6) != m_sequence)
+        return Read::Other; // not an echo reply, or the late answer to an earlier request
     // Another host's message made to look like the answer to this request.
-    if (!carriesRequestData(icmp + IcmpHeaderSize, length - icmpOffset - IcmpHeaderSize, FSize))
-        return TRead::Other;
+    if (!carriesRequestData(icmp + IcmpHeaderSize, length - icmpOffset - IcmpHeaderSize, m_size))
+        return Read::Other;
 
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
-         item = CMSG_NXTHDR(&message, item)) {
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message.header); item != nullptr;
+         item = CMSG_NXTHDR(&message.header, item)) {
         if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL &&
             item->cmsg_len >= CMSG_LEN(sizeof(int)))
             std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
@@ -295,49 +311,39 @@ EchoSocket::TRead EchoSocket::readReply(EchoAnswer& answer) {
             // that makes this implausible leaves the time of reading.
             const std::int64_t waited =
                 readAtRealtime - (std::int64_t(stamp.tv_sec) * 1000000000 + stamp.tv_nsec);
-            if (waited > 0 && waited <= arrivedAt - FSentAt)
+            if (waited > 0 && waited <= arrivedAt - m_sentAt)
                 arrivedAt -= waited;
         }
     }
-    answer.status = PingStatus::Success;
-    answer.from = from.sin_addr.s_addr;
-    answer.roundTripMs = static_cast<std::uint32_t>((arrivedAt - FSentAt) / 1000000);
+    answer.replied = true;
+    answer.from = ntohl(message.address.sin_addr.s_addr);
+    answer.roundTripMs = static_cast<std::uint32_t>((arrivedAt - m_sentAt) / 1000000);
     answer.dataSize = static_cast<std::uint16_t>(length - icmpOffset - IcmpHeaderSize);
     answer.ttl = ttl < 0 ? 0 : static_cast<std::uint8_t>(ttl);
-    return TRead::Answer;
+    return Read::Answer;
 }
 
-EchoSocket::TRead EchoSocket::readError(EchoAnswer& answer) {
+EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
     // The queued error carries the start of our request: its ICMP header.
     std::uint8_t original[IcmpHeaderSize + 64];
-    alignas(cmsghdr) char control[512];
-    sockaddr_in target{};
-    iovec part{original, sizeof original};
-    msghdr message{};
-    message.msg_name = &target;
-    message.msg_namelen = sizeof target;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t received = ::recvmsg(FHandle, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-    if (received < 0) {
+    Received message(m_handle, original, sizeof original, MSG_ERRQUEUE);
+    if (message.length < 0) {
         // The queue is empty but the socket still reports an error (one the
         // system could not queue): reading SO_ERROR clears it, so the wait
         // does not spin.
         int pending = 0;
         socklen_t size = sizeof pending;
-        ::getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &pending, &size);
-        return TRead::Empty;
+        ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size);
+        return Read::Empty;
     }
-    const std::size_t length = static_cast<std::size_t>(received);
+    const std::size_t length = static_cast<std::size_t>(message.length);
 
     sock_extended_err error{};
     sockaddr_in offender{};
     bool queued = false;
     int ttl = -1;
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
-         item = CMSG_NXTHDR(&message, item)) {
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message.header); item != nullptr;
+         item = CMSG_NXTHDR(&message.header, item)) {
         if (item->cmsg_level != IPPROTO_IP)
             continue;
         if (item->cmsg_type == IP_RECVERR &&
@@ -350,31 +356,33 @@ EchoSocket::TRead EchoSocket::readError(EchoAnswer& answer) {
             std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
     }
     if (!queued)
-        return TRead::Other;
+        return Read::Other;
 
-    PingStatus status;
+    QString failure;
     if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
         // Only an error about this very request counts. The error names
         // where the echo it quotes was going: an echo with the same
         // identifier and sequence number sent elsewhere is not ours.
+        const sockaddr_in& target = message.address;
         if (length < IcmpHeaderSize || original[0] != IcmpEchoRequest ||
-            readWord(original + 6) != FSequence || target.sin_family != AF_INET ||
-            target.sin_addr.s_addr != FDestination)
-            return TRead::Other;
-        if (FRaw && readWord(original + 4) != FIdentifier)
-            return TRead::Other;
-        status = PingStatusOfIcmpError(error.ee_type, error.ee_code);
+            readWord(original + 6) != m_sequence || target.sin_family != AF_INET ||
+            target.sin_addr.s_addr != m_destination)
+            return Read::Other;
+        if (m_raw && readWord(original + 4) != m_identifier)
+            return Read::Other;
+        failure = IcmpStatusText(error.ee_type, error.ee_code);
     } else if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
-        // Raised by this computer while sending, for the one request out.
-        status = error.ee_errno == EMSGSIZE ? PingStatus::PacketTooBig
-                                            : statusOfSendError(int(error.ee_errno));
+        // Raised by this computer while sending, for the one request out
+        // (a packet beyond the path's MTU).
+        failure = SendErrorStatusText(int(error.ee_errno));
     } else {
-        return TRead::Other;
+        return Read::Other;
     }
-    answer.status = status;
-    answer.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
-    answer.roundTripMs = static_cast<std::uint32_t>((monotonicNanoseconds() - FSentAt) / 1000000);
+    answer.replied = false;
+    answer.failure = failure;
+    answer.from = offender.sin_family == AF_INET ? ntohl(offender.sin_addr.s_addr) : 0;
+    answer.roundTripMs = static_cast<std::uint32_t>((monotonicNanoseconds() - m_sentAt) / 1000000);
     answer.dataSize = 0;
     answer.ttl = ttl < 0 ? 0 : static_cast<std::uint8_t>(ttl);
-    return TRead::Answer;
+    return Read::Answer;
 }

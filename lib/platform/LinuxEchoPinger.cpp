@@ -1,119 +1,110 @@
 #include "platform/LinuxEchoPinger.h"
 
-#include "core/Exception.h"
 #include "platform/EchoSocket.h"
-#include "platform/PingStatus.h"
+#include "platform/EchoStatusText.h"
 
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-namespace {
-
-QString statusText(PingStatus status) {
-    return QString::fromStdString(PingStatusText(status));
-}
-
-} // namespace
-
 LinuxEchoPinger::LinuxEchoPinger(QObject* parent) : EchoPinger(parent) {
-    FTimeout.setSingleShot(true);
+    m_timeout.setSingleShot(true);
     // A coarse timer may fire up to 5 % early.
-    FTimeout.setTimerType(Qt::PreciseTimer);
-    connect(&FTimeout, &QTimer::timeout, this, &LinuxEchoPinger::timeOut);
+    m_timeout.setTimerType(Qt::PreciseTimer);
+    connect(&m_timeout, &QTimer::timeout, this, &LinuxEchoPinger::timeOut);
 }
 
 LinuxEchoPinger::~LinuxEchoPinger() {
     // The notifier goes before the socket it watches.
-    FReadable.reset();
+    m_readable.reset();
 }
 
 bool LinuxEchoPinger::isRaw() const {
-    return FSocket != nullptr && FSocket->isRaw();
+    return m_socket != nullptr && m_socket->isRaw();
 }
 
-void LinuxEchoPinger::open() {
-    if (FSocket != nullptr)
-        return;
-    FSocket = std::make_unique<EchoSocket>();
-    FReadable = std::make_unique<QSocketNotifier>(FSocket->handle(), QSocketNotifier::Read);
-    FReadable->setEnabled(false);
-    connect(FReadable.get(), &QSocketNotifier::activated, this, &LinuxEchoPinger::readAnswer);
+std::optional<QString> LinuxEchoPinger::open() {
+    if (m_socket != nullptr)
+        return std::nullopt;
+    QString failure;
+    m_socket = EchoSocket::open(failure);
+    if (m_socket == nullptr)
+        return failure;
+    m_readable = std::make_unique<QSocketNotifier>(m_socket->handle(), QSocketNotifier::Read);
+    m_readable->setEnabled(false);
+    connect(m_readable.get(), &QSocketNotifier::activated, this, &LinuxEchoPinger::readAnswer);
+    return std::nullopt;
 }
 
 void LinuxEchoPinger::ping(std::uint32_t address, std::uint16_t dataSize, std::uint8_t ttl,
                            int timeoutMs) {
     cancel();
     if (address == INADDR_BROADCAST) {
-        finishLater(statusText(PingStatus::BadDestination));
+        finishLater(BadDestinationStatusText());
         return;
     }
-    try {
-        open();
-        if (address == INADDR_ANY) {
-            // 0.0.0.0 is no computer; the system would deliver it to this one.
-            finishLater(statusText(PingStatus::BadDestination));
-            return;
-        }
-        if (const std::optional<PingStatus> refused =
-                FSocket->send(htonl(address), dataSize, ttl)) {
-            finishLater(statusText(*refused));
-            return;
-        }
-    } catch (const Exception& error) {
-        finishLater(error.Message(), true);
+    if (const std::optional<QString> failure = open()) {
+        // No socket: a second try would fare no better.
+        EchoOutcome unusable;
+        unusable.failure = *failure;
+        unusable.cannotPing = true;
+        finishLater(unusable);
         return;
     }
-    FReadable->setEnabled(true);
-    FTimeout.start(timeoutMs);
+    if (address == INADDR_ANY) {
+        // 0.0.0.0 is no computer; the system would deliver it to this one.
+        finishLater(BadDestinationStatusText());
+        return;
+    }
+    if (const std::optional<EchoOutcome> refused = m_socket->send(htonl(address), dataSize, ttl)) {
+        finishLater(*refused);
+        return;
+    }
+    m_readable->setEnabled(true);
+    m_timeout.start(timeoutMs);
 }
 
 void LinuxEchoPinger::cancel() {
-    ++FRequest;
-    FTimeout.stop();
-    if (FReadable != nullptr)
-        FReadable->setEnabled(false);
+    ++m_request;
+    m_timeout.stop();
+    if (m_readable != nullptr)
+        m_readable->setEnabled(false);
 }
 
 void LinuxEchoPinger::readAnswer() {
-    if (const std::optional<EchoAnswer> answer = FSocket->readAnswer())
+    if (const std::optional<EchoOutcome> answer = m_socket->readAnswer())
         finish(*answer);
 }
 
 void LinuxEchoPinger::timeOut() {
     // An answer that came in time may still wait behind other events.
-    if (const std::optional<EchoAnswer> answer = FSocket->readAnswer()) {
+    if (const std::optional<EchoOutcome> answer = m_socket->readAnswer()) {
         finish(*answer);
         return;
     }
-    EchoAnswer none;
-    none.status = PingStatus::RequestTimedOut;
+    EchoOutcome none;
+    none.failure = TimedOutStatusText();
     finish(none);
 }
 
-void LinuxEchoPinger::finish(const EchoAnswer& answer) {
+void LinuxEchoPinger::finish(const EchoOutcome& outcome) {
     cancel();
-    EchoOutcome outcome;
-    outcome.replied = answer.status == PingStatus::Success;
-    outcome.from = ntohl(answer.from);
-    outcome.roundTripMs = answer.roundTripMs;
-    outcome.dataSize = answer.dataSize;
-    outcome.ttl = answer.ttl;
-    if (!outcome.replied)
-        outcome.failure = statusText(answer.status);
     emit finished(outcome);
 }
 
-void LinuxEchoPinger::finishLater(const QString& failure, bool cannotPing) {
-    EchoOutcome outcome;
-    outcome.failure = failure;
-    outcome.cannotPing = cannotPing;
+void LinuxEchoPinger::finishLater(const EchoOutcome& outcome) {
     QMetaObject::invokeMethod(
         this,
-        [this, outcome, request = FRequest] {
-            if (request == FRequest)
+        [this, outcome, request = m_request] {
+            if (request == m_request)
                 emit finished(outcome);
         },
         Qt::QueuedConnection);
+}
+
+void LinuxEchoPinger::finishLater(const QString& failure) {
+    EchoOutcome outcome;
+    outcome.failure = failure;
+    finishLater(outcome);
 }

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class EchoSocket;
 class QSocketNotifier;
-struct EchoAnswer;
 
 class LinuxEchoPinger : public EchoPinger {
     Q_OBJECT
@@ -34,17 +34,18 @@ public:
     bool isRaw() const;
 
 private:
-    void open();
+    // Nothing when the socket is open; otherwise why it could not be.
+    std::optional<QString> open();
     void readAnswer();
     void timeOut();
-    void finish(const EchoAnswer& answer);
-    // cannotPing: the socket could not be opened or used at all.
-    void finishLater(const QString& failure, bool cannotPing = false);
+    void finish(const EchoOutcome& outcome);
+    void finishLater(const EchoOutcome& outcome);
+    void finishLater(const QString& failure);
 
-    std::unique_ptr<EchoSocket> FSocket;
-    std::unique_ptr<QSocketNotifier> FReadable;
-    QTimer FTimeout;
+    std::unique_ptr<EchoSocket> m_socket;
+    std::unique_ptr<QSocketNotifier> m_readable;
+    QTimer m_timeout;
     // Counts the requests and cancels; an outcome queued for an earlier one
     // is dropped.
-    std::uint64_t FRequest = 0;
+    std::uint64_t m_request = 0;
 };
