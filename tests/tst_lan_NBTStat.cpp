@@ -6,7 +6,6 @@
 #include "core/NetBiosNameService.h"
 #include "platform/ESocketException.h"
 #include "platform/LinuxNetworkServices.h"
-#include "platform/UdpSocket.h"
 
 #include <QAction>
 #include <QFile>

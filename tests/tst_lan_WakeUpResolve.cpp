@@ -2,7 +2,6 @@
 #include "TestLan.h"
 #include "app/MainWindow.h"
 #include "platform/LinuxNetworkServices.h"
-#include "platform/UdpSocket.h"
 
 #include <QAction>
 #include <QLabel>

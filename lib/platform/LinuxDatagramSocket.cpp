@@ -1,20 +1,43 @@
 #include "platform/LinuxDatagramSocket.h"
 
 #include "core/Addresses.h"
-#include "platform/ESocketException.h"
+#include "core/ErrorText.h"
 #include "platform/KernelRouting.h"
 #include "platform/NeighbourProbe.h"
 #include "platform/NetworkInterfaces.h"
-#include "platform/UdpSocket.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <linux/rtnetlink.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace {
 
 constexpr std::size_t ReceiveBufferSize = 65535;
+
+// The status texts of this socket's failures, all made here: the system's
+// description of errno with its number, after the operation that failed.
+QString errorText(int error) {
+    if (error == 0)
+        return QCoreApplication::translate("Socket", "No Error");
+    return SystemErrorText(error) + QStringLiteral(" (#%1)").arg(error);
+}
+
+QString failure(const char* operation, int error) {
+    return QCoreApplication::translate("Socket", "%1 failed: %2")
+        .arg(QString::fromLatin1(operation), errorText(error));
+}
+
+QString notOpen() {
+    return QCoreApplication::translate("Socket", "Send failed: the socket is not open");
+}
 
 // Whether the kernel routes datagrams to this dotted quad as a broadcast of
 // one of this computer's networks.
@@ -26,47 +49,94 @@ bool isLocalBroadcast(const QString& host) {
     return LookupRoute(IPv4Octets(TextToIP(text)), route) == 0 && route.Type == RTN_BROADCAST;
 }
 
+// The system's own reading of a dotted quad (octal and short forms too);
+// no name is looked up.
+QString readAddress(const QString& host, in_addr& address) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+    if (rc != 0 || found == nullptr)
+        return QCoreApplication::translate("Socket", "Cannot resolve %1 '%2': %3")
+            .arg(QStringLiteral("address"), host, QString::fromUtf8(gai_strerror(rc)));
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return {};
+}
+
 } // namespace
 
-LinuxDatagramSocket::LinuxDatagramSocket(QObject* parent)
-    : DatagramSocket(parent), m_socket(new UdpSocket(this)) {
-    m_socket->setObjectName(QStringLiteral("socWuUDP"));
-    connect(m_socket, &UdpSocket::OnDataAvailable, this, &LinuxDatagramSocket::readDatagram);
+LinuxDatagramSocket::LinuxDatagramSocket(QObject* parent) : DatagramSocket(parent) {}
+
+LinuxDatagramSocket::~LinuxDatagramSocket() {
+    closeSocket();
 }
 
 QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port, Broadcast broadcast) {
-    try {
-        m_socket->Close();
-        m_socket->SetBroadcast(broadcast == Broadcast::AlsoDirected && isLocalBroadcast(host));
-        m_socket->SetProto("udp");
-        m_socket->SetAddr(host.toStdString());
-        m_socket->SetPort(PortToText(port));
-        m_socket->SetLocalAddr("0.0.0.0");
-        m_socket->SetLocalPort("0");
-        m_socket->Connect();
-        return {};
-    } catch (const Exception& error) {
-        return error.Message();
-    }
+    closeSocket();
+    const bool allowBroadcast = host == QLatin1String("255.255.255.255") ||
+                                (broadcast == Broadcast::AlsoDirected && isLocalBroadcast(host));
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(port);
+    if (QString failed = readAddress(host, destination.sin_addr); !failed.isEmpty())
+        return failed;
+
+    FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket)
+        return failure("socket", errno);
+    const int on = 1;
+    if (allowBroadcast && ::setsockopt(socket.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        return failure("setsockopt(SO_BROADCAST)", errno);
+    sockaddr_in local{}; // any address, any port
+    local.sin_family = AF_INET;
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return failure("bind", errno);
+
+    m_socket = std::move(socket);
+    m_destination = destination;
+    m_readable =
+        new QSocketNotifier(static_cast<qintptr>(m_socket.get()), QSocketNotifier::Read, this);
+    connect(m_readable, &QSocketNotifier::activated, this, &LinuxDatagramSocket::readDatagram);
+    return {};
 }
 
 QString LinuxDatagramSocket::send(const QByteArray& datagram) {
-    try {
-        m_socket->Send(datagram.constData(), static_cast<std::size_t>(datagram.size()));
-        return {};
-    } catch (const Exception& error) {
-        return error.Message();
-    }
+    if (!isOpen())
+        return notOpen();
+    if (::sendto(m_socket.get(), datagram.constData(), static_cast<std::size_t>(datagram.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&m_destination), sizeof m_destination) < 0)
+        return failure("Send", errno);
+    return {};
 }
 
+// IP_PKTINFO names the outgoing interface of this datagram alone: the kernel
+// sends a limited broadcast out of that interface without consulting the
+// routes, and needs no privilege for it.
 QString LinuxDatagramSocket::sendVia(const QByteArray& datagram, unsigned interfaceIndex) {
-    try {
-        m_socket->SendVia(datagram.constData(), static_cast<std::size_t>(datagram.size()),
-                          interfaceIndex);
-        return {};
-    } catch (const Exception& error) {
-        return error.Message();
-    }
+    if (!isOpen())
+        return notOpen();
+    iovec part{const_cast<char*>(datagram.constData()), static_cast<std::size_t>(datagram.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &m_destination;
+    message.msg_namelen = sizeof m_destination;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(interfaceIndex);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    if (::sendmsg(m_socket.get(), &message, 0) < 0)
+        return failure("Send", errno);
+    return {};
 }
 
 QList<BroadcastInterface> LinuxDatagramSocket::broadcastInterfaces() {
@@ -81,24 +151,29 @@ QString LinuxDatagramSocket::routeInterface(std::uint32_t address) {
 }
 
 void LinuxDatagramSocket::close() {
-    m_socket->Close();
+    closeSocket();
 }
 
-bool LinuxDatagramSocket::isOpen() const {
-    return m_socket->IsOpen();
-}
-
-void LinuxDatagramSocket::readDatagram(std::uint16_t errorCode) {
-    if (errorCode != 0) {
-        emit receiveFailed(QString::fromStdString(SocketErrorDesc(m_socket->LastError())));
-        return;
+void LinuxDatagramSocket::closeSocket() {
+    if (m_readable != nullptr) {
+        // A close may come from a slot of the notifier's own signal (the
+        // answer ends the action): the notifier goes later.
+        m_readable->setEnabled(false);
+        m_readable->deleteLater();
+        m_readable = nullptr;
     }
+    m_socket.reset();
+}
+
+void LinuxDatagramSocket::readDatagram() {
     std::vector<char> buffer(ReceiveBufferSize);
     sockaddr_in source{};
     socklen_t sourceLength = sizeof source;
-    const int count = m_socket->ReceiveFrom(buffer.data(), buffer.size(), source, sourceLength);
+    const ssize_t count = ::recvfrom(m_socket.get(), buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    // An empty datagram fails the read too, with no error recorded.
     if (count <= 0) {
-        emit receiveFailed(QString::fromStdString(SocketErrorDesc(m_socket->LastError())));
+        emit receiveFailed(errorText(count < 0 ? errno : 0));
         return;
     }
     emit received(QByteArray(buffer.data(), count), SwapIP(source.sin_addr.s_addr),

@@ -1,14 +1,19 @@
-// UDP datagrams through a POSIX socket driven by the event loop.
+// UDP datagrams through a non-blocking POSIX socket read through a socket
+// notifier.
 #pragma once
 
 #include "core/DatagramSocket.h"
+#include "platform/FileDescriptor.h"
 
-class UdpSocket;
+#include <netinet/in.h>
+
+class QSocketNotifier;
 
 class LinuxDatagramSocket : public DatagramSocket {
     Q_OBJECT
 public:
     explicit LinuxDatagramSocket(QObject* parent = nullptr);
+    ~LinuxDatagramSocket() override;
 
     QString open(const QString& host, std::uint16_t port, Broadcast broadcast) override;
     QString send(const QByteArray& datagram) override;
@@ -16,10 +21,13 @@ public:
     void close() override;
     QList<BroadcastInterface> broadcastInterfaces() override;
     QString routeInterface(std::uint32_t address) override;
-    bool isOpen() const;
+    bool isOpen() const { return m_socket.isValid(); }
 
 private:
-    void readDatagram(std::uint16_t errorCode);
+    void closeSocket();
+    void readDatagram();
 
-    UdpSocket* m_socket;
+    FileDescriptor m_socket;
+    sockaddr_in m_destination{};
+    QSocketNotifier* m_readable = nullptr;
 };

@@ -1,25 +1,86 @@
 #include "platform/LinuxNameResolver.h"
 
-#include "platform/UdpSocket.h"
+#include <QUrl>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-LinuxNameResolver::LinuxNameResolver(QObject* parent)
-    : NameResolver(parent), m_lookup(new UdpSocket(this)) {
-    connect(m_lookup, &UdpSocket::OnDnsLookupDone, this, [this](std::uint16_t error) {
-        if (error != 0)
-            emit failed();
-        else
-            emit found(QString::fromStdString(m_lookup->DnsResult()));
-    });
+namespace {
+
+// The first IPv4 address the system's resolver gives for an ASCII (ACE)
+// name, dotted; empty when it gives none. Addresses come in the resolver's
+// order of preference over both families, as any program on this system
+// would see them.
+std::string firstIPv4Of(const QByteArray& aceName) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    int rc = getaddrinfo(aceName.constData(), nullptr, &hints, &found);
+    if (rc == EAI_BADFLAGS) {
+        hints.ai_flags = 0;
+        rc = getaddrinfo(aceName.constData(), nullptr, &hints, &found);
+    }
+    if (rc != 0)
+        return {};
+    std::string first;
+    for (const addrinfo* each = found; each != nullptr && first.empty(); each = each->ai_next) {
+        if (each->ai_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(each->ai_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
+            first = text;
+    }
+    freeaddrinfo(found);
+    return first;
 }
 
+} // namespace
+
+LinuxNameResolver::LinuxNameResolver(QObject* parent) : NameResolver(parent) {}
+
 void LinuxNameResolver::lookUp(const QString& name) {
-    m_lookup->DnsLookup(name.toStdString());
+    cancel();
+    // The system's own reading of a dotted quad ("10.1", octal parts) needs
+    // no resolver.
+    in_addr literal{};
+    if (inet_aton(name.toUtf8().constData(), &literal) != 0) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &literal, text, sizeof text);
+        emit found(QString::fromLatin1(text));
+        return;
+    }
+    const std::uint64_t lookup = ++m_lastLookup;
+    m_pendingLookup = lookup;
+    // Internationalized names go to the resolver in their ASCII form; a
+    // name that has none cannot be found.
+    const QByteArray aceName = QUrl::toAce(name);
+    if (aceName.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, lookup] { lookupFinished(lookup, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    // The resolver may wait for seconds and cannot be interrupted: a
+    // cancelled lookup runs on and its result is ignored as stale.
+    m_lookups.start([aceName] { return firstIPv4Of(aceName); },
+                    [this, lookup](const std::string& first) { lookupFinished(lookup, first); });
+}
+
+void LinuxNameResolver::lookupFinished(std::uint64_t lookup, const std::string& firstAddress) {
+    if (lookup != m_pendingLookup)
+        return; // cancelled, or followed by another lookup
+    m_pendingLookup = 0;
+    if (firstAddress.empty())
+        emit failed();
+    else
+        emit found(QString::fromStdString(firstAddress));
 }
 
 void LinuxNameResolver::cancel() {
-    m_lookup->CancelDnsLookup();
+    m_pendingLookup = 0;
 }
 
 QString LinuxNameResolver::localHostName() {

@@ -1,10 +1,12 @@
-// Names to IPv4 addresses through the system's resolver (Qt's lookup
-// threads), and this computer's own name.
+// Names to IPv4 addresses through the system's resolver, on a thread of its
+// own per lookup, and this computer's own name.
 #pragma once
 
 #include "core/NameResolver.h"
+#include "platform/BackgroundCall.h"
 
-class UdpSocket;
+#include <cstdint>
+#include <string>
 
 class LinuxNameResolver : public NameResolver {
     Q_OBJECT
@@ -16,5 +18,9 @@ public:
     QString localHostName() override;
 
 private:
-    UdpSocket* m_lookup;
+    void lookupFinished(std::uint64_t lookup, const std::string& firstAddress);
+
+    std::uint64_t m_lastLookup = 0;
+    std::uint64_t m_pendingLookup = 0; // 0: none; any other result is stale
+    BackgroundCall m_lookups{this};
 };
