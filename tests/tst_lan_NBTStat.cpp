@@ -3,8 +3,8 @@
 // responder for the answers nmbd cannot be made to give.
 #include "TestLan.h"
 #include "app/MainWindow.h"
+#include "core/ErrorText.h"
 #include "core/NetBiosNameService.h"
-#include "platform/ESocketException.h"
 #include "platform/LinuxNetworkServices.h"
 
 #include <QAction>
@@ -99,8 +99,7 @@ void TestLanNBTStat::scriptedAnswers_data() {
     QTest::newRow("from another host")
         << "other_host" << target << "Incorrect Replaying Address: 198.18.0.3";
     // An empty datagram fails the receive check with no error recorded.
-    QTest::newRow("empty datagram")
-        << "empty" << target << QString::fromStdString(SocketErrorDesc(0));
+    QTest::newRow("empty datagram") << "empty" << target << SocketErrorText(0);
     QTest::newRow("no answer") << "silent" << target << "Time Out";
 }
 

@@ -9,7 +9,7 @@
 // 100 under AddressSanitizer); each kind of ping socket gets a third of it.
 #include "TestLan.h"
 #include "app/LinuxMainWindow.h"
-#include "platform/ESocketException.h"
+#include "core/ErrorText.h"
 
 #include <QAction>
 #include <QDir>
@@ -218,7 +218,7 @@ struct TNBTCase {
 // length octets: the message of the field the cut falls in.
 QString truncatedAnswerStatus(int length) {
     if (length == 0) // an empty datagram fails the receive with no error recorded
-        return QString::fromStdString(SocketErrorDesc(0));
+        return SocketErrorText(0);
     if (length < 12)
         return QStringLiteral("Error Decoding NSP Header");
     if (length < 12 + 34)

@@ -13,3 +13,9 @@ QString SystemErrorText(int errnoValue) {
     return text.isEmpty() ? QCoreApplication::translate("SystemError", "Error #%1").arg(errnoValue)
                           : text;
 }
+
+QString SocketErrorText(int errnoValue) {
+    if (errnoValue == 0)
+        return QCoreApplication::translate("Socket", "No Error");
+    return SystemErrorText(errnoValue) + QStringLiteral(" (#%1)").arg(errnoValue);
+}

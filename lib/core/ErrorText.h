@@ -5,3 +5,7 @@
 
 // The system's description of an errno value, without a closing full stop.
 QString SystemErrorText(int errnoValue);
+
+// The same followed by its number, as the socket messages show it
+// ("Permission denied (#13)"); "No Error" for 0.
+QString SocketErrorText(int errnoValue);

@@ -73,15 +73,9 @@ void putWord(std::vector<std::uint8_t>& packet, std::size_t offset, std::uint16_
     packet[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// The system's words for an errno value, followed by its number as the
-// ping socket's messages have always shown it.
-QString errorDescription(int errnoValue) {
-    return SystemErrorText(errnoValue) + QStringLiteral(" (#%1)").arg(errnoValue);
-}
-
 QString openFailureText(const char* kind, int errnoValue) {
     return QCoreApplication::translate("Socket", "Cannot open the ping socket (%1): %2")
-        .arg(QLatin1String(kind), errorDescription(errnoValue));
+        .arg(QLatin1String(kind), SocketErrorText(errnoValue));
 }
 
 // Only the system's own switch is advised: a capability on the program would
@@ -94,7 +88,7 @@ QString notPermittedText() {
 
 QString optionFailureText(const char* what, int errnoValue) {
     return QCoreApplication::translate("Socket", "Cannot set %1 on the ping socket: %2")
-        .arg(QLatin1String(what), errorDescription(errnoValue));
+        .arg(QLatin1String(what), SocketErrorText(errnoValue));
 }
 
 // The errno of a setsockopt that failed; 0 once the option is set.

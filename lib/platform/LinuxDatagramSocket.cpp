@@ -24,15 +24,9 @@ constexpr std::size_t ReceiveBufferSize = 65535;
 
 // The status texts of this socket's failures, all made here: the system's
 // description of errno with its number, after the operation that failed.
-QString errorText(int error) {
-    if (error == 0)
-        return QCoreApplication::translate("Socket", "No Error");
-    return SystemErrorText(error) + QStringLiteral(" (#%1)").arg(error);
-}
-
 QString failure(const char* operation, int error) {
     return QCoreApplication::translate("Socket", "%1 failed: %2")
-        .arg(QString::fromLatin1(operation), errorText(error));
+        .arg(QString::fromLatin1(operation), SocketErrorText(error));
 }
 
 QString notOpen() {
@@ -173,7 +167,7 @@ void LinuxDatagramSocket::readDatagram() {
                                      reinterpret_cast<sockaddr*>(&source), &sourceLength);
     // An empty datagram fails the read too, with no error recorded.
     if (count <= 0) {
-        emit receiveFailed(errorText(count < 0 ? errno : 0));
+        emit receiveFailed(SocketErrorText(count < 0 ? errno : 0));
         return;
     }
     emit received(QByteArray(buffer.data(), count), SwapIP(source.sin_addr.s_addr),
