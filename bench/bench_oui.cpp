@@ -3,7 +3,6 @@
 // adds, and lookups through the index.
 //   bench_oui [folder]   (default: the folder the program would read)
 #include "platform/OUITable.h"
-#include "platform/StrFileStream.h"
 #include "platform/TableVendorLookup.h"
 #include "platform/VendorLists.h"
 
@@ -129,8 +128,9 @@ int main(int argc, char** argv) {
         });
         Measure(loadMaL, [&] {
             TOUITable table;
-            TStrFileStreamW stream(folder + QStringLiteral("/oui.txt"), 32);
-            table.Load(stream);
+            QFile file(folder + QStringLiteral("/oui.txt"));
+            if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                table.Load(file);
         });
     }
     if (!countsAgree)

@@ -1,7 +1,6 @@
 // The vendor table's reading of oui.txt and its lookups.
+#include "FailingDevice.h"
 #include "platform/OUITable.h"
-#include "platform/StrFileStream.h"
-#include "platform/SysFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,8 +38,6 @@ const QByteArray WorkedExample = "AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
 class TestOUITable : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SysFileFailReadsAfter(-1); }
-    void cleanup() { SysFileFailReadsAfter(-1); }
     void grammar_data();
     void grammar();
     void findFirstFromHead();
@@ -64,8 +61,9 @@ int TestOUITable::Load(TOUITable& table, const QByteArray& content, bool blocks)
         file.write(content) != content.size())
         qFatal("cannot write the fixture");
     file.close();
-    TStrFileStreamW stream(path, 32);
-    return blocks ? table.LoadBlocks(stream) : table.Load(stream);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        qFatal("cannot open the fixture");
+    return blocks ? table.LoadBlocks(file) : table.Load(file);
 }
 
 void TestOUITable::grammar_data() {
@@ -160,16 +158,9 @@ void TestOUITable::readFailureKeepsRecords() {
                        .arg(i)
                        .toLatin1();
     TOUITable table;
-    const QString path = FDir.filePath(QStringLiteral("oui.txt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-    TStrFileStreamW stream(path, 32);
     // The disk fails part-way: in the middle of the 1500th entry's street line.
-    SysFileFailReadsAfter(content.indexOf("Street 1499\n") + 6);
-    QCOMPARE(table.Load(stream), 1500);
+    FailingDevice file(content, content.indexOf("Street 1499\n") + 6);
+    QCOMPARE(table.Load(file), 1500);
     QCOMPARE(table.Find(0)->Organization, "Vendor 0");
     QCOMPARE(table.Find(1498)->Address, "Street 1498");
     QCOMPARE(table.Find(1499)->Organization, "Vendor 1499");

@@ -2,7 +2,9 @@
 
 #include "core/Addresses.h"
 #include "platform/LargeBlock.h"
-#include "platform/StrFileStream.h"
+#include "platform/LineReader.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
@@ -308,26 +310,27 @@ const TOUIData* TOUITable::FindMAC(const TMACAddress& mac) const {
     return Lookup(BlockKey(24, oui, 0));
 }
 
-int TOUITable::Load(TStrFileStreamW& stream) {
-    return LoadEntries(stream, false);
+int TOUITable::Load(QIODevice& file) {
+    return LoadEntries(file, false);
 }
 
-int TOUITable::LoadBlocks(TStrFileStreamW& stream) {
-    return LoadEntries(stream, true);
+int TOUITable::LoadBlocks(QIODevice& file) {
+    return LoadEntries(file, true);
 }
 
-int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
+int TOUITable::LoadEntries(QIODevice& file, bool blocks) {
     // The index sized once for the file (the lists spend more than 100
     // octets on each entry), short of what a huge file would ask; beyond
     // that it grows as it fills.
-    const std::int64_t size = stream.Size();
+    const qint64 size = file.isSequential() ? 0 : file.size();
     if (size > 0)
-        ReserveIndex(FIndexed + std::size_t(std::min<std::int64_t>(size / 100, 65536)));
+        ReserveIndex(FIndexed + std::size_t(std::min<qint64>(size / 100, 65536)));
     // The records are indexed together once the file is read (or as far as
     // it could be read): their slots can then be fetched ahead.
+    LineReader lines(file);
     int count = 0;
     try {
-        ReadEntries(stream, blocks, count);
+        ReadEntries(lines, blocks, count);
     } catch (...) {
         IndexNewest(std::size_t(count));
         throw;
@@ -336,7 +339,7 @@ int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
     return count;
 }
 
-void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
+void TOUITable::ReadEntries(LineReader& lines, bool blocks, int& count) {
     std::int32_t openOUI = -1;
     // An MA-L entry is a 24-bit block; a smaller block needs its range line.
     int bits = blocks ? 0 : 24;
@@ -355,8 +358,8 @@ void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
         organization = {};
         address = {};
     };
-    while (!stream.EndOfFile()) {
-        const std::string_view line = stream.ReadLineView();
+    while (!lines.atEnd()) {
+        const std::string_view line = lines.readLineView();
         if (openOUI < 0) {
             std::string_view name;
             if (ParseHeader(line, openOUI, name) && !name.empty())

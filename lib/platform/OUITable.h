@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-class TStrFileStreamW;
+class QIODevice;
+class LineReader;
 
 // One vendor. Its texts are octets as the file holds them, kept by the table.
 struct TOUIData {
@@ -35,14 +36,14 @@ public:
     TOUITable(TOUITable&& other) noexcept;
     TOUITable& operator=(TOUITable&& other) noexcept;
 
-    // Reads the stream's lines of an MA-L list until its end and adds every
-    // complete entry; returns how many were added. Entries added before a
-    // failure stay.
-    int Load(TStrFileStreamW& stream);
+    // Reads the lines of an MA-L list from the open device until its end and
+    // adds every complete entry; returns how many were added. A read error
+    // ends the list as its end does: the entries read before it stay.
+    int Load(QIODevice& file);
     // The same for a list of smaller blocks (MA-M, MA-S, IAB): an entry also
     // needs its range line ("D00000-DFFFFF  (base 16) ...") at the left
     // margin, which gives a 28- or 36-bit block.
-    int LoadBlocks(TStrFileStreamW& stream);
+    int LoadBlocks(QIODevice& file);
     // Puts an MA-L record at the head of the list.
     void Add(std::int32_t oui, std::string_view organization, std::string_view address);
     void Clear();
@@ -66,9 +67,9 @@ private:
         std::uint64_t Key; // 0: empty
         const TOUIData* Record;
     };
-    int LoadEntries(TStrFileStreamW& stream, bool blocks);
-    // Adds the stream's entries, counting them in count.
-    void ReadEntries(TStrFileStreamW& stream, bool blocks, int& count);
+    int LoadEntries(QIODevice& file, bool blocks);
+    // Adds the lines' entries, counting them in count.
+    void ReadEntries(LineReader& lines, bool blocks, int& count);
     void* Take(std::size_t size, std::size_t alignment);
     std::string_view Keep(std::string_view text);
     // Lengthens text, the table's newest text, by separator and piece; an

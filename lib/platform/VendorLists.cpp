@@ -1,8 +1,5 @@
 #include "platform/VendorLists.h"
 
-#include "core/Exception.h"
-#include "platform/StrFileStream.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -75,16 +72,18 @@ void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
         const bool maL = list.Registry == VendorRegistry::MaL;
         if (!maL && !QFileInfo::exists(name))
             continue;
-        try {
-            TStrFileStreamW stream(name, fmOpenRead | fmShareDenyWrite);
-            lists.Counts[int(list.Registry)] =
-                maL ? lists.Table.Load(stream) : lists.Table.LoadBlocks(stream);
-        } catch (const Exception& error) {
+        // Read in the table's own fills, without a second buffer in between.
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             if (maL) {
-                lists.Failure = error.Message();
+                lists.Failure =
+                    QCoreApplication::translate("File", "Cannot open file %1").arg(name);
                 return;
             }
+            continue;
         }
+        lists.Counts[int(list.Registry)] =
+            maL ? lists.Table.Load(file) : lists.Table.LoadBlocks(file);
     }
     lists.Date = ListsDate(lists.Folder);
 }

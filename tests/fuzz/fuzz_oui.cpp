@@ -5,8 +5,10 @@
 // set, a filler line is put first so that the file's own octets straddle
 // the reader's first fill boundary at a place the control octet chooses.
 #include "FuzzCheck.h"
+#include "platform/LineReader.h"
 #include "platform/OUITable.h"
-#include "platform/StrFileStream.h"
+
+#include <QFile>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t FillSize = TStrFileStreamW::BufferSize;
+constexpr std::size_t FillSize = LineReader::FillSize;
 
 int memoryFile() {
     static const int fd = memfd_create("oui.txt", 0);
@@ -39,8 +41,10 @@ void writeFile(const std::string& content) {
     }
 }
 
-QString fileName() {
-    return QStringLiteral("/proc/self/fd/%1").arg(memoryFile());
+// Opened by name, as the lists are.
+void openFile(QFile& file) {
+    file.setFileName(QStringLiteral("/proc/self/fd/%1").arg(memoryFile()));
+    FUZZ_CHECK(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
 }
 
 // The lines as the reader must hand them out: LF ends a line; a CR right
@@ -193,10 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader alone.
     const std::vector<std::string> lines = expectedLines(file);
     {
-        TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
+        QFile file;
+        openFile(file);
+        LineReader reader(file);
         std::size_t count = 0;
-        while (!stream.EndOfFile()) {
-            const QByteArray line = stream.ReadLine();
+        while (!reader.atEnd()) {
+            const QByteArray line = reader.readLine();
             FUZZ_CHECK(count < lines.size());
             FUZZ_CHECK(std::string_view(line.constData(), static_cast<std::size_t>(line.size())) ==
                        lines[count]);
@@ -204,17 +210,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(count == lines.size());
         // Past the end: one more empty line and still at the end.
-        FUZZ_CHECK(stream.ReadLine().isEmpty());
-        FUZZ_CHECK(stream.EndOfFile());
+        FUZZ_CHECK(reader.readLine().isEmpty());
+        FUZZ_CHECK(reader.atEnd());
     }
 
     // Each loader over the reader.
     for (const bool blocks : {false, true}) {
         const std::vector<TEntry> entries = expectedEntries(lines, blocks);
-        TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
+        QFile file;
+        openFile(file);
         TOUITable table;
-        const int count = blocks ? table.LoadBlocks(stream) : table.Load(stream);
-        FUZZ_CHECK(stream.EndOfFile());
+        const int count = blocks ? table.LoadBlocks(file) : table.Load(file);
+        FUZZ_CHECK(file.atEnd());
         FUZZ_CHECK(count >= 0 && static_cast<std::size_t>(count) == entries.size());
         // Newest first: the list is the file's entries in reverse order.
         std::size_t listed = 0;
