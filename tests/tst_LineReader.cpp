@@ -36,14 +36,14 @@ private slots:
     void failureAtTheStart();
 
 private:
-    QString Write(const QByteArray& content, const QString& name = QStringLiteral("f.txt"));
-    QList<QByteArray> ReadFile(const QString& path);
+    QString write(const QByteArray& content, const QString& name = QStringLiteral("f.txt"));
+    QList<QByteArray> readFile(const QString& path);
 
-    QTemporaryDir FDir;
+    QTemporaryDir m_dir;
 };
 
-QString TestLineReader::Write(const QByteArray& content, const QString& name) {
-    const QString path = FDir.filePath(name);
+QString TestLineReader::write(const QByteArray& content, const QString& name) {
+    const QString path = m_dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(content) != content.size())
@@ -52,7 +52,7 @@ QString TestLineReader::Write(const QByteArray& content, const QString& name) {
 }
 
 // Opened as the vendor lists are.
-QList<QByteArray> TestLineReader::ReadFile(const QString& path) {
+QList<QByteArray> TestLineReader::readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         qFatal("cannot open fixture %s", qPrintable(path));
@@ -95,14 +95,14 @@ void TestLineReader::lines_data() {
 void TestLineReader::lines() {
     QFETCH(QByteArray, content);
     QFETCH(QList<QByteArray>, expected);
-    const QList<QByteArray> got = ReadFile(Write(content));
+    const QList<QByteArray> got = readFile(write(content));
     QCOMPARE(got.size(), expected.size());
     for (qsizetype i = 0; i < got.size(); ++i)
         QCOMPARE(got[i], expected[i]);
 }
 
 void TestLineReader::endOfFileStaysTrue() {
-    QFile file(Write("A\nB"));
+    QFile file(write("A\nB"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     LineReader reader(file);
     QVERIFY(!reader.atEnd());
@@ -113,7 +113,7 @@ void TestLineReader::endOfFileStaysTrue() {
     QCOMPARE(reader.readLine(), QByteArray());
     QVERIFY(reader.atEnd());
 
-    QFile empty(Write(QByteArray(), QStringLiteral("empty.txt")));
+    QFile empty(write(QByteArray(), QStringLiteral("empty.txt")));
     QVERIFY(empty.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     QVERIFY(LineReader(empty).atEnd());
 }

@@ -233,16 +233,16 @@ void TestVendorFolders::listsThatCannotBeOpened() {
     }
     VendorLists lists;
     LoadVendorLists(lists, {folder});
-    QCOMPARE(lists.Folder, folder);
+    QCOMPARE(lists.folder, folder);
     if (failure) {
-        QCOMPARE(lists.Failure,
+        QCOMPARE(lists.failure,
                  QStringLiteral("Cannot open file ") + folder + QStringLiteral("/oui.txt"));
-        QVERIFY(lists.Table.Empty());
-        QCOMPARE(lists.Summary(), QStringLiteral("Vendor lists: none"));
+        QVERIFY(lists.table.isEmpty());
+        QCOMPARE(lists.summary(), QStringLiteral("Vendor lists: none"));
     } else {
-        QCOMPARE(lists.Failure, QString());
-        QCOMPARE(lists.MaLCount(), 3);
-        QCOMPARE(lists.Counts[int(VendorRegistry::MaM)], 0);
+        QCOMPARE(lists.failure, QString());
+        QCOMPARE(lists.maLCount(), 3);
+        QCOMPARE(lists.counts[int(VendorRegistry::MaM)], 0);
     }
 }
 
