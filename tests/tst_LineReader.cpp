@@ -9,6 +9,7 @@
 namespace {
 
 const qsizetype Fill = LineReader::FillSize;
+const qsizetype Read = LineReader::ReadSize;
 
 QByteArray Run(char octet, qsizetype count) {
     return QByteArray(count, octet);
@@ -32,6 +33,7 @@ private slots:
     void lines_data();
     void lines();
     void endOfFileStaysTrue();
+    void readFailureEndsData_data();
     void readFailureEndsData();
     void failureAtTheStart();
 
@@ -88,6 +90,14 @@ void TestLineReader::lines_data() {
     QTest::newRow("exactly one fill ending in LF") << Run('z', Fill - 1) + "\n"
                                                    << L{Run('z', Fill - 1), ""};
     QTest::newRow("exactly one fill without LF") << Run('z', Fill) << L{Run('z', Fill)};
+    // A read takes several fills; where one read ends and the next begins
+    // the lines are cut as at any other fill's end.
+    QTest::newRow("CR LF split between reads") << Run('x', Read - 1) + "\r\nnext\n"
+                                               << L{Run('x', Read - 1), "next", ""};
+    QTest::newRow("CR last of a read before X") << Run('y', Read - 1) + "\rX\n"
+                                                << L{Run('y', Read - 1) + "X", ""};
+    QTest::newRow("line over two reads")
+        << Run('x', 2 * Read + 7) + "\nend" << L{Run('x', 2 * Read + 7), "end"};
     QTest::newRow("octets kept as they are")
         << QByteArray("\x00\xFF\xC3\xB6\t \n", 7) << L{QByteArray("\x00\xFF\xC3\xB6\t ", 6), ""};
 }
@@ -118,21 +128,28 @@ void TestLineReader::endOfFileStaysTrue() {
     QVERIFY(LineReader(empty).atEnd());
 }
 
+void TestLineReader::readFailureEndsData_data() {
+    QTest::addColumn<qsizetype>("readable");
+    QTest::newRow("5 octets into the second fill") << Fill + 5;
+    QTest::newRow("5 octets into the second read") << Read + 5;
+}
+
 void TestLineReader::readFailureEndsData() {
-    // Lines of 10 octets; the disk fails 5 octets into the second fill.
+    // Lines of 10 octets; the disk fails part-way.
+    QFETCH(qsizetype, readable);
     QByteArray content;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 10000; ++i)
         content += QByteArray::number(100000000 + i) + "\n";
-    FailingDevice device(content, Fill + 5);
+    FailingDevice device(content, readable);
     LineReader reader(device);
     QList<QByteArray> lines;
     while (!reader.atEnd())
         lines << reader.readLine();
-    const qsizetype whole = (Fill + 5) / 10;
+    const qsizetype whole = readable / 10;
     QCOMPARE(lines.size(), whole + 1);
     QCOMPARE(lines[whole - 1], QByteArray::number(100000000 + whole - 1));
     // The line gathered before the failure comes back as it is.
-    QCOMPARE(lines[whole], content.mid(whole * 10, (Fill + 5) - whole * 10));
+    QCOMPARE(lines[whole], content.mid(whole * 10, readable - whole * 10));
     QVERIFY(reader.atEnd());
     QCOMPARE(reader.readLine(), QByteArray());
     QVERIFY(reader.atEnd());

@@ -2,17 +2,24 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 LineReader::LineReader(QIODevice& device)
-    : m_device(device), m_buffer(std::make_unique<char[]>(FillSize)),
+    : m_device(device), m_buffer(std::make_unique<char[]>(ReadSize)),
       m_atEnd(!device.isSequential() && device.size() == 0) {}
 
 void LineReader::fill() {
-    const qint64 got = m_device.read(m_buffer.get(), FillSize);
-    m_count = got > 0 ? qsizetype(got) : 0;
-    m_atEnd = m_count == 0;
+    if (m_count < m_read) {
+        m_position = m_count;
+        m_count = std::min(m_count + FillSize, m_read);
+        return;
+    }
+    const qint64 got = m_device.read(m_buffer.get(), ReadSize);
+    m_read = got > 0 ? qsizetype(got) : 0;
     m_position = 0;
+    m_count = std::min(FillSize, m_read);
+    m_atEnd = m_count == 0;
 }
 
 QByteArray LineReader::readLine() {
@@ -25,7 +32,7 @@ std::string_view LineReader::readLineView() {
     for (;;) {
         if (m_position >= m_count)
             fill();
-        if (m_count == 0)
+        if (m_position >= m_count)
             return gathering ? std::string_view(m_line) : std::string_view();
         const char* start = m_buffer.get() + m_position;
         const std::size_t left = std::size_t(m_count - m_position);

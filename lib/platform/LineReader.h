@@ -12,8 +12,10 @@ class QIODevice;
 
 class LineReader {
 public:
-    // The device is read in fills of this many octets.
+    // Lines are cut from fills of this many octets of the device (see
+    // readLine); a read takes several fills at once.
     static constexpr qsizetype FillSize = 16384;
+    static constexpr qsizetype ReadSize = 4 * FillSize;
 
     // Reads an open device from its current position; reads nothing yet.
     explicit LineReader(QIODevice& device);
@@ -34,8 +36,9 @@ private:
 
     QIODevice& m_device;
     std::unique_ptr<char[]> m_buffer;
+    qsizetype m_read = 0;     // octets the last read put in the buffer
     qsizetype m_position = 0; // the next octet not yet handed out
-    qsizetype m_count = 0;
+    qsizetype m_count = 0;    // the end of the current fill
     bool m_atEnd = false;
     std::string m_line; // a line gathered from more than one fill
 };

@@ -3,7 +3,8 @@
 // in-memory file that is opened by name as the lists are.
 // Input: one control octet, then the file. With bit 0 of the control octet
 // set, a filler line is put first so that the file's own octets straddle
-// the reader's first fill boundary at a place the control octet chooses.
+// the reader's first fill boundary (with bit 1 also set, the end of its
+// first read) at a place the control octet chooses.
 #include "FuzzCheck.h"
 #include "platform/LineReader.h"
 #include "platform/OuiTable.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr std::size_t FillSize = LineReader::FillSize;
+constexpr std::size_t ReadSize = LineReader::ReadSize;
 
 int memoryFile() {
     static const int fd = memfd_create("oui.txt", 0);
@@ -187,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string file;
     if (data[0] & 1) {
-        const std::size_t filler = FillSize - 1 - (data[0] >> 1);
+        const std::size_t boundary = data[0] & 2 ? ReadSize : FillSize;
+        const std::size_t filler = boundary - 1 - (data[0] >> 2);
         file.assign(filler - 1, 'x');
         file += '\n';
     }
