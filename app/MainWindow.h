@@ -8,7 +8,7 @@
 #include "core/Addresses.h"
 #include "core/KnownComputers.h"
 #include "core/NetworkServices.h"
-#include "platform/OUITable.h"
+#include "platform/OuiTable.h"
 #include "platform/VendorListLoader.h"
 
 #include <QMainWindow>
@@ -82,7 +82,7 @@ public:
     // Vendor table: read on a thread of its own from the loader's start (the
     // program's, or the window's creation), and taken into use by the first
     // WuLoadOUI once that reading is done.
-    TOUITable& vendorTable() { return m_vendorTable; }
+    OuiTable& vendorTable() { return m_vendorTable; }
     // Set by the first WuLoadOUI, whatever the outcome: the lists are read
     // only once.
     bool vendorsLoaded() const { return m_vendorsLoaded; }
@@ -94,7 +94,7 @@ public:
     QString vendorListsSummary() const;
     void WuLoadOUI();
     void WuClearOUI();
-    const TOUIData* WuFindOUI(std::int32_t oui) const;
+    const OuiRecord* WuFindOUI(std::int32_t oui) const;
     void WuShowOUI(const TMACAddress& mac);
 
     // Commands.
@@ -130,7 +130,7 @@ private:
     void updateForget();
 
     std::unique_ptr<VendorListLoader> m_vendorLoader;
-    TOUITable m_vendorTable;
+    OuiTable m_vendorTable;
     bool m_vendorsLoaded = false;
     // Closed: a load still queued or under way shows nothing.
     bool m_closed = false;

@@ -23,16 +23,16 @@ void MainWindow::takeLoadedVendors() {
     if (m_closed)
         return;
     VendorLists& lists = m_vendorLoader->lists();
-    m_vendorTable = std::move(lists.Table);
+    m_vendorTable = std::move(lists.table);
     // A command given while the lists were still being read owns the status
     // line from then on: its texts are not overwritten.
     const bool stillLoading = stbStatusPanel->text() == tr("Loading OUI's...");
-    if (stillLoading && lists.Failure.isEmpty())
-        WuShowStatus(tr("Loaded %1 OUI's").arg(lists.MaLCount()));
+    if (stillLoading && lists.failure.isEmpty())
+        WuShowStatus(tr("Loaded %1 OUI's").arg(lists.maLCount()));
     // The commands are re-evaluated however the load ends.
     WuTestActions();
-    if (stillLoading && !lists.Failure.isEmpty())
-        WuShowStatus(lists.Failure);
+    if (stillLoading && !lists.failure.isEmpty())
+        WuShowStatus(lists.failure);
 }
 
 QString MainWindow::vendorFileName() const {
@@ -43,13 +43,13 @@ QString MainWindow::vendorListsSummary() const {
     // The reading thread owns the lists until it is done.
     if (!m_vendorLoader->isFinished())
         return tr("Vendor lists: none");
-    return m_vendorLoader->lists().Summary();
+    return m_vendorLoader->lists().summary();
 }
 
 void MainWindow::WuClearOUI() {
-    m_vendorTable.Clear();
+    m_vendorTable.clear();
 }
 
-const TOUIData* MainWindow::WuFindOUI(std::int32_t oui) const {
-    return m_vendorTable.Find(oui);
+const OuiRecord* MainWindow::WuFindOUI(std::int32_t oui) const {
+    return m_vendorTable.find(oui);
 }

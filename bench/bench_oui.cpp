@@ -2,8 +2,7 @@
 // against a plain read of the same files (the floor), the memory the table
 // adds, and lookups through the index.
 //   bench_oui [folder]   (default: the folder the program would read)
-#include "platform/OUITable.h"
-#include "platform/StrFileStream.h"
+#include "platform/OuiTable.h"
 #include "platform/TableVendorLookup.h"
 #include "platform/VendorLists.h"
 
@@ -125,12 +124,13 @@ int main(int argc, char** argv) {
         Measure(load, [&] {
             VendorLists lists;
             LoadVendorLists(lists, {folder});
-            counts = lists.Counts;
+            counts = lists.counts;
         });
         Measure(loadMaL, [&] {
-            TOUITable table;
-            TStrFileStreamW stream(folder + QStringLiteral("/oui.txt"), 32);
-            table.Load(stream);
+            OuiTable table;
+            QFile file(folder + QStringLiteral("/oui.txt"));
+            if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                table.load(file);
         });
     }
     if (!countsAgree)
@@ -142,15 +142,15 @@ int main(int argc, char** argv) {
     const long residentBefore = ResidentBytes();
     LoadVendorLists(lists, {folder});
     const long residentAfter = ResidentBytes();
-    const double held = double(lists.Table.HeldBytes());
+    const double held = double(lists.table.heldBytes());
     const double residentAdded = double(residentAfter - residentBefore);
 
     // Lookups: every record's first address in turn, then the same through
     // the engine's interface, texts included.
     std::vector<TMACAddress> macs;
-    for (const TOUIData* record = lists.Table.First(); record; record = record->Next) {
-        const std::uint64_t value = (std::uint64_t(record->OUI) << 24) |
-                                    (std::uint64_t(record->Block) << (48 - record->Bits));
+    for (const OuiRecord* record = lists.table.first(); record; record = record->next) {
+        const std::uint64_t value = (std::uint64_t(record->oui) << 24) |
+                                    (std::uint64_t(record->block) << (48 - record->bits));
         TMACAddress mac{};
         for (std::size_t octet = 0; octet < 6; ++octet)
             mac[octet] = std::uint8_t(value >> (8 * octet));
@@ -160,9 +160,9 @@ int main(int argc, char** argv) {
     int found = 0;
     const auto tableStart = Clock::now();
     for (const TMACAddress& mac : macs)
-        found += lists.Table.FindMAC(mac) != nullptr;
+        found += lists.table.findMac(mac) != nullptr;
     const double tableLookup = Seconds(Clock::now() - tableStart) / double(macs.size());
-    const TableVendorLookup vendors(lists.Table);
+    const TableVendorLookup vendors(lists.table);
     qsizetype textLength = 0;
     const auto vendorStart = Clock::now();
     for (const TMACAddress& mac : macs)

@@ -28,7 +28,7 @@ public:
             LoadVendorLists(m_lists, StandardVendorFolders());
             m_loaded = true;
         }
-        return m_lists.Failure;
+        return m_lists.failure;
     }
     std::optional<Vendor> find(const TMACAddress& mac) const override {
         load();
@@ -38,7 +38,7 @@ public:
 private:
     mutable VendorLists m_lists;
     mutable bool m_loaded = false;
-    TableVendorLookup m_lookup{m_lists.Table};
+    TableVendorLookup m_lookup{m_lists.table};
 };
 
 void printLine(std::FILE* stream, const QString& line) {

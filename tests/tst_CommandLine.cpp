@@ -5,7 +5,7 @@
 #include "cli/CommandRunner.h"
 #include "core/ActionController.h"
 #include "core/KnownComputers.h"
-#include "platform/OUITable.h"
+#include "platform/OuiTable.h"
 #include "platform/TableVendorLookup.h"
 
 #include <QJsonDocument>
@@ -460,7 +460,7 @@ void TestCommandLine::outcomesForScripts() {
         fakes->neighbours.cached.outcome = NeighbourAnswer::Outcome::NoAnswer;
     }
     // What the vendor lists would say of addresses that they do not hold.
-    const TOUITable noLists;
+    const OuiTable noLists;
     const TableVendorLookup bitsOnly(noLists);
     if (arguments.first() == QStringLiteral("vendor"))
         runner = std::make_unique<CommandRunner>(

@@ -192,10 +192,10 @@ void TestMainWindowComputers::knownNameFillsTheMac() {
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
     // The vendor fields follow the MAC, from the window's own vendor list.
     const TMACAddress filled = Mac(mac.toLatin1().constData());
-    const TOUIData* vendor = form->WuFindOUI(filled[5] << 16 | filled[4] << 8 | filled[3]);
+    const OuiRecord* vendor = form->WuFindOUI(filled[5] << 16 | filled[4] << 8 | filled[3]);
     const bool known = typed != QStringLiteral("other");
     QCOMPARE(form->txtWuOrganization->text(),
-             known && vendor ? OctetsToText(vendor->Organization) : QString());
+             known && vendor ? OctetsToText(vendor->organization) : QString());
     QCOMPARE(form->txtWuRemoteIP->text(), QString()); // only resolution fills it
     QCOMPARE(fakes->udp.sent.size(), 0);
     // Alt+N, the name, Enter: the wake-up datagram for that MAC.

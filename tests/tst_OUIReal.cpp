@@ -3,7 +3,7 @@
 // here touches the network.
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
-#include "platform/OUITable.h"
+#include "platform/OuiTable.h"
 
 #include <QAction>
 #include <QFile>
@@ -163,15 +163,15 @@ void TestOUIReal::unknownOUILeavesFieldsAlone() {
 void TestOUIReal::secondMessageChangesNothing() {
     StartForm();
     // The message the window posted at creation loads the table.
-    QTRY_VERIFY(!FForm->vendorTable().Empty());
-    const TOUIData* head = FForm->vendorTable().First();
+    QTRY_VERIFY(!FForm->vendorTable().isEmpty());
+    const OuiRecord* head = FForm->vendorTable().first();
     QVERIFY(head);
     const QString loaded = Status();
     FForm->WuShowStatus(QStringLiteral("Other"));
     QTimer::singleShot(0, FForm, &MainWindow::WuLoadOUI);
     QCoreApplication::processEvents();
     FForm->WuLoadOUI();
-    QCOMPARE(FForm->vendorTable().First(), head);
+    QCOMPARE(FForm->vendorTable().first(), head);
     QCOMPARE(Status(), QStringLiteral("Other"));
     QVERIFY(loaded.startsWith(QStringLiteral("Loaded ")));
 }
@@ -184,7 +184,7 @@ void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     QVERIFY(QTest::qWaitForWindowExposed(FForm));
     QTRY_COMPARE(Status(), QStringLiteral("Cannot open file ") + expected);
     QVERIFY(FForm->vendorsLoaded());
-    QVERIFY(FForm->vendorTable().Empty());
+    QVERIFY(FForm->vendorTable().isEmpty());
     // The commands were re-evaluated and the window goes on as usual.
     QCOMPARE(FForm->actWuPing->isEnabled(), FForm->actWuWakeUp->isEnabled());
     FForm->txtWuOrganization->setText(QStringLiteral("kept"));
@@ -194,7 +194,7 @@ void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     QCOMPARE(Status(), QStringLiteral("Next"));
     // No second attempt.
     FForm->WuLoadOUI();
-    QVERIFY(FForm->vendorTable().Empty());
+    QVERIFY(FForm->vendorTable().isEmpty());
     QCOMPARE(Status(), QStringLiteral("Next"));
 }
 
@@ -206,7 +206,7 @@ void TestOUIReal::closingWhileLoadingOpensNothing() {
     // Once the reading has ended, a closed window has taken nothing from it.
     QTRY_VERIFY(FForm->vendorListsSummary().startsWith(QStringLiteral("Vendor lists of ")));
     QCoreApplication::processEvents();
-    QVERIFY(FForm->vendorTable().Empty());
+    QVERIFY(FForm->vendorTable().isEmpty());
     QCOMPARE(Status(), QStringLiteral("Loading OUI's..."));
 }
 

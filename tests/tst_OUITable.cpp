@@ -1,7 +1,6 @@
 // The vendor table's reading of oui.txt and its lookups.
-#include "platform/OUITable.h"
-#include "platform/StrFileStream.h"
-#include "platform/SysFile.h"
+#include "FailingDevice.h"
+#include "platform/OuiTable.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,20 +9,20 @@ namespace {
 
 // "ACDE48|organization|address" for each record from the head; a smaller
 // block shows its further bits after a slash: "ACDE48/D|..." or "ACDE48/D12|...".
-QStringList Records(const TOUITable& table) {
+QStringList Records(const OuiTable& table) {
     QStringList records;
-    for (const TOUIData* record = table.First(); record; record = record->Next)
+    for (const OuiRecord* record = table.first(); record; record = record->next)
         records << QStringLiteral("%1%2|%3|%4")
-                       .arg(record->OUI, 6, 16, QChar(u'0'))
-                       .arg(record->Bits == 24
+                       .arg(record->oui, 6, 16, QChar(u'0'))
+                       .arg(record->bits == 24
                                 ? QString()
-                                : QStringLiteral("/%1").arg(record->Block, (record->Bits - 24) / 4,
+                                : QStringLiteral("/%1").arg(record->block, (record->bits - 24) / 4,
                                                             16, QChar(u'0')))
                        .toUpper()
-                       .arg(QString::fromLatin1(record->Organization.data(),
-                                                qsizetype(record->Organization.size())),
-                            QString::fromLatin1(record->Address.data(),
-                                                qsizetype(record->Address.size())));
+                       .arg(QString::fromLatin1(record->organization.data(),
+                                                qsizetype(record->organization.size())),
+                            QString::fromLatin1(record->address.data(),
+                                                qsizetype(record->address.size())));
     return records;
 }
 
@@ -39,8 +38,6 @@ const QByteArray WorkedExample = "AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
 class TestOUITable : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SysFileFailReadsAfter(-1); }
-    void cleanup() { SysFileFailReadsAfter(-1); }
     void grammar_data();
     void grammar();
     void findFirstFromHead();
@@ -53,19 +50,20 @@ private slots:
     void moveHandsOverEverything();
 
 private:
-    int Load(TOUITable& table, const QByteArray& content, bool blocks = false);
-    QTemporaryDir FDir;
+    int load(OuiTable& table, const QByteArray& content, bool blocks = false);
+    QTemporaryDir m_dir;
 };
 
-int TestOUITable::Load(TOUITable& table, const QByteArray& content, bool blocks) {
-    const QString path = FDir.filePath(QStringLiteral("oui.txt"));
+int TestOUITable::load(OuiTable& table, const QByteArray& content, bool blocks) {
+    const QString path = m_dir.filePath(QStringLiteral("oui.txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(content) != content.size())
         qFatal("cannot write the fixture");
     file.close();
-    TStrFileStreamW stream(path, 32);
-    return blocks ? table.LoadBlocks(stream) : table.Load(stream);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        qFatal("cannot open the fixture");
+    return blocks ? table.loadBlocks(file) : table.load(file);
 }
 
 void TestOUITable::grammar_data() {
@@ -127,28 +125,28 @@ void TestOUITable::grammar_data() {
 void TestOUITable::grammar() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, records);
-    TOUITable table;
-    QCOMPARE(Load(table, content), records.size());
+    OuiTable table;
+    QCOMPARE(load(table, content), records.size());
     QCOMPARE(Records(table), records);
 }
 
 void TestOUITable::findFirstFromHead() {
-    TOUITable table;
-    QCOMPARE(table.Find(0), nullptr);
-    QCOMPARE(Load(table, "00-01-00 (hex) Two Five Six\n\n00-00-10 (hex) Sixteen\n\n"
+    OuiTable table;
+    QCOMPARE(table.find(0), nullptr);
+    QCOMPARE(load(table, "00-01-00 (hex) Two Five Six\n\n00-00-10 (hex) Sixteen\n\n"
                          "AC-DE-48 (hex) First Co\n\nAC-DE-48 (hex) Second Co\n\n"
                          "00-00-00 (hex) Zero Co\n\n"),
              5);
-    QCOMPARE(table.Find(256)->Organization, "Two Five Six");
-    QCOMPARE(table.Find(16)->Organization, "Sixteen");
-    QCOMPARE(table.Find(0xACDE48)->Organization, "Second Co");
-    QCOMPARE(table.Find(0)->Organization, "Zero Co");
-    QCOMPARE(table.Find(1), nullptr);
-    QCOMPARE(table.Find(0x010000), nullptr);
+    QCOMPARE(table.find(256)->organization, "Two Five Six");
+    QCOMPARE(table.find(16)->organization, "Sixteen");
+    QCOMPARE(table.find(0xACDE48)->organization, "Second Co");
+    QCOMPARE(table.find(0)->organization, "Zero Co");
+    QCOMPARE(table.find(1), nullptr);
+    QCOMPARE(table.find(0x010000), nullptr);
     // A second load adds to the table.
-    QCOMPARE(Load(table, "00-00-01 (hex) One Co\n"), 1);
-    QCOMPARE(table.Find(1)->Organization, "One Co");
-    QCOMPARE(table.Find(16)->Organization, "Sixteen");
+    QCOMPARE(load(table, "00-00-01 (hex) One Co\n"), 1);
+    QCOMPARE(table.find(1)->organization, "One Co");
+    QCOMPARE(table.find(16)->organization, "Sixteen");
 }
 
 void TestOUITable::readFailureKeepsRecords() {
@@ -159,32 +157,25 @@ void TestOUITable::readFailureKeepsRecords() {
                        .arg(i % 256, 2, 16, QChar(u'0'))
                        .arg(i)
                        .toLatin1();
-    TOUITable table;
-    const QString path = FDir.filePath(QStringLiteral("oui.txt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-    TStrFileStreamW stream(path, 32);
+    OuiTable table;
     // The disk fails part-way: in the middle of the 1500th entry's street line.
-    SysFileFailReadsAfter(content.indexOf("Street 1499\n") + 6);
-    QCOMPARE(table.Load(stream), 1500);
-    QCOMPARE(table.Find(0)->Organization, "Vendor 0");
-    QCOMPARE(table.Find(1498)->Address, "Street 1498");
-    QCOMPARE(table.Find(1499)->Organization, "Vendor 1499");
-    QCOMPARE(table.Find(1499)->Address, "Street");
-    QCOMPARE(table.Find(1500), nullptr);
+    FailingDevice file(content, content.indexOf("Street 1499\n") + 6);
+    QCOMPARE(table.load(file), 1500);
+    QCOMPARE(table.find(0)->organization, "Vendor 0");
+    QCOMPARE(table.find(1498)->address, "Street 1498");
+    QCOMPARE(table.find(1499)->organization, "Vendor 1499");
+    QCOMPARE(table.find(1499)->address, "Street");
+    QCOMPARE(table.find(1500), nullptr);
 }
 
 void TestOUITable::clear() {
-    TOUITable table;
-    QCOMPARE(Load(table, WorkedExample), 1);
-    table.Clear();
-    QVERIFY(table.Empty());
-    QCOMPARE(table.Find(0xACDE48), nullptr);
-    QCOMPARE(Load(table, WorkedExample), 1);
-    QCOMPARE(table.Find(0xACDE48)->Address, "12 SAMPLE STREET, SPRINGFIELD, US");
+    OuiTable table;
+    QCOMPARE(load(table, WorkedExample), 1);
+    table.clear();
+    QVERIFY(table.isEmpty());
+    QCOMPARE(table.find(0xACDE48), nullptr);
+    QCOMPARE(load(table, WorkedExample), 1);
+    QCOMPARE(table.find(0xACDE48)->address, "12 SAMPLE STREET, SPRINGFIELD, US");
 }
 
 void TestOUITable::manyLongEntriesKeptWhole() {
@@ -200,14 +191,14 @@ void TestOUITable::manyLongEntriesKeptWhole() {
                        .arg(i)
                        .toLatin1() +
                    "\t\t\t\t" + street + "\n\t\t\t\t" + QByteArray::number(i) + " TOWN\n\n";
-    TOUITable table;
-    QCOMPARE(Load(table, content), 30000);
+    OuiTable table;
+    QCOMPARE(load(table, content), 30000);
     int seen = 0;
-    for (const TOUIData* record = table.First(); record; record = record->Next, ++seen) {
+    for (const OuiRecord* record = table.first(); record; record = record->next, ++seen) {
         const int i = 29999 - seen;
-        QCOMPARE(record->OUI, i);
-        QCOMPARE(record->Organization, ("Vendor " + QByteArray::number(i)).toStdString());
-        QCOMPARE(record->Address, (street + ", " + QByteArray::number(i) + " TOWN").toStdString());
+        QCOMPARE(record->oui, i);
+        QCOMPARE(record->organization, ("Vendor " + QByteArray::number(i)).toStdString());
+        QCOMPARE(record->address, (street + ", " + QByteArray::number(i) + " TOWN").toStdString());
     }
     QCOMPARE(seen, 30000);
 }
@@ -247,26 +238,26 @@ void TestOUITable::blockGrammar_data() {
 void TestOUITable::blockGrammar() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, records);
-    TOUITable table;
-    QCOMPARE(Load(table, content, true), records.size());
+    OuiTable table;
+    QCOMPARE(load(table, content, true), records.size());
     QCOMPARE(Records(table), records);
 }
 
 void TestOUITable::longestBlockFirst() {
-    TOUITable table;
-    QCOMPARE(Load(table, "FC-D2-B6 (hex) IEEE Registration Authority\n\n"
+    OuiTable table;
+    QCOMPARE(load(table, "FC-D2-B6 (hex) IEEE Registration Authority\n\n"
                          "AC-DE-48 (hex) Whole Co\n\n"),
              2);
-    QCOMPARE(Load(table,
+    QCOMPARE(load(table,
                   "FC-D2-B6 (hex) Old M Co\nE00000-EFFFFF (base 16)\n\n"
                   "FC-D2-B6 (hex) M Co\nE00000-EFFFFF (base 16)\n\n",
                   true),
              2);
-    QCOMPARE(Load(table, "FC-D2-B6 (hex) S Co\nE12000-E12FFF (base 16)\n\n", true), 1);
+    QCOMPARE(load(table, "FC-D2-B6 (hex) S Co\nE12000-E12FFF (base 16)\n\n", true), 1);
     const auto organization = [&](std::uint8_t fourth, std::uint8_t fifth) {
-        const TOUIData* found = table.FindMAC({0x01, fifth, fourth, 0xB6, 0xD2, 0xFC});
-        return found ? QString::fromLatin1(found->Organization.data(),
-                                           qsizetype(found->Organization.size()))
+        const OuiRecord* found = table.findMac({0x01, fifth, fourth, 0xB6, 0xD2, 0xFC});
+        return found ? QString::fromLatin1(found->organization.data(),
+                                           qsizetype(found->organization.size()))
                      : QString();
     };
     QCOMPARE(organization(0xE1, 0x23), QStringLiteral("S Co"));
@@ -275,21 +266,21 @@ void TestOUITable::longestBlockFirst() {
     QCOMPARE(organization(0xF0, 0x00), QStringLiteral("IEEE Registration Authority"));
     QCOMPARE(organization(0xDF, 0xFF), QStringLiteral("IEEE Registration Authority"));
     // Find is the MA-L lookup alone.
-    QCOMPARE(table.Find(0xFCD2B6)->Organization, "IEEE Registration Authority");
-    QCOMPARE(table.FindMAC({0, 0, 0, 0x48, 0xDE, 0xAC})->Organization, "Whole Co");
-    QCOMPARE(table.FindMAC({0, 0, 0, 0x49, 0xDE, 0xAC}), nullptr);
+    QCOMPARE(table.find(0xFCD2B6)->organization, "IEEE Registration Authority");
+    QCOMPARE(table.findMac({0, 0, 0, 0x48, 0xDE, 0xAC})->organization, "Whole Co");
+    QCOMPARE(table.findMac({0, 0, 0, 0x49, 0xDE, 0xAC}), nullptr);
 }
 
 void TestOUITable::moveHandsOverEverything() {
-    TOUITable table;
-    QCOMPARE(Load(table, WorkedExample), 1);
-    TOUITable moved(std::move(table));
-    QVERIFY(table.Empty());
-    QCOMPARE(table.Find(0xACDE48), nullptr);
-    QCOMPARE(moved.Find(0xACDE48)->Address, "12 SAMPLE STREET, SPRINGFIELD, US");
+    OuiTable table;
+    QCOMPARE(load(table, WorkedExample), 1);
+    OuiTable moved(std::move(table));
+    QVERIFY(table.isEmpty());
+    QCOMPARE(table.find(0xACDE48), nullptr);
+    QCOMPARE(moved.find(0xACDE48)->address, "12 SAMPLE STREET, SPRINGFIELD, US");
     table = std::move(moved);
-    QCOMPARE(table.Find(0xACDE48)->Organization, "EXAMPLE NETWORKS LTD.");
-    QCOMPARE(moved.Find(0xACDE48), nullptr);
+    QCOMPARE(table.find(0xACDE48)->organization, "EXAMPLE NETWORKS LTD.");
+    QCOMPARE(moved.find(0xACDE48), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestOUITable)

@@ -5,6 +5,7 @@
 #include "app/AboutDialog.h"
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
+#include "platform/VendorLists.h"
 
 #include <QAction>
 #include <QDir>
@@ -64,6 +65,8 @@ private slots:
     void windowTakesALoaderUnderWay();
     void blocksOfTheFreshLists_data();
     void blocksOfTheFreshLists();
+    void listsThatCannotBeOpened_data();
+    void listsThatCannotBeOpened();
 
 private:
     QTemporaryDir FConfig;
@@ -177,6 +180,70 @@ void TestVendorFolders::blocksOfTheFreshLists() {
     window.WuShowOUI(value);
     QCOMPARE(window.txtWuOrganization->text(), organization);
     QCOMPARE(window.txtWuOrgAddress->text(), address);
+}
+
+// How one load reports a list it cannot open: the MA-L list's failure is
+// the status text, the block lists are optional. Names are any Unicode text.
+void TestVendorFolders::listsThatCannotBeOpened_data() {
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<QString>("folderInMaLsPlace");
+    QTest::addColumn<QString>("linkInMaLsPlace");
+    QTest::addColumn<QString>("folderInMaMsPlace");
+    QTest::addColumn<bool>("failure");
+    QTest::newRow("no list") << "missing"
+                             << ""
+                             << ""
+                             << "" << true;
+    QTest::newRow("a folder named oui.txt") << "folder"
+                                            << "oui.txt"
+                                            << ""
+                                            << "" << true;
+    QTest::newRow("oui.txt a link to itself") << "loop"
+                                              << ""
+                                              << "oui.txt"
+                                              << "" << true;
+    QTest::newRow("a folder named mam.txt") << "blocks"
+                                            << ""
+                                            << ""
+                                            << "mam.txt" << false;
+    QTest::newRow("a wide name") << QString::fromUtf8("Grüße ö – 日本 \xF0\x9F\x98\x80") << ""
+                                 << ""
+                                 << "" << false;
+}
+
+void TestVendorFolders::listsThatCannotBeOpened() {
+    QFETCH(QString, folderName);
+    QFETCH(QString, folderInMaLsPlace);
+    QFETCH(QString, linkInMaLsPlace);
+    QFETCH(QString, folderInMaMsPlace);
+    QFETCH(bool, failure);
+    QTemporaryDir top;
+    const QString folder = top.filePath(folderName);
+    if (folderName != QLatin1String("missing")) {
+        QVERIFY(QDir().mkpath(folder));
+        if (!folderInMaLsPlace.isEmpty())
+            QVERIFY(QDir(folder).mkdir(folderInMaLsPlace));
+        else if (!linkInMaLsPlace.isEmpty())
+            QVERIFY(QFile::link(linkInMaLsPlace, folder + QStringLiteral("/oui.txt")));
+        else
+            QVERIFY(QFile::copy(Fixture + QStringLiteral("/oui.txt"),
+                                folder + QStringLiteral("/oui.txt")));
+        if (!folderInMaMsPlace.isEmpty())
+            QVERIFY(QDir(folder).mkdir(folderInMaMsPlace));
+    }
+    VendorLists lists;
+    LoadVendorLists(lists, {folder});
+    QCOMPARE(lists.folder, folder);
+    if (failure) {
+        QCOMPARE(lists.failure,
+                 QStringLiteral("Cannot open file ") + folder + QStringLiteral("/oui.txt"));
+        QVERIFY(lists.table.isEmpty());
+        QCOMPARE(lists.summary(), QStringLiteral("Vendor lists: none"));
+    } else {
+        QCOMPARE(lists.failure, QString());
+        QCOMPARE(lists.maLCount(), 3);
+        QCOMPARE(lists.counts[int(VendorRegistry::MaM)], 0);
+    }
 }
 
 QTEST_MAIN(TestVendorFolders)

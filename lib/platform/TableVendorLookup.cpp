@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 
 std::optional<Vendor> TableVendorLookup::find(const TMACAddress& mac) const {
-    if (const TOUIData* vendor = m_table.FindMAC(mac))
-        return Vendor{OctetsToText(vendor->Organization), OctetsToText(vendor->Address),
+    if (const OuiRecord* vendor = m_table.findMac(mac))
+        return Vendor{OctetsToText(vendor->organization), OctetsToText(vendor->address),
                       Vendor::Kind::Registered};
     // The two lowest bits of the first octet: I/G (group) and U/L (local).
     const std::uint8_t first = mac[5];

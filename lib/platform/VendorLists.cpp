@@ -1,8 +1,5 @@
 #include "platform/VendorLists.h"
 
-#include "core/Exception.h"
-#include "platform/StrFileStream.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -10,16 +7,16 @@
 
 namespace {
 
-struct TListFile {
-    VendorRegistry Registry;
-    const char* Name;
+struct ListFile {
+    VendorRegistry registry;
+    const char* name;
 };
 
 // In reading order.
-constexpr TListFile ListFiles[] = {{VendorRegistry::MaL, "oui.txt"},
-                                   {VendorRegistry::MaM, "mam.txt"},
-                                   {VendorRegistry::Iab, "iab.txt"},
-                                   {VendorRegistry::MaS, "oui36.txt"}};
+constexpr ListFile ListFiles[] = {{VendorRegistry::MaL, "oui.txt"},
+                                  {VendorRegistry::MaM, "mam.txt"},
+                                  {VendorRegistry::Iab, "iab.txt"},
+                                  {VendorRegistry::MaS, "oui36.txt"}};
 
 QDate ListsDate(const QString& folder) {
     QFile stamp(folder + QStringLiteral("/.lastupdate"));
@@ -30,8 +27,8 @@ QDate ListsDate(const QString& folder) {
             return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).date();
     }
     QDateTime newest;
-    for (const TListFile& list : ListFiles) {
-        const QFileInfo file(folder + QLatin1Char('/') + QLatin1String(list.Name));
+    for (const ListFile& list : ListFiles) {
+        const QFileInfo file(folder + QLatin1Char('/') + QLatin1String(list.name));
         if (file.exists() && (!newest.isValid() || file.lastModified() > newest))
             newest = file.lastModified();
     }
@@ -56,35 +53,37 @@ QString FindVendorFolder(const QStringList& folders) {
     return folders.value(0);
 }
 
-QString VendorLists::Summary() const {
-    if (!Date.isValid())
+QString VendorLists::summary() const {
+    if (!date.isValid())
         return QCoreApplication::translate("VendorLists", "Vendor lists: none");
     return QCoreApplication::translate("VendorLists",
                                        "Vendor lists of %1:\nMA-L %2, MA-M %3, MA-S %4, IAB %5")
-        .arg(Date.toString(Qt::ISODate))
-        .arg(Counts[int(VendorRegistry::MaL)])
-        .arg(Counts[int(VendorRegistry::MaM)])
-        .arg(Counts[int(VendorRegistry::MaS)])
-        .arg(Counts[int(VendorRegistry::Iab)]);
+        .arg(date.toString(Qt::ISODate))
+        .arg(counts[int(VendorRegistry::MaL)])
+        .arg(counts[int(VendorRegistry::MaM)])
+        .arg(counts[int(VendorRegistry::MaS)])
+        .arg(counts[int(VendorRegistry::Iab)]);
 }
 
 void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
-    lists.Folder = FindVendorFolder(folders);
-    for (const TListFile& list : ListFiles) {
-        const QString name = lists.Folder + QLatin1Char('/') + QLatin1String(list.Name);
-        const bool maL = list.Registry == VendorRegistry::MaL;
+    lists.folder = FindVendorFolder(folders);
+    for (const ListFile& list : ListFiles) {
+        const QString name = lists.folder + QLatin1Char('/') + QLatin1String(list.name);
+        const bool maL = list.registry == VendorRegistry::MaL;
         if (!maL && !QFileInfo::exists(name))
             continue;
-        try {
-            TStrFileStreamW stream(name, fmOpenRead | fmShareDenyWrite);
-            lists.Counts[int(list.Registry)] =
-                maL ? lists.Table.Load(stream) : lists.Table.LoadBlocks(stream);
-        } catch (const Exception& error) {
+        // Read in the table's own fills, without a second buffer in between.
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             if (maL) {
-                lists.Failure = error.Message();
+                lists.failure =
+                    QCoreApplication::translate("File", "Cannot open file %1").arg(name);
                 return;
             }
+            continue;
         }
+        lists.counts[int(list.registry)] =
+            maL ? lists.table.load(file) : lists.table.loadBlocks(file);
     }
-    lists.Date = ListsDate(lists.Folder);
+    lists.date = ListsDate(lists.folder);
 }

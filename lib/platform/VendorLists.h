@@ -2,7 +2,7 @@
 // from, and one load of all of them into a vendor table.
 #pragma once
 
-#include "platform/OUITable.h"
+#include "platform/OuiTable.h"
 
 #include <QDate>
 #include <QString>
@@ -25,20 +25,20 @@ QStringList StandardVendorFolders();
 QString FindVendorFolder(const QStringList& folders);
 
 struct VendorLists {
-    TOUITable Table;
-    QString Folder;
+    OuiTable table;
+    QString folder;
     // "Cannot open file ..." when the folder's oui.txt could not be opened;
     // the other lists are optional.
-    QString Failure;
+    QString failure;
     // Entries read from each list, by VendorRegistry.
-    std::array<int, VendorRegistryCount> Counts{};
+    std::array<int, VendorRegistryCount> counts{};
     // When the lists were fetched: the folder's .lastupdate (seconds since
     // 1970, as update-ieee-data writes it), else the newest list's time.
-    QDate Date;
+    QDate date;
 
-    int MaLCount() const { return Counts[int(VendorRegistry::MaL)]; }
+    int maLCount() const { return counts[int(VendorRegistry::MaL)]; }
     // "Vendor lists of 2022-08-27:\nMA-L 32530, MA-M 4390, MA-S 5029, IAB 4575"
-    QString Summary() const;
+    QString summary() const;
 };
 
 // Reads every list of the first folder with an oui.txt. Only this function

@@ -3,10 +3,13 @@
 // in-memory file that is opened by name as the lists are.
 // Input: one control octet, then the file. With bit 0 of the control octet
 // set, a filler line is put first so that the file's own octets straddle
-// the reader's first fill boundary at a place the control octet chooses.
+// the reader's first fill boundary (with bit 1 also set, the end of its
+// first read) at a place the control octet chooses.
 #include "FuzzCheck.h"
-#include "platform/OUITable.h"
-#include "platform/StrFileStream.h"
+#include "platform/LineReader.h"
+#include "platform/OuiTable.h"
+
+#include <QFile>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,7 +22,8 @@
 
 namespace {
 
-constexpr std::size_t FillSize = TStrFileStreamW::BufferSize;
+constexpr std::size_t FillSize = LineReader::FillSize;
+constexpr std::size_t ReadSize = LineReader::ReadSize;
 
 int memoryFile() {
     static const int fd = memfd_create("oui.txt", 0);
@@ -39,8 +43,10 @@ void writeFile(const std::string& content) {
     }
 }
 
-QString fileName() {
-    return QStringLiteral("/proc/self/fd/%1").arg(memoryFile());
+// Opened by name, as the lists are.
+void openFile(QFile& file) {
+    file.setFileName(QStringLiteral("/proc/self/fd/%1").arg(memoryFile()));
+    FUZZ_CHECK(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
 }
 
 // The lines as the reader must hand them out: LF ends a line; a CR right
@@ -69,12 +75,12 @@ std::vector<std::string> expectedLines(std::string_view file) {
     return lines;
 }
 
-struct TEntry {
-    std::int32_t OUI;
-    std::string Organization;
-    std::string Address;
-    int Bits = 24;
-    std::uint32_t Block = 0;
+struct Entry {
+    std::int32_t oui;
+    std::string organization;
+    std::string address;
+    int bits = 24;
+    std::uint32_t block = 0;
 };
 
 bool isBlank(char c) {
@@ -141,26 +147,26 @@ bool range(std::string_view line, int& bits, std::uint32_t& block) {
 
 // The entries the grammar gives for these lines, in file order; for a block
 // list an entry also needs its first valid range line.
-std::vector<TEntry> expectedEntries(const std::vector<std::string>& lines, bool blocks) {
-    std::vector<TEntry> entries;
+std::vector<Entry> expectedEntries(const std::vector<std::string>& lines, bool blocks) {
+    std::vector<Entry> entries;
     bool open = false;
     bool placed = !blocks;
-    TEntry entry;
+    Entry entry;
     auto end = [&] {
-        if (open && !entry.Organization.empty() && placed)
+        if (open && !entry.organization.empty() && placed)
             entries.push_back(entry);
         open = false;
         placed = !blocks;
-        entry = TEntry{};
+        entry = Entry{};
     };
     for (const std::string& line : lines) {
         if (!open) {
-            open = header(line, entry.OUI, entry.Organization) && !entry.Organization.empty();
+            open = header(line, entry.oui, entry.organization) && !entry.organization.empty();
             continue;
         }
         if (!line.empty() && !isBlank(line.front())) {
             if (!placed)
-                placed = range(line, entry.Bits, entry.Block);
+                placed = range(line, entry.bits, entry.block);
             continue;
         }
         const std::string_view text = trimmed(line);
@@ -168,9 +174,9 @@ std::vector<TEntry> expectedEntries(const std::vector<std::string>& lines, bool 
             end();
             continue;
         }
-        if (!entry.Address.empty())
-            entry.Address += ", ";
-        entry.Address += text;
+        if (!entry.address.empty())
+            entry.address += ", ";
+        entry.address += text;
     }
     end();
     return entries;
@@ -183,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string file;
     if (data[0] & 1) {
-        const std::size_t filler = FillSize - 1 - (data[0] >> 1);
+        const std::size_t boundary = data[0] & 2 ? ReadSize : FillSize;
+        const std::size_t filler = boundary - 1 - (data[0] >> 2);
         file.assign(filler - 1, 'x');
         file += '\n';
     }
@@ -193,10 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader alone.
     const std::vector<std::string> lines = expectedLines(file);
     {
-        TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
+        QFile file;
+        openFile(file);
+        LineReader reader(file);
         std::size_t count = 0;
-        while (!stream.EndOfFile()) {
-            const QByteArray line = stream.ReadLine();
+        while (!reader.atEnd()) {
+            const QByteArray line = reader.readLine();
             FUZZ_CHECK(count < lines.size());
             FUZZ_CHECK(std::string_view(line.constData(), static_cast<std::size_t>(line.size())) ==
                        lines[count]);
@@ -204,51 +213,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(count == lines.size());
         // Past the end: one more empty line and still at the end.
-        FUZZ_CHECK(stream.ReadLine().isEmpty());
-        FUZZ_CHECK(stream.EndOfFile());
+        FUZZ_CHECK(reader.readLine().isEmpty());
+        FUZZ_CHECK(reader.atEnd());
     }
 
     // Each loader over the reader.
     for (const bool blocks : {false, true}) {
-        const std::vector<TEntry> entries = expectedEntries(lines, blocks);
-        TStrFileStreamW stream(fileName(), fmOpenRead | fmShareDenyWrite);
-        TOUITable table;
-        const int count = blocks ? table.LoadBlocks(stream) : table.Load(stream);
-        FUZZ_CHECK(stream.EndOfFile());
+        const std::vector<Entry> entries = expectedEntries(lines, blocks);
+        QFile file;
+        openFile(file);
+        OuiTable table;
+        const int count = blocks ? table.loadBlocks(file) : table.load(file);
+        FUZZ_CHECK(file.atEnd());
         FUZZ_CHECK(count >= 0 && static_cast<std::size_t>(count) == entries.size());
         // Newest first: the list is the file's entries in reverse order.
         std::size_t listed = 0;
-        for (const TOUIData* record = table.First(); record; record = record->Next) {
+        for (const OuiRecord* record = table.first(); record; record = record->next) {
             FUZZ_CHECK(listed < entries.size());
-            const TEntry& entry = entries[entries.size() - 1 - listed];
-            FUZZ_CHECK(record->OUI == entry.OUI);
-            FUZZ_CHECK(record->OUI >= 0 && record->OUI <= 0xFFFFFF);
-            FUZZ_CHECK(record->Bits == entry.Bits && record->Block == entry.Block);
-            FUZZ_CHECK(record->Organization == entry.Organization);
-            FUZZ_CHECK(!record->Organization.empty());
-            FUZZ_CHECK(record->Address == entry.Address);
+            const Entry& entry = entries[entries.size() - 1 - listed];
+            FUZZ_CHECK(record->oui == entry.oui);
+            FUZZ_CHECK(record->oui >= 0 && record->oui <= 0xFFFFFF);
+            FUZZ_CHECK(record->bits == entry.bits && record->block == entry.block);
+            FUZZ_CHECK(record->organization == entry.organization);
+            FUZZ_CHECK(!record->organization.empty());
+            FUZZ_CHECK(record->address == entry.address);
             // A lookup of the block's first address finds the newest record of
             // this block, or one of a longer block within it.
-            const std::uint64_t first = (std::uint64_t(record->OUI) << 24) |
-                                        (std::uint64_t(record->Block) << (48 - record->Bits));
+            const std::uint64_t first = (std::uint64_t(record->oui) << 24) |
+                                        (std::uint64_t(record->block) << (48 - record->bits));
             TMACAddress mac{};
             for (std::size_t octet = 0; octet < 6; ++octet)
                 mac[octet] = static_cast<std::uint8_t>(first >> (8 * octet));
-            const TOUIData* found = table.FindMAC(mac);
-            FUZZ_CHECK(found != nullptr && found->OUI == record->OUI &&
-                       found->Bits >= record->Bits);
+            const OuiRecord* found = table.findMac(mac);
+            FUZZ_CHECK(found != nullptr && found->oui == record->oui &&
+                       found->bits >= record->bits);
             if (found != record)
-                FUZZ_CHECK(listed > 0 || found->Bits > record->Bits);
+                FUZZ_CHECK(listed > 0 || found->bits > record->bits);
             if (!blocks) {
-                const TOUIData* byOUI = table.Find(record->OUI);
-                FUZZ_CHECK(byOUI != nullptr && byOUI->OUI == record->OUI);
+                const OuiRecord* byOUI = table.find(record->oui);
+                FUZZ_CHECK(byOUI != nullptr && byOUI->oui == record->oui);
                 if (byOUI != record)
                     FUZZ_CHECK(listed > 0);
             }
             ++listed;
         }
         FUZZ_CHECK(listed == entries.size());
-        FUZZ_CHECK(table.Empty() == entries.empty());
+        FUZZ_CHECK(table.isEmpty() == entries.empty());
     }
     return 0;
 }

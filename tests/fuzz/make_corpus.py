@@ -49,6 +49,9 @@ seed("fuzz_oui", b"\x00A\r\rB\rC\r\nD\r")
 # A CR LF pair split by the first fill boundary, and a lone CR on it.
 seed("fuzz_oui", b"\x01\r\nAC-DE-48   (hex)\t\tSPLIT\n\t\tADDR\n")
 seed("fuzz_oui", b"\x01\rXAC-DE-48   (hex)\t\tSPLIT\n")
+# The same on the end of the reader's first read.
+seed("fuzz_oui", b"\x03\r\nAC-DE-48   (hex)\t\tSPLIT\n\t\tADDR\n")
+seed("fuzz_oui", b"\x03\rXAC-DE-48   (hex)\t\tSPLIT\n")
 # The block lists: an MA-M, an MA-S and an IAB entry, and ranges that name no block.
 seed("fuzz_oui", b"\x00FC-D2-B6   (hex)\t\tUniver S.p.A.\r\nE00000-EFFFFF     (base 16)\t\tUniver\r\n"
                  b"\t\t\t\tVia Eraclito 31\r\n\r\n70-B3-D5   (hex)\t\tTELEPLATFORMS\n"

@@ -1,8 +1,10 @@
-#include "platform/OUITable.h"
+#include "platform/OuiTable.h"
 
 #include "core/Addresses.h"
 #include "platform/LargeBlock.h"
-#include "platform/StrFileStream.h"
+#include "platform/LineReader.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +14,7 @@
 
 namespace {
 
-static_assert(std::is_trivially_destructible_v<TOUIData>);
+static_assert(std::is_trivially_destructible_v<OuiRecord>);
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
@@ -108,8 +110,8 @@ std::uint64_t BlockKey(int bits, std::uint32_t oui, std::uint32_t block) {
     return (std::uint64_t(bits) << 40) | (std::uint64_t(oui) << (bits - 24)) | block;
 }
 
-std::uint64_t KeyOf(const TOUIData& record) {
-    return BlockKey(record.Bits, std::uint32_t(record.OUI), record.Block);
+std::uint64_t KeyOf(const OuiRecord& record) {
+    return BlockKey(record.bits, std::uint32_t(record.oui), record.block);
 }
 
 // Fibonacci hashing: the product's top bits, as many as the index needs.
@@ -127,216 +129,217 @@ std::size_t IndexSizeFor(std::size_t records) {
 
 } // namespace
 
-TOUITable::~TOUITable() {
-    Clear();
+OuiTable::~OuiTable() {
+    clear();
 }
 
-TOUITable::TOUITable(TOUITable&& other) noexcept {
+OuiTable::OuiTable(OuiTable&& other) noexcept {
     *this = std::move(other);
 }
 
-TOUITable& TOUITable::operator=(TOUITable&& other) noexcept {
+OuiTable& OuiTable::operator=(OuiTable&& other) noexcept {
     if (this != &other) {
-        Clear();
-        std::swap(FHead, other.FHead);
-        std::swap(FBlocks, other.FBlocks);
-        std::swap(FBlockUsed, other.FBlockUsed);
-        std::swap(FIndex, other.FIndex);
-        std::swap(FIndexed, other.FIndexed);
-        std::swap(FIndexShift, other.FIndexShift);
+        clear();
+        std::swap(m_head, other.m_head);
+        std::swap(m_storage, other.m_storage);
+        std::swap(m_storageUsed, other.m_storageUsed);
+        std::swap(m_index, other.m_index);
+        std::swap(m_indexed, other.m_indexed);
+        std::swap(m_indexShift, other.m_indexShift);
     }
     return *this;
 }
 
-void* TOUITable::Take(std::size_t size, std::size_t alignment) {
-    std::size_t place = (FBlockUsed + alignment - 1) & ~(alignment - 1);
-    if (FBlocks.empty() || place + size > FBlocks.back().Size) {
+void* OuiTable::take(std::size_t size, std::size_t alignment) {
+    std::size_t place = (m_storageUsed + alignment - 1) & ~(alignment - 1);
+    if (m_storage.empty() || place + size > m_storage.back().size) {
         const std::size_t blockSize = LargeBlockRoundUp(size);
-        FBlocks.reserve(FBlocks.size() + 1);
-        FBlocks.push_back({static_cast<char*>(AllocateLargeBlock(blockSize)), blockSize});
+        m_storage.reserve(m_storage.size() + 1);
+        m_storage.push_back({static_cast<char*>(AllocateLargeBlock(blockSize)), blockSize});
         place = 0;
     }
-    FBlockUsed = place + size;
-    return FBlocks.back().Base + place;
+    m_storageUsed = place + size;
+    return m_storage.back().base + place;
 }
 
-std::string_view TOUITable::Keep(std::string_view text) {
+std::string_view OuiTable::keep(std::string_view text) {
     if (text.empty())
         return {};
-    char* place = static_cast<char*>(Take(text.size(), 1));
+    char* place = static_cast<char*>(take(text.size(), 1));
     std::memcpy(place, text.data(), text.size());
     return {place, text.size()};
 }
 
-void TOUITable::Extend(std::string_view& text, std::string_view separator, std::string_view piece) {
+void OuiTable::extend(std::string_view& text, std::string_view separator, std::string_view piece) {
     if (text.empty()) {
-        text = Keep(piece);
+        text = keep(piece);
         return;
     }
     const std::size_t added = separator.size() + piece.size();
     char* end;
-    if (FBlockUsed + added > FBlocks.back().Size) {
+    if (m_storageUsed + added > m_storage.back().size) {
         // No room left behind it: move the text to a new block.
         const std::string_view old = text;
-        char* place = static_cast<char*>(Take(old.size() + added, 1));
+        char* place = static_cast<char*>(take(old.size() + added, 1));
         std::memcpy(place, old.data(), old.size());
         text = {place, old.size()};
         end = place + old.size();
     } else {
-        end = FBlocks.back().Base + FBlockUsed;
-        FBlockUsed += added;
+        end = m_storage.back().base + m_storageUsed;
+        m_storageUsed += added;
     }
     std::memcpy(end, separator.data(), separator.size());
     std::memcpy(end + separator.size(), piece.data(), piece.size());
     text = {text.data(), text.size() + added};
 }
 
-void TOUITable::Link(std::int32_t oui, int bits, std::uint16_t block, std::string_view organization,
-                     std::string_view address) {
-    TOUIData* record = new (Take(sizeof(TOUIData), alignof(TOUIData))) TOUIData;
-    record->OUI = oui;
-    record->Bits = std::uint8_t(bits);
-    record->Block = block;
-    record->Organization = organization;
-    record->Address = address;
-    record->Next = FHead;
-    FHead = record;
+void OuiTable::link(std::int32_t oui, int bits, std::uint16_t block, std::string_view organization,
+                    std::string_view address) {
+    OuiRecord* record = new (take(sizeof(OuiRecord), alignof(OuiRecord))) OuiRecord;
+    record->oui = oui;
+    record->bits = std::uint8_t(bits);
+    record->block = block;
+    record->organization = organization;
+    record->address = address;
+    record->next = m_head;
+    m_head = record;
 }
 
-void TOUITable::ReserveIndex(std::size_t records) {
+void OuiTable::reserveIndex(std::size_t records) {
     const std::size_t size = IndexSizeFor(records);
-    if (size <= FIndex.size())
+    if (size <= m_index.size())
         return;
-    std::vector<TIndexSlot> old(size);
-    old.swap(FIndex);
-    FIndexShift = 64;
+    std::vector<IndexSlot> old(size);
+    old.swap(m_index);
+    m_indexShift = 64;
     for (std::size_t bits = size; bits > 1; bits /= 2)
-        --FIndexShift;
-    FIndexed = 0;
-    for (const TIndexSlot& slot : old)
-        if (slot.Key != 0)
-            Index(slot.Record);
+        --m_indexShift;
+    m_indexed = 0;
+    for (const IndexSlot& slot : old)
+        if (slot.key != 0)
+            addToIndex(slot.record);
 }
 
-void TOUITable::Index(const TOUIData* record) {
-    if ((FIndexed + 1) * 2 > FIndex.size())
-        ReserveIndex(FIndexed * 2 + 1);
+void OuiTable::addToIndex(const OuiRecord* record) {
+    if ((m_indexed + 1) * 2 > m_index.size())
+        reserveIndex(m_indexed * 2 + 1);
     const std::uint64_t key = KeyOf(*record);
-    const std::size_t mask = FIndex.size() - 1;
-    for (std::size_t at = SlotOf(key, FIndexShift);; at = (at + 1) & mask) {
-        TIndexSlot& slot = FIndex[at];
-        if (slot.Key == 0) {
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t at = SlotOf(key, m_indexShift);; at = (at + 1) & mask) {
+        IndexSlot& slot = m_index[at];
+        if (slot.key == 0) {
             slot = {key, record};
-            ++FIndexed;
+            ++m_indexed;
             return;
         }
-        if (slot.Key == key) {
-            slot.Record = record; // the newer entry wins
+        if (slot.key == key) {
+            slot.record = record; // the newer entry wins
             return;
         }
     }
 }
 
-const TOUIData* TOUITable::Lookup(std::uint64_t key) const {
-    if (FIndex.empty())
+const OuiRecord* OuiTable::lookUp(std::uint64_t key) const {
+    if (m_index.empty())
         return nullptr;
-    const std::size_t mask = FIndex.size() - 1;
-    for (std::size_t at = SlotOf(key, FIndexShift);; at = (at + 1) & mask) {
-        const TIndexSlot& slot = FIndex[at];
-        if (slot.Key == key)
-            return slot.Record;
-        if (slot.Key == 0)
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t at = SlotOf(key, m_indexShift);; at = (at + 1) & mask) {
+        const IndexSlot& slot = m_index[at];
+        if (slot.key == key)
+            return slot.record;
+        if (slot.key == 0)
             return nullptr;
     }
 }
 
-void TOUITable::Add(std::int32_t oui, std::string_view organization, std::string_view address) {
-    const std::string_view keptOrganization = Keep(organization);
-    Link(oui, 24, 0, keptOrganization, Keep(address));
-    Index(FHead);
+void OuiTable::add(std::int32_t oui, std::string_view organization, std::string_view address) {
+    const std::string_view keptOrganization = keep(organization);
+    link(oui, 24, 0, keptOrganization, keep(address));
+    addToIndex(m_head);
 }
 
-void TOUITable::IndexNewest(std::size_t count) {
+void OuiTable::indexNewest(std::size_t count) {
     // The newest records, oldest first, so that a later entry of a block
     // wins as it does when records are indexed one by one.
-    std::vector<const TOUIData*> records(count);
-    const TOUIData* record = FHead;
-    for (std::size_t at = count; at > 0 && record != nullptr; record = record->Next)
+    std::vector<const OuiRecord*> records(count);
+    const OuiRecord* record = m_head;
+    for (std::size_t at = count; at > 0 && record != nullptr; record = record->next)
         records[--at] = record;
-    ReserveIndex(FIndexed + count);
+    reserveIndex(m_indexed + count);
     // Each insertion reads a slot far from the last one: asking for the
     // slot a few records ahead lets those memory reads overlap.
     constexpr std::size_t Ahead = 8;
     for (std::size_t at = 0; at < count; ++at) {
         if (at + Ahead < count)
-            __builtin_prefetch(&FIndex[SlotOf(KeyOf(*records[at + Ahead]), FIndexShift)]);
-        Index(records[at]);
+            __builtin_prefetch(&m_index[SlotOf(KeyOf(*records[at + Ahead]), m_indexShift)]);
+        addToIndex(records[at]);
     }
 }
 
-void TOUITable::Clear() {
+void OuiTable::clear() {
     // Records and their texts need no destruction: they are plain values.
-    FHead = nullptr;
-    for (const TBlock& block : FBlocks)
-        FreeLargeBlock(block.Base, block.Size);
-    FBlocks.clear();
-    FBlockUsed = 0;
-    FIndex.clear();
-    FIndexed = 0;
+    m_head = nullptr;
+    for (const Storage& block : m_storage)
+        FreeLargeBlock(block.base, block.size);
+    m_storage.clear();
+    m_storageUsed = 0;
+    m_index.clear();
+    m_indexed = 0;
 }
 
-std::size_t TOUITable::HeldBytes() const {
+std::size_t OuiTable::heldBytes() const {
     std::size_t held = 0;
-    for (const TBlock& block : FBlocks)
-        held += block.Size;
-    return held + FIndex.capacity() * sizeof(TIndexSlot);
+    for (const Storage& block : m_storage)
+        held += block.size;
+    return held + m_index.capacity() * sizeof(IndexSlot);
 }
 
-const TOUIData* TOUITable::Find(std::int32_t oui) const {
+const OuiRecord* OuiTable::find(std::int32_t oui) const {
     if (oui < 0 || oui > 0xFFFFFF)
         return nullptr;
-    return Lookup(BlockKey(24, std::uint32_t(oui), 0));
+    return lookUp(BlockKey(24, std::uint32_t(oui), 0));
 }
 
-const TOUIData* TOUITable::FindMAC(const TMACAddress& mac) const {
+const OuiRecord* OuiTable::findMac(const TMACAddress& mac) const {
     const std::uint32_t oui = std::uint32_t(mac[5] << 16 | mac[4] << 8 | mac[3]);
     const std::uint32_t rest = std::uint32_t(mac[2] << 16 | mac[1] << 8 | mac[0]);
-    if (const TOUIData* found = Lookup(BlockKey(36, oui, rest >> 12)))
+    if (const OuiRecord* found = lookUp(BlockKey(36, oui, rest >> 12)))
         return found;
-    if (const TOUIData* found = Lookup(BlockKey(28, oui, rest >> 20)))
+    if (const OuiRecord* found = lookUp(BlockKey(28, oui, rest >> 20)))
         return found;
-    return Lookup(BlockKey(24, oui, 0));
+    return lookUp(BlockKey(24, oui, 0));
 }
 
-int TOUITable::Load(TStrFileStreamW& stream) {
-    return LoadEntries(stream, false);
+int OuiTable::load(QIODevice& file) {
+    return loadEntries(file, false);
 }
 
-int TOUITable::LoadBlocks(TStrFileStreamW& stream) {
-    return LoadEntries(stream, true);
+int OuiTable::loadBlocks(QIODevice& file) {
+    return loadEntries(file, true);
 }
 
-int TOUITable::LoadEntries(TStrFileStreamW& stream, bool blocks) {
+int OuiTable::loadEntries(QIODevice& file, bool blocks) {
     // The index sized once for the file (the lists spend more than 100
     // octets on each entry), short of what a huge file would ask; beyond
     // that it grows as it fills.
-    const std::int64_t size = stream.Size();
+    const qint64 size = file.isSequential() ? 0 : file.size();
     if (size > 0)
-        ReserveIndex(FIndexed + std::size_t(std::min<std::int64_t>(size / 100, 65536)));
+        reserveIndex(m_indexed + std::size_t(std::min<qint64>(size / 100, 65536)));
     // The records are indexed together once the file is read (or as far as
     // it could be read): their slots can then be fetched ahead.
+    LineReader lines(file);
     int count = 0;
     try {
-        ReadEntries(stream, blocks, count);
+        readEntries(lines, blocks, count);
     } catch (...) {
-        IndexNewest(std::size_t(count));
+        indexNewest(std::size_t(count));
         throw;
     }
-    IndexNewest(std::size_t(count));
+    indexNewest(std::size_t(count));
     return count;
 }
 
-void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
+void OuiTable::readEntries(LineReader& lines, bool blocks, int& count) {
     std::int32_t openOUI = -1;
     // An MA-L entry is a 24-bit block; a smaller block needs its range line.
     int bits = blocks ? 0 : 24;
@@ -347,7 +350,7 @@ void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
     std::string_view address;
     auto endEntry = [&] {
         if (openOUI >= 0 && !organization.empty() && bits != 0) {
-            Link(openOUI, bits, block, organization, address);
+            link(openOUI, bits, block, organization, address);
             ++count;
         }
         openOUI = -1;
@@ -355,12 +358,12 @@ void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
         organization = {};
         address = {};
     };
-    while (!stream.EndOfFile()) {
-        const std::string_view line = stream.ReadLineView();
+    while (!lines.atEnd()) {
+        const std::string_view line = lines.readLineView();
         if (openOUI < 0) {
             std::string_view name;
             if (ParseHeader(line, openOUI, name) && !name.empty())
-                organization = Keep(name);
+                organization = keep(name);
             else
                 openOUI = -1;
             continue;
@@ -377,7 +380,7 @@ void TOUITable::ReadEntries(TStrFileStreamW& stream, bool blocks, int& count) {
             endEntry();
             continue;
         }
-        Extend(address, ", ", text);
+        extend(address, ", ", text);
     }
     endEntry();
 }
