@@ -21,6 +21,8 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Fixture = QStringLiteral(LANROUSE_FIXTURES "/ieee-data");
@@ -67,6 +69,7 @@ private slots:
     void blocksOfTheFreshLists();
     void listsThatCannotBeOpened_data();
     void listsThatCannotBeOpened();
+    void fifoInAListsPlaceReadsAsEmpty();
 
 private:
     QTemporaryDir FConfig;
@@ -244,6 +247,18 @@ void TestVendorFolders::listsThatCannotBeOpened() {
         QCOMPARE(lists.maLCount(), 3);
         QCOMPARE(lists.counts[int(VendorRegistry::MaM)], 0);
     }
+}
+
+// A FIFO with no writer would hold the open for ever: it reads as empty.
+void TestVendorFolders::fifoInAListsPlaceReadsAsEmpty() {
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(Fixture + QStringLiteral("/oui.txt"), folder.filePath("oui.txt")));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("mam.txt")).constData(), 0600), 0);
+    VendorLists lists;
+    LoadVendorLists(lists, {folder.path()});
+    QCOMPARE(lists.failure, QString());
+    QCOMPARE(lists.maLCount(), 3);
+    QCOMPARE(lists.counts[int(VendorRegistry::MaM)], 0);
 }
 
 QTEST_MAIN(TestVendorFolders)

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct ListFile {
@@ -73,8 +76,15 @@ void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
         if (!maL && !QFileInfo::exists(name))
             continue;
         // Read in the table's own fills, without a second buffer in between.
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // O_NONBLOCK: a FIFO in a list's place reads as empty instead of
+        // waiting for a writer that may never come.
+        QFile file;
+        const int descriptor =
+            ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                         QFileDevice::AutoCloseHandle)) {
+            if (descriptor >= 0)
+                ::close(descriptor);
             if (maL) {
                 lists.failure =
                     QCoreApplication::translate("File", "Cannot open file %1").arg(name);
