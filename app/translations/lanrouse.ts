@@ -199,10 +199,6 @@
 <context>
     <name>File</name>
     <message>
-        <source>Cannot create file %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Cannot open file %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -475,31 +471,7 @@
 <context>
     <name>Settings</name>
     <message>
-        <source>Cannot Open Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cannot Create Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings File Damaged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cannot Replace Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cannot Write Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No Configuration Directory</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Invalid Data Type for &apos;%1&apos;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -522,23 +494,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Invalid %1 &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cannot change %1 while the socket is open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 failed: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connect failed: the socket is already open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connect failed: protocol &apos;%1&apos; is not supported</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

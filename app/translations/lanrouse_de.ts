@@ -199,10 +199,6 @@
 <context>
     <name>File</name>
     <message>
-        <source>Cannot create file %1</source>
-        <translation>Datei %1 kann nicht angelegt werden</translation>
-    </message>
-    <message>
         <source>Cannot open file %1</source>
         <translation>Datei %1 kann nicht geöffnet werden</translation>
     </message>
@@ -475,32 +471,8 @@
 <context>
     <name>Settings</name>
     <message>
-        <source>Cannot Open Settings</source>
-        <translation>Einstellungen können nicht geöffnet werden</translation>
-    </message>
-    <message>
-        <source>Cannot Create Settings</source>
-        <translation>Einstellungen können nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>Settings File Damaged</source>
-        <translation>Einstellungsdatei beschädigt</translation>
-    </message>
-    <message>
-        <source>Cannot Replace Settings</source>
-        <translation>Einstellungen können nicht ersetzt werden</translation>
-    </message>
-    <message>
-        <source>Cannot Write Settings</source>
-        <translation>Einstellungen können nicht geschrieben werden</translation>
-    </message>
-    <message>
         <source>No Configuration Directory</source>
         <translation>Kein Konfigurationsordner</translation>
-    </message>
-    <message>
-        <source>Invalid Data Type for &apos;%1&apos;</source>
-        <translation>Ungültiger Datentyp für „%1“</translation>
     </message>
 </context>
 <context>
@@ -522,24 +494,8 @@
         <translation>%1 „%2“ kann nicht aufgelöst werden: %3</translation>
     </message>
     <message>
-        <source>Invalid %1 &apos;%2&apos;</source>
-        <translation>Ungültige(r) %1 „%2“</translation>
-    </message>
-    <message>
-        <source>Cannot change %1 while the socket is open</source>
-        <translation>%1 kann bei offenem Socket nicht geändert werden</translation>
-    </message>
-    <message>
         <source>%1 failed: %2</source>
         <translation>%1 fehlgeschlagen: %2</translation>
-    </message>
-    <message>
-        <source>Connect failed: the socket is already open</source>
-        <translation>Verbinden fehlgeschlagen: der Socket ist bereits offen</translation>
-    </message>
-    <message>
-        <source>Connect failed: protocol &apos;%1&apos; is not supported</source>
-        <translation>Verbinden fehlgeschlagen: Protokoll „%1“ wird nicht unterstützt</translation>
     </message>
     <message>
         <source>Send failed: the socket is not open</source>

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,8 +82,12 @@ void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
         QFile file;
         const int descriptor =
             ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                                         QFileDevice::AutoCloseHandle)) {
+        struct stat status {};
+        const bool opened = descriptor >= 0 && ::fstat(descriptor, &status) == 0 &&
+                            !S_ISDIR(status.st_mode) &&
+                            file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                      QFileDevice::AutoCloseHandle);
+        if (!opened) {
             if (descriptor >= 0)
                 ::close(descriptor);
             if (maL) {
