@@ -132,6 +132,8 @@ private:
     std::unique_ptr<VendorListLoader> m_vendorLoader;
     OuiTable m_vendorTable;
     bool m_vendorsLoaded = false;
+    // The status line still shows "Loading OUI's...": no command has spoken since.
+    bool m_statusIsLoadingVendors = false;
     // Closed: a load still queued or under way shows nothing.
     bool m_closed = false;
     std::unique_ptr<VendorLookup> m_vendors;

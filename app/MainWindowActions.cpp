@@ -90,6 +90,7 @@ void MainWindow::FormDestroy() {
 }
 
 void MainWindow::WuShowStatus(const QString& text) {
+    m_statusIsLoadingVendors = false;
     stbStatusPanel->setText(text);
     // A long message may not fit the bar; its hint shows it whole.
     stbStatusPanel->setToolTip(text);

@@ -1,13 +1,12 @@
 // The main window's vendor table: organization and address by MAC address.
 #include "app/MainWindow.h"
 
-#include <QLabel>
-
 void MainWindow::WuLoadOUI() {
     if (m_vendorsLoaded)
         return;
     m_vendorsLoaded = true;
     WuShowStatus(tr("Loading OUI's..."));
+    m_statusIsLoadingVendors = true;
     if (m_closed)
         return;
     // The lists have been read since the loader started; without
@@ -26,7 +25,7 @@ void MainWindow::takeLoadedVendors() {
     m_vendorTable = std::move(lists.table);
     // A command given while the lists were still being read owns the status
     // line from then on: its texts are not overwritten.
-    const bool stillLoading = stbStatusPanel->text() == tr("Loading OUI's...");
+    const bool stillLoading = m_statusIsLoadingVendors;
     if (stillLoading && lists.failure.isEmpty())
         WuShowStatus(tr("Loaded %1 OUI's").arg(lists.maLCount()));
     // The commands are re-evaluated however the load ends.
