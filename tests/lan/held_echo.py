@@ -19,19 +19,13 @@ import struct
 import sys
 import time
 
+from internet_checksum import checksum
+
 SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
 ICMP_ECHO_REQUEST = 8
 ICMP_ECHO_REPLY = 0
 SPIN_NS = 300_000  # the last part of the wait is spun: a sleep wakes late
 
-
-def checksum(data):
-    if len(data) % 2:
-        data += b"\0"
-    total = sum(struct.unpack(f"!{len(data) // 2}H", data))
-    while total >> 16:
-        total = (total & 0xFFFF) + (total >> 16)
-    return ~total & 0xFFFF
 
 
 def main():

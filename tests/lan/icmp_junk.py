@@ -28,6 +28,7 @@ import socket
 import struct
 import sys
 
+from internet_checksum import checksum
 from netns import made_in_netns
 
 CLIENT = "198.18.0.1"
@@ -35,14 +36,6 @@ ECHO_REPLY, UNREACHABLE, ECHO_REQUEST, TIME_EXCEEDED, TIMESTAMP_REPLY = 0, 3, 8,
 JUNK_TTL = 17
 JUNK_DATA = b"not your echo"
 
-
-def checksum(data):
-    if len(data) % 2:
-        data += b"\0"
-    total = sum(struct.unpack(f">{len(data) // 2}H", data))
-    while total >> 16:
-        total = (total & 0xFFFF) + (total >> 16)
-    return ~total & 0xFFFF
 
 
 def icmp(kind, code, rest, payload, good_checksum=True):
