@@ -54,7 +54,7 @@ void MainWindow::WuFillFromName(const QString& name) {
         m_filledMac.clear();
         return;
     }
-    m_filledMac = MACToTextW(computer->mac);
+    m_filledMac = MacAddressText(computer->mac);
     txtWuRemoteMAC->setText(m_filledMac);
     txtWuOrganization->clear();
     txtWuOrgAddress->clear();

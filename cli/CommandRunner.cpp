@@ -221,7 +221,7 @@ void CommandRunner::runWake() {
         m_wakeMacText = target;
     } else if (const auto computer = m_services.computers.find(target)) {
         m_wakeName = computer->name;
-        m_wakeMacText = MACToTextW(computer->mac);
+        m_wakeMacText = MacAddressText(computer->mac);
         m_lastAddress = computer->lastAddress;
     } else if (looksLikeMac(target)) {
         // The window reads the first six octets of longer text; a script's
@@ -276,15 +276,16 @@ void CommandRunner::wakeUpFinished(const QString& status) {
             destinations.append(QJsonObject{{QStringLiteral("address"), m_sentAddress},
                                             {QStringLiteral("port"), m_sentPort},
                                             {QStringLiteral("interface"), QJsonValue()}});
-        const QJsonObject object{{QStringLiteral("command"), QStringLiteral("wake")},
-                                 {QStringLiteral("name"), textOrNull(m_wakeName)},
-                                 {QStringLiteral("mac"), mac ? MACToTextW(*mac) : m_wakeMacText},
-                                 {QStringLiteral("address"), textOrNull(m_sentAddress)},
-                                 {QStringLiteral("port"), m_command.port},
-                                 {QStringLiteral("destinations"), destinations},
-                                 {QStringLiteral("count"), m_command.count},
-                                 {QStringLiteral("ok"), ok},
-                                 {QStringLiteral("status"), status}};
+        const QJsonObject object{
+            {QStringLiteral("command"), QStringLiteral("wake")},
+            {QStringLiteral("name"), textOrNull(m_wakeName)},
+            {QStringLiteral("mac"), mac ? MacAddressText(*mac) : m_wakeMacText},
+            {QStringLiteral("address"), textOrNull(m_sentAddress)},
+            {QStringLiteral("port"), m_command.port},
+            {QStringLiteral("destinations"), destinations},
+            {QStringLiteral("count"), m_command.count},
+            {QStringLiteral("ok"), ok},
+            {QStringLiteral("status"), status}};
         if (!ok || !m_command.waitSeconds)
             printResult(object, ok ? Success : Failed);
         else
@@ -401,7 +402,7 @@ void CommandRunner::runVendor() {
     const std::optional<Vendor> vendor = m_services.vendors.find(*mac);
     if (m_command.json) {
         QJsonObject object{{QStringLiteral("command"), QStringLiteral("vendor")},
-                           {QStringLiteral("mac"), MACToTextW(*mac)},
+                           {QStringLiteral("mac"), MacAddressText(*mac)},
                            {QStringLiteral("known"),
                             vendor.has_value() && vendor->kind == Vendor::Kind::Registered}};
         insertVendor(object, vendor);
@@ -423,7 +424,7 @@ void CommandRunner::runList() {
     if (m_command.json) {
         for (const KnownComputer& computer : computers)
             printJson({{QStringLiteral("name"), computer.name},
-                       {QStringLiteral("mac"), MACToTextW(computer.mac)},
+                       {QStringLiteral("mac"), MacAddressText(computer.mac)},
                        {QStringLiteral("lastAddress"), textOrNull(computer.lastAddress)},
                        {QStringLiteral("lastUsed"),
                         computer.lastUsed.isValid()
@@ -445,7 +446,7 @@ void CommandRunner::runList() {
     row(QStringLiteral("NAME"), QStringLiteral("MAC"), QStringLiteral("LAST IP"),
         QStringLiteral("LAST USED"));
     for (const KnownComputer& computer : computers)
-        row(computer.name, MACToTextW(computer.mac),
+        row(computer.name, MacAddressText(computer.mac),
             computer.lastAddress.isEmpty() ? QStringLiteral("-") : computer.lastAddress,
             computer.lastUsed.isValid()
                 ? computer.lastUsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))

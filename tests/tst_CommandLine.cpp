@@ -43,7 +43,7 @@ public:
         return std::nullopt;
     }
     bool remember(const QString& name, const TMACAddress& mac, const QString& address) override {
-        remembered << QStringLiteral("%1 %2 %3").arg(name, MACToTextW(mac), address);
+        remembered << QStringLiteral("%1 %2 %3").arg(name, MacAddressText(mac), address);
         return true;
     }
     bool forget(const QString&) override { return false; }

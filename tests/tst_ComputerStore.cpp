@@ -205,7 +205,7 @@ void TestComputerStore::ethers() {
     for (const KnownComputer& computer : store.all()) {
         QCOMPARE(computer.source, KnownComputer::Source::Ethers);
         QVERIFY(!computer.lastUsed.isValid());
-        got << computer.name + ' ' + MACToTextW(computer.mac);
+        got << computer.name + ' ' + MacAddressText(computer.mac);
     }
     QCOMPARE(got, entries);
     for (const QString& entry : entries) {
@@ -353,7 +353,7 @@ void TestComputerStore::sizeLimit() {
         QVERIFY2(notice.isEmpty(), qPrintable(notice));
         const auto nas = store.find(QStringLiteral("nas"));
         QVERIFY(nas);
-        QCOMPARE(MACToTextW(nas->mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
+        QCOMPARE(MacAddressText(nas->mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
         QCOMPARE(ReadAll(path()), content);
     } else {
         QVERIFY(store.all().isEmpty());

@@ -119,7 +119,7 @@ void TestMainWindowComputers::getMacRemembers() {
     }
     QCOMPARE(computers.size(), 1);
     QCOMPARE(computers[0].name, remembered);
-    QCOMPARE(MACToTextW(computers[0].mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(MacAddressText(computers[0].mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
     QCOMPARE(computers[0].lastAddress, QStringLiteral("198.18.0.2"));
     QCOMPARE(form->txtWuRemoteName->itemText(0), remembered);
 }
@@ -149,7 +149,7 @@ void TestMainWindowComputers::wakeUpRemembers() {
     const auto nas = store->find(QStringLiteral("nas"));
     QCOMPARE(bool(nas), remembered);
     if (remembered) {
-        QCOMPARE(MACToTextW(nas->mac), mac);
+        QCOMPARE(MacAddressText(nas->mac), mac);
         QCOMPARE(nas->lastAddress, QString()); // the IP field was empty
     }
     if (name.isEmpty())

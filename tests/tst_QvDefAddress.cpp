@@ -91,7 +91,7 @@ void TestQvDefAddress::parseHexByteCursor() {
 void TestQvDefAddress::macTextAndWire() {
     const TMACAddress mac{0x0E, 0x0D, 0xC0, 0xB0, 0x0A, 0x00};
     QCOMPARE(MACToText(mac), std::string("00-0A-B0-C0-0D-0E"));
-    QCOMPARE(MACToTextW(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
+    QCOMPARE(MacAddressText(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
     QCOMPARE(MACToWire(mac), (TMACWire{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E}));
 }
 
@@ -122,7 +122,7 @@ void TestQvDefAddress::textToIP_data() {
 void TestQvDefAddress::textToIP() {
     QFETCH(QString, text);
     QFETCH(uint, ip);
-    QCOMPARE(TextToIPW(text), TIPAddr(ip));
+    QCOMPARE(TextToIP(text), TIPAddr(ip));
     // The narrow flavour accepts the same grammar.
     QCOMPARE(TextToIP(text.toStdString()), TIPAddr(ip));
     QCOMPARE(IsIPText(text.toStdString()), ip != 0);
@@ -147,7 +147,7 @@ void TestQvDefAddress::parseDecByteCursor() {
     std::size_t narrowCursor = 0;
     std::uint8_t wide = 7;
     std::uint8_t narrow = 7;
-    QCOMPARE(ParseDecByteW(text, wideCursor, wide), ok);
+    QCOMPARE(ParseDecByte(text, wideCursor, wide), ok);
     QCOMPARE(ParseDecByte(text.toStdString(), narrowCursor, narrow), ok);
     QCOMPARE(wideCursor, std::size_t(cursorAfter));
     QCOMPARE(narrowCursor, std::size_t(cursorAfter));

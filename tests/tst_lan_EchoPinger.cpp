@@ -167,7 +167,7 @@ void TestLanEchoPinger::answers() {
     QSignalSpy finished(&pinger, &EchoPinger::finished);
     QElapsedTimer clock;
     clock.start();
-    pinger.ping(TextToIPW(destination), std::uint16_t(size), std::uint8_t(ttl), Timeout);
+    pinger.ping(TextToIP(destination), std::uint16_t(size), std::uint8_t(ttl), Timeout);
     QCOMPARE(finished.size(), 0);
     QVERIFY(finished.wait(Hang));
     // The answer ended the wait, not the time-out: an ICMP error on the
@@ -247,7 +247,7 @@ void TestLanEchoPinger::cancel() {
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
-    pinger.ping(TextToIPW(destination), 64, 64, Short);
+    pinger.ping(TextToIP(destination), 64, 64, Short);
     if (cancelAfter >= 0)
         QTest::qWait(cancelAfter);
     pinger.cancel();
@@ -276,7 +276,7 @@ void TestLanEchoPinger::noDestination() {
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
-    pinger.ping(TextToIPW(destination), 64, 64, Timeout);
+    pinger.ping(TextToIP(destination), 64, 64, Timeout);
     QCOMPARE(finished.size(), 0);
     QVERIFY(finished.wait(1000));
     const EchoOutcome outcome = outcomeOf(finished);

@@ -299,7 +299,7 @@ void ActionController::resolveTarget(Action action, const QString& typed) {
         }
         m_targetName = name;
         begin(action);
-        m_targetIP = TextToIPW(name);
+        m_targetIP = TextToIP(name);
         if (m_targetIP != 0) {
             emit addressResolved(QString::fromStdString(IPToText(m_targetIP)));
             run();
@@ -424,7 +424,7 @@ void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
 }
 
 void ActionController::learnt(const TMACAddress& mac) {
-    emit macFound(MACToTextW(mac), m_services.vendors.find(mac));
+    emit macFound(MacAddressText(mac), m_services.vendors.find(mac));
 }
 
 void ActionController::macStepDone() {

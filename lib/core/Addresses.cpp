@@ -122,7 +122,7 @@ std::string MACToText(const TMACAddress& mac) {
     return text;
 }
 
-QString MACToTextW(const TMACAddress& mac) {
+QString MacAddressText(const TMACAddress& mac) {
     return QString::fromLatin1(MACToText(mac));
 }
 
@@ -137,7 +137,7 @@ bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& valu
     return parseDecByte(text, cursor, value);
 }
 
-bool ParseDecByteW(QStringView text, std::size_t& cursor, std::uint8_t& value) {
+bool ParseDecByte(QStringView text, std::size_t& cursor, std::uint8_t& value) {
     return parseDecByte(text, cursor, value);
 }
 
@@ -145,7 +145,7 @@ bool ParseIP(std::string_view text, std::size_t& cursor, TIPAddr& ip) {
     return parseIP(text, cursor, ip);
 }
 
-bool ParseIPW(QStringView text, std::size_t& cursor, TIPAddr& ip) {
+bool ParseIP(QStringView text, std::size_t& cursor, TIPAddr& ip) {
     return parseIP(text, cursor, ip);
 }
 
@@ -153,7 +153,7 @@ TIPAddr TextToIP(std::string_view text) {
     return textToIP(text);
 }
 
-TIPAddr TextToIPW(QStringView text) {
+TIPAddr TextToIP(QStringView text) {
     return textToIP(text);
 }
 

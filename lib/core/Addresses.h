@@ -21,7 +21,8 @@ using TMACWire = std::array<std::uint8_t, 6>;
 // 0 means "no address".
 using TIPAddr = std::uint32_t;
 
-// Narrow text is 8-bit; wide text is UTF-16. Cursors count from 0 and
+// Narrow text (std::string_view) is 8-bit; Qt text (QStringView) is UTF-16,
+// read by an overload of the same name. Cursors count from 0 and
 // point at the next character to read.
 
 // The value of one hexadecimal digit (ASCII only: a full-width digit does
@@ -32,15 +33,16 @@ bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac);
 // A text that is one MAC address and nothing after it.
 std::optional<TMACAddress> ParseWholeMAC(const QString& text);
 std::string MACToText(const TMACAddress& mac);
-QString MACToTextW(const TMACAddress& mac);
+// The same as text a person reads.
+QString MacAddressText(const TMACAddress& mac);
 TMACWire MACToWire(const TMACAddress& mac);
 
 bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
-bool ParseDecByteW(QStringView text, std::size_t& cursor, std::uint8_t& value);
+bool ParseDecByte(QStringView text, std::size_t& cursor, std::uint8_t& value);
 bool ParseIP(std::string_view text, std::size_t& cursor, TIPAddr& ip);
-bool ParseIPW(QStringView text, std::size_t& cursor, TIPAddr& ip);
+bool ParseIP(QStringView text, std::size_t& cursor, TIPAddr& ip);
 TIPAddr TextToIP(std::string_view text);
-TIPAddr TextToIPW(QStringView text);
+TIPAddr TextToIP(QStringView text);
 bool IsIPText(std::string_view text);
 std::string IPToText(TIPAddr ip);
 std::uint32_t SwapIP(std::uint32_t value);

@@ -70,7 +70,7 @@ QString ComputerListFile::storableName(const QString& name) {
 }
 
 QString ComputerListFile::storableAddress(const QString& address) {
-    const TIPAddr ip = TextToIPW(address.trimmed());
+    const TIPAddr ip = TextToIP(address.trimmed());
     return ip == 0 ? QString() : QString::fromLatin1(IPToText(ip));
 }
 
@@ -148,7 +148,7 @@ QByteArray ComputerListFile::write(const QList<KnownComputer>& computers) {
         const QString stored = storableAddress(computer.lastAddress);
         const QString address = stored.isEmpty() ? QStringLiteral("-") : stored;
         text += QStringLiteral("%1  %2  %3  %4\n")
-                    .arg(MACToTextW(computer.mac), address.leftJustified(15),
+                    .arg(MacAddressText(computer.mac), address.leftJustified(15),
                          computer.lastUsed.toUTC().toString(Qt::ISODate), computer.name);
     }
     return text.toUtf8();

@@ -70,8 +70,8 @@ void checkEthers(QByteArrayView input) {
         FUZZ_CHECK(entry.source == KnownComputer::Source::Ethers);
         FUZZ_CHECK(!entry.lastUsed.isValid());
         FUZZ_CHECK(!entry.name.contains(u'#') && !entry.name.contains(u' '));
-        rebuilt +=
-            MACToTextW(entry.mac).replace(u'-', u':').toUtf8() + ' ' + entry.name.toUtf8() + '\n';
+        rebuilt += MacAddressText(entry.mac).replace(u'-', u':').toUtf8() + ' ' +
+                   entry.name.toUtf8() + '\n';
     }
     // The entries, written in the file's own form, read back as they are.
     const QList<KnownComputer> again = EthersFile::parse(rebuilt);

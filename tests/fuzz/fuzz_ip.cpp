@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TIPAddr narrowIP = 0xDEADBEEF;
     TIPAddr wideIP = 0xDEADBEEF;
     const bool narrowOk = ParseIP(narrow, narrowCursor, narrowIP);
-    const bool wideOk = ParseIPW(wide, wideCursor, wideIP);
+    const bool wideOk = ParseIP(wide, wideCursor, wideIP);
     FUZZ_CHECK(narrowOk == wideOk);
     FUZZ_CHECK(narrowCursor == wideCursor);
     FUZZ_CHECK(narrowIP == wideIP);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Whole-text forms: an address only when every character was used.
     const TIPAddr whole = TextToIP(narrow);
-    FUZZ_CHECK(whole == TextToIPW(wide));
+    FUZZ_CHECK(whole == TextToIP(wide));
     FUZZ_CHECK(IsIPText(narrow) == (whole != 0));
     std::size_t fromStart = 0;
     TIPAddr first = 0;
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t narrowOctet = 0;
     std::uint8_t wideOctet = 0;
     const bool octetOk = ParseDecByte(narrow, narrowCursor, narrowOctet);
-    FUZZ_CHECK(octetOk == ParseDecByteW(wide, wideCursor, wideOctet));
+    FUZZ_CHECK(octetOk == ParseDecByte(wide, wideCursor, wideOctet));
     FUZZ_CHECK(narrowCursor == wideCursor);
     FUZZ_CHECK(!octetOk || narrowOctet == wideOctet);
     return 0;

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t again = 0;
         TMACAddress reread{};
         FUZZ_CHECK(ParseMAC(printed, again, reread) && again == 17 && reread == mac);
-        FUZZ_CHECK(MACToTextW(mac) == QString::fromLatin1(printed));
+        FUZZ_CHECK(MacAddressText(mac) == QString::fromLatin1(printed));
         const TMACWire wire = MACToWire(mac);
         for (std::size_t i = 0; i < 6; ++i)
             FUZZ_CHECK(wire[i] == mac[5 - i]);
