@@ -42,13 +42,10 @@ namespace {
 
 using Outcome = NeighbourAnswer::Outcome;
 
-const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
-const QString RouterMAC = QStringLiteral("02-00-5E-00-00-FE");
 const QString NotAvailable = QStringLiteral("MAC Address not Available");
 const QString WrongLength = QStringLiteral("Incorrect MAC Address Length");
 const QString Canceled = QStringLiteral("Action Canceled");
-const TIPAddr Target = TextToIP("198.18.0.2");
-const QByteArray TargetOctets = QByteArray::fromHex("001a2b3c4d5e");
+const TIPAddr Target = TextToIP(TestLan::TargetAddress);
 const char* const ChildOption = "--unprivileged-get-mac";
 
 // Forgets every learnt neighbour of the client, so that each case starts cold.
@@ -273,7 +270,7 @@ void TestLanARP::getMAC(const QString& name) {
 
 void TestLanARP::learnThatARPIsMissing() {
     neighbours->cached = outcome(Outcome::Unsupported);
-    startGetMAC(QStringLiteral("198.18.0.2"));
+    startGetMAC(TestLan::TargetAddress);
     QCOMPARE(neighbours->asked.size(), 1);
     neighbours->answer(outcome(Outcome::Unsupported));
     QVERIFY(waitIdle());
@@ -282,7 +279,7 @@ void TestLanARP::learnThatARPIsMissing() {
 QStringList TestLanARP::newDatagrams(TestLan::HostProcess& listener, quint16 port, int& seen) {
     const QByteArray marker = "marker" + QByteArray::number(++markers);
     QUdpSocket sender;
-    sender.writeDatagram(marker, QHostAddress(QStringLiteral("198.18.0.2")), port);
+    sender.writeDatagram(marker, QHostAddress(TestLan::TargetAddress), port);
     const QString markerHex = QString::fromLatin1(marker.toHex());
     QStringList lines;
     const bool arrived = QTest::qWaitFor(
@@ -310,7 +307,8 @@ void TestLanARP::sendARPAnswer_data() {
     QTest::addColumn<NeighbourAnswer>("answer");
     QTest::addColumn<QString>("expectedStatus");
     QTest::addColumn<QString>("mac");
-    QTest::newRow("address") << found(TargetOctets) << QStringLiteral("OK") << TargetMAC;
+    QTest::newRow("address") << found(TestLan::TargetMacOctets) << QStringLiteral("OK")
+                             << TestLan::TargetMac;
     QTest::newRow("no answer") << outcome(Outcome::NoAnswer) << NotAvailable << QString();
     QTest::newRow("access denied")
         << outcome(Outcome::Failed, EACCES) << errnoText(EACCES) << QString();
@@ -325,8 +323,8 @@ void TestLanARP::sendARPAnswer() {
     QFETCH(NeighbourAnswer, answer);
     QFETCH(QString, expectedStatus);
     QFETCH(QString, mac);
-    neighbours->cached = found(TargetOctets);
-    startGetMAC(QStringLiteral("198.18.0.2"));
+    neighbours->cached = found(TestLan::TargetMacOctets);
+    startGetMAC(TestLan::TargetAddress);
     QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
     QCOMPARE(neighbours->asked, QList<std::uint32_t>{Target});
     neighbours->answer(answer);
@@ -338,7 +336,7 @@ void TestLanARP::sendARPAnswer() {
     QCOMPARE(newOnDiscard(), QStringList());
 
     // The request service stays in use.
-    startGetMAC(QStringLiteral("198.18.0.2"));
+    startGetMAC(TestLan::TargetAddress);
     QCOMPARE(neighbours->asked.size(), 2);
     neighbours->answer(outcome(Outcome::NoAnswer));
     QVERIFY(waitIdle());
@@ -347,21 +345,21 @@ void TestLanARP::sendARPAnswer() {
 
 void TestLanARP::notSupportedFallsBackToTheKernelTable() {
     neighbours->kernelTable = true;
-    startGetMAC(QStringLiteral("198.18.0.2"));
+    startGetMAC(TestLan::TargetAddress);
     neighbours->answer(outcome(Outcome::Unsupported));
     QVERIFY(waitIdle());
     qInfo("the kernel's table right after the datagram: %s",
           qPrintable(describe(neighbours->atOnce)));
     QCOMPARE(status(), QStringLiteral("OK"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), TargetMAC);
+    QCOMPARE(form->txtWuRemoteMAC->text(), TestLan::TargetMac);
     QCOMPARE(neighbours->cachedAsked, QList<std::uint32_t>{Target});
     QVERIFY(form->actWuUseARP->isEnabled());
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
 
     // Later runs go straight to the table, with a zero code in the datagram.
-    getMAC(QStringLiteral("198.18.0.2"));
+    getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), QStringLiteral("OK"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), TargetMAC);
+    QCOMPARE(form->txtWuRemoteMAC->text(), TestLan::TargetMac);
     QCOMPARE(neighbours->asked.size(), 1);
     QCOMPARE(neighbours->cachedAsked.size(), 2);
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("00000000")});
@@ -382,7 +380,7 @@ void TestLanARP::bothUnboundOnlyShowProgress() {
     QCOMPARE(newOnDiscard().size(), 1);
     form->WuTestActions();
     QVERIFY(!form->actWuUseARP->isEnabled());
-    getMAC(QStringLiteral("198.18.0.2"));
+    getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
     QCOMPARE(form->txtWuRemoteMAC->text(), QString());
     QCOMPARE(neighbours->asked.size(), 1);
@@ -397,7 +395,8 @@ void TestLanARP::tableSearch_data() {
     QTest::addColumn<NeighbourAnswer>("entry");
     QTest::addColumn<QString>("expectedStatus");
     QTest::addColumn<QString>("mac");
-    QTest::newRow("usable entry") << found(TargetOctets) << QStringLiteral("OK") << TargetMAC;
+    QTest::newRow("usable entry") << found(TestLan::TargetMacOctets) << QStringLiteral("OK")
+                                  << TestLan::TargetMac;
     QTest::newRow("entry of eight octets")
         << found(QByteArray::fromHex("0102030405060708")) << WrongLength << QString();
     QTest::newRow("entry of no octets") << found(QByteArray()) << WrongLength << QString();
@@ -415,14 +414,14 @@ void TestLanARP::tableSearch() {
     QFETCH(QString, expectedStatus);
     QFETCH(QString, mac);
     // The first run learns that the request service is missing.
-    neighbours->cached = found(TargetOctets);
-    startGetMAC(QStringLiteral("198.18.0.2"));
+    neighbours->cached = found(TestLan::TargetMacOctets);
+    startGetMAC(TestLan::TargetAddress);
     neighbours->answer(outcome(Outcome::Unsupported));
     QVERIFY(waitIdle());
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
 
     neighbours->cached = entry;
-    getMAC(QStringLiteral("198.18.0.2"));
+    getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), expectedStatus);
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
     QCOMPARE(neighbours->asked.size(), 1);
@@ -439,12 +438,12 @@ void TestLanARP::realServices_data() {
     QTest::addColumn<QString>("expectedStatus");
     QTest::addColumn<QString>("mac");
     QTest::newRow("target by name") << "target"
-                                    << "OK" << TargetMAC;
+                                    << "OK" << TestLan::TargetMac;
     QTest::newRow("no host at the address") << "198.18.0.99" << NotAvailable << QString();
     QTest::newRow("behind the router") << "offlink" << NotAvailable << QString();
     // An empty name stands for this computer.
     QTest::newRow("this computer") << ""
-                                   << "OK" << QStringLiteral("02-00-5E-00-00-01");
+                                   << "OK" << TestLan::ClientMac;
     QTest::newRow("loopback") << "127.0.0.1" << NotAvailable << QString();
 }
 
@@ -459,7 +458,7 @@ void TestLanARP::realServices() {
     qInfo("Get MAC of %s took %lld ms", qPrintable(name), clock.elapsed());
     QCOMPARE(status(), expectedStatus);
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
-    QVERIFY(form->txtWuRemoteMAC->text() != RouterMAC);
+    QVERIFY(form->txtWuRemoteMAC->text() != TestLan::RouterMac);
     QVERIFY(form->controller().arpAvailable());
     QVERIFY(form->actWuUseARP->isEnabled());
 }
@@ -472,9 +471,9 @@ void TestLanARP::mechanisms_data() {
     for (const auto& [label, mechanism] : {std::pair{"packet socket", TArpMechanism::PacketSocket},
                                            std::pair{"kernel", TArpMechanism::Kernel}}) {
         QTest::addRow("%s: target", label)
-            << mechanism << "198.18.0.2" << Outcome::Found << TargetOctets;
+            << mechanism << "198.18.0.2" << Outcome::Found << TestLan::TargetMacOctets;
         QTest::addRow("%s: other", label)
-            << mechanism << "198.18.0.3" << Outcome::Found << QByteArray::fromHex("02005e000003");
+            << mechanism << "198.18.0.3" << Outcome::Found << TestLan::OtherMacOctets;
         QTest::addRow("%s: ghost", label)
             << mechanism << "198.18.0.99" << Outcome::NoAnswer << QByteArray();
         QTest::addRow("%s: off-link", label)
@@ -484,7 +483,7 @@ void TestLanARP::mechanisms_data() {
         QTest::addRow("%s: subnet broadcast", label)
             << mechanism << "198.18.0.255" << Outcome::NoAnswer << QByteArray();
         QTest::addRow("%s: own address", label)
-            << mechanism << "198.18.0.1" << Outcome::Found << QByteArray::fromHex("02005e000001");
+            << mechanism << "198.18.0.1" << Outcome::Found << TestLan::ClientMacOctets;
         QTest::addRow("%s: loopback", label)
             << mechanism << "127.0.0.1" << Outcome::NoAnswer << QByteArray();
     }
@@ -527,7 +526,8 @@ void TestLanARP::unprivilegedGetMAC() {
     QVERIFY2(lines.contains(QStringLiteral("PACKET refused")), qPrintable(lines.join(u'|')));
     QVERIFY2(lines.contains(QStringLiteral("ENDED 1")), qPrintable(lines.join(u'|')));
     QVERIFY2(lines.contains(QStringLiteral("ARPCALLS 1")), qPrintable(lines.join(u'|')));
-    QVERIFY2(lines.contains(QStringLiteral("MAC ") + TargetMAC), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(QStringLiteral("MAC ") + TestLan::TargetMac),
+             qPrintable(lines.join(u'|')));
     QVERIFY2(lines.contains(QStringLiteral("STATUS OK")), qPrintable(lines.join(u'|')));
 }
 
@@ -566,7 +566,7 @@ void TestLanARP::stopDuringARPStep() {
             [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
     sinceTick.start();
     ticker.start();
-    startGetMAC(systemResolver ? QStringLiteral("198.18.0.99") : QStringLiteral("198.18.0.2"));
+    startGetMAC(systemResolver ? TestLan::GhostAddress : TestLan::TargetAddress);
     QVERIFY(form->actWuStop->isEnabled());
     constexpr const char* Ghost = "c6120063";
     if (systemResolver) {

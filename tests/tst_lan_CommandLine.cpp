@@ -131,7 +131,7 @@ void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
     LinuxNetworkServices system;
     NoVendors vendors;
     ActionController engine({system.services(), vendors, [] { return std::uint16_t(1); }});
-    engine.wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QString());
+    engine.wakeUp(TestLan::TargetMac, QString());
     QCOMPARE(engine.status(), QStringLiteral("OK"));
     QString windowLine;
     QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &windowLine));
@@ -155,12 +155,12 @@ void TestLanCommandLine::wakeToTheSubnetBroadcast() {
     // The window is refused this address; the command asks for broadcast
     // permission because it is the broadcast address of the client's network.
     listen(9);
-    const Run run = lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
-                              QStringLiteral("198.18.0.255")});
+    const Run run = lanrouse(
+        {QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::SubnetBroadcast});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QString line;
     QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &line));
-    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("198.18.0.255"));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(3), TestLan::SubnetBroadcast);
 }
 
 void TestLanCommandLine::wakeRepeatsOnAnotherPort() {
@@ -263,7 +263,7 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
     auto process =
         start({QStringLiteral("wake"), QStringLiteral("target-pc"), QStringLiteral("--ip"),
-               QStringLiteral("198.18.0.255"), QStringLiteral("--wait"), QStringLiteral("10")});
+               TestLan::SubnetBroadcast, QStringLiteral("--wait"), QStringLiteral("10")});
     QTimer::singleShot(2000, [] { TestLan::SetTargetIgnoresEcho(false); });
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
@@ -273,7 +273,7 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
              qPrintable(describe(run)));
     QString line;
     QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 1000, &line));
-    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("198.18.0.255"));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(3), TestLan::SubnetBroadcast);
 
     // The broadcast address is not remembered as the computer's own.
     const Run list = lanrouse({QStringLiteral("list")});
@@ -290,8 +290,8 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
 void TestLanCommandLine::waitGivesUp() {
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
     const Run run =
-        lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
-                  QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("2")});
+        lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::TargetAddress,
+                  QStringLiteral("--wait"), QStringLiteral("2")});
     QVERIFY2(run.exitCode == 3, qPrintable(describe(run)));
     QCOMPARE(run.err, QStringList{QStringLiteral("No Reply after 2 s")});
 }
@@ -305,7 +305,7 @@ void TestLanCommandLine::waitWithoutPingPermission() {
     process->start(QStringLiteral("setpriv"),
                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                     QStringLiteral("--clear-groups"), program(), QStringLiteral("wake"), TargetMAC,
-                    QStringLiteral("--ip"), QStringLiteral("198.18.0.2"), QStringLiteral("--wait"),
+                    QStringLiteral("--ip"), TestLan::TargetAddress, QStringLiteral("--wait"),
                     QStringLiteral("10")});
     const Run run = finish(*process, 5000);
     QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("0 2147483647")));
@@ -317,9 +317,8 @@ void TestLanCommandLine::waitWithoutPingPermission() {
 
 void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    auto process =
-        start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
-               QStringLiteral("198.18.0.2"), QStringLiteral("--wait"), QStringLiteral("30")});
+    auto process = start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
+                          TestLan::TargetAddress, QStringLiteral("--wait"), QStringLiteral("30")});
     QTest::qWait(1500);
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     QElapsedTimer clock;
@@ -352,8 +351,8 @@ void TestLanCommandLine::getMacOfNobodyFailsWithTheWindowsText() {
     QCOMPARE(run.err, QStringList{QStringLiteral("Time Out")});
     QVERIFY(run.out.isEmpty());
 
-    const Run arpOnly = lanrouse(
-        {QStringLiteral("getmac"), QStringLiteral("198.18.0.99"), QStringLiteral("--no-nbtstat")});
+    const Run arpOnly =
+        lanrouse({QStringLiteral("getmac"), TestLan::GhostAddress, QStringLiteral("--no-nbtstat")});
     QVERIFY2(arpOnly.exitCode == 1, qPrintable(describe(arpOnly)));
     QCOMPARE(arpOnly.err, QStringList{QStringLiteral("MAC Address not Available")});
 }
@@ -379,14 +378,14 @@ void TestLanCommandLine::jsonResults() {
     QVERIFY2(ping.exitCode == 0 && ping.out.size() == 1, qPrintable(describe(ping)));
     const QJsonObject reply = QJsonDocument::fromJson(ping.out.first().toUtf8()).object();
     QCOMPARE(reply.value(QStringLiteral("ok")).toBool(), true);
-    QCOMPARE(reply.value(QStringLiteral("address")).toString(), QStringLiteral("198.18.0.2"));
+    QCOMPARE(reply.value(QStringLiteral("address")).toString(), TestLan::TargetAddress);
     QVERIFY(reply.value(QStringLiteral("status")).toString().startsWith(QStringLiteral("Reply")));
 
     const Run getMac =
         lanrouse({QStringLiteral("getmac"), QStringLiteral("target"), QStringLiteral("--json")});
     QVERIFY2(getMac.exitCode == 0 && getMac.out.size() == 1, qPrintable(describe(getMac)));
     const QJsonObject found = QJsonDocument::fromJson(getMac.out.first().toUtf8()).object();
-    QCOMPARE(found.value(QStringLiteral("mac")).toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(found.value(QStringLiteral("mac")).toString(), TestLan::TargetMac);
     QVERIFY(!found.value(QStringLiteral("organization")).toString().isEmpty());
 }
 

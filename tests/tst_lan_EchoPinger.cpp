@@ -131,8 +131,8 @@ void TestLanEchoPinger::answers_data() {
     QTest::addColumn<int>("replyTTL");
 
     const QString target = QString::fromLatin1(Target);
-    const QString offlink = QStringLiteral("198.18.1.2");
-    const QString router = QStringLiteral("198.18.0.254");
+    const QString offlink = TestLan::OfflinkAddress;
+    const QString router = TestLan::RouterAddress;
     for (const bool raw : {false, true}) {
         const char* kind = raw ? "raw" : "ping";
         QTest::addRow("%s: target answers", kind)
@@ -148,8 +148,8 @@ void TestLanEchoPinger::answers_data() {
             << raw << QStringLiteral("198.19.5.5") << 64 << 64
             << QStringLiteral("Destination network unreachable") << router << 0;
         QTest::addRow("%s: no host at the address", kind)
-            << raw << QStringLiteral("198.18.0.99") << 64 << 64
-            << QStringLiteral("Destination host unreachable") << QStringLiteral("198.18.0.1") << 0;
+            << raw << TestLan::GhostAddress << 64 << 64
+            << QStringLiteral("Destination host unreachable") << TestLan::ClientAddress << 0;
     }
 }
 
@@ -266,7 +266,7 @@ void TestLanEchoPinger::noDestination_data() {
     QTest::addColumn<QString>("destination");
     QTest::newRow("0.0.0.0") << QStringLiteral("0.0.0.0");
     QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255");
-    QTest::newRow("subnet broadcast") << QStringLiteral("198.18.0.255");
+    QTest::newRow("subnet broadcast") << TestLan::SubnetBroadcast;
 }
 
 // Nothing is sent, and the outcome comes from the event loop, not from
@@ -351,9 +351,9 @@ void TestLanEchoPinger::junkDoesNotEndTheWait() {
 void TestLanEchoPinger::otherProgramsRepliesDoNotEndTheWait() {
     QVERIFY(TestLan::SetPingGroupRange(NoGroup));
     QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    TestLan::HostProcess other("client", QStringLiteral("ping"),
-                               {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("0.2"),
-                                QStringLiteral("198.18.0.3")});
+    TestLan::HostProcess other(
+        "client", QStringLiteral("ping"),
+        {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("0.2"), TestLan::OtherAddress});
     QVERIFY(other.WaitForLine(QStringLiteral("64 bytes from 198.18.0.3"), Hang));
     const qsizetype repliesBefore = other.Lines(QStringLiteral("64 bytes from")).size();
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 // Generous: a query ends after 4 s at the latest, nmbd may start slowly.
 constexpr int ActionEndMs = 15000;
 
@@ -88,7 +87,7 @@ void TestLanNBTStat::scriptedAnswers_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    const QString target = QStringLiteral("198.18.0.2");
+    const QString target = TestLan::TargetAddress;
     QTest::newRow("real UNIT_ID") << "ok" << target << "OK";
     QTest::newRow("real UNIT_ID, by name") << "ok"
                                            << "target"
@@ -113,8 +112,9 @@ void TestLanNBTStat::scriptedAnswers() {
     getMAC(name);
     QVERIFY(waitIdle());
     QCOMPARE(status(), expected);
-    QCOMPARE(form->txtWuRemoteMAC->text(), expected == QLatin1String("OK") ? TargetMAC : QString());
-    QCOMPARE(form->txtWuRemoteIP->text(), QStringLiteral("198.18.0.2"));
+    QCOMPARE(form->txtWuRemoteMAC->text(),
+             expected == QLatin1String("OK") ? TestLan::TargetMac : QString());
+    QCOMPARE(form->txtWuRemoteIP->text(), TestLan::TargetAddress);
     QVERIFY(!form->controller().busy());
     QVERIFY(!system->udp().isOpen());
 
@@ -131,7 +131,7 @@ void TestLanNBTStat::scriptedAnswers() {
 void TestLanNBTStat::stopWhileWaiting() {
     const auto responder = startResponder(QStringLiteral("silent"));
     QVERIFY(responder);
-    getMAC(QStringLiteral("198.18.0.2"));
+    getMAC(TestLan::TargetAddress);
     QVERIFY(responder->WaitForLine(QStringLiteral("QUERY"), 5000));
     QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
     QVERIFY(form->actWuStop->isEnabled());
@@ -164,11 +164,11 @@ void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
     for (int attempt = 0; attempt < 10 && !lookup.contains(QLatin1String("LRTARGET")); ++attempt)
         lookup = TestLan::RunIn("client", QStringLiteral("nmblookup"),
                                 {QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
-                                 QStringLiteral("198.18.0.2")});
+                                 TestLan::TargetAddress});
     QVERIFY2(lookup.contains(QLatin1String("LRTARGET")), qPrintable(lookup));
     QVERIFY2(lookup.contains(QLatin1String("MAC Address = 00-00-00-00-00-00")), qPrintable(lookup));
 
-    getMAC(QStringLiteral("198.18.0.2"));
+    getMAC(TestLan::TargetAddress);
     QVERIFY(waitIdle());
     QCOMPARE(status(), QStringLiteral("MAC Address not Available"));
     QVERIFY(form->txtWuRemoteMAC->text().isEmpty());

@@ -33,14 +33,11 @@ namespace {
 
 using Outcome = NeighbourAnswer::Outcome;
 
-const TIPAddr Client = TextToIP("198.18.0.1");
-const TIPAddr Target = TextToIP("198.18.0.2");
-const TIPAddr Other = TextToIP("198.18.0.3");
-const TIPAddr Ghost = TextToIP("198.18.0.99");
-const TIPAddr Offlink = TextToIP("198.18.1.2");
-const QByteArray ClientMAC = QByteArray::fromHex("02005e000001");
-const QByteArray TargetMAC = QByteArray::fromHex("001a2b3c4d5e");
-const QByteArray OtherMAC = QByteArray::fromHex("02005e000003");
+const TIPAddr Client = TextToIP(TestLan::ClientAddress);
+const TIPAddr Target = TextToIP(TestLan::TargetAddress);
+const TIPAddr Other = TextToIP(TestLan::OtherAddress);
+const TIPAddr Ghost = TextToIP(TestLan::GhostAddress);
+const TIPAddr Offlink = TextToIP(TestLan::OfflinkAddress);
 const char* const ChildOption = "--unprivileged-resolve";
 // Far beyond the longest wait (3.5 s); only turns a hang into a failure.
 constexpr int AnswerLimitMs = 10000;
@@ -81,7 +78,7 @@ NeighbourAnswer answerOf(QSignalSpy& spy) {
 // The ARP request the client broadcasts for address, as the capture prints it.
 QString requestLine(TIPAddr address) {
     TMACWire mac{};
-    std::memcpy(mac.data(), ClientMAC.constData(), mac.size());
+    std::memcpy(mac.data(), TestLan::ClientMacOctets.constData(), mac.size());
     const TArpPacket packet = BuildArpRequest(mac, Client, address);
     return QStringLiteral("ARP ffffffffffff ") +
            QString::fromLatin1(
@@ -157,13 +154,13 @@ void TestLanNeighbourResolver::resolution_data() {
                                            std::pair{"kernel", TArpMechanism::Kernel},
                                            std::pair{"automatic", TArpMechanism::Automatic}}) {
         QTest::addRow("%s: target", label)
-            << mechanism << Target << Outcome::Found << TargetMAC << false;
+            << mechanism << Target << Outcome::Found << TestLan::TargetMacOctets << false;
         QTest::addRow("%s: ghost", label)
             << mechanism << Ghost << Outcome::NoAnswer << QByteArray() << true;
         QTest::addRow("%s: off-link", label)
             << mechanism << Offlink << Outcome::NoAnswer << QByteArray() << false;
         QTest::addRow("%s: own address", label)
-            << mechanism << Client << Outcome::Found << ClientMAC << false;
+            << mechanism << Client << Outcome::Found << TestLan::ClientMacOctets << false;
         QTest::addRow("%s: loopback", label)
             << mechanism << TextToIP("127.0.0.1") << Outcome::NoAnswer << QByteArray() << false;
     }
@@ -282,7 +279,7 @@ void TestLanNeighbourResolver::cancelDuringWait() {
     // A request for another host marks the end of what came before it.
     resolver.resolve(Other);
     QCOMPARE(describe(answerOf(spy)), QStringLiteral("Found ") +
-                                          QString::fromLatin1(OtherMAC.toHex()) +
+                                          QString::fromLatin1(TestLan::OtherMacOctets.toHex()) +
                                           QStringLiteral(" 0"));
     QVERIFY(QTest::qWaitFor([&] { return !capture.Lines(requestLine(Other)).isEmpty(); }, 5000));
     QCOMPARE(capture.Lines(requestLine(Ghost)).size(), 2);
@@ -298,9 +295,9 @@ void TestLanNeighbourResolver::cachedEntry() {
         resolver.resolve(address);
         answerOf(spy);
     }
-    QCOMPARE(describe(resolver.cachedEntry(Target)), QStringLiteral("Found ") +
-                                                         QString::fromLatin1(TargetMAC.toHex()) +
-                                                         QStringLiteral(" 0"));
+    QCOMPARE(describe(resolver.cachedEntry(Target)),
+             QStringLiteral("Found ") + QString::fromLatin1(TestLan::TargetMacOctets.toHex()) +
+                 QStringLiteral(" 0"));
     QCOMPARE(describe(resolver.cachedEntry(Ghost)), QStringLiteral("NoAnswer  0"));
     QCOMPARE(describe(resolver.cachedEntry(Other)), QStringLiteral("NoAnswer  0"));
     QCOMPARE(spy.count(), 0); // reading the table answers nothing
@@ -355,7 +352,7 @@ void TestLanNeighbourResolver::linkBroadcast_data() {
     QTest::newRow("behind the router") << "" << Offlink << "0.0.0.0";
     QTest::newRow("own address") << "" << Client << "0.0.0.0";
     QTest::newRow("loopback") << "" << TextToIP("127.0.0.1") << "0.0.0.0";
-    QTest::newRow("the broadcast itself") << "" << TextToIP("198.18.0.255") << "0.0.0.0";
+    QTest::newRow("the broadcast itself") << "" << TextToIP(TestLan::SubnetBroadcast) << "0.0.0.0";
     QTest::newRow("labelled second network")
         << "198.51.100.1/28 label eth0:9" << TextToIP("198.51.100.7") << "198.51.100.15";
     QTest::newRow("/31 network") << "203.0.113.0/31" << TextToIP("203.0.113.1") << "0.0.0.0";
@@ -430,7 +427,7 @@ void TestLanNeighbourResolver::unprivilegedKernelResolution() {
     QVERIFY(child);
     const QStringList& lines = *child;
     const QString all = lines.join(u'|');
-    const QString target = QString::fromLatin1(TargetMAC.toHex());
+    const QString target = QString::fromLatin1(TestLan::TargetMacOctets.toHex());
     for (const QString& expected :
          {QStringLiteral("UID 65534"), QStringLiteral("PACKET refused"),
           QStringLiteral("TARGET Found ") + target + QStringLiteral(" 0"),

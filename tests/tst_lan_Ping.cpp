@@ -22,7 +22,6 @@ namespace {
 const char* const ChildOption = "--ping-as-child";
 const QString AllGroups = QStringLiteral("0 2147483647");
 const QString NoGroup = QStringLiteral("1 0");
-const QString Target = QStringLiteral("198.18.0.2");
 const QString Pinging = QStringLiteral("Pinging...");
 const QString Resolving = QStringLiteral("Resolving...");
 const QString Canceled = QStringLiteral("Action Canceled");
@@ -135,16 +134,17 @@ void TestLanPing::pingCommand_data() {
     const QStringList byName{Resolving, Pinging};
     const QString replyFromTarget =
         QStringLiteral(R"(Reply from 198\.18\.0\.2: bytes=64 time=\d+ms TTL=64)");
-    QTest::newRow("target answers") << Target << false << pinging << replyFromTarget << 1 << 0;
+    QTest::newRow("target answers")
+        << TestLan::TargetAddress << false << pinging << replyFromTarget << 1 << 0;
     QTest::newRow("target by name")
         << QStringLiteral(" target.lan ") << false << byName << replyFromTarget << 1 << 0;
     QTest::newRow("through the router")
-        << QStringLiteral("198.18.1.2") << false << pinging
+        << TestLan::OfflinkAddress << false << pinging
         << QStringLiteral(R"(Reply from 198\.18\.1\.2: bytes=64 time=\d+ms TTL=63)") << 0 << 0;
-    QTest::newRow("target drops echo requests")
-        << Target << true << pinging << QStringLiteral("Request timed out") << 1 << 3900;
+    QTest::newRow("target drops echo requests") << TestLan::TargetAddress << true << pinging
+                                                << QStringLiteral("Request timed out") << 1 << 3900;
     QTest::newRow("no host at the address")
-        << QStringLiteral("198.18.0.99") << false << pinging
+        << TestLan::GhostAddress << false << pinging
         << QStringLiteral("Destination host unreachable") << 0 << 0;
     QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255") << false << pinging
                                        << QStringLiteral("Bad Destination") << 0 << 0;
@@ -199,9 +199,9 @@ void TestLanPing::cancel_data() {
     QTest::addColumn<int>("echoesAtTarget"); // 0: cancelled while the name resolves
     QTest::newRow("Stop while resolving") << QStringLiteral("target.lan") << Cancel::Stop << 0;
     QTest::newRow("Exit while resolving") << QStringLiteral("target.lan") << Cancel::Exit << 0;
-    QTest::newRow("Stop during the wait") << Target << Cancel::Stop << 1;
-    QTest::newRow("Exit during the wait") << Target << Cancel::Exit << 1;
-    QTest::newRow("window closed during the wait") << Target << Cancel::Close << 1;
+    QTest::newRow("Stop during the wait") << TestLan::TargetAddress << Cancel::Stop << 1;
+    QTest::newRow("Exit during the wait") << TestLan::TargetAddress << Cancel::Exit << 1;
+    QTest::newRow("window closed during the wait") << TestLan::TargetAddress << Cancel::Close << 1;
 }
 
 // The action ends with "Action Canceled" at once, nothing more is sent for
@@ -275,7 +275,7 @@ void TestLanPing::escDuringSilentWait() {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
     const StatusWatch watch(form);
-    form.txtWuRemoteName->setText(Target);
+    form.txtWuRemoteName->setText(TestLan::TargetAddress);
     form.txtWuRemoteName->setFocus();
     form.actWuPing->trigger();
     QVERIFY(QTest::qWaitFor(
@@ -305,7 +305,7 @@ void TestLanPing::escDuringSilentWait() {
 void TestLanPing::unprivilegedUserIsToldWhy() {
     QVERIFY(TestLan::SetPingGroupRange(NoGroup));
     const std::optional<QStringList> child =
-        TestLan::RunSelfAsNobody({QLatin1String(ChildOption), Target});
+        TestLan::RunSelfAsNobody({QLatin1String(ChildOption), TestLan::TargetAddress});
     QVERIFY(child);
     const QString output = child->join(u'\n').trimmed();
     qInfo("%s", qPrintable(output));
@@ -335,7 +335,7 @@ void TestLanPing::replyTimeIsTheRoundTrip() {
     LinuxMainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.txtWuRemoteName->setText(Target);
+    form.txtWuRemoteName->setText(TestLan::TargetAddress);
     QElapsedTimer clock;
     qint64 actionMs = -1;
     connect(&form.controller(), &ActionController::finished, &form,

@@ -50,8 +50,6 @@ constexpr bool SanitizerBuild = true;
 constexpr bool SanitizerBuild = false;
 #endif
 
-const QString TargetIPText = QStringLiteral("198.18.0.2");
-const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 // Every action ends within 4 s of its query; this only stops a hung test.
 constexpr int ActionEndMs = 15000;
 // A busy machine may take long to start the scripts' interpreter.
@@ -389,7 +387,8 @@ void TestLanSoak::getMACSoak() {
                 .arg(each.End == TEnd::TimeOut ? QStringLiteral(" (late)") : QString());
         responder.Tell("CASE " + each.Line);
         // Now and then by name, which goes through the resolver.
-        form->txtWuRemoteName->setText(i % 25 == 0 ? QStringLiteral("target") : TargetIPText);
+        form->txtWuRemoteName->setText(i % 25 == 0 ? QStringLiteral("target")
+                                                   : TestLan::TargetAddress);
         form->actWuGetMAC->trigger();
         if (each.End != TEnd::Answer) {
             QVERIFY2(responder.WaitForLine("HELD"), qPrintable(label));
@@ -409,9 +408,9 @@ void TestLanSoak::getMACSoak() {
                  qPrintable(label + QStringLiteral(": status \"%1\", expected \"%2\"")
                                         .arg(status(), each.Expected)));
         const QString mac = form->txtWuRemoteMAC->text();
-        QVERIFY2(mac == (each.Expected == QLatin1String("OK") ? TargetMAC : QString()),
+        QVERIFY2(mac == (each.Expected == QLatin1String("OK") ? TestLan::TargetMac : QString()),
                  qPrintable(label + QStringLiteral(": MAC field \"%1\"").arg(mac)));
-        QVERIFY2(form->txtWuRemoteIP->text() == TargetIPText, qPrintable(label));
+        QVERIFY2(form->txtWuRemoteIP->text() == TestLan::TargetAddress, qPrintable(label));
         QVERIFY2(!form->controller().busy(), qPrintable(label));
         ++statuses[QString::fromLatin1(each.Line.split(' ').first()) + QStringLiteral(" -> ") +
                    status()];
@@ -477,7 +476,7 @@ void TestLanSoak::pingSoak() {
         const QString label =
             QStringLiteral("ping %1, case %2").arg(i).arg(QString::fromLatin1(each.Name));
         junk.Tell("CASE " + each.Name);
-        form->txtWuRemoteName->setText(TargetIPText);
+        form->txtWuRemoteName->setText(TestLan::TargetAddress);
         form->actWuPing->trigger();
         QVERIFY2(waitIdle(), qPrintable(label));
         QVERIFY2(junk.WaitForLine("DONE"), qPrintable(label));

@@ -76,7 +76,7 @@ void TestLanVendors::getMACShowsVendor() {
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
     form.WuTestActions();
-    form.txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
+    form.txtWuRemoteName->setText(TestLan::TargetAddress);
     form.actWuGetMAC->trigger();
     QVERIFY(QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 15000));
     QCOMPARE(form.stbStatusPanel->text(), QStringLiteral("OK"));

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
-
 QString expectedWakeUpHex() {
     return QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32);
 }
@@ -97,14 +95,14 @@ void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
 
 void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
     QVERIFY(pingFirst(QStringLiteral("target")));
-    QCOMPARE(form->txtWuRemoteIP->text(), QStringLiteral("198.18.0.2"));
+    QCOMPARE(form->txtWuRemoteIP->text(), TestLan::TargetAddress);
     form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E-6F"));
     form->actWuWakeUp->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
     QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &line));
     const QStringList fields = line.split(QLatin1Char(' '));
-    QCOMPARE(fields.at(3), QStringLiteral("198.18.0.2"));
+    QCOMPARE(fields.at(3), TestLan::TargetAddress);
     QCOMPARE(fields.at(5), expectedWakeUpHex()); // the seventh octet is not sent
 }
 
@@ -146,7 +144,7 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
                    &exitCode);
     QCOMPARE(exitCode, 0);
 
-    form->txtWuRemoteMAC->setText(TargetMAC);
+    form->txtWuRemoteMAC->setText(TestLan::TargetMac);
     form->actWuWakeUp->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
@@ -161,8 +159,8 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
 
 void TestLanWakeUpResolve::wakeUpToSubnetBroadcastReportsTheRefusal() {
     // Without broadcast permission the system refuses a subnet broadcast.
-    form->txtWuRemoteMAC->setText(TargetMAC);
-    form->txtWuRemoteIP->setText(QStringLiteral("198.18.0.255"));
+    form->txtWuRemoteMAC->setText(TestLan::TargetMac);
+    form->txtWuRemoteIP->setText(TestLan::SubnetBroadcast);
     form->actWuWakeUp->trigger();
     QVERIFY2(status().contains(QStringLiteral("Permission denied")), qPrintable(status()));
     QVERIFY(form->actWuWakeUp->isEnabled());

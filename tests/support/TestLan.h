@@ -1,6 +1,7 @@
 // Support for tests that run inside the private test LAN (tests/lan/testlan).
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,21 @@
 #include <optional>
 
 namespace TestLan {
+
+// The hosts of the test LAN, as tests/lan/testlan builds it.
+inline const QString ClientAddress = QStringLiteral("198.18.0.1");
+inline const QString TargetAddress = QStringLiteral("198.18.0.2");
+inline const QString OtherAddress = QStringLiteral("198.18.0.3");
+inline const QString GhostAddress = QStringLiteral("198.18.0.99"); // in the subnet, nobody there
+inline const QString RouterAddress = QStringLiteral("198.18.0.254");
+inline const QString OfflinkAddress = QStringLiteral("198.18.1.2"); // behind the router
+inline const QString SubnetBroadcast = QStringLiteral("198.18.0.255");
+inline const QString ClientMac = QStringLiteral("02-00-5E-00-00-01");
+inline const QString TargetMac = QStringLiteral("00-1A-2B-3C-4D-5E");
+inline const QString RouterMac = QStringLiteral("02-00-5E-00-00-FE");
+inline const QByteArray ClientMacOctets = QByteArray::fromHex("02005e000001");
+inline const QByteArray TargetMacOctets = QByteArray::fromHex("001a2b3c4d5e");
+inline const QByteArray OtherMacOctets = QByteArray::fromHex("02005e000003");
 
 // Stops the test program unless it runs in the client namespace of a test
 // LAN; nothing may be sent from anywhere else.
