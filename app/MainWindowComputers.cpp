@@ -12,13 +12,14 @@ void MainWindow::connectComputers() {
     if (!m_computers)
         return;
     m_memory = new ComputerMemory(*m_controller, *m_computers, this);
-    connect(m_memory, &ComputerMemory::remembered, this, [this](const QString&, bool saved) {
-        WuLoadComputers();
-        if (!saved) {
-            const QString notice = m_computers->takeNotice();
-            if (!notice.isEmpty())
-                WuShowStatus(notice);
-        }
+    connect(m_memory, &ComputerMemory::remembered, this, &MainWindow::WuLoadComputers);
+    // A save that ended in failure, a Forget's too, is said when it ends.
+    connect(m_computers, &KnownComputers::saveFinished, this, [this](bool saved) {
+        if (saved)
+            return;
+        const QString notice = m_computers->takeNotice();
+        if (!notice.isEmpty())
+            WuShowStatus(notice);
     });
     connect(txtWuRemoteName, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!m_engineWritesName && !m_controller->busy())

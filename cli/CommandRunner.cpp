@@ -9,6 +9,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -81,7 +82,9 @@ QString sourceName(KnownComputer::Source source) {
 } // namespace
 
 CommandRunner::CommandRunner(const Services& services, QObject* parent)
-    : QObject(parent), m_services(services) {
+    : QObject(parent), m_services(services), m_memory(services.engine, services.computers) {
+    connect(&m_memory, &ComputerMemory::remembered, this,
+            [this](const QString&, bool saved) { computerRemembered(saved); });
     ActionController& engine = m_services.engine;
     connect(&engine, &ActionController::inputRejected, this, [this] { m_inputRejected = true; });
     connect(&engine, &ActionController::fieldNormalized, this,
@@ -159,11 +162,30 @@ void CommandRunner::fail(const QString& status, int exitCode) {
 }
 
 void CommandRunner::finish(int exitCode) {
-    if (m_done)
+    if (m_done || m_exitAfterSaves)
         return;
+    // Nothing remembered is lost: the command ends when its save has.
+    if (m_memory.saving()) {
+        m_exitAfterSaves = exitCode;
+        return;
+    }
     m_done = true;
     m_exitCode = exitCode;
     emit finished(exitCode);
+}
+
+void CommandRunner::computerRemembered(bool saved) {
+    if (!saved)
+        ++m_unsaved;
+    if (m_resultShown)
+        sayUnsaved();
+    if (m_exitAfterSaves && !m_memory.saving())
+        finish(*std::exchange(m_exitAfterSaves, std::nullopt));
+}
+
+void CommandRunner::sayUnsaved() {
+    for (; m_unsaved > 0; --m_unsaved)
+        m_services.printError(tr("lanrouse: the remembered computers could not be saved"));
 }
 
 void CommandRunner::printJson(const QJsonObject& object) {
@@ -238,10 +260,10 @@ void CommandRunner::runWake() {
     ActionController& engine = m_services.engine;
     const QString ip = trimmed(m_command.ip);
     // The computer's own address: a broadcast address reaches it, but
-    // answers no ping and is not its own to remember.
-    m_ownAddress = engine.namesOneComputer(ip) ? ip : QString();
+    // answers no ping.
+    const QString ownAddress = engine.namesOneComputer(ip) ? ip : QString();
     if (m_command.waitSeconds && (ip.isEmpty() || IsIPText(ip.toStdString()))) {
-        m_waitHost = !m_ownAddress.isEmpty()                  ? m_ownAddress
+        m_waitHost = !ownAddress.isEmpty()                    ? ownAddress
                      : engine.namesOneComputer(m_lastAddress) ? m_lastAddress
                                                               : m_wakeName;
         if (m_waitHost.isEmpty()) {
@@ -258,6 +280,9 @@ void CommandRunner::runWake() {
     options.broadcast = DatagramSocket::Broadcast::AlsoDirected;
     options.interfaceName = m_command.interfaceName;
     m_inputRejected = false;
+    // A computer woken by name is remembered as used now; one woken by its
+    // MAC address has no name to be remembered by.
+    m_memory.setWakeUpName(m_wakeName);
     engine.wakeUp(m_wakeMacText, m_command.ip, options);
     if (m_inputRejected)
         fail(engine.status(), UsageError);
@@ -303,12 +328,8 @@ void CommandRunner::wakeUpFinished(const QString& status) {
                 : tr("%1: sent to %2 on %3")
                       .arg(status, destination, m_sentInterfaces.join(QStringLiteral(", "))));
     }
-    // A computer woken by name is remembered as used now.
-    if (!m_wakeName.isEmpty() && mac) {
-        const QString address = !m_ownAddress.isEmpty() ? m_ownAddress : m_lastAddress;
-        if (!m_services.computers.remember(m_wakeName, *mac, address))
-            m_services.printError(tr("lanrouse: the remembered computers could not be saved"));
-    }
+    m_resultShown = true;
+    sayUnsaved();
     if (!m_command.waitSeconds) {
         finish(Success);
         return;
@@ -371,9 +392,8 @@ void CommandRunner::getMacFinished(const QString& status) {
     if (!m_command.json)
         m_services.printOut(m_vendor ? m_macText + QStringLiteral("  ") + m_vendor->organization
                                      : m_macText);
-    if (const auto mac = ParseWholeMAC(m_macText))
-        if (!m_services.computers.remember(m_name, *mac, m_address))
-            m_services.printError(tr("lanrouse: the remembered computers could not be saved"));
+    m_resultShown = true;
+    sayUnsaved();
     finish(Success);
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/CommandLine.h"
 #include "core/ActionController.h"
+#include "core/ComputerMemory.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class KnownComputers;
 class VendorLookup;
@@ -41,7 +43,8 @@ public:
 
     explicit CommandRunner(const Services& services, QObject* parent = nullptr);
 
-    // Starts the command; finished() follows, perhaps before this returns.
+    // Starts the command; finished() follows, perhaps before this returns,
+    // and never before the save of a computer it remembered has ended.
     void run(const CommandLine& command);
     // Ends the action under way at once (Ctrl+C); nothing more is sent. The
     // command then exits with exitCode (128 + the signal's number, as a shell
@@ -71,14 +74,23 @@ private:
     // A failed action: its status on standard error.
     void fail(const QString& status, int exitCode = Failed);
     void finish(int exitCode);
+    void computerRemembered(bool saved);
+    // The failed saves of computers remembered, after the command's result.
+    void sayUnsaved();
     void printJson(const QJsonObject& object);
     // The command's final JSON object, with its exit status.
     void printResult(QJsonObject object, int exitCode);
 
     Services m_services;
+    // Before the runner's own connections: it has remembered the computer
+    // when the runner learns that the action ended.
+    ComputerMemory m_memory;
     CommandLine m_command;
     bool m_done = false;
     int m_exitCode = Success;
+    std::optional<int> m_exitAfterSaves; // the command ended; a save has not
+    int m_unsaved = 0;
+    bool m_resultShown = false;
     bool m_interrupted = false;
     int m_interruptExitCode = Interrupted;
     bool m_inputRejected = false;
@@ -94,7 +106,6 @@ private:
     QString m_wakeName;
     QString m_wakeMacText;
     QString m_lastAddress;
-    QString m_ownAddress; // --ip, when it is one computer's
     QString m_waitHost;
     // Where the wake-up datagrams went.
     QString m_sentAddress;

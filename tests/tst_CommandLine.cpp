@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,8 +34,12 @@ TMACAddress macOf(const char* text) {
 
 class FakeComputers : public KnownComputers {
 public:
+    // When the save of each change ends, and how.
+    enum class Save { AtOnce, Later, Fails };
+
     QList<KnownComputer> computers;
     QStringList remembered; // "name mac address"
+    Save save = Save::AtOnce;
     QList<KnownComputer> all() const override { return computers; }
     std::optional<KnownComputer> find(const QString& name) const override {
         for (const KnownComputer& computer : computers)
@@ -44,15 +49,34 @@ public:
     }
     bool remember(const QString& name, const TMACAddress& mac, const QString& address) override {
         remembered << QStringLiteral("%1 %2 %3").arg(name, MacAddressText(mac), address);
+        ++m_pending;
+        if (save == Save::Later)
+            QTimer::singleShot(50, this, [this] { endSave(true); });
+        else
+            endSave(save == Save::AtOnce);
         return true;
     }
     bool forget(const QString&) override { return false; }
+    int pendingSaves() const override { return m_pending; }
+    void clear() {
+        computers.clear();
+        remembered.clear();
+        save = Save::AtOnce;
+    }
+
+private:
+    void endSave(bool saved) {
+        --m_pending;
+        emit saveFinished(saved);
+    }
+    int m_pending = 0;
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(CommandLine::Kind)
 Q_DECLARE_METATYPE(CommandLine::Command)
+Q_DECLARE_METATYPE(FakeComputers::Save)
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -66,12 +90,14 @@ private slots:
     void init();
     void cleanup();
     void wakeSendsOneDatagramByDefault();
+    void wakeByNameUsesTheKnownComputer_data();
     void wakeByNameUsesTheKnownComputer();
     void wakeRefusals_data();
     void wakeRefusals();
     void wakeRepeats();
     void wakeWaitsForTheFirstReply();
     void interruptEndsTheWait();
+    void getMacPrintsAndRemembers_data();
     void getMacPrintsAndRemembers();
     void getMacFailure();
     void pingJson();
@@ -205,7 +231,7 @@ void TestCommandLine::usageErrors() {
 
 void TestCommandLine::init() {
     fakes = std::make_unique<FakeNetworkServices>();
-    computers = {};
+    computers.clear();
     vendorFailure.clear();
     out.clear();
     err.clear();
@@ -240,19 +266,30 @@ void TestCommandLine::wakeSendsOneDatagramByDefault() {
     QVERIFY(computers.remembered.isEmpty()); // no name to remember it by
 }
 
+void TestCommandLine::wakeByNameUsesTheKnownComputer_data() {
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("remembered");
+    // The broadcast address reached it, but is not its own: the list keeps
+    // the address it had.
+    QTest::newRow("broadcast") << "192.168.1.255"
+                               << "Study-PC 00-1A-2B-3C-4D-5E ";
+    QTest::newRow("its own address") << "192.168.1.30"
+                                     << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30";
+}
+
 void TestCommandLine::wakeByNameUsesTheKnownComputer() {
+    QFETCH(QString, ip);
+    QFETCH(QString, remembered);
     computers.computers << KnownComputer{QStringLiteral("Study-PC"),
                                          macOf("00-1A-2B-3C-4D-5E"),
                                          QStringLiteral("192.168.1.20"),
                                          {},
                                          {}};
     fakes->udp.interfaces = {{3, QStringLiteral("eth1"), {{0xC0A8010A, 24}}}};
-    QCOMPARE(runToEnd({"wake", "study-pc", "--ip", "192.168.1.255", "--port", "7"}), 0);
-    QCOMPARE(fakes->udp.sent, QStringList{QStringLiteral("192.168.1.255:7 ") + WakeUpHex});
+    QCOMPARE(runToEnd({"wake", "study-pc", "--ip", ip, "--port", "7"}), 0);
+    QCOMPARE(fakes->udp.sent, QStringList{ip + QStringLiteral(":7 ") + WakeUpHex});
     QVERIFY(fakes->udp.broadcast == DatagramSocket::Broadcast::AlsoDirected);
-    // The broadcast address reached it, but is not its own.
-    QCOMPARE(computers.remembered,
-             QStringList{QStringLiteral("Study-PC 00-1A-2B-3C-4D-5E 192.168.1.20")});
+    QCOMPARE(computers.remembered, QStringList{remembered});
 }
 
 void TestCommandLine::wakeRefusals_data() {
@@ -320,17 +357,36 @@ void TestCommandLine::interruptEndsTheWait() {
     QCOMPARE(fakes->pinger.pinged.size(), 1); // nothing more is sent
 }
 
+void TestCommandLine::getMacPrintsAndRemembers_data() {
+    QTest::addColumn<FakeComputers::Save>("save");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << QStringList();
+    // The command ends when the save has: nothing remembered is lost.
+    QTest::newRow("saved later") << FakeComputers::Save::Later << QStringList();
+    QTest::newRow("not saved") << FakeComputers::Save::Fails
+                               << QStringList{
+                                      "lanrouse: the remembered computers could not be saved"};
+}
+
 void TestCommandLine::getMacPrintsAndRemembers() {
+    QFETCH(FakeComputers::Save, save);
+    QFETCH(QStringList, errors);
+    computers.save = save;
     runner->run(command({"getmac", "10.0.0.5"}));
     NeighbourAnswer found;
     found.outcome = NeighbourAnswer::Outcome::Found;
     found.linkAddress = QByteArray::fromHex("001a2b3c4d5e");
     fakes->neighbours.answer(found);
-    QVERIFY(runner->isDone());
-    QCOMPARE(runner->exitCode(), 0);
     QCOMPARE(out, QStringList{QStringLiteral("00-1A-2B-3C-4D-5E  Example Maker")});
     QCOMPARE(computers.remembered,
              QStringList{QStringLiteral("10.0.0.5 00-1A-2B-3C-4D-5E 10.0.0.5")});
+    if (save == FakeComputers::Save::Later) {
+        QVERIFY(!runner->isDone());
+        QTRY_VERIFY(runner->isDone());
+    }
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(err, errors);
 }
 
 void TestCommandLine::getMacFailure() {

@@ -1,21 +1,25 @@
 // The remembered-computers store on files of its own: what it keeps and in
 // which order, /etc/ethers beside it, two stores (two windows) on one file,
-// many processes saving at once, a damaged or oversized file, and saves cut
-// short by kill -9 or stopped before their end.
+// a lock another program holds, many processes saving at once, a damaged or
+// oversized file, and saves cut short by kill -9 or stopped before their end.
 #include "core/ComputerListFile.h"
 #include "platform/ComputerStore.h"
 #include "platform/EthersFile.h"
+#include "platform/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -42,13 +46,24 @@ QStringList Names(const QList<KnownComputer>& computers) {
     return names;
 }
 
+// Remembers a computer and waits in the event loop until its save ends:
+// whether it was saved.
+bool RememberAndWait(ComputerStore& store, const QString& name, const TMACAddress& mac) {
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    if (!store.remember(name, mac, QString()))
+        return false;
+    if (saves.isEmpty() && !saves.wait(30000))
+        return false;
+    return saves.first().first().toBool();
+}
+
 // The child of killedWhileSaving: remembers pc<first>, pc<first+1>, ... and
 // reports each save once it is complete, until it is killed.
 int SaveLoop(const QString& path, int first) {
     ComputerStore store(path, QString());
     for (int i = first;; ++i) {
-        if (!store.remember(QStringLiteral("pc%1").arg(i), Mac(static_cast<std::uint8_t>(i)),
-                            QString()))
+        if (!RememberAndWait(store, QStringLiteral("pc%1").arg(i),
+                             Mac(static_cast<std::uint8_t>(i))))
             return 1;
         const QByteArray line = QByteArray::number(i) + '\n';
         if (::write(STDOUT_FILENO, line.constData(), static_cast<std::size_t>(line.size())) < 0)
@@ -66,7 +81,7 @@ int RememberOnEndOfInput(const QString& path, const QString& name, int number) {
     char octet = 0;
     while (::read(STDIN_FILENO, &octet, 1) > 0) {
     }
-    return store.remember(name, Mac(static_cast<std::uint8_t>(number)), QString()) ? 0 : 1;
+    return RememberAndWait(store, name, Mac(static_cast<std::uint8_t>(number))) ? 0 : 1;
 }
 
 const char* const RememberOption = "--remember-on-end-of-input";
@@ -105,6 +120,8 @@ private slots:
     void ethers();
     void rememberedWinsOverEthers();
     void twoStoresMerge();
+    void savesWhenAnotherProgramLetsGo();
+    void givesUpOnALockNeverLetGo();
     void damagedFileMovedAside_data();
     void damagedFileMovedAside();
     void unsavableDirectory();
@@ -116,6 +133,8 @@ private slots:
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("computers.conf")); }
+    // The lock as another program takes it; invalid when that failed.
+    FileDescriptor holdLock() const;
     QString ethersPath() const { return m_dir->filePath(QStringLiteral("ethers")); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -246,6 +265,72 @@ void TestComputerStore::twoStoresMerge() {
     QCOMPARE(names, (QStringList{"b", "c"}));
 }
 
+FileDescriptor TestComputerStore::holdLock() const {
+    FileDescriptor lock(::open(QFile::encodeName(path() + QStringLiteral(".lock")).constData(),
+                               O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        lock.reset();
+    return lock;
+}
+
+// Another program holds the lock: the change shows at once and nothing
+// waits for the lock; it is saved, on top of what that program saved, when
+// the lock is let go.
+void TestComputerStore::savesWhenAnotherProgramLetsGo() {
+    ComputerStore store(path(), ethersPath());
+    QVERIFY(store.remember(QStringLiteral("old"), Mac(1), QStringLiteral("10.0.0.1")));
+    FileDescriptor lock = holdLock();
+    QVERIFY(lock);
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    QVERIFY(store.remember(QStringLiteral("nas"), Mac(2), QString()));
+    // Returned while the lock is still held: the save is not over.
+    QVERIFY(saves.isEmpty());
+    QCOMPARE(store.pendingSaves(), 1);
+    QCOMPARE(Names(store.all()), (QStringList{"nas", "old"}));
+    QVERIFY(!ReadAll(path()).contains(" nas\n"));
+
+    // The other program saves a computer of its own, then lets go.
+    ComputerStore other(path(), ethersPath());
+    QList<KnownComputer> list = other.all();
+    list.prepend({QStringLiteral("theirs"), Mac(3), QString(),
+                  QDateTime::currentDateTimeUtc().addSecs(-60), KnownComputer::Source::Remembered});
+    WriteAll(path(), ComputerListFile::write(list));
+    QCOMPARE(Names(store.all()), (QStringList{"nas", "old", "theirs"}));
+    lock.reset();
+
+    QVERIFY(saves.wait(10000));
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.first().first().toBool(), true);
+    QCOMPARE(store.pendingSaves(), 0);
+    const auto onDisk = ComputerListFile::parse(ReadAll(path()));
+    QVERIFY(onDisk.ok());
+    QCOMPARE(Names(onDisk.computers), (QStringList{"nas", "old", "theirs"}));
+    QVERIFY(store.takeNotice().isEmpty());
+}
+
+// A lock never let go: after 2 s every change waiting is told, in turn, that
+// it was not saved, and the failure is noticed; the list in memory keeps them.
+void TestComputerStore::givesUpOnALockNeverLetGo() {
+    ComputerStore store(path(), ethersPath());
+    QVERIFY(store.remember(QStringLiteral("old"), Mac(1), QString()));
+    const QByteArray before = ReadAll(path());
+    const FileDescriptor lock = holdLock();
+    QVERIFY(lock);
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    QVERIFY(store.remember(QStringLiteral("nas"), Mac(2), QString()));
+    QVERIFY(store.forget(QStringLiteral("old")));
+    QVERIFY(saves.isEmpty());
+    QCOMPARE(store.pendingSaves(), 2);
+    QVERIFY(saves.wait(10000));
+    QCOMPARE(saves.size(), 2);
+    QCOMPARE(saves.at(0).first().toBool(), false);
+    QCOMPARE(saves.at(1).first().toBool(), false);
+    QCOMPARE(store.takeNotice(),
+             QStringLiteral("Cannot save the list of computers: %1").arg(path()));
+    QCOMPARE(Names(store.all()), QStringList{"nas"});
+    QCOMPARE(ReadAll(path()), before);
+}
+
 void TestComputerStore::damagedFileMovedAside_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("bad MAC") << QByteArray("00-1A-2B-3C-4D-ZZ - 2026-12-16T09:55:00Z pc\n");
@@ -279,7 +364,10 @@ void TestComputerStore::unsavableDirectory() {
     const QString blocker = m_dir->filePath(QStringLiteral("file"));
     WriteAll(blocker, "not a directory");
     ComputerStore store(blocker + QStringLiteral("/computers.conf"), ethersPath());
-    QVERIFY(!store.remember(QStringLiteral("pc"), Mac(1), QString()));
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    QVERIFY(store.remember(QStringLiteral("pc"), Mac(1), QString()));
+    QCOMPARE(saves.size(), 1); // told at once
+    QCOMPARE(saves.first().first().toBool(), false);
     QVERIFY(store.takeNotice().startsWith(QStringLiteral("Cannot save")));
     QVERIFY(store.find(QStringLiteral("pc"))); // kept for this run
     QCOMPARE(ReadAll(blocker), QByteArray("not a directory"));

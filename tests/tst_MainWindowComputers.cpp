@@ -1,11 +1,13 @@
 // The window's remembered computers, with fake services and a store on
 // files of the test's own: what a command that ends in "OK" remembers, how a
-// known name fills the MAC, the open list, Forget, and a damaged file.
+// known name fills the MAC, the open list, Forget, a save that fails and a
+// damaged file.
 #include "FakeServices.h"
 #include "app/MainWindow.h"
 #include "core/ComputerListFile.h"
 #include "core/OctetText.h"
 #include "platform/ComputerStore.h"
+#include "platform/FileDescriptor.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -14,6 +16,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace {
 
@@ -44,6 +49,7 @@ private slots:
     void listShowsMostRecentFirstWithMacs();
     void shiftDelForgetsTheHighlightedEntry();
     void forgetCommand();
+    void failedSaveIsShown();
     void damagedFileIsReportedOnce();
 
 private:
@@ -308,6 +314,24 @@ void TestMainWindowComputers::forgetCommand() {
     QVERIFY(!store->find(QStringLiteral("nas")));
     QCOMPARE(form->txtWuRemoteName->text(), QStringLiteral("NAS"));
     QCOMPARE(form->txtWuRemoteName->count(), 1);
+}
+
+// Another program holds the list's lock and never lets go: the window goes
+// on at once, and says so when the save gives up.
+void TestMainWindowComputers::failedSaveIsShown() {
+    const FileDescriptor lock(::open(QFile::encodeName(path() + ".lock").constData(),
+                                     O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    QVERIFY(lock);
+    QCOMPARE(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+    startWindow();
+    form->txtWuRemoteName->setText(QStringLiteral("nas"));
+    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5F"));
+    form->actWuWakeUp->trigger();
+    QCOMPARE(status(), QStringLiteral("OK"));
+    QVERIFY(store->find(QStringLiteral("nas")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        status(), QStringLiteral("Cannot save the list of computers: ") + path(), 10000);
+    QVERIFY(!QFile::exists(path()));
 }
 
 void TestMainWindowComputers::damagedFileIsReportedOnce() {

@@ -16,6 +16,7 @@ ComputerMemory::ComputerMemory(ActionController& controller, KnownComputers& com
     connect(&controller, &ActionController::macFound, this,
             [this](const QString& macText) { m_mac = ParseWholeMAC(macText); });
     connect(&controller, &ActionController::finished, this, &ComputerMemory::finished);
+    connect(&computers, &KnownComputers::saveFinished, this, &ComputerMemory::saveFinished);
 }
 
 void ComputerMemory::fieldRead(ActionController::Field field, const QString& text) {
@@ -48,6 +49,21 @@ void ComputerMemory::finished(ActionController::Action action) {
     m_action = ActionController::Action::None;
     m_name.reset();
     m_mac.reset();
-    if (remember)
-        emit remembered(name, m_computers.remember(name, *mac, m_address));
+    if (!remember)
+        return;
+    // The list tells the end of every change's save in turn, perhaps before
+    // remember returns: the saves of changes made earlier come first.
+    m_saves.append({name, m_computers.pendingSaves()});
+    if (!m_computers.remember(name, *mac, m_address)) {
+        // A name the list cannot hold is never saved.
+        m_saves.removeLast();
+        emit remembered(name, false);
+    }
+}
+
+void ComputerMemory::saveFinished(bool saved) {
+    for (Save& save : m_saves)
+        --save.ahead;
+    if (!m_saves.isEmpty() && m_saves.first().ahead < 0)
+        emit remembered(m_saves.takeFirst().name, saved);
 }

@@ -2,11 +2,13 @@
 // remembers the name as typed (a dotted quad as such) with the MAC learnt and
 // the address resolved; a Wake Up remembers the name the caller gives with the
 // MAC and address it used. An empty name (this computer) is never remembered.
+// The window and the command line both remember through it.
 #pragma once
 
 #include "core/ActionController.h"
 #include "core/KnownComputers.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,14 +24,18 @@ public:
     // itself reads only the MAC and IP.
     void setWakeUpName(const QString& name) { m_wakeUpName = name; }
 
+    // Whether a computer remembered has not been saved yet.
+    bool saving() const { return !m_saves.isEmpty(); }
+
 signals:
-    // After each attempt to remember; saved is false when the list could not
-    // be saved.
+    // When the save of a computer remembered ends; saved is false when the
+    // list could not be saved, or could not hold the name.
     void remembered(const QString& name, bool saved);
 
 private:
     void fieldRead(ActionController::Field field, const QString& text);
     void finished(ActionController::Action action);
+    void saveFinished(bool saved);
 
     ActionController& m_controller;
     KnownComputers& m_computers;
@@ -38,4 +44,11 @@ private:
     std::optional<QString> m_name;
     std::optional<TMACAddress> m_mac;
     QString m_address;
+
+    // A computer remembered, and how many saves end before its own.
+    struct Save {
+        QString name;
+        int ahead = 0;
+    };
+    QList<Save> m_saves;
 };

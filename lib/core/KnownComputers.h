@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -22,9 +23,12 @@ struct KnownComputer {
     Source source = Source::Remembered;
 };
 
-class KnownComputers {
+// Each change is made to the list at once and then saved; the end of each
+// save is told by saveFinished, perhaps before the change's call returns.
+class KnownComputers : public QObject {
+    Q_OBJECT
 public:
-    virtual ~KnownComputers() = default;
+    using QObject::QObject;
 
     // Remembered computers, most recently used first, then the /etc/ethers
     // entries whose names no remembered computer has.
@@ -32,13 +36,21 @@ public:
     // Names compare without regard to case; a remembered computer wins over
     // an /etc/ethers entry of the same name.
     virtual std::optional<KnownComputer> find(const QString& name) const = 0;
-    // Adds or refreshes a computer and saves the list at once. An empty name
-    // is never remembered. False when the list could not be saved.
+    // Adds or refreshes a computer and starts saving the list. An empty name
+    // is never remembered. False when the change was refused.
     virtual bool remember(const QString& name, const TMACAddress& mac,
                           const QString& lastAddress) = 0;
     // Removes a remembered computer; /etc/ethers entries cannot be forgotten.
+    // False when no remembered computer has that name.
     virtual bool forget(const QString& name) = 0;
+    // The changes made whose saves have not ended yet.
+    virtual int pendingSaves() const = 0;
     // What went wrong with the stored list, for the status line, given once:
     // a damaged file moved aside, a failed save. Empty when there is nothing new.
     virtual QString takeNotice() { return {}; }
+
+signals:
+    // One for each change remember or forget made, in the order they were
+    // made: whether the list holding it was saved.
+    void saveFinished(bool saved);
 };

@@ -2,6 +2,7 @@
 
 #include "core/ComputerListFile.h"
 #include "platform/EthersFile.h"
+#include "platform/FileDescriptor.h"
 #include "platform/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -12,49 +13,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// Another window holds the lock only while it reads and writes one small file.
+// Another program holds the lock only while it reads and writes one small file.
 constexpr int LockWaitMs = 2000;
 constexpr int LockRetryMs = 5;
-
-// An flock(2) on "<file>.lock", which the kernel lets go of when its holder
-// dies, even by kill -9; the lock file itself stays.
-class SaveLock {
-public:
-    explicit SaveLock(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        for (int waited = 0; m_fd >= 0 && waited <= LockWaitMs; waited += LockRetryMs) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                m_locked = true;
-                return;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return;
-            const timespec pause{0, LockRetryMs * 1000000L};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-    ~SaveLock() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-    bool locked() const { return m_locked; }
-
-private:
-    int m_fd;
-    bool m_locked = false;
-};
 
 QDateTime nowToTheSecond() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -67,9 +36,18 @@ bool sameName(const KnownComputer& computer, const QString& name) {
 
 } // namespace
 
-ComputerStore::ComputerStore(const QString& path, const QString& ethersPath)
-    : m_path(path), m_ethers(EthersFile::read(ethersPath)) {
+ComputerStore::ComputerStore(const QString& path, const QString& ethersPath, QObject* parent)
+    : KnownComputers(parent), m_path(path), m_ethers(EthersFile::read(ethersPath)) {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(LockRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &ComputerStore::trySave);
     refresh();
+}
+
+ComputerStore::~ComputerStore() {
+    // Changes still waiting for the lock get one last try, untold.
+    if (!m_pending.isEmpty())
+        (void)lockAndSave(false);
 }
 
 QString ComputerStore::defaultPath() {
@@ -95,6 +73,14 @@ void ComputerStore::refresh() const {
         m_remembered = *list;
     else
         m_remembered.clear();
+    // What this store changed and has not saved yet stays in what it shows.
+    applyPending(m_remembered);
+}
+
+void ComputerStore::applyPending(QList<KnownComputer>& list) const {
+    for (const Change& change : m_pending)
+        change(list);
+    ComputerListFile::normalize(list);
 }
 
 std::optional<QList<KnownComputer>> ComputerStore::readFile() const {
@@ -167,15 +153,17 @@ bool ComputerStore::remember(const QString& name, const TMACAddress& mac,
     computer.mac = mac;
     computer.lastAddress = ComputerListFile::storableAddress(lastAddress);
     computer.lastUsed = nowToTheSecond();
-    return save([&](QList<KnownComputer>& list) {
+    change([computer](QList<KnownComputer>& list) {
+        KnownComputer entry = computer;
         for (const KnownComputer& old : list) {
             // A Wake Up without an address keeps the one seen before.
-            if (sameName(old, stored) && computer.lastAddress.isEmpty())
-                computer.lastAddress = old.lastAddress;
+            if (sameName(old, entry.name) && entry.lastAddress.isEmpty())
+                entry.lastAddress = old.lastAddress;
         }
-        list.removeIf([&](const KnownComputer& c) { return sameName(c, stored); });
-        list.prepend(computer);
+        list.removeIf([&](const KnownComputer& c) { return sameName(c, entry.name); });
+        list.prepend(entry);
     });
+    return true;
 }
 
 bool ComputerStore::forget(const QString& name) {
@@ -184,32 +172,60 @@ bool ComputerStore::forget(const QString& name) {
     if (std::none_of(m_remembered.begin(), m_remembered.end(),
                      [&](const KnownComputer& c) { return sameName(c, key); }))
         return false;
-    return save([&](QList<KnownComputer>& list) {
+    change([key](QList<KnownComputer>& list) {
         list.removeIf([&](const KnownComputer& c) { return sameName(c, key); });
     });
+    return true;
 }
 
-bool ComputerStore::save(const Change& change) {
-    if (m_readOnly) {
-        change(m_remembered);
+void ComputerStore::change(const Change& change) {
+    refresh();
+    change(m_remembered);
+    ComputerListFile::normalize(m_remembered);
+    m_pending.append(change);
+    // A save waiting for the lock, or one being told, takes this change too.
+    if (m_retry.isActive() || m_reporting)
+        return;
+    m_waited.start();
+    trySave();
+}
+
+void ComputerStore::trySave() {
+    const std::optional<bool> saved = lockAndSave(m_waited.elapsed() < LockWaitMs);
+    if (saved)
+        finishSaves(*saved);
+    else
+        m_retry.start();
+}
+
+std::optional<bool> ComputerStore::lockAndSave(bool mayWait) {
+    if (m_readOnly)
         return false;
-    }
     const QString directory = QFileInfo(m_path).absolutePath();
     QDir().mkpath(directory);
-    const SaveLock lock(m_path + QStringLiteral(".lock"));
+    // An flock(2) on "<file>.lock", which the kernel lets go of when its
+    // holder dies, even by kill -9; the lock file itself stays.
+    const FileDescriptor lock(
+        ::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
+               O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    bool locked = false;
+    if (lock) {
+        locked = ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0;
+        if (!locked && (errno == EWOULDBLOCK || errno == EINTR) && mayWait)
+            return std::nullopt;
+    }
 
-    // The other window's changes are on disk; ours is applied on top of them.
+    // Another program's changes are on disk; ours are applied on top of them.
     QList<KnownComputer> list;
     if (const auto onDisk = readFile())
         list = *onDisk;
     else
         list = m_remembered;
-    change(list);
-    ComputerListFile::normalize(list);
+    applyPending(list);
     m_remembered = list;
 
     QSaveFile file(m_path);
-    const bool saved = lock.locked() && file.open(QIODevice::WriteOnly) &&
+    const bool saved = locked && file.open(QIODevice::WriteOnly) &&
                        file.write(ComputerListFile::write(list)) >= 0 && file.commit();
     m_stamp = stampOfFile();
     if (!saved)
@@ -217,6 +233,22 @@ bool ComputerStore::save(const Change& change) {
             QCoreApplication::translate("ComputerStore", "Cannot save the list of computers: %1")
                 .arg(m_path);
     return saved;
+}
+
+void ComputerStore::finishSaves(bool saved) {
+    m_unreported = static_cast<int>(m_pending.size());
+    m_pending.clear();
+    m_reporting = true;
+    while (m_unreported > 0) {
+        --m_unreported;
+        emit saveFinished(saved);
+    }
+    m_reporting = false;
+    // Changes made while the saves were told are saved now.
+    if (!m_pending.isEmpty()) {
+        m_waited.start();
+        trySave();
+    }
 }
 
 QString ComputerStore::takeNotice() {

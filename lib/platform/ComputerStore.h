@@ -1,21 +1,28 @@
 // The computers the program remembers, kept in computers.conf beside the
 // settings file, together with the read-only entries of /etc/ethers.
 //
-// Every change is saved at once and atomically (a temporary file renamed over
-// the old one), under a lock file so that two running windows each apply
-// their change to what the other saved. A file that cannot be read as a list
+// Every change is made to the list in memory at once and saved atomically (a
+// temporary file renamed over the old one), under a lock file so that two
+// running programs each apply their changes to what the other saved. While
+// another program holds the lock the save is tried again from the event
+// loop, for up to 2 s; nothing waits. A file that cannot be read as a list
 // is never overwritten: it is moved aside and the list starts empty.
 #pragma once
 
 #include "core/KnownComputers.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class ComputerStore : public KnownComputers {
+    Q_OBJECT
 public:
-    ComputerStore(const QString& path, const QString& ethersPath);
+    ComputerStore(const QString& path, const QString& ethersPath, QObject* parent = nullptr);
+    ~ComputerStore() override;
 
     // computers.conf in the user's configuration directory, beside the settings.
     static QString defaultPath();
@@ -24,6 +31,7 @@ public:
     std::optional<KnownComputer> find(const QString& name) const override;
     bool remember(const QString& name, const TMACAddress& mac, const QString& lastAddress) override;
     bool forget(const QString& name) override;
+    int pendingSaves() const override { return static_cast<int>(m_pending.size()) + m_unreported; }
 
     const QString& path() const { return m_path; }
     // A damaged file moved aside (with the place it went) or a failed save.
@@ -43,9 +51,19 @@ private:
     // The file's list; a damaged one is moved aside and gives nullopt.
     std::optional<QList<KnownComputer>> readFile() const;
     void moveAside(const QString& reason) const;
-    // Applies a change to the list on disk (or the one in memory when the
-    // file is damaged) and saves the result.
-    bool save(const Change& change);
+    // The changes not saved yet, applied to list.
+    void applyPending(QList<KnownComputer>& list) const;
+    // Makes a change to the list in memory and starts saving it.
+    void change(const Change& change);
+    // One try at the lock: the pending changes are saved and told, or the
+    // retry timer is started while another program holds it.
+    void trySave();
+    // Applies the pending changes to the list on disk (or the one in memory
+    // when the file is damaged) and saves the result: whether it was saved.
+    // Nothing is done while another program holds the lock and mayWait.
+    std::optional<bool> lockAndSave(bool mayWait);
+    // Tells the end of the save of every pending change.
+    void finishSaves(bool saved);
 
     QString m_path;
     QList<KnownComputer> m_ethers;
@@ -54,4 +72,10 @@ private:
     // Set when a damaged file could not be moved aside: it is left alone.
     mutable bool m_readOnly = false;
     mutable QString m_notice;
+
+    QList<Change> m_pending;
+    int m_unreported = 0; // saves ended but not yet told
+    bool m_reporting = false;
+    QTimer m_retry;
+    QElapsedTimer m_waited;
 };
