@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -17,7 +18,6 @@
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -131,8 +131,9 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
     // identifier tells ours from those of other programs.
     const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
     bool raw = false;
-    int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (handle < 0) {
+    FileDescriptor socket(
+        ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (!socket) {
         const int datagramError = errno;
         switch (datagramError) {
         case EACCES:          // the user's groups lie outside net.ipv4.ping_group_range
@@ -145,8 +146,8 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
             failure = openFailureText("datagram", datagramError);
             return nullptr;
         }
-        handle = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-        if (handle < 0) {
+        socket.reset(::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+        if (!socket) {
             const int rawError = errno;
             failure = rawError == EPERM || rawError == EACCES // no CAP_NET_RAW either
                           ? notPermittedText()
@@ -155,8 +156,8 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
         }
         raw = true;
     }
+    const int handle = socket.get();
     const auto unusable = [&](const char* what, int errnoValue) {
-        ::close(handle);
         failure = optionFailureText(what, errnoValue);
         return nullptr;
     };
@@ -182,26 +183,22 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
         if (const int error = setOption(handle, SOL_RAW, ICMP_FILTER, &filter, sizeof filter))
             return unusable("ICMP_FILTER", error);
     }
-    return std::unique_ptr<EchoSocket>(new EchoSocket(handle, raw, identifier));
+    return std::unique_ptr<EchoSocket>(new EchoSocket(std::move(socket), raw, identifier));
 }
 
-EchoSocket::EchoSocket(int handle, bool raw, std::uint16_t identifier)
-    : m_handle(handle), m_raw(raw), m_identifier(identifier) {}
-
-EchoSocket::~EchoSocket() {
-    ::close(m_handle);
-}
+EchoSocket::EchoSocket(FileDescriptor socket, bool raw, std::uint16_t identifier)
+    : m_socket(std::move(socket)), m_raw(raw), m_identifier(identifier) {}
 
 void EchoSocket::discardPending() {
     // Late answers to earlier requests, and the errors about them.
     std::uint8_t scrap[16];
     for (const int queue : {0, int(MSG_ERRQUEUE)}) {
-        while (::recv(m_handle, scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+        while (::recv(m_socket.get(), scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
         }
     }
     int pending = 0;
     socklen_t size = sizeof pending;
-    ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size);
+    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &pending, &size);
 }
 
 std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint16_t dataSize,
@@ -210,7 +207,7 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     const std::uint16_t sequence = ++m_sequence;
     m_destination = destination;
     m_size = dataSize;
-    if (const int error = setOption(m_handle, IPPROTO_IP, IP_TTL, ttl)) {
+    if (const int error = setOption(m_socket.get(), IPPROTO_IP, IP_TTL, ttl)) {
         EchoOutcome unusable;
         unusable.failure = optionFailureText("the time to live", error);
         unusable.cannotPing = true;
@@ -232,7 +229,7 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     m_sentAt = monotonicNanoseconds();
     ssize_t sent;
     do {
-        sent = ::sendto(m_handle, packet.data(), packet.size(), 0,
+        sent = ::sendto(m_socket.get(), packet.data(), packet.size(), 0,
                         reinterpret_cast<const sockaddr*>(&to), sizeof to);
     } while (sent < 0 && errno == EINTR);
     if (sent >= 0)
@@ -258,7 +255,7 @@ std::optional<EchoOutcome> EchoSocket::readAnswer() {
 
 EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
     std::vector<std::uint8_t> buffer(65536);
-    Received message(m_handle, buffer.data(), buffer.size(), 0);
+    Received message(m_socket.get(), buffer.data(), buffer.size(), 0);
     // Failing here means nothing to read, or an ICMP error reported through
     // the socket's pending error, which the error queue delivers too.
     if (message.length < 0)
@@ -320,14 +317,14 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
 EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
     // The queued error carries the start of our request: its ICMP header.
     std::uint8_t original[IcmpHeaderSize + 64];
-    Received message(m_handle, original, sizeof original, MSG_ERRQUEUE);
+    Received message(m_socket.get(), original, sizeof original, MSG_ERRQUEUE);
     if (message.length < 0) {
         // The queue is empty but the socket still reports an error (one the
         // system could not queue): reading SO_ERROR clears it, so the wait
         // does not spin.
         int pending = 0;
         socklen_t size = sizeof pending;
-        ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size);
+        ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &pending, &size);
         return Read::Empty;
     }
     const std::size_t length = static_cast<std::size_t>(message.length);
