@@ -2,6 +2,7 @@
 
 #include "core/ErrorText.h"
 #include "platform/EchoStatusText.h"
+#include "platform/SocketMessage.h"
 
 #include <QCoreApplication>
 
@@ -110,13 +111,8 @@ struct Received {
     msghdr header{};
     ssize_t length = -1;
 
-    Received(int handle, void* buffer, std::size_t size, int flags) : part{buffer, size} {
-        header.msg_name = &address;
-        header.msg_namelen = sizeof address;
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
+    Received(int handle, void* buffer, std::size_t size, int flags)
+        : part{buffer, size}, header(socketMessage(address, part, control)) {
         length = ::recvmsg(handle, &header, flags | MSG_DONTWAIT);
     }
     // The header points into the object itself.
