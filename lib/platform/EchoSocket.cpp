@@ -5,6 +5,7 @@
 #include "platform/SocketMessage.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 
 #include <cerrno>
 #include <chrono>
@@ -43,7 +44,7 @@ std::int64_t realtimeNanoseconds() {
 std::uint16_t internetChecksum(const std::uint8_t* data, std::size_t length) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i + 1 < length; i += 2)
-        sum += static_cast<std::uint32_t>(data[i] << 8 | data[i + 1]);
+        sum += qFromBigEndian<std::uint16_t>(data + i);
     if (length % 2 != 0)
         sum += static_cast<std::uint32_t>(data[length - 1] << 8);
     while (sum >> 16)
@@ -63,15 +64,6 @@ bool carriesRequestData(const std::uint8_t* data, std::size_t length, std::size_
         if (data[i] != requestDataOctet(i))
             return false;
     return true;
-}
-
-std::uint16_t readWord(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
-}
-
-void putWord(std::vector<std::uint8_t>& packet, std::size_t offset, std::uint16_t value) {
-    packet[offset] = static_cast<std::uint8_t>(value >> 8);
-    packet[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
 QString openFailureText(const char* kind, int errnoValue) {
@@ -213,11 +205,12 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     std::vector<std::uint8_t> packet(IcmpHeaderSize + dataSize);
     packet[0] = IcmpEchoRequest;
     packet[1] = 0;
-    putWord(packet, 4, m_identifier); // a ping socket puts its own identifier here
-    putWord(packet, 6, sequence);
+    // A ping socket puts its own identifier here.
+    qToBigEndian<std::uint16_t>(m_identifier, packet.data() + 4);
+    qToBigEndian<std::uint16_t>(sequence, packet.data() + 6);
     for (std::size_t i = IcmpHeaderSize; i < packet.size(); ++i)
         packet[i] = requestDataOctet(i - IcmpHeaderSize);
-    putWord(packet, 2, internetChecksum(packet.data(), packet.size()));
+    qToBigEndian<std::uint16_t>(internetChecksum(packet.data(), packet.size()), packet.data() + 2);
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -273,13 +266,13 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
         ttl = buffer[8];
         if (internetChecksum(buffer.data() + icmpOffset, length - icmpOffset) != 0)
             return Read::Other;
-        if (readWord(buffer.data() + icmpOffset + 4) != m_identifier)
+        if (qFromBigEndian<std::uint16_t>(buffer.data() + icmpOffset + 4) != m_identifier)
             return Read::Other; // another program's echo
     } else if (length < IcmpHeaderSize) {
         return Read::Other;
     }
     const std::uint8_t* icmp = buffer.data() + icmpOffset;
-    if (icmp[0] != IcmpEchoReply || readWord(icmp + 6) != m_sequence)
+    if (icmp[0] != IcmpEchoReply || qFromBigEndian<std::uint16_t>(icmp + 6) != m_sequence)
         return Read::Other; // not an echo reply, or the late answer to an earlier request
     // Another host's message made to look like the answer to this request.
     if (!carriesRequestData(icmp + IcmpHeaderSize, length - icmpOffset - IcmpHeaderSize, m_size))
@@ -352,10 +345,10 @@ EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
         // identifier and sequence number sent elsewhere is not ours.
         const sockaddr_in& target = message.address;
         if (length < IcmpHeaderSize || original[0] != IcmpEchoRequest ||
-            readWord(original + 6) != m_sequence || target.sin_family != AF_INET ||
-            target.sin_addr.s_addr != m_destination)
+            qFromBigEndian<std::uint16_t>(original + 6) != m_sequence ||
+            target.sin_family != AF_INET || target.sin_addr.s_addr != m_destination)
             return Read::Other;
-        if (m_raw && readWord(original + 4) != m_identifier)
+        if (m_raw && qFromBigEndian<std::uint16_t>(original + 4) != m_identifier)
             return Read::Other;
         failure = IcmpStatusText(error.ee_type, error.ee_code);
     } else if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {

@@ -2,6 +2,8 @@
 
 #include "platform/KernelRouting.h"
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -26,8 +28,7 @@ using Outcome = NeighbourAnswer::Outcome;
 constexpr std::uint16_t DiscardPort = 9;
 
 TIPAddr addressOf(const std::array<std::uint8_t, 4>& octets) {
-    return TIPAddr{octets[0]} << 24 | TIPAddr{octets[1]} << 16 | TIPAddr{octets[2]} << 8 |
-           TIPAddr{octets[3]};
+    return qFromBigEndian<TIPAddr>(octets.data());
 }
 
 // This computer's own address: the interface holding it knows its hardware address.
@@ -106,8 +107,9 @@ NeighbourAnswer NeighbourOutcome(NeighbourAnswer::Outcome outcome, int error) {
 }
 
 std::array<std::uint8_t, 4> IPv4Octets(TIPAddr address) {
-    return {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
-            static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+    std::array<std::uint8_t, 4> octets;
+    qToBigEndian(address, octets.data());
+    return octets;
 }
 
 bool PermissionDenied(int error) {
