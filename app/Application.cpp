@@ -40,25 +40,25 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // the program's icon, which the windows take once it is there. Without
     // a thread to spare, both are read on this one.
     try {
-        FImageWarmUp = std::thread([this] {
-            QImageReader reader(QStringLiteral(":/icons/lanrouse-32.png"));
-            reader.canRead();
-            // The icon can come after the window's first paint: read at a
-            // lower priority, and taken after the events already waiting.
-            ProcessPriority::lowerCallingThread();
-            QCoreApplication::postEvent(this, new ProgramIconEvent(ReadAppIconImages()),
-                                        Qt::LowEventPriority);
-        });
+        m_imageWarmUp.startAwaited(
+            [] {
+                QImageReader reader(QStringLiteral(":/icons/lanrouse-32.png"));
+                reader.canRead();
+                // The icon can come after the window's first paint: read at
+                // a lower priority...
+                ProcessPriority::lowerCallingThread();
+                return ReadAppIconImages();
+            },
+            [this](QList<QImage> images) {
+                // ...and taken after the events waiting when it arrives.
+                QCoreApplication::postEvent(this, new ProgramIconEvent(std::move(images)),
+                                            Qt::LowEventPriority);
+            });
     } catch (const std::system_error&) {
         setWindowIcon(AppIcon());
     }
     // The window's first text needs the font configuration.
     WaitForFontConfig();
-}
-
-Application::~Application() {
-    if (FImageWarmUp.joinable())
-        FImageWarmUp.join();
 }
 
 void Application::customEvent(QEvent* event) {

@@ -2,19 +2,17 @@
 // termination signals, and the report of errors that no action step caught.
 #pragma once
 
+#include "platform/BackgroundCall.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
-
-#include <thread>
 
 // The font configuration is a base declared first: its reading begins
 // before Qt's own start-up.
 class Application : private TFontConfigWarmUp, public QApplication {
 public:
     Application(int& argc, char** argv);
-    ~Application() override;
     bool notify(QObject* receiver, QEvent* event) override;
     // The default error report: a message box with the error's text.
     static void ShowException(const QString& message);
@@ -24,5 +22,6 @@ protected:
 
 private:
     TTerminationSignals FTerminationSignals;
-    std::thread FImageWarmUp;
+    // Waited for as the application goes: it reads through Qt's image plugins.
+    BackgroundCall m_imageWarmUp{this};
 };

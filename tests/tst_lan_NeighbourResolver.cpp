@@ -1,8 +1,8 @@
 // Neighbour resolution in the event loop, in the test LAN: both mechanisms
 // against the real kernel and a real target, the event loop's freedom
 // during the longest wait, cancel() with the wire watched, the kernel's
-// table read alone (and which of its entries it uses), and the kernel
-// mechanism for an unprivileged user.
+// table read alone (which of its entries it uses, and all of a large one),
+// and the kernel mechanism for an unprivileged user.
 #include "TestLan.h"
 #include "core/ArpPacket.h"
 #include "platform/KernelRouting.h"
@@ -124,6 +124,7 @@ private slots:
     void cachedEntry();
     void cachedEntryRules_data();
     void cachedEntryRules();
+    void largeTableReadWhole();
     void linkBroadcast_data();
     void linkBroadcast();
     void unprivilegedKernelResolution();
@@ -419,6 +420,54 @@ void TestLanNeighbourResolver::cachedEntryRules() {
     }
     LinuxNeighbourResolver resolver;
     QCOMPARE(describe(resolver.cachedEntry(Ghost)), expected);
+}
+
+// A dump of many datagrams: the kernel makes each part while the one before
+// is read, so reading without waiting still gets every entry. The entries
+// sit on a veth link of the client's own and send nothing; they stay below
+// the table's default hard limit (1024).
+void TestLanNeighbourResolver::largeTableReadWhole() {
+    requireRoot();
+    constexpr int Count = 1000;
+    const QStringList link{QStringLiteral("link"), QStringLiteral("add"),  QStringLiteral("lrx0"),
+                           QStringLiteral("up"),   QStringLiteral("type"), QStringLiteral("veth"),
+                           QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("lrx1")};
+    QCOMPARE(QProcess::execute(QStringLiteral("ip"), link), 0);
+    // The link takes its entries with it, permanent ones too.
+    const auto removeLink = qScopeGuard([] {
+        QProcess::execute(QStringLiteral("ip"),
+                          {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("lrx0")});
+    });
+    QByteArray batch;
+    for (int i = 0; i < Count; ++i)
+        batch += QStringLiteral("neigh replace 198.19.%1.%2 dev lrx0 lladdr 02:00:5e:00:%3:%4 "
+                                "nud permanent\n")
+                     .arg(i / 250)
+                     .arg(i % 250 + 1)
+                     .arg(i / 256, 2, 16, QLatin1Char('0'))
+                     .arg(i % 256, 2, 16, QLatin1Char('0'))
+                     .toLatin1();
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {QStringLiteral("-batch"), QStringLiteral("-")});
+    ip.write(batch);
+    ip.closeWriteChannel();
+    QVERIFY(ip.waitForFinished(AnswerLimitMs));
+    QCOMPARE(ip.exitCode(), 0);
+
+    std::vector<TNeighbourEntry> table;
+    QCOMPARE(ReadNeighbourTable(table), 0);
+    std::vector<bool> seen(Count, false);
+    for (const TNeighbourEntry& entry : table) {
+        if (entry.Address[0] != 198 || entry.Address[1] != 19)
+            continue;
+        const int i = entry.Address[2] * 250 + entry.Address[3] - 1;
+        QVERIFY(i >= 0 && i < Count && !seen[std::size_t(i)]);
+        QCOMPARE(LinkAddressOf(entry).toHex(),
+                 QByteArray("02005e00") + QByteArray::number(i / 256, 16).rightJustified(2, '0') +
+                     QByteArray::number(i % 256, 16).rightJustified(2, '0'));
+        seen[std::size_t(i)] = true;
+    }
+    QCOMPARE(std::count(seen.begin(), seen.end(), true), Count);
 }
 
 void TestLanNeighbourResolver::unprivilegedKernelResolution() {

@@ -2,14 +2,17 @@
 
 #include "core/ErrorText.h"
 #include "platform/EchoStatusText.h"
+#include "platform/SocketMessage.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -17,7 +20,6 @@
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,7 +44,7 @@ std::int64_t realtimeNanoseconds() {
 std::uint16_t internetChecksum(const std::uint8_t* data, std::size_t length) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i + 1 < length; i += 2)
-        sum += static_cast<std::uint32_t>(data[i] << 8 | data[i + 1]);
+        sum += qFromBigEndian<std::uint16_t>(data + i);
     if (length % 2 != 0)
         sum += static_cast<std::uint32_t>(data[length - 1] << 8);
     while (sum >> 16)
@@ -62,15 +64,6 @@ bool carriesRequestData(const std::uint8_t* data, std::size_t length, std::size_
         if (data[i] != requestDataOctet(i))
             return false;
     return true;
-}
-
-std::uint16_t readWord(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
-}
-
-void putWord(std::vector<std::uint8_t>& packet, std::size_t offset, std::uint16_t value) {
-    packet[offset] = static_cast<std::uint8_t>(value >> 8);
-    packet[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
 QString openFailureText(const char* kind, int errnoValue) {
@@ -110,13 +103,8 @@ struct Received {
     msghdr header{};
     ssize_t length = -1;
 
-    Received(int handle, void* buffer, std::size_t size, int flags) : part{buffer, size} {
-        header.msg_name = &address;
-        header.msg_namelen = sizeof address;
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
+    Received(int handle, void* buffer, std::size_t size, int flags)
+        : part{buffer, size}, header(socketMessage(address, part, control)) {
         length = ::recvmsg(handle, &header, flags | MSG_DONTWAIT);
     }
     // The header points into the object itself.
@@ -131,8 +119,9 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
     // identifier tells ours from those of other programs.
     const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
     bool raw = false;
-    int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (handle < 0) {
+    FileDescriptor socket(
+        ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (!socket) {
         const int datagramError = errno;
         switch (datagramError) {
         case EACCES:          // the user's groups lie outside net.ipv4.ping_group_range
@@ -145,8 +134,8 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
             failure = openFailureText("datagram", datagramError);
             return nullptr;
         }
-        handle = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-        if (handle < 0) {
+        socket.reset(::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP));
+        if (!socket) {
             const int rawError = errno;
             failure = rawError == EPERM || rawError == EACCES // no CAP_NET_RAW either
                           ? notPermittedText()
@@ -155,8 +144,8 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
         }
         raw = true;
     }
+    const int handle = socket.get();
     const auto unusable = [&](const char* what, int errnoValue) {
-        ::close(handle);
         failure = optionFailureText(what, errnoValue);
         return nullptr;
     };
@@ -182,26 +171,22 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
         if (const int error = setOption(handle, SOL_RAW, ICMP_FILTER, &filter, sizeof filter))
             return unusable("ICMP_FILTER", error);
     }
-    return std::unique_ptr<EchoSocket>(new EchoSocket(handle, raw, identifier));
+    return std::unique_ptr<EchoSocket>(new EchoSocket(std::move(socket), raw, identifier));
 }
 
-EchoSocket::EchoSocket(int handle, bool raw, std::uint16_t identifier)
-    : m_handle(handle), m_raw(raw), m_identifier(identifier) {}
-
-EchoSocket::~EchoSocket() {
-    ::close(m_handle);
-}
+EchoSocket::EchoSocket(FileDescriptor socket, bool raw, std::uint16_t identifier)
+    : m_socket(std::move(socket)), m_raw(raw), m_identifier(identifier) {}
 
 void EchoSocket::discardPending() {
     // Late answers to earlier requests, and the errors about them.
     std::uint8_t scrap[16];
     for (const int queue : {0, int(MSG_ERRQUEUE)}) {
-        while (::recv(m_handle, scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+        while (::recv(m_socket.get(), scrap, sizeof scrap, queue | MSG_DONTWAIT | MSG_TRUNC) >= 0) {
         }
     }
     int pending = 0;
     socklen_t size = sizeof pending;
-    ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size);
+    ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &pending, &size);
 }
 
 std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint16_t dataSize,
@@ -210,7 +195,7 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     const std::uint16_t sequence = ++m_sequence;
     m_destination = destination;
     m_size = dataSize;
-    if (const int error = setOption(m_handle, IPPROTO_IP, IP_TTL, ttl)) {
+    if (const int error = setOption(m_socket.get(), IPPROTO_IP, IP_TTL, ttl)) {
         EchoOutcome unusable;
         unusable.failure = optionFailureText("the time to live", error);
         unusable.cannotPing = true;
@@ -220,11 +205,12 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     std::vector<std::uint8_t> packet(IcmpHeaderSize + dataSize);
     packet[0] = IcmpEchoRequest;
     packet[1] = 0;
-    putWord(packet, 4, m_identifier); // a ping socket puts its own identifier here
-    putWord(packet, 6, sequence);
+    // A ping socket puts its own identifier here.
+    qToBigEndian<std::uint16_t>(m_identifier, packet.data() + 4);
+    qToBigEndian<std::uint16_t>(sequence, packet.data() + 6);
     for (std::size_t i = IcmpHeaderSize; i < packet.size(); ++i)
         packet[i] = requestDataOctet(i - IcmpHeaderSize);
-    putWord(packet, 2, internetChecksum(packet.data(), packet.size()));
+    qToBigEndian<std::uint16_t>(internetChecksum(packet.data(), packet.size()), packet.data() + 2);
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -232,7 +218,7 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     m_sentAt = monotonicNanoseconds();
     ssize_t sent;
     do {
-        sent = ::sendto(m_handle, packet.data(), packet.size(), 0,
+        sent = ::sendto(m_socket.get(), packet.data(), packet.size(), 0,
                         reinterpret_cast<const sockaddr*>(&to), sizeof to);
     } while (sent < 0 && errno == EINTR);
     if (sent >= 0)
@@ -258,7 +244,7 @@ std::optional<EchoOutcome> EchoSocket::readAnswer() {
 
 EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
     std::vector<std::uint8_t> buffer(65536);
-    Received message(m_handle, buffer.data(), buffer.size(), 0);
+    Received message(m_socket.get(), buffer.data(), buffer.size(), 0);
     // Failing here means nothing to read, or an ICMP error reported through
     // the socket's pending error, which the error queue delivers too.
     if (message.length < 0)
@@ -280,13 +266,13 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
         ttl = buffer[8];
         if (internetChecksum(buffer.data() + icmpOffset, length - icmpOffset) != 0)
             return Read::Other;
-        if (readWord(buffer.data() + icmpOffset + 4) != m_identifier)
+        if (qFromBigEndian<std::uint16_t>(buffer.data() + icmpOffset + 4) != m_identifier)
             return Read::Other; // another program's echo
     } else if (length < IcmpHeaderSize) {
         return Read::Other;
     }
     const std::uint8_t* icmp = buffer.data() + icmpOffset;
-    if (icmp[0] != IcmpEchoReply || readWord(icmp + 6) != m_sequence)
+    if (icmp[0] != IcmpEchoReply || qFromBigEndian<std::uint16_t>(icmp + 6) != m_sequence)
         return Read::Other; // not an echo reply, or the late answer to an earlier request
     // Another host's message made to look like the answer to this request.
     if (!carriesRequestData(icmp + IcmpHeaderSize, length - icmpOffset - IcmpHeaderSize, m_size))
@@ -320,14 +306,14 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
 EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
     // The queued error carries the start of our request: its ICMP header.
     std::uint8_t original[IcmpHeaderSize + 64];
-    Received message(m_handle, original, sizeof original, MSG_ERRQUEUE);
+    Received message(m_socket.get(), original, sizeof original, MSG_ERRQUEUE);
     if (message.length < 0) {
         // The queue is empty but the socket still reports an error (one the
         // system could not queue): reading SO_ERROR clears it, so the wait
         // does not spin.
         int pending = 0;
         socklen_t size = sizeof pending;
-        ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size);
+        ::getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &pending, &size);
         return Read::Empty;
     }
     const std::size_t length = static_cast<std::size_t>(message.length);
@@ -359,10 +345,10 @@ EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
         // identifier and sequence number sent elsewhere is not ours.
         const sockaddr_in& target = message.address;
         if (length < IcmpHeaderSize || original[0] != IcmpEchoRequest ||
-            readWord(original + 6) != m_sequence || target.sin_family != AF_INET ||
-            target.sin_addr.s_addr != m_destination)
+            qFromBigEndian<std::uint16_t>(original + 6) != m_sequence ||
+            target.sin_family != AF_INET || target.sin_addr.s_addr != m_destination)
             return Read::Other;
-        if (m_raw && readWord(original + 4) != m_identifier)
+        if (m_raw && qFromBigEndian<std::uint16_t>(original + 4) != m_identifier)
             return Read::Other;
         failure = IcmpStatusText(error.ee_type, error.ee_code);
     } else if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/EchoPinger.h"
+#include "platform/FileDescriptor.h"
 
 #include <QString>
 
@@ -18,11 +19,8 @@ public:
     // set up, and failure says why (where ping is not permitted, how to
     // allow it).
     static std::unique_ptr<EchoSocket> open(QString& failure);
-    ~EchoSocket();
-    EchoSocket(const EchoSocket&) = delete;
-    EchoSocket& operator=(const EchoSocket&) = delete;
 
-    int handle() const { return m_handle; }
+    int handle() const { return m_socket.get(); }
     // True for a raw socket (no ping socket allowed).
     bool isRaw() const { return m_raw; }
 
@@ -41,14 +39,14 @@ public:
     std::optional<EchoOutcome> readAnswer();
 
 private:
-    EchoSocket(int handle, bool raw, std::uint16_t identifier);
+    EchoSocket(FileDescriptor socket, bool raw, std::uint16_t identifier);
 
     enum class Read { Empty, Other, Answer };
     Read readReply(EchoOutcome& answer);
     Read readError(EchoOutcome& answer);
     void discardPending();
 
-    int m_handle = -1;
+    FileDescriptor m_socket;
     bool m_raw = false;
     std::uint16_t m_identifier = 0;
     std::uint16_t m_sequence = 0;

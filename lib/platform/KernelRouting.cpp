@@ -6,21 +6,31 @@
 
 namespace {
 
-// The kernel answers these requests at once; this only guards against a hang.
-constexpr int AnswerWaitMs = 2000;
 // A dump interrupted by a change of the table is asked for again.
 constexpr int DumpAttempts = 3;
 
-int dumpOnce(NetlinkSocket& socket, std::vector<TNeighbourEntry>& entries, bool& interrupted) {
-    const std::uint32_t sequence = socket.NextSequence();
-    if (const int error = socket.Send(BuildNeighbourDumpRequest(sequence)))
+// Sends request and hands each datagram of the kernel's answer to
+// parse(datagram, sequence, error), which returns a TNetlinkStatus, until
+// the answer is complete. 0, or the errno value of the failure; interrupted
+// tells whether the table changed during a dump.
+//
+// Nothing here waits. The kernel handles a request to its routing socket
+// within the sender's sendto() and queues the answer before that returns;
+// a dump's next part is made within the recv() that takes the part before.
+// No answer queued (EAGAIN) therefore means that the kernel gave none, and
+// is reported as the failure it is.
+template <class Parse>
+int exchange(NetlinkSocket& socket, const std::vector<std::uint8_t>& request,
+             std::uint32_t sequence, Parse parse, bool& interrupted) {
+    interrupted = false;
+    if (const int error = socket.send(request))
         return error;
     std::vector<std::uint8_t> datagram;
     for (;;) {
-        if (const int error = socket.Receive(datagram, AnswerWaitMs))
+        if (const int error = socket.receive(datagram))
             return error;
         int answer = 0;
-        switch (ParseNeighbourDump(datagram.data(), datagram.size(), sequence, entries, answer)) {
+        switch (parse(datagram, sequence, answer)) {
         case TNetlinkStatus::More:
             break;
         case TNetlinkStatus::Done:
@@ -40,12 +50,18 @@ int dumpOnce(NetlinkSocket& socket, std::vector<TNeighbourEntry>& entries, bool&
 
 int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries) {
     NetlinkSocket socket;
-    if (const int error = socket.Open())
+    if (const int error = socket.open())
         return error;
+    const auto parse = [&entries](const std::vector<std::uint8_t>& datagram, std::uint32_t sequence,
+                                  int& answer) {
+        return ParseNeighbourDump(datagram.data(), datagram.size(), sequence, entries, answer);
+    };
     for (int attempt = 1;; ++attempt) {
         entries.clear();
+        const std::uint32_t sequence = socket.nextSequence();
         bool interrupted = false;
-        const int error = dumpOnce(socket, entries, interrupted);
+        const int error =
+            exchange(socket, BuildNeighbourDumpRequest(sequence), sequence, parse, interrupted);
         if (error != 0 || !interrupted || attempt == DumpAttempts)
             return error;
     }
@@ -53,26 +69,15 @@ int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries) {
 
 int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route) {
     NetlinkSocket socket;
-    if (const int error = socket.Open())
+    if (const int error = socket.open())
         return error;
-    const std::uint32_t sequence = socket.NextSequence();
-    if (const int error = socket.Send(BuildRouteRequest(sequence, address)))
-        return error;
-    std::vector<std::uint8_t> datagram;
-    for (;;) {
-        if (const int error = socket.Receive(datagram, AnswerWaitMs))
-            return error;
-        int answer = 0;
-        switch (ParseRouteReply(datagram.data(), datagram.size(), sequence, route, answer)) {
-        case TNetlinkStatus::More:
-        case TNetlinkStatus::Interrupted:
-            break;
-        case TNetlinkStatus::Done:
-            return 0;
-        case TNetlinkStatus::Error:
-            return answer;
-        case TNetlinkStatus::Malformed:
-            return EBADMSG;
-        }
-    }
+    const std::uint32_t sequence = socket.nextSequence();
+    // A route answer is never interrupted: it is a single message.
+    bool interrupted = false;
+    return exchange(
+        socket, BuildRouteRequest(sequence, address), sequence,
+        [&route](const std::vector<std::uint8_t>& datagram, std::uint32_t answered, int& answer) {
+            return ParseRouteReply(datagram.data(), datagram.size(), answered, route, answer);
+        },
+        interrupted);
 }

@@ -1,5 +1,6 @@
 // The kernel's IPv4 neighbour table and its route to one address, read over
-// rtnetlink; each call waits only for the kernel's own answer.
+// rtnetlink. Neither waits: the kernel has queued its answer by the time it
+// is read.
 #pragma once
 
 #include "platform/NetlinkMessages.h"

@@ -5,6 +5,7 @@
 #include "platform/KernelRouting.h"
 #include "platform/NeighbourProbe.h"
 #include "platform/NetworkInterfaces.h"
+#include "platform/SocketMessage.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -114,13 +115,7 @@ QString LinuxDatagramSocket::sendVia(const QByteArray& datagram, unsigned interf
         return notOpen();
     iovec part{const_cast<char*>(datagram.constData()), static_cast<std::size_t>(datagram.size())};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr message{};
-    message.msg_name = &m_destination;
-    message.msg_namelen = sizeof m_destination;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    msghdr message = socketMessage(m_destination, part, control);
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = IPPROTO_IP;
     header->cmsg_type = IP_PKTINFO;

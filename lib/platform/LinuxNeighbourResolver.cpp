@@ -111,16 +111,16 @@ void LinuxNeighbourResolver::readReplies() {
 // between the two goes unseen.
 void LinuxNeighbourResolver::startKernel() {
     FChanges = std::make_unique<NetlinkSocket>();
-    int error = FChanges->Open();
+    int error = FChanges->open();
     if (error == 0)
-        error = FChanges->Subscribe(RTNLGRP_NEIGH);
+        error = FChanges->subscribe(RTNLGRP_NEIGH);
     if (error == 0)
         error = StartKernelResolution(FTarget);
     if (error != 0) {
         conclude(NeighbourOutcome(Outcome::Failed, error));
         return;
     }
-    watch(FChanges->Handle(), &LinuxNeighbourResolver::readNeighbourChanges);
+    watch(FChanges->handle(), &LinuxNeighbourResolver::readNeighbourChanges);
     FVerdict.emplace(FRoute.OutIfIndex, FTarget);
     FDeadline.start();
     judgeTable();
@@ -137,8 +137,8 @@ void LinuxNeighbourResolver::judgeTable() {
 void LinuxNeighbourResolver::readNeighbourChanges() {
     std::vector<std::uint8_t> datagram;
     while (FActive) {
-        const int error = FChanges->Receive(datagram, 0);
-        if (error == ETIMEDOUT)
+        const int error = FChanges->receive(datagram);
+        if (error == EAGAIN) // every change queued is read
             return;
         if (error == ENOBUFS) { // changes were lost: the table tells where they led
             judgeTable();

@@ -2,6 +2,8 @@
 
 #include "platform/KernelRouting.h"
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -18,7 +20,6 @@
 #include <netpacket/packet.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,24 +27,8 @@ using Outcome = NeighbourAnswer::Outcome;
 
 constexpr std::uint16_t DiscardPort = 9;
 
-class TFileHandle {
-public:
-    explicit TFileHandle(int handle) : FHandle(handle) {}
-    ~TFileHandle() {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Get() const { return FHandle; }
-
-private:
-    int FHandle;
-};
-
 TIPAddr addressOf(const std::array<std::uint8_t, 4>& octets) {
-    return TIPAddr{octets[0]} << 24 | TIPAddr{octets[1]} << 16 | TIPAddr{octets[2]} << 8 |
-           TIPAddr{octets[3]};
+    return qFromBigEndian<TIPAddr>(octets.data());
 }
 
 // This computer's own address: the interface holding it knows its hardware address.
@@ -67,10 +52,10 @@ NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
     ::freeifaddrs(interfaces);
     if (!found)
         return NeighbourOutcome(Outcome::NoAnswer);
-    TFileHandle socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (socket.Get() < 0)
+    const FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket)
         return NeighbourOutcome(Outcome::Failed, errno);
-    if (::ioctl(socket.Get(), SIOCGIFHWADDR, &request) != 0)
+    if (::ioctl(socket.get(), SIOCGIFHWADDR, &request) != 0)
         return NeighbourOutcome(Outcome::Failed, errno);
     // The loopback interface and links without Ethernet addresses have none to give.
     if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
@@ -122,8 +107,9 @@ NeighbourAnswer NeighbourOutcome(NeighbourAnswer::Outcome outcome, int error) {
 }
 
 std::array<std::uint8_t, 4> IPv4Octets(TIPAddr address) {
-    return {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
-            static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+    std::array<std::uint8_t, 4> octets;
+    qToBigEndian(address, octets.data());
+    return octets;
 }
 
 bool PermissionDenied(int error) {
@@ -174,23 +160,18 @@ TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
     return broadcast;
 }
 
-TArpSocket::~TArpSocket() {
-    if (FHandle >= 0)
-        ::close(FHandle);
-}
-
 std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4>& target,
                                                 const TRouteAnswer& route) {
     const auto failed = [] { return NeighbourOutcome(Outcome::Failed, errno); };
-    if (FHandle < 0) {
+    if (!m_socket) {
         // Protocol 0: nothing is received before bind names ARP and the
         // interface, and that first bind has no earlier receiver to unhook
         // (which would wait for the network synchronisation too).
-        FHandle = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (FHandle < 0)
+        m_socket.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (!m_socket)
             return PermissionDenied(errno) ? NeighbourOutcome(Outcome::Unsupported) : failed();
         // Only ARP replies wait in the open socket between two resolutions.
-        if (!keepOnlyArpReplies(FHandle))
+        if (!keepOnlyArpReplies(m_socket.get()))
             return failed();
         FIfIndex = 0;
     }
@@ -198,10 +179,10 @@ std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4
     ifreq request{};
     if (::if_indextoname(route.OutIfIndex, request.ifr_name) == nullptr)
         return failed();
-    if (::ioctl(FHandle, SIOCGIFFLAGS, &request) != 0)
+    if (::ioctl(m_socket.get(), SIOCGIFFLAGS, &request) != 0)
         return failed();
     const bool noArp = (request.ifr_flags & IFF_NOARP) != 0;
-    if (::ioctl(FHandle, SIOCGIFHWADDR, &request) != 0)
+    if (::ioctl(m_socket.get(), SIOCGIFHWADDR, &request) != 0)
         return failed();
     // Links that do not speak Ethernet ARP are left to the kernel.
     if (noArp || request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
@@ -215,13 +196,13 @@ std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4
         link.sll_family = AF_PACKET;
         link.sll_protocol = htons(ETH_P_ARP);
         link.sll_ifindex = static_cast<int>(route.OutIfIndex);
-        if (::bind(FHandle, reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
+        if (::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
             return failed();
         FIfIndex = static_cast<int>(route.OutIfIndex);
     }
     // A reply read from now on answers this resolution's requests.
     std::uint8_t packet[256];
-    while (::recv(FHandle, packet, sizeof packet, MSG_DONTWAIT) >= 0 || errno == EINTR) {
+    while (::recv(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT) >= 0 || errno == EINTR) {
     }
 
     FTarget = addressOf(target);
@@ -237,7 +218,7 @@ int TArpSocket::SendRequest() {
     broadcast.sll_ifindex = FIfIndex;
     broadcast.sll_halen = 6;
     std::fill_n(broadcast.sll_addr, 6, 0xFF);
-    if (::sendto(FHandle, FRequest.data(), FRequest.size(), 0,
+    if (::sendto(m_socket.get(), FRequest.data(), FRequest.size(), 0,
                  reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0)
         return errno;
     return 0;
@@ -246,7 +227,7 @@ int TArpSocket::SendRequest() {
 std::optional<NeighbourAnswer> TArpSocket::ReadReplies() {
     for (;;) {
         std::uint8_t packet[256];
-        const ssize_t received = ::recv(FHandle, packet, sizeof packet, MSG_DONTWAIT);
+        const ssize_t received = ::recv(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -263,14 +244,14 @@ std::optional<NeighbourAnswer> TArpSocket::ReadReplies() {
 }
 
 int StartKernelResolution(const std::array<std::uint8_t, 4>& target) {
-    TFileHandle nudge(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (nudge.Get() < 0)
+    const FileDescriptor nudge(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!nudge)
         return errno;
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(DiscardPort);
     std::memcpy(&destination.sin_addr, target.data(), target.size());
-    if (::sendto(nudge.Get(), nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&destination),
+    if (::sendto(nudge.get(), nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&destination),
                  sizeof destination) < 0)
         return errno;
     return 0;

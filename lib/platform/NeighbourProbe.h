@@ -16,6 +16,7 @@
 
 #include "core/ArpPacket.h"
 #include "core/NeighbourResolver.h"
+#include "platform/FileDescriptor.h"
 #include "platform/NetlinkMessages.h"
 
 #include <array>
@@ -62,18 +63,13 @@ TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target);
 // synchronisation, tens of milliseconds on a quiet machine.
 class TArpSocket {
 public:
-    TArpSocket() = default;
-    ~TArpSocket();
-    TArpSocket(const TArpSocket&) = delete;
-    TArpSocket& operator=(const TArpSocket&) = delete;
-
     // Opens the socket when it is not open yet, binds it to the route's
     // interface and drops the replies that came before. Nothing when the
     // socket is ready for target; Unsupported when this user may not open
     // it or the link does not speak Ethernet ARP; Failed otherwise.
     std::optional<NeighbourAnswer> Open(const std::array<std::uint8_t, 4>& target,
                                         const TRouteAnswer& route);
-    int Handle() const { return FHandle; }
+    int Handle() const { return m_socket.get(); }
     // Broadcasts the request once: 0, or the errno value of the failure.
     int SendRequest();
     // Reads every packet waiting, without waiting for more: Found for the
@@ -81,7 +77,7 @@ public:
     std::optional<NeighbourAnswer> ReadReplies();
 
 private:
-    int FHandle = -1;
+    FileDescriptor m_socket;
     int FIfIndex = 0; // the interface bound to; 0 while unbound
     TIPAddr FTarget = 0;
     TArpPacket FRequest{};

@@ -3,61 +3,47 @@
 #include <cerrno>
 
 #include <linux/netlink.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-NetlinkSocket::~NetlinkSocket() {
-    if (FHandle >= 0)
-        ::close(FHandle);
-}
-
-int NetlinkSocket::Open() {
-    FHandle = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    if (FHandle < 0)
+int NetlinkSocket::open() {
+    m_socket.reset(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+    if (!m_socket)
         return errno;
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
-    if (::bind(FHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    if (::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
         return errno;
     return 0;
 }
 
-int NetlinkSocket::Subscribe(std::uint32_t group) {
-    if (::setsockopt(FHandle, SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group, sizeof group) != 0)
+int NetlinkSocket::subscribe(std::uint32_t group) {
+    if (::setsockopt(m_socket.get(), SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group, sizeof group) !=
+        0)
         return errno;
     return 0;
 }
 
-int NetlinkSocket::Send(const std::vector<std::uint8_t>& request) {
+int NetlinkSocket::send(const std::vector<std::uint8_t>& request) {
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    const ssize_t sent = ::sendto(FHandle, request.data(), request.size(), 0,
+    const ssize_t sent = ::sendto(m_socket.get(), request.data(), request.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
     if (sent < 0)
         return errno;
     return static_cast<std::size_t>(sent) == request.size() ? 0 : EMSGSIZE;
 }
 
-int NetlinkSocket::Receive(std::vector<std::uint8_t>& datagram, int milliseconds) {
-    pollfd waiting{FHandle, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&waiting, 1, milliseconds);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0)
-        return errno;
-    if (ready == 0)
-        return ETIMEDOUT;
+int NetlinkSocket::receive(std::vector<std::uint8_t>& datagram) {
     // Ask for the datagram's size first so that it is never cut short.
-    const ssize_t size = ::recv(FHandle, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    const ssize_t size = ::recv(m_socket.get(), nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
     if (size < 0)
         return errno;
     datagram.resize(static_cast<std::size_t>(size));
     sockaddr_nl from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t received = ::recvfrom(FHandle, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t received =
+        ::recvfrom(m_socket.get(), datagram.data(), datagram.size(), MSG_DONTWAIT,
+                   reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (received < 0)
         return errno;
     datagram.resize(static_cast<std::size_t>(received));

@@ -2,31 +2,29 @@
 // read the neighbour table and ask for routes through it.
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class NetlinkSocket {
 public:
-    NetlinkSocket() = default;
-    ~NetlinkSocket();
-    NetlinkSocket(const NetlinkSocket&) = delete;
-    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
-
     // 0, or the errno value of the failure.
-    int Open();
+    int open();
     // Joins a multicast group (RTNLGRP_*) to be told of the kernel's changes.
     // 0, or the errno value of the failure.
-    int Subscribe(std::uint32_t group);
-    int Handle() const { return FHandle; }
-    std::uint32_t NextSequence() { return ++FSequence; }
-    int Send(const std::vector<std::uint8_t>& request);
-    // Waits up to milliseconds (0: not at all) for one datagram and puts it,
-    // whole, in datagram. 0, ETIMEDOUT, or the errno value of the failure;
+    int subscribe(std::uint32_t group);
+    int handle() const { return m_socket.get(); }
+    std::uint32_t nextSequence() { return ++m_sequence; }
+    // 0, or the errno value of the failure.
+    int send(const std::vector<std::uint8_t>& request);
+    // Takes the next datagram queued, whole, without waiting for one.
+    // 0, EAGAIN when none is queued, or the errno value of the failure;
     // ENOBUFS when notifications were lost.
-    int Receive(std::vector<std::uint8_t>& datagram, int milliseconds);
+    int receive(std::vector<std::uint8_t>& datagram);
 
 private:
-    int FHandle = -1;
-    std::uint32_t FSequence = 0;
+    FileDescriptor m_socket;
+    std::uint32_t m_sequence = 0;
 };

@@ -4,9 +4,7 @@
 
 #include <QSocketNotifier>
 
-#include <array>
 #include <cerrno>
-#include <csignal>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,31 +13,32 @@ namespace {
 
 constexpr std::array<int, 3> HandledSignals{SIGTERM, SIGHUP, SIGINT};
 
-// The self-pipe: the handler only writes the signal's number into it.
-int PipeRead = -1;
-int PipeWrite = -1;
-std::array<struct sigaction, HandledSignals.size()> PreviousActions{};
+// The pipe's write end as the handler sees it: a signal handler reaches no
+// object, only what is global. -1 while no object handles the signals.
+int SignalPipe = -1;
 
 extern "C" void OnTerminationSignal(int signalNumber) {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
-    [[maybe_unused]] const ssize_t written = write(PipeWrite, &number, 1);
+    [[maybe_unused]] const ssize_t written = write(SignalPipe, &number, 1);
     errno = savedErrno;
 }
 
 } // namespace
 
 TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
-    if (PipeRead >= 0)
+    static_assert(HandledSignals.size() == std::tuple_size_v<decltype(m_previousActions)>);
+    if (SignalPipe >= 0)
         throw Exception("Termination Signals Already Handled");
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
         throw Exception("Cannot Create Signal Pipe");
-    PipeRead = fds[0];
-    PipeWrite = fds[1];
+    m_pipeRead.reset(fds[0]);
+    m_pipeWrite.reset(fds[1]);
+    SignalPipe = m_pipeWrite.get();
 
-    FNotifier = new QSocketNotifier(PipeRead, QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPipe);
+    m_notifier = new QSocketNotifier(m_pipeRead.get(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TTerminationSignals::readPipe);
 
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
@@ -48,20 +47,19 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
     // signal still ends a program that no longer answers.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < HandledSignals.size(); ++i)
-        sigaction(HandledSignals[i], &action, &PreviousActions[i]);
+        sigaction(HandledSignals[i], &action, &m_previousActions[i]);
 }
 
+// The handlers go before the pipe they write to.
 TTerminationSignals::~TTerminationSignals() {
     for (std::size_t i = 0; i < HandledSignals.size(); ++i)
-        sigaction(HandledSignals[i], &PreviousActions[i], nullptr);
-    delete FNotifier;
-    close(PipeRead);
-    close(PipeWrite);
-    PipeRead = PipeWrite = -1;
+        sigaction(HandledSignals[i], &m_previousActions[i], nullptr);
+    delete m_notifier;
+    SignalPipe = -1;
 }
 
-void TTerminationSignals::ReadPipe() {
+void TTerminationSignals::readPipe() {
     unsigned char number = 0;
-    while (read(PipeRead, &number, 1) == 1)
+    while (read(m_pipeRead.get(), &number, 1) == 1)
         emit Received(number);
 }

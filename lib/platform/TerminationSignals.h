@@ -3,7 +3,12 @@
 // window the normal way and keep its settings.
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <QObject>
+
+#include <array>
+#include <csignal>
 
 class QSocketNotifier;
 
@@ -22,7 +27,11 @@ signals:
     void Received(int signalNumber);
 
 private:
-    void ReadPipe();
+    void readPipe();
 
-    QSocketNotifier* FNotifier = nullptr;
+    // The self-pipe: the handler only writes the signal's number into it.
+    FileDescriptor m_pipeRead;
+    FileDescriptor m_pipeWrite;
+    std::array<struct sigaction, 3> m_previousActions{};
+    QSocketNotifier* m_notifier = nullptr;
 };

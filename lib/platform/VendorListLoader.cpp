@@ -2,27 +2,31 @@
 
 #include "platform/ProcessPriority.h"
 
-#include <QThread>
+#include <system_error>
+#include <utility>
 
 VendorListLoader::VendorListLoader(const QStringList& folders, QObject* parent)
-    : QObject(parent), m_folders(folders), m_thread(QThread::create([this] {
-          // The window is built and shown meanwhile, and comes first.
-          ProcessPriority::lowerCallingThread();
-          LoadVendorLists(m_lists, m_folders);
-          // Told on this object's thread, as soon as the lists are read: the
-          // flag and the signal change together there, so whoever asks
-          // isFinished() and then connects to finished() misses neither.
-          QMetaObject::invokeMethod(
-              this,
-              [this] {
-                  m_finished = true;
-                  emit finished();
-              },
-              Qt::QueuedConnection);
-      })) {
-    m_thread->start();
-}
-
-VendorListLoader::~VendorListLoader() {
-    m_thread->wait();
+    : QObject(parent), m_folders(folders) {
+    try {
+        m_reading.startAwaited(
+            [folders] {
+                // The window is built and shown meanwhile, and comes first.
+                ProcessPriority::lowerCallingThread();
+                VendorLists lists;
+                LoadVendorLists(lists, folders);
+                return lists;
+            },
+            // Told on this object's thread, as soon as the lists are read:
+            // the flag and the signal change together there, so whoever
+            // asks isFinished() and then connects to finished() misses
+            // neither.
+            [this](VendorLists lists) {
+                m_lists = std::move(lists);
+                m_finished = true;
+                emit finished();
+            });
+    } catch (const std::system_error&) {
+        // Without a thread to spare the lists stay unread: the window works
+        // on without vendor names rather than wait for them.
+    }
 }

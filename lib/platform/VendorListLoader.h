@@ -2,14 +2,11 @@
 // built and shown meanwhile.
 #pragma once
 
+#include "platform/BackgroundCall.h"
 #include "platform/VendorLists.h"
 
 #include <QObject>
 #include <QStringList>
-
-#include <memory>
-
-class QThread;
 
 class VendorListLoader : public QObject {
     Q_OBJECT
@@ -17,8 +14,6 @@ public:
     // Starts reading at once, on a thread of lower priority; it may be made
     // before the application object.
     explicit VendorListLoader(const QStringList& folders, QObject* parent = nullptr);
-    // Waits for the reading to end.
-    ~VendorListLoader() override;
 
     // Once the lists are read, from the event that also emits finished().
     bool isFinished() const { return m_finished; }
@@ -34,5 +29,6 @@ private:
     QStringList m_folders;
     VendorLists m_lists;
     bool m_finished = false;
-    std::unique_ptr<QThread> m_thread;
+    // Last: going first, it waits for the reading to end.
+    BackgroundCall m_reading{this};
 };

@@ -1,5 +1,7 @@
 #include "platform/VendorLists.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -7,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -80,16 +81,14 @@ void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
         // O_NONBLOCK: a FIFO in a list's place reads as empty instead of
         // waiting for a writer that may never come.
         QFile file;
-        const int descriptor =
-            ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        FileDescriptor descriptor(
+            ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat status {};
-        const bool opened = descriptor >= 0 && ::fstat(descriptor, &status) == 0 &&
+        const bool opened = descriptor && ::fstat(descriptor.get(), &status) == 0 &&
                             !S_ISDIR(status.st_mode) &&
-                            file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                            file.open(descriptor.get(), QIODevice::ReadOnly | QIODevice::Unbuffered,
                                       QFileDevice::AutoCloseHandle);
         if (!opened) {
-            if (descriptor >= 0)
-                ::close(descriptor);
             if (maL) {
                 lists.failure =
                     QCoreApplication::translate("File", "Cannot open file %1").arg(name);
@@ -97,6 +96,7 @@ void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
             }
             continue;
         }
+        descriptor.release(); // the file closes it from now on
         lists.counts[int(list.registry)] =
             maL ? lists.table.load(file) : lists.table.loadBlocks(file);
     }
