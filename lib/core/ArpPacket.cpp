@@ -38,7 +38,7 @@ public:
         FCursor += 4;
         return true;
     }
-    bool MAC(TMACWire& value) {
+    bool MAC(TMACAddress& value) {
         if (FData.size() - FCursor < value.size())
             return false;
         std::copy_n(FData.begin() + static_cast<std::ptrdiff_t>(FCursor), value.size(),
@@ -64,7 +64,7 @@ void putIPv4(TArpPacket& packet, std::size_t at, TIPAddr value) {
 
 } // namespace
 
-TArpPacket BuildArpRequest(const TMACWire& senderMAC, TIPAddr senderIP, TIPAddr targetIP) {
+TArpPacket BuildArpRequest(const TMACAddress& senderMAC, TIPAddr senderIP, TIPAddr targetIP) {
     TArpPacket packet{};
     putWord(packet, 0, HardwareEthernet);
     putWord(packet, 2, ProtocolIPv4);
@@ -102,9 +102,9 @@ TArpReply CheckArpReply(std::span<const std::uint8_t> packet, TIPAddr targetIP) 
         reply.Check = TArpCheck::NotReply;
         return reply;
     }
-    TMACWire senderMAC{};
+    TMACAddress senderMAC{};
     TIPAddr senderIP = 0;
-    TMACWire targetMAC{};
+    TMACAddress targetMAC{};
     TIPAddr repliedFor = 0;
     if (!reader.MAC(senderMAC) || !reader.IPv4(senderIP) || !reader.MAC(targetMAC) ||
         !reader.IPv4(repliedFor))

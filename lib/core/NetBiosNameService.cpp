@@ -131,9 +131,8 @@ bool DecodeNBStatistics(std::string_view message, std::size_t& cursor, TNBStatis
     if (remaining(message, cursor) < NBStatisticsSize)
         return false;
     const std::size_t at = cursor;
-    // Held last octet first: wire octet 0 becomes index 5.
     for (std::size_t i = 0; i < statistics.UNIT_ID.size(); ++i)
-        statistics.UNIT_ID[5 - i] = octetAt(message, at + i);
+        statistics.UNIT_ID[i] = octetAt(message, at + i);
     statistics.JUMPERS = octetAt(message, at + 6);
     statistics.TEST_RESULT = octetAt(message, at + 7);
     statistics.VERSION_NUMBER = word16At(message, at + 8);

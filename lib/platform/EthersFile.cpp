@@ -31,7 +31,7 @@ bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
         }
         if (digits == 0)
             return false;
-        mac[static_cast<std::size_t>(5 - octet)] = static_cast<std::uint8_t>(value);
+        mac[static_cast<std::size_t>(octet)] = static_cast<std::uint8_t>(value);
     }
     return at == text.size();
 }
