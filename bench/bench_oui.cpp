@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
                                     (std::uint64_t(record->block) << (48 - record->bits));
         TMACAddress mac{};
         for (std::size_t octet = 0; octet < 6; ++octet)
-            mac[octet] = std::uint8_t(value >> (8 * octet));
+            mac[octet] = std::uint8_t(value >> (40 - 8 * octet));
         macs.push_back(mac);
     }
     std::reverse(macs.begin(), macs.end()); // file order

@@ -13,8 +13,8 @@ namespace {
 
 const TIPAddr Client = TextToIP("198.18.0.1");
 const TIPAddr Target = TextToIP("198.18.0.2");
-const TMACWire ClientMAC{0x02, 0x00, 0x5E, 0x00, 0x00, 0x01};
-const TMACWire TargetMAC{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+const TMACAddress ClientMAC{0x02, 0x00, 0x5E, 0x00, 0x00, 0x01};
+const TMACAddress TargetMAC{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
 
 QByteArray fixture(const QString& name) {
     QFile file(QStringLiteral(LANROUSE_FIXTURES "/arp/") + name + QStringLiteral(".bin"));
@@ -82,7 +82,7 @@ void TestArpPacket::replies() {
     QFETCH(TArpCheck, expected);
     const TArpReply reply = check(fixture(file));
     QCOMPARE(reply.Check, expected);
-    QCOMPARE(reply.SenderMAC, expected == TArpCheck::Reply ? TargetMAC : TMACWire{});
+    QCOMPARE(reply.SenderMAC, expected == TArpCheck::Reply ? TargetMAC : TMACAddress{});
 }
 
 void TestArpPacket::everyTruncationIsTooShort() {
@@ -91,7 +91,7 @@ void TestArpPacket::everyTruncationIsTooShort() {
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const TArpReply reply = check(whole.left(length));
         QVERIFY2(reply.Check == TArpCheck::TooShort, qPrintable(QString::number(length)));
-        QCOMPARE(reply.SenderMAC, TMACWire{});
+        QCOMPARE(reply.SenderMAC, TMACAddress{});
     }
 }
 

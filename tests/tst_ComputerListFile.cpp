@@ -12,7 +12,7 @@ const QByteArray Line2("00:1a:2b:3c:4d:5f\t-\t2026-12-15T08:00:00Z\tbig box\n");
 KnownComputer Computer(const QString& name, std::uint8_t last, const QString& used) {
     KnownComputer computer;
     computer.name = name;
-    computer.mac = {last, 0x4D, 0x3C, 0x2B, 0x1A, 0x00};
+    computer.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last};
     computer.lastUsed = QDateTime::fromString(used, Qt::ISODate);
     return computer;
 }
@@ -158,7 +158,7 @@ void TestComputerListFile::keepsTheNewestOfAName() {
     QVERIFY(parsed.ok());
     QCOMPARE(parsed.computers.size(), 1);
     QCOMPARE(parsed.computers[0].name, QStringLiteral("pc"));
-    QCOMPARE(parsed.computers[0].mac[0], 2);
+    QCOMPARE(parsed.computers[0].mac[5], 2);
 }
 
 void TestComputerListFile::keepsAtMostMaxEntries() {

@@ -25,7 +25,7 @@
 namespace {
 
 TMACAddress Mac(std::uint8_t last) {
-    return {last, 0x4D, 0x3C, 0x2B, 0x1A, 0x00};
+    return {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last};
 }
 
 QByteArray ReadAll(const QString& path) {

@@ -144,12 +144,12 @@ void TestOUIReal::unknownOUILeavesFieldsAlone() {
     std::int32_t unknown = 0xFCFFFF;
     while (FForm->WuFindOUI(unknown))
         --unknown;
-    const TMACAddress mac{0x33,
-                          0x22,
-                          0x11,
-                          std::uint8_t(unknown),
+    const TMACAddress mac{std::uint8_t(unknown >> 16),
                           std::uint8_t(unknown >> 8),
-                          std::uint8_t(unknown >> 16)};
+                          std::uint8_t(unknown),
+                          0x11,
+                          0x22,
+                          0x33};
     FForm->txtWuOrganization->clear();
     FForm->txtWuOrgAddress->clear();
     FForm->WuShowOUI(mac);
@@ -188,7 +188,7 @@ void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     // The commands were re-evaluated and the window goes on as usual.
     QCOMPARE(FForm->actWuPing->isEnabled(), FForm->actWuWakeUp->isEnabled());
     FForm->txtWuOrganization->setText(QStringLiteral("kept"));
-    FForm->WuShowOUI(TMACAddress{1, 2, 3, 0x0C, 0, 0});
+    FForm->WuShowOUI(TMACAddress{0, 0, 0x0C, 3, 2, 1});
     QCOMPARE(FForm->txtWuOrganization->text(), QStringLiteral("kept"));
     FForm->WuShowStatus(QStringLiteral("Next"));
     QCOMPARE(Status(), QStringLiteral("Next"));

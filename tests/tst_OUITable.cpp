@@ -255,7 +255,7 @@ void TestOUITable::longestBlockFirst() {
              2);
     QCOMPARE(load(table, "FC-D2-B6 (hex) S Co\nE12000-E12FFF (base 16)\n\n", true), 1);
     const auto organization = [&](std::uint8_t fourth, std::uint8_t fifth) {
-        const OuiRecord* found = table.findMac({0x01, fifth, fourth, 0xB6, 0xD2, 0xFC});
+        const OuiRecord* found = table.findMac({0xFC, 0xD2, 0xB6, fourth, fifth, 0x01});
         return found ? QString::fromLatin1(found->organization.data(),
                                            qsizetype(found->organization.size()))
                      : QString();
@@ -267,8 +267,8 @@ void TestOUITable::longestBlockFirst() {
     QCOMPARE(organization(0xDF, 0xFF), QStringLiteral("IEEE Registration Authority"));
     // Find is the MA-L lookup alone.
     QCOMPARE(table.find(0xFCD2B6)->organization, "IEEE Registration Authority");
-    QCOMPARE(table.findMac({0, 0, 0, 0x48, 0xDE, 0xAC})->organization, "Whole Co");
-    QCOMPARE(table.findMac({0, 0, 0, 0x49, 0xDE, 0xAC}), nullptr);
+    QCOMPARE(table.findMac({0xAC, 0xDE, 0x48, 0, 0, 0})->organization, "Whole Co");
+    QCOMPARE(table.findMac({0xAC, 0xDE, 0x49, 0, 0, 0}), nullptr);
 }
 
 void TestOUITable::moveHandsOverEverything() {

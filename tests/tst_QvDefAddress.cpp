@@ -1,8 +1,10 @@
 // Address values and their text forms.
 #include "core/Addresses.h"
+#include "core/WakeUpDatagram.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 class TestQvDefAddress : public QObject {
@@ -61,8 +63,8 @@ void TestQvDefAddress::parseMACCursorStopsAfterSixthOctet() {
     std::size_t cursor = 0;
     QVERIFY(ParseMAC("00-1A-2B-3C-4D-5E-6F", cursor, mac));
     QCOMPARE(cursor, std::size_t(17));
-    // Held last octet first.
-    QCOMPARE(mac, (TMACAddress{0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00}));
+    // Held in transmission order, first printed octet first.
+    QCOMPARE(mac, (TMACAddress{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
 }
 
 void TestQvDefAddress::parseHexByteCursor_data() {
@@ -89,10 +91,13 @@ void TestQvDefAddress::parseHexByteCursor() {
 }
 
 void TestQvDefAddress::macTextAndWire() {
-    const TMACAddress mac{0x0E, 0x0D, 0xC0, 0xB0, 0x0A, 0x00};
+    const TMACAddress mac{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E};
     QCOMPARE(MACToText(mac), std::string("00-0A-B0-C0-0D-0E"));
     QCOMPARE(MacAddressText(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
-    QCOMPARE(MACToWire(mac), (TMACWire{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E}));
+    // The wire carries the octets in the order they are printed.
+    const auto datagram = WakeUpDatagram(mac);
+    for (std::size_t copy = 0; copy < 32; ++copy)
+        QVERIFY(std::equal(mac.begin(), mac.end(), datagram.begin() + 6 + 6 * copy));
 }
 
 void TestQvDefAddress::textToIP_data() {

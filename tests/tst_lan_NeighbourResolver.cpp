@@ -77,7 +77,7 @@ NeighbourAnswer answerOf(QSignalSpy& spy) {
 
 // The ARP request the client broadcasts for address, as the capture prints it.
 QString requestLine(TIPAddr address) {
-    TMACWire mac{};
+    TMACAddress mac{};
     std::memcpy(mac.data(), TestLan::ClientMacOctets.constData(), mac.size());
     const TArpPacket packet = BuildArpRequest(mac, Client, address);
     return QStringLiteral("ARP ffffffffffff ") +

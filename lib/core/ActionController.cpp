@@ -416,9 +416,9 @@ void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
         m_status = tr("Incorrect MAC Address Length");
         return;
     }
-    TMACWire wire{};
-    std::copy(linkAddress.begin(), linkAddress.end(), wire.begin());
-    learnt(MACToWire(wire)); // the reversal is its own inverse
+    TMACAddress mac{};
+    std::copy(linkAddress.begin(), linkAddress.end(), mac.begin());
+    learnt(mac);
     m_macLearnt = true;
     m_status = okText();
 }

@@ -89,21 +89,19 @@ bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& valu
 }
 
 bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac) {
-    int count = 0;
-    int target = 5;
-    while (cursor < text.size() && count < 6) {
+    std::size_t count = 0;
+    while (cursor < text.size() && count < mac.size()) {
         if (count > 0) {
             const char sep = text[cursor];
             if (sep != '-' && sep != ':' && sep != ' ')
                 return false;
             ++cursor;
-            --target;
         }
-        if (!ParseHexByte(text, cursor, mac[static_cast<std::size_t>(target)]))
+        if (!ParseHexByte(text, cursor, mac[count]))
             return false;
         ++count;
     }
-    return count == 6;
+    return count == mac.size();
 }
 
 std::optional<TMACAddress> ParseWholeMAC(const QString& text) {
@@ -117,20 +115,13 @@ std::optional<TMACAddress> ParseWholeMAC(const QString& text) {
 
 std::string MACToText(const TMACAddress& mac) {
     char text[18];
-    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[5], mac[4], mac[3],
-                  mac[2], mac[1], mac[0]);
+    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2],
+                  mac[3], mac[4], mac[5]);
     return text;
 }
 
 QString MacAddressText(const TMACAddress& mac) {
     return QString::fromLatin1(MACToText(mac));
-}
-
-TMACWire MACToWire(const TMACAddress& mac) {
-    TMACWire wire{};
-    for (std::size_t i = 0; i < 6; ++i)
-        wire[i] = mac[5 - i];
-    return wire;
 }
 
 bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {

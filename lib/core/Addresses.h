@@ -10,12 +10,9 @@
 #include <string>
 #include <string_view>
 
-// Six octets held last octet first: index 5 is the first octet of the
-// printed form, index 0 the last.
+// Six octets in transmission order: index 0 is the first octet of the
+// printed form and the first on the wire.
 using TMACAddress = std::array<std::uint8_t, 6>;
-
-// The same six octets in transmission order, first printed octet first.
-using TMACWire = std::array<std::uint8_t, 6>;
 
 // IPv4 address in host order, first dotted-quad octet most significant.
 // 0 means "no address".
@@ -35,7 +32,6 @@ std::optional<TMACAddress> ParseWholeMAC(const QString& text);
 std::string MACToText(const TMACAddress& mac);
 // The same as text a person reads.
 QString MacAddressText(const TMACAddress& mac);
-TMACWire MACToWire(const TMACAddress& mac);
 
 bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
 bool ParseDecByte(QStringView text, std::size_t& cursor, std::uint8_t& value);

@@ -15,9 +15,8 @@ constexpr std::size_t ArpPacketSize = 28;
 using TArpPacket = std::array<std::uint8_t, ArpPacketSize>;
 
 // A request from senderMAC at senderIP for targetIP (IPv4 addresses in host
-// order, MAC addresses here and below in transmission order); the target
-// hardware address stays zero.
-TArpPacket BuildArpRequest(const TMACWire& senderMAC, TIPAddr senderIP, TIPAddr targetIP);
+// order); the target hardware address stays zero.
+TArpPacket BuildArpRequest(const TMACAddress& senderMAC, TIPAddr senderIP, TIPAddr targetIP);
 
 // The verdict on a received packet, from the first check it failed.
 enum class TArpCheck : std::uint8_t {
@@ -31,10 +30,9 @@ enum class TArpCheck : std::uint8_t {
 
 struct TArpReply {
     TArpCheck Check = TArpCheck::TooShort;
-    TMACWire SenderMAC{}; // zero unless Check is Reply
+    TMACAddress SenderMAC{}; // zero unless Check is Reply
 };
 
-// Reads the packet field by field: the fixed header first, then the
-// addresses. Octets after the 28 of the packet (an Ethernet frame's
-// padding) are ignored.
+// Checks the fixed header first, then the addresses. Octets after the 28 of
+// the packet (an Ethernet frame's padding) are ignored.
 TArpReply CheckArpReply(std::span<const std::uint8_t> packet, TIPAddr targetIP);

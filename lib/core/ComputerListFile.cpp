@@ -1,5 +1,7 @@
 #include "core/ComputerListFile.h"
 
+#include "core/LineFields.h"
+
 #include <QSet>
 #include <QStringDecoder>
 
@@ -7,25 +9,11 @@
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
 bool hasControl(QStringView text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
         const char16_t code = c.unicode();
         return code < 32 || code == 127;
     });
-}
-
-// The next blank-separated field of a line from `at` on; empty at its end.
-QStringView nextField(QStringView line, qsizetype& at) {
-    while (at < line.size() && isBlank(line[at]))
-        ++at;
-    const qsizetype start = at;
-    while (at < line.size() && !isBlank(line[at]))
-        ++at;
-    return line.sliced(start, at - start);
 }
 
 bool parseMac(QStringView text, TMACAddress& mac) {

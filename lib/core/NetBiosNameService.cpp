@@ -1,5 +1,7 @@
 #include "core/NetBiosNameService.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 namespace {
@@ -16,12 +18,12 @@ std::uint8_t octetAt(std::string_view message, std::size_t index) {
     return static_cast<std::uint8_t>(message[index]);
 }
 
-std::uint16_t word16At(std::string_view message, std::size_t index) {
-    return static_cast<std::uint16_t>(octetAt(message, index) << 8 | octetAt(message, index + 1));
-}
-
-std::uint32_t word32At(std::string_view message, std::size_t index) {
-    return std::uint32_t{word16At(message, index)} << 16 | word16At(message, index + 2);
+// Reads big-endian fields one after the other from `at`, each as wide as
+// its type; together they are Size octets, which the caller has checked
+// remain.
+template <std::size_t Size, class... Fields> void readFields(const char* at, Fields&... fields) {
+    static_assert((sizeof(Fields) + ...) == Size);
+    ((fields = qFromBigEndian<Fields>(at), at += sizeof(Fields)), ...);
 }
 
 char upperASCII(char c) {
@@ -72,14 +74,16 @@ std::string PackNBName(std::string_view encodedName, std::string_view scope) {
 }
 
 std::string EncodeNSPWord(std::uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    std::string word(sizeof value, '\0');
+    qToBigEndian(value, word.data());
+    return word;
 }
 
 bool DecodeNSPWord(std::string_view message, std::size_t& cursor, std::uint16_t& value) {
-    if (remaining(message, cursor) < 2)
+    if (remaining(message, cursor) < sizeof value)
         return false;
-    value = word16At(message, cursor);
-    cursor += 2;
+    readFields<sizeof value>(message.data() + cursor, value);
+    cursor += sizeof value;
     return true;
 }
 
@@ -92,12 +96,8 @@ std::string EncodeNSPHeader(const TNSPHeader& header) {
 bool DecodeNSPHeader(std::string_view message, std::size_t& cursor, TNSPHeader& header) {
     if (remaining(message, cursor) < NSPHeaderSize)
         return false;
-    header.NAME_TRN_ID = word16At(message, cursor);
-    header.FLAGS = word16At(message, cursor + 2);
-    header.QDCOUNT = word16At(message, cursor + 4);
-    header.ANCOUNT = word16At(message, cursor + 6);
-    header.NSCOUNT = word16At(message, cursor + 8);
-    header.ARCOUNT = word16At(message, cursor + 10);
+    readFields<NSPHeaderSize>(message.data() + cursor, header.NAME_TRN_ID, header.FLAGS,
+                              header.QDCOUNT, header.ANCOUNT, header.NSCOUNT, header.ARCOUNT);
     cursor += NSPHeaderSize;
     return true;
 }
@@ -130,29 +130,16 @@ bool DecodeRRName(std::string_view message, std::size_t& cursor, std::string& na
 bool DecodeNBStatistics(std::string_view message, std::size_t& cursor, TNBStatistics& statistics) {
     if (remaining(message, cursor) < NBStatisticsSize)
         return false;
-    const std::size_t at = cursor;
-    // Held last octet first: wire octet 0 becomes index 5.
-    for (std::size_t i = 0; i < statistics.UNIT_ID.size(); ++i)
-        statistics.UNIT_ID[5 - i] = octetAt(message, at + i);
-    statistics.JUMPERS = octetAt(message, at + 6);
-    statistics.TEST_RESULT = octetAt(message, at + 7);
-    statistics.VERSION_NUMBER = word16At(message, at + 8);
-    statistics.PERIOD_OF_STATISTICS = word16At(message, at + 10);
-    statistics.NUMBER_OF_CRCs = word16At(message, at + 12);
-    statistics.NUMBER_ALIGNMENT_ERRORS = word16At(message, at + 14);
-    statistics.NUMBER_OF_COLLISIONS = word16At(message, at + 16);
-    statistics.NUMBER_SEND_ABORTS = word16At(message, at + 18);
-    statistics.NUMBER_GOOD_SENDS = word32At(message, at + 20);
-    statistics.NUMBER_GOOD_RECEIVES = word32At(message, at + 24);
-    statistics.NUMBER_RETRANSMITS = word16At(message, at + 28);
-    statistics.NUMBER_NO_RESOURCE_CONDITIONS = word16At(message, at + 30);
-    statistics.NUMBER_FREE_COMMAND_BLOCKS = word16At(message, at + 32);
-    statistics.TOTAL_NUMBER_COMMAND_BLOCKS = word16At(message, at + 34);
-    statistics.MAX_TOTAL_NUMBER_COMMAND_BLOCKS = word16At(message, at + 36);
-    statistics.NUMBER_PENDING_SESSIONS = word16At(message, at + 38);
-    statistics.MAX_NUMBER_PENDING_SESSIONS = word16At(message, at + 40);
-    statistics.MAX_TOTAL_SESSIONS_POSSIBLE = word16At(message, at + 42);
-    statistics.SESSION_DATA_PACKET_SIZE = word16At(message, at + 44);
+    const char* at = message.data() + cursor;
+    std::copy_n(at, statistics.UNIT_ID.size(), statistics.UNIT_ID.begin());
+    TNBStatistics& s = statistics;
+    readFields<NBStatisticsSize - sizeof s.UNIT_ID>(
+        at + s.UNIT_ID.size(), s.JUMPERS, s.TEST_RESULT, s.VERSION_NUMBER, s.PERIOD_OF_STATISTICS,
+        s.NUMBER_OF_CRCs, s.NUMBER_ALIGNMENT_ERRORS, s.NUMBER_OF_COLLISIONS, s.NUMBER_SEND_ABORTS,
+        s.NUMBER_GOOD_SENDS, s.NUMBER_GOOD_RECEIVES, s.NUMBER_RETRANSMITS,
+        s.NUMBER_NO_RESOURCE_CONDITIONS, s.NUMBER_FREE_COMMAND_BLOCKS,
+        s.TOTAL_NUMBER_COMMAND_BLOCKS, s.MAX_TOTAL_NUMBER_COMMAND_BLOCKS, s.NUMBER_PENDING_SESSIONS,
+        s.MAX_NUMBER_PENDING_SESSIONS, s.MAX_TOTAL_SESSIONS_POSSIBLE, s.SESSION_DATA_PACKET_SIZE);
     cursor += NBStatisticsSize;
     return true;
 }

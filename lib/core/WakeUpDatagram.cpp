@@ -5,8 +5,7 @@
 std::array<std::uint8_t, WakeUpDatagramSize> WakeUpDatagram(const TMACAddress& mac) {
     std::array<std::uint8_t, WakeUpDatagramSize> datagram{};
     std::fill_n(datagram.begin(), 6, 0xFF);
-    const TMACWire wire = MACToWire(mac);
     for (std::size_t copy = 0; copy < 32; ++copy)
-        std::copy(wire.begin(), wire.end(), datagram.begin() + 6 + 6 * copy);
+        std::copy(mac.begin(), mac.end(), datagram.begin() + 6 + 6 * copy);
     return datagram;
 }

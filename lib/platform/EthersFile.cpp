@@ -2,15 +2,12 @@
 
 #include "core/Addresses.h"
 #include "core/ComputerListFile.h"
+#include "core/LineFields.h"
 
 #include <QFile>
 #include <QSet>
 
 namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // ether_aton(3)'s form: x:x:x:x:x:x, one or two hexadecimal digits each.
 bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
@@ -31,18 +28,9 @@ bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
         }
         if (digits == 0)
             return false;
-        mac[static_cast<std::size_t>(5 - octet)] = static_cast<std::uint8_t>(value);
+        mac[static_cast<std::size_t>(octet)] = static_cast<std::uint8_t>(value);
     }
     return at == text.size();
-}
-
-QByteArrayView nextWord(QByteArrayView line, qsizetype& at) {
-    while (at < line.size() && isSpace(line[at]))
-        ++at;
-    const qsizetype start = at;
-    while (at < line.size() && !isSpace(line[at]))
-        ++at;
-    return line.sliced(start, at - start);
 }
 
 } // namespace
@@ -66,9 +54,9 @@ QList<KnownComputer> EthersFile::parse(QByteArrayView bytes) {
         qsizetype at = 0;
         KnownComputer computer;
         computer.source = KnownComputer::Source::Ethers;
-        if (!parseEtherAddress(nextWord(line, at), computer.mac))
+        if (!parseEtherAddress(nextField(line, at), computer.mac))
             continue;
-        const QByteArrayView name = nextWord(line, at);
+        const QByteArrayView name = nextField(line, at);
         if (name.contains('\0'))
             continue;
         computer.name = ComputerListFile::storableName(QString::fromUtf8(name));

@@ -187,7 +187,7 @@ std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4
     // Links that do not speak Ethernet ARP are left to the kernel.
     if (noArp || request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
         return NeighbourOutcome(Outcome::Unsupported);
-    TMACWire ownMAC{};
+    TMACAddress ownMAC{};
     std::memcpy(ownMAC.data(), request.ifr_hwaddr.sa_data, ownMAC.size());
 
     if (FIfIndex != static_cast<int>(route.OutIfIndex)) {

@@ -301,8 +301,8 @@ const OuiRecord* OuiTable::find(std::int32_t oui) const {
 }
 
 const OuiRecord* OuiTable::findMac(const TMACAddress& mac) const {
-    const std::uint32_t oui = std::uint32_t(mac[5] << 16 | mac[4] << 8 | mac[3]);
-    const std::uint32_t rest = std::uint32_t(mac[2] << 16 | mac[1] << 8 | mac[0]);
+    const std::uint32_t oui = std::uint32_t(mac[0] << 16 | mac[1] << 8 | mac[2]);
+    const std::uint32_t rest = std::uint32_t(mac[3] << 16 | mac[4] << 8 | mac[5]);
     if (const OuiRecord* found = lookUp(BlockKey(36, oui, rest >> 12)))
         return found;
     if (const OuiRecord* found = lookUp(BlockKey(28, oui, rest >> 20)))

@@ -9,7 +9,7 @@ std::optional<Vendor> TableVendorLookup::find(const TMACAddress& mac) const {
         return Vendor{OctetsToText(vendor->organization), OctetsToText(vendor->address),
                       Vendor::Kind::Registered};
     // The two lowest bits of the first octet: I/G (group) and U/L (local).
-    const std::uint8_t first = mac[5];
+    const std::uint8_t first = mac[0];
     if (first & 0x01)
         return Vendor{QCoreApplication::translate("TableVendorLookup", "Multicast address"),
                       QString(), Vendor::Kind::Multicast};

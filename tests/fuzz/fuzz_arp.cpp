@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reply.Check == TArpCheck::Reply)
         FUZZ_CHECK(std::equal(reply.SenderMAC.begin(), reply.SenderMAC.end(), data + 8));
     else
-        FUZZ_CHECK(reply.SenderMAC == TMACWire{});
+        FUZZ_CHECK(reply.SenderMAC == TMACAddress{});
 
     if (size >= 14) {
-        TMACWire mac{};
+        TMACAddress mac{};
         std::copy_n(data, mac.size(), mac.begin());
         const TIPAddr sender = addressAt(data, 6);
         const TIPAddr target = addressAt(data, 10);

@@ -50,9 +50,9 @@ void checkStatistics(std::string_view message, std::size_t start) {
     FUZZ_CHECK(cursor == (ok ? start + NBStatisticsSize : start));
     if (!ok)
         return;
-    // UNIT_ID is held last octet first.
+    // UNIT_ID is held as it was sent.
     for (std::size_t i = 0; i < 6; ++i)
-        FUZZ_CHECK(statistics.UNIT_ID[5 - i] == static_cast<std::uint8_t>(message[start + i]));
+        FUZZ_CHECK(statistics.UNIT_ID[i] == static_cast<std::uint8_t>(message[start + i]));
     FUZZ_CHECK(statistics.SESSION_DATA_PACKET_SIZE == wordAt(message, start + 44));
     FUZZ_CHECK(statistics.NUMBER_GOOD_SENDS ==
                (std::uint32_t{wordAt(message, start + 20)} << 16 | wordAt(message, start + 22)));

@@ -46,8 +46,8 @@ bool expectedAnswer(std::string_view d, TIPAddr sourceIP, std::uint16_t sourcePo
         return false;
     bool any = false;
     for (std::size_t i = 0; i < 6; ++i) {
-        mac[5 - i] = static_cast<std::uint8_t>(d[statistics + i]);
-        any = any || mac[5 - i] != 0;
+        mac[i] = static_cast<std::uint8_t>(d[statistics + i]);
+        any = any || mac[i] != 0;
     }
     return any;
 }

@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         (std::uint64_t(record->block) << (48 - record->bits));
             TMACAddress mac{};
             for (std::size_t octet = 0; octet < 6; ++octet)
-                mac[octet] = static_cast<std::uint8_t>(first >> (8 * octet));
+                mac[octet] = static_cast<std::uint8_t>(first >> (40 - 8 * octet));
             const OuiRecord* found = table.findMac(mac);
             FUZZ_CHECK(found != nullptr && found->oui == record->oui &&
                        found->bits >= record->bits);

@@ -101,7 +101,7 @@ public:
 class FakeVendors : public VendorLookup {
 public:
     std::optional<Vendor> find(const TMACAddress& mac) const override {
-        if (mac[5] == 0x00 && mac[4] == 0x1A && mac[3] == 0x2B)
+        if (mac[0] == 0x00 && mac[1] == 0x1A && mac[2] == 0x2B)
             return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St"),
                           Vendor::Kind::Registered};
         return std::nullopt;
