@@ -47,11 +47,11 @@ AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     imgIcon = new QLabel(panMain);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(16, 16, 33, 33);
-    imgIcon->setPixmap(AppIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    imgIcon->setPixmap(appIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
 
     // Navy as designed where it reads; dark and high-contrast palettes get
     // their own accent.
-    const QColor accent = ReadableAccent(palette(), QColor(0x00, 0x00, 0x80));
+    const QColor accent = readableAccent(palette(), QColor(0x00, 0x00, 0x80));
     const QColor windowText = palette().color(QPalette::WindowText);
     labName = makeLabel(panMain, "labName", QStringLiteral("Lanrouse"), 64, 6, 16, true, accent);
     labOS = makeLabel(panMain, "labOS", tr("for Linux"), 66, 28, 12, false, accent);

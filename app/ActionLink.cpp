@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 
-void LinkButtonToAction(QAbstractButton* button, QAction* action) {
+void linkButtonToAction(QAbstractButton* button, QAction* action) {
     const auto sync = [button, action] {
         button->setText(action->text());
         button->setToolTip(action->toolTip());

@@ -5,4 +5,4 @@
 class QAbstractButton;
 class QAction;
 
-void LinkButtonToAction(QAbstractButton* button, QAction* action);
+void linkButtonToAction(QAbstractButton* button, QAction* action);

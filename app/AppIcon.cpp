@@ -3,7 +3,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-QList<QImage> ReadAppIconImages() {
+QList<QImage> readAppIconImages() {
     QList<QImage> images;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         // Read as PNG and nothing else: left to guess, Qt loads every image
@@ -16,7 +16,7 @@ QList<QImage> ReadAppIconImages() {
     return images;
 }
 
-QIcon AppIcon(const QList<QImage>& images) {
+QIcon appIcon(const QList<QImage>& images) {
     QIcon icon;
     for (const QImage& image : images)
         icon.addPixmap(QPixmap::fromImage(image));

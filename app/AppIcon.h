@@ -8,5 +8,5 @@
 
 // The icon's images, one for each size; plain images, so any thread may
 // read them.
-QList<QImage> ReadAppIconImages();
-QIcon AppIcon(const QList<QImage>& images = ReadAppIconImages());
+QList<QImage> readAppIconImages();
+QIcon appIcon(const QList<QImage>& images = readAppIconImages());

@@ -18,8 +18,8 @@ namespace {
 class ProgramIconEvent : public QEvent {
 public:
     static constexpr Type Kind = Type(User + 1);
-    explicit ProgramIconEvent(QList<QImage> images) : QEvent(Kind), Images(std::move(images)) {}
-    QList<QImage> Images;
+    explicit ProgramIconEvent(QList<QImage> images) : QEvent(Kind), images(std::move(images)) {}
+    QList<QImage> images;
 };
 
 } // namespace
@@ -32,7 +32,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral(LANROUSE_APP_ID));
     // A logout, kill or Ctrl+C closes the windows as Exit does, so the
     // settings are saved as usual.
-    connect(&FTerminationSignals, &TTerminationSignals::Received, this, [] { closeAllWindows(); });
+    connect(&m_terminationSignals, &TerminationSignals::received, this, [] { closeAllWindows(); });
 
     // Qt reads its own icons (the menu bar's extension button) asking every
     // image format plugin first: loading the plugins here, on a worker
@@ -47,7 +47,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
                 // The icon can come after the window's first paint: read at
                 // a lower priority...
                 ProcessPriority::lowerCallingThread();
-                return ReadAppIconImages();
+                return readAppIconImages();
             },
             [this](QList<QImage> images) {
                 // ...and taken after the events waiting when it arrives.
@@ -55,26 +55,26 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
                                             Qt::LowEventPriority);
             });
     } catch (const std::system_error&) {
-        setWindowIcon(AppIcon());
+        setWindowIcon(appIcon());
     }
     // The window's first text needs the font configuration.
-    WaitForFontConfig();
+    waitForFontConfig();
 }
 
 void Application::customEvent(QEvent* event) {
     if (event->type() == ProgramIconEvent::Kind)
-        setWindowIcon(AppIcon(static_cast<ProgramIconEvent*>(event)->Images));
+        setWindowIcon(appIcon(static_cast<ProgramIconEvent*>(event)->images));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ShowException(QString::fromUtf8(error.what()));
+        showException(QString::fromUtf8(error.what()));
     }
     return false;
 }
 
-void Application::ShowException(const QString& message) {
+void Application::showException(const QString& message) {
     QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
 }

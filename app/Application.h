@@ -10,18 +10,18 @@
 
 // The font configuration is a base declared first: its reading begins
 // before Qt's own start-up.
-class Application : private TFontConfigWarmUp, public QApplication {
+class Application : private FontConfigWarmUp, public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
     // The default error report: a message box with the error's text.
-    static void ShowException(const QString& message);
+    static void showException(const QString& message);
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
-    TTerminationSignals FTerminationSignals;
+    TerminationSignals m_terminationSignals;
     // Waited for as the application goes: it reads through Qt's image plugins.
     BackgroundCall m_imageWarmUp{this};
 };

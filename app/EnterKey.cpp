@@ -33,6 +33,6 @@ protected:
 
 } // namespace
 
-void LetEnterPressWhileFocused(QPushButton* button) {
+void letEnterPressWhileFocused(QPushButton* button) {
     button->installEventFilter(new EnterPressesButton(button));
 }

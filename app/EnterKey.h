@@ -4,4 +4,4 @@
 
 class QPushButton;
 
-void LetEnterPressWhileFocused(QPushButton* button);
+void letEnterPressWhileFocused(QPushButton* button);

@@ -64,7 +64,7 @@ void paintAsButtonFace(QLineEdit* edit) {
 } // namespace
 
 MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers)
-    : MainWindow(services, StandardVendorFolders(), parent, computers) {}
+    : MainWindow(services, standardVendorFolders(), parent, computers) {}
 
 MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
                        QWidget* parent, KnownComputers* computers)
@@ -94,11 +94,11 @@ MainWindow::MainWindow(const NetworkServices& services,
     createMenu();
     connectController();
     connectComputers();
-    FormCreate();
+    initialize();
 }
 
 MainWindow::~MainWindow() {
-    FormDestroy();
+    finalize();
 }
 
 void MainWindow::createActions() {
@@ -111,7 +111,7 @@ void MainWindow::createActions() {
     actWuWakeUp = makeAction(this, "actWuWakeUp", QStringLiteral("WakeUp"), tr("Wake Up"),
                              tr("Wake Up Remote Computer"));
     // Enter is the default button: it runs Wake Up only while it is enabled,
-    // unless a push button has the focus (see LetEnterPressWhileFocused).
+    // unless a push button has the focus (see letEnterPressWhileFocused).
     actWuWakeUp->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     actWuGetMAC = makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"), tr("&Get MAC"),
                              tr("Get MAC Address of Remote Computer"));
@@ -130,7 +130,7 @@ void MainWindow::createActions() {
     for (QAction* option : {actWuUseARP, actWuUseNBTStat}) {
         option->setCheckable(true); // auto-check: the mark turns before the handler runs
         option->setChecked(true);
-        connect(option, &QAction::triggered, this, [this] { WuTestActions(); });
+        connect(option, &QAction::triggered, this, [this] { updateActions(); });
     }
 
     actWuForget = makeAction(this, "actWuForget", QStringLiteral("WakeUp"), tr("&Forget Computer"),
@@ -205,8 +205,8 @@ void MainWindow::createControls() {
         auto* button = new QPushButton(panMain);
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false);
-        LinkButtonToAction(button, action);
-        LetEnterPressWhileFocused(button);
+        linkButtonToAction(button, action);
+        letEnterPressWhileFocused(button);
         return button;
     };
     btnWuWakeUp = makeButton("btnWuWakeUp", actWuWakeUp);
@@ -226,10 +226,10 @@ void MainWindow::createControls() {
     grpWuOptions->setObjectName(QStringLiteral("grpWuOptions"));
     chkWuUseARP = new QCheckBox(grpWuOptions);
     chkWuUseARP->setObjectName(QStringLiteral("chkWuUseARP"));
-    LinkButtonToAction(chkWuUseARP, actWuUseARP);
+    linkButtonToAction(chkWuUseARP, actWuUseARP);
     chkWuUseNBTStat = new QCheckBox(grpWuOptions);
     chkWuUseNBTStat->setObjectName(QStringLiteral("chkWuUseNBTStat"));
-    LinkButtonToAction(chkWuUseNBTStat, actWuUseNBTStat);
+    linkButtonToAction(chkWuUseNBTStat, actWuUseNBTStat);
     auto* options = new QHBoxLayout(grpWuOptions);
     options->addWidget(chkWuUseARP);
     options->addWidget(chkWuUseNBTStat);

@@ -38,7 +38,7 @@ public:
     explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr,
                         KnownComputers* computers = nullptr);
     // The vendor lists are read from the first of these folders that holds
-    // an oui.txt (by default StandardVendorFolders()).
+    // an oui.txt (by default standardVendorFolders()).
     MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
                QWidget* parent = nullptr, KnownComputers* computers = nullptr);
     // Takes the lists from a loader already under way (started before the
@@ -76,14 +76,14 @@ public:
     QAction* actWuUseNBTStat = nullptr;
     QAction* actWuForget = nullptr;
 
-    void WuShowStatus(const QString& text);
-    void WuTestActions();
+    void showStatus(const QString& text);
+    void updateActions();
 
     // Vendor table: read on a thread of its own from the loader's start (the
     // program's, or the window's creation), and taken into use by the first
-    // WuLoadOUI once that reading is done.
+    // loadVendors once that reading is done.
     OuiTable& vendorTable() { return m_vendorTable; }
-    // Set by the first WuLoadOUI, whatever the outcome: the lists are read
+    // Set by the first loadVendors, whatever the outcome: the lists are read
     // only once.
     bool vendorsLoaded() const { return m_vendorsLoaded; }
     // The MA-L list read: oui.txt in the first of the vendor folders that
@@ -92,23 +92,23 @@ public:
     QString vendorFileName() const;
     // The About box's line on the lists in use.
     QString vendorListsSummary() const;
-    void WuLoadOUI();
-    void WuClearOUI();
-    const OuiRecord* WuFindOUI(std::int32_t oui) const;
-    void WuShowOUI(const TMACAddress& mac);
+    void loadVendors();
+    void clearVendors();
+    const OuiRecord* findVendor(std::int32_t oui) const;
+    void showVendorOf(const MacAddress& mac);
 
     // Commands.
     void actExitExecute();
 
     // Remembered computers.
-    void WuLoadComputers();
+    void loadComputers();
     // Fills the MAC and vendor fields when the name is a known computer.
-    void WuFillFromName(const QString& name);
-    void WuForgetComputer(const QString& name);
+    void fillFromName(const QString& name);
+    void forgetComputer(const QString& name);
 
     // Settings and About.
-    void WuLoadSettings();
-    void WuSaveSettings();
+    void loadSettings();
+    void saveSettings();
     void actAboutExecute();
 
 protected:
@@ -116,8 +116,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
+    void initialize();
+    void finalize();
     void createActions();
     void createControls();
     void createMenu();

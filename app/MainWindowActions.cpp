@@ -24,7 +24,7 @@ void MainWindow::connectController() {
             [this] { m_controller->ping(txtWuRemoteName->text()); });
     connect(actWuStop, &QAction::triggered, m_controller, &ActionController::stop);
 
-    connect(m_controller, &ActionController::statusChanged, this, &MainWindow::WuShowStatus);
+    connect(m_controller, &ActionController::statusChanged, this, &MainWindow::showStatus);
     connect(m_controller, &ActionController::fieldNormalized, this,
             [this](ActionController::Field field, const QString& text) {
                 m_engineWritesName = field == ActionController::Field::Name;
@@ -44,7 +44,7 @@ void MainWindow::connectController() {
     connect(m_controller, &ActionController::started, this, [this] {
         actWuStop->setEnabled(true);
         actWuWakeUp->setEnabled(false);
-        WuTestActions();
+        updateActions();
     });
     connect(m_controller, &ActionController::addressResolved, txtWuRemoteIP, &QLineEdit::setText);
     connect(m_controller, &ActionController::macFound, this,
@@ -55,8 +55,8 @@ void MainWindow::connectController() {
     connect(m_controller, &ActionController::finished, this, [this](Action, const QString& status) {
         actWuWakeUp->setEnabled(true);
         actWuStop->setEnabled(false);
-        WuShowStatus(status);
-        WuTestActions();
+        showStatus(status);
+        updateActions();
     });
 }
 
@@ -72,31 +72,31 @@ QLineEdit* MainWindow::fieldEdit(ActionController::Field field) const {
     return txtWuRemoteMAC;
 }
 
-void MainWindow::FormCreate() {
-    WuLoadSettings();
+void MainWindow::initialize() {
+    loadSettings();
     // The vendor list is read once the window is up.
-    QTimer::singleShot(0, this, &MainWindow::WuLoadOUI);
+    QTimer::singleShot(0, this, &MainWindow::loadVendors);
     // The list of computers after it, so that what went wrong with it stays
     // on the status line.
-    QTimer::singleShot(0, this, &MainWindow::WuLoadComputers);
-    WuShowStatus(QString());
-    WuTestActions();
+    QTimer::singleShot(0, this, &MainWindow::loadComputers);
+    showStatus(QString());
+    updateActions();
 }
 
-void MainWindow::FormDestroy() {
+void MainWindow::finalize() {
     m_controller->stop();
-    WuClearOUI();
-    WuSaveSettings();
+    clearVendors();
+    saveSettings();
 }
 
-void MainWindow::WuShowStatus(const QString& text) {
+void MainWindow::showStatus(const QString& text) {
     m_statusIsLoadingVendors = false;
     stbStatusPanel->setText(text);
     // A long message may not fit the bar; its hint shows it whole.
     stbStatusPanel->setToolTip(text);
 }
 
-void MainWindow::WuTestActions() {
+void MainWindow::updateActions() {
     actWuGetMAC->setEnabled(actWuWakeUp->isEnabled() &&
                             (actWuUseARP->isChecked() || actWuUseNBTStat->isChecked()));
     actWuPing->setEnabled(actWuWakeUp->isEnabled());
@@ -105,7 +105,7 @@ void MainWindow::WuTestActions() {
                                 m_controller->current() == ActionController::Action::GetMac);
 }
 
-void MainWindow::WuShowOUI(const TMACAddress& mac) {
+void MainWindow::showVendorOf(const MacAddress& mac) {
     showVendor(m_vendors->find(mac));
 }
 

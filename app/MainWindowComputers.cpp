@@ -12,37 +12,37 @@ void MainWindow::connectComputers() {
     if (!m_computers)
         return;
     m_memory = new ComputerMemory(*m_controller, *m_computers, this);
-    connect(m_memory, &ComputerMemory::remembered, this, &MainWindow::WuLoadComputers);
+    connect(m_memory, &ComputerMemory::remembered, this, &MainWindow::loadComputers);
     // A save that ended in failure, a Forget's too, is said when it ends.
     connect(m_computers, &KnownComputers::saveFinished, this, [this](bool saved) {
         if (saved)
             return;
         const QString notice = m_computers->takeNotice();
         if (!notice.isEmpty())
-            WuShowStatus(notice);
+            showStatus(notice);
     });
     connect(txtWuRemoteName, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!m_engineWritesName && !m_controller->busy())
-            WuFillFromName(text);
+            fillFromName(text);
         updateForget();
     });
     // Another window may have saved since: the list opens as it is now.
-    connect(txtWuRemoteName, &NameComboBox::popupAboutToShow, this, &MainWindow::WuLoadComputers);
-    connect(txtWuRemoteName, &NameComboBox::forgetRequested, this, &MainWindow::WuForgetComputer);
+    connect(txtWuRemoteName, &NameComboBox::popupAboutToShow, this, &MainWindow::loadComputers);
+    connect(txtWuRemoteName, &NameComboBox::forgetRequested, this, &MainWindow::forgetComputer);
     connect(actWuForget, &QAction::triggered, this,
-            [this] { WuForgetComputer(txtWuRemoteName->text()); });
+            [this] { forgetComputer(txtWuRemoteName->text()); });
 }
 
-void MainWindow::WuLoadComputers() {
+void MainWindow::loadComputers() {
     if (!m_computers)
         return;
     txtWuRemoteName->setComputers(m_computers->all());
     const QString notice = m_computers->takeNotice();
     if (!notice.isEmpty())
-        WuShowStatus(notice);
+        showStatus(notice);
 }
 
-void MainWindow::WuFillFromName(const QString& name) {
+void MainWindow::fillFromName(const QString& name) {
     const auto computer = m_computers->find(name);
     if (!computer) {
         // A name that no longer matches (a completion taken back, a letter
@@ -55,17 +55,17 @@ void MainWindow::WuFillFromName(const QString& name) {
         m_filledMac.clear();
         return;
     }
-    m_filledMac = MacAddressText(computer->mac);
+    m_filledMac = macAddressText(computer->mac);
     txtWuRemoteMAC->setText(m_filledMac);
     txtWuOrganization->clear();
     txtWuOrgAddress->clear();
-    WuShowOUI(computer->mac);
+    showVendorOf(computer->mac);
 }
 
-void MainWindow::WuForgetComputer(const QString& name) {
+void MainWindow::forgetComputer(const QString& name) {
     if (!m_computers || !m_computers->forget(name))
         return;
-    WuLoadComputers();
+    loadComputers();
     updateForget();
 }
 

@@ -53,7 +53,7 @@ QString usableSettingsFile(Access access) {
 
 } // namespace
 
-void MainWindow::WuLoadSettings() {
+void MainWindow::loadSettings() {
     const QString fileName = usableSettingsFile(Access::Read);
     if (fileName.isEmpty())
         return; // settings are a convenience: the program starts as designed
@@ -99,7 +99,7 @@ void MainWindow::WuLoadSettings() {
         ProcessPriority::apply(static_cast<std::uint32_t>(*priority));
 }
 
-void MainWindow::WuSaveSettings() {
+void MainWindow::saveSettings() {
     const QString fileName = usableSettingsFile(Access::Write);
     if (fileName.isEmpty())
         return; // nothing to tell the user at exit

@@ -1,11 +1,11 @@
 // The main window's vendor table: organization and address by MAC address.
 #include "app/MainWindow.h"
 
-void MainWindow::WuLoadOUI() {
+void MainWindow::loadVendors() {
     if (m_vendorsLoaded)
         return;
     m_vendorsLoaded = true;
-    WuShowStatus(tr("Loading OUI's..."));
+    showStatus(tr("Loading OUI's..."));
     m_statusIsLoadingVendors = true;
     if (m_closed)
         return;
@@ -27,15 +27,15 @@ void MainWindow::takeLoadedVendors() {
     // line from then on: its texts are not overwritten.
     const bool stillLoading = m_statusIsLoadingVendors;
     if (stillLoading && lists.failure.isEmpty())
-        WuShowStatus(tr("Loaded %1 OUI's").arg(lists.maLCount()));
+        showStatus(tr("Loaded %1 OUI's").arg(lists.maLCount()));
     // The commands are re-evaluated however the load ends.
-    WuTestActions();
+    updateActions();
     if (stillLoading && !lists.failure.isEmpty())
-        WuShowStatus(lists.failure);
+        showStatus(lists.failure);
 }
 
 QString MainWindow::vendorFileName() const {
-    return FindVendorFolder(m_vendorLoader->folders()) + QStringLiteral("/oui.txt");
+    return findVendorFolder(m_vendorLoader->folders()) + QStringLiteral("/oui.txt");
 }
 
 QString MainWindow::vendorListsSummary() const {
@@ -45,10 +45,10 @@ QString MainWindow::vendorListsSummary() const {
     return m_vendorLoader->lists().summary();
 }
 
-void MainWindow::WuClearOUI() {
+void MainWindow::clearVendors() {
     m_vendorTable.clear();
 }
 
-const OuiRecord* MainWindow::WuFindOUI(std::int32_t oui) const {
+const OuiRecord* MainWindow::findVendor(std::int32_t oui) const {
     return m_vendorTable.find(oui);
 }

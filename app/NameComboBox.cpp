@@ -68,7 +68,7 @@ void NameComboBox::setComputers(const QList<KnownComputer>& computers) {
         for (const KnownComputer& computer : computers) {
             addItem(computer.name);
             const int row = count() - 1;
-            setItemData(row, MacAddressText(computer.mac), MacRole);
+            setItemData(row, macAddressText(computer.mac), MacRole);
             setItemData(row, computer.source == KnownComputer::Source::Remembered, RememberedRole);
         }
         setCurrentIndex(-1);

@@ -40,7 +40,7 @@ void OpaqueLineEdit::paintEvent(QPaintEvent* event) {
             const QRegion painted = event->region() & square;
             if (painted.isEmpty())
                 continue;
-            QPixmap& under = FBeneath[index];
+            QPixmap& under = m_beneath[index];
             const qreal scale = devicePixelRatioF();
             if (painted == QRegion(square) || under.isNull() || under.devicePixelRatio() != scale) {
                 // The parent as it paints itself there, over its background.

@@ -23,5 +23,5 @@ private:
     // What the parent paints beneath each corner, as of the last paint that
     // covered the whole corner; a paint of part of it (the cursor's blink
     // at the field's edge) takes it from here.
-    std::array<QPixmap, 4> FBeneath;
+    std::array<QPixmap, 4> m_beneath;
 };

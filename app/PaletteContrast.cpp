@@ -18,16 +18,16 @@ double luminance(const QColor& colour) {
 
 } // namespace
 
-double ContrastRatio(const QColor& foreground, const QColor& background) {
+double contrastRatio(const QColor& foreground, const QColor& background) {
     const double a = luminance(foreground);
     const double b = luminance(background);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor ReadableAccent(const QPalette& palette, const QColor& wanted) {
+QColor readableAccent(const QPalette& palette, const QColor& wanted) {
     const QColor background = palette.color(QPalette::Window);
     for (const QColor& candidate : {wanted, palette.color(QPalette::Link)})
-        if (ContrastRatio(candidate, background) >= ReadableRatio)
+        if (contrastRatio(candidate, background) >= ReadableRatio)
             return candidate;
     return palette.color(QPalette::WindowText);
 }

@@ -11,9 +11,9 @@
 extern "C" __attribute__((visibility("default"))) int lanrouseWindowMain(int argc, char** argv) {
     // The vendor lists are read from the first moment, while Qt starts up
     // and the window is built.
-    auto vendorLoader = std::make_unique<VendorListLoader>(StandardVendorFolders());
+    auto vendorLoader = std::make_unique<VendorListLoader>(standardVendorFolders());
     Application application(argc, argv);
-    InstallTranslations(application);
+    installTranslations(application);
     LinuxMainWindow frmMain(std::move(vendorLoader));
     frmMain.show();
     return Application::exec();

@@ -41,47 +41,47 @@ public:
         for (QByteArray& each : arguments)
             argv.push_back(each.data());
         argv.push_back(nullptr);
-        StartedAt = MonotonicNanoseconds();
+        StartedAt = monotonicNanoseconds();
         if (posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             Pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
-        FOutput = pipeEnds[0];
+        m_output = pipeEnds[0];
     }
     ~TChild() {
         if (Pid > 0) {
             ::kill(Pid, SIGKILL);
             ::waitpid(Pid, nullptr, 0);
         }
-        if (FOutput >= 0)
-            ::close(FOutput);
+        if (m_output >= 0)
+            ::close(m_output);
     }
     TChild(const TChild&) = delete;
     TChild& operator=(const TChild&) = delete;
 
     // Reads until a line starting with prefix arrives; the line, or nothing
     // once the output ends or the time is up.
-    std::optional<QString> WaitForLine(const QString& prefix, int milliseconds) {
+    std::optional<QString> waitForLine(const QString& prefix, int milliseconds) {
         QDeadlineTimer deadline(milliseconds);
         for (;;) {
-            const std::optional<QString> line = NextLine(int(deadline.remainingTime()));
+            const std::optional<QString> line = nextLine(int(deadline.remainingTime()));
             if (!line || line->startsWith(prefix))
                 return line;
         }
     }
 
     // The next line, or nothing once the output ends or the time is up.
-    std::optional<QString> NextLine(int milliseconds) {
+    std::optional<QString> nextLine(int milliseconds) {
         QDeadlineTimer deadline(milliseconds);
         for (;;) {
-            const qsizetype end = FPartial.indexOf('\n');
+            const qsizetype end = m_partial.indexOf('\n');
             if (end >= 0) {
-                const QString line = QString::fromLocal8Bit(FPartial.left(end));
-                FPartial.remove(0, end + 1);
+                const QString line = QString::fromLocal8Bit(m_partial.left(end));
+                m_partial.remove(0, end + 1);
                 Output += line + QLatin1Char('\n');
                 return line;
             }
-            pollfd waiting{FOutput, POLLIN, 0};
+            pollfd waiting{m_output, POLLIN, 0};
             const int ready = ::poll(&waiting, 1, int(deadline.remainingTime()));
             if (ready <= 0 || !readSome())
                 return std::nullopt;
@@ -89,22 +89,22 @@ public:
     }
 
     // Reads everything to the end and waits for the exit; the exit status.
-    int Finish() {
+    int finish() {
         while (readSome()) {
         }
         int status = 0;
         rusage usage{};
         ::wait4(Pid, &status, 0, &usage);
-        EndedAt = MonotonicNanoseconds();
+        EndedAt = monotonicNanoseconds();
         CpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         Pid = -1;
-        Output += QString::fromLocal8Bit(FPartial);
-        FPartial.clear();
+        Output += QString::fromLocal8Bit(m_partial);
+        m_partial.clear();
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    double WallMs() const { return double(EndedAt - StartedAt) / 1e6; }
+    double wallMs() const { return double(EndedAt - StartedAt) / 1e6; }
 
     pid_t Pid = -1;
     long long StartedAt = 0;
@@ -117,14 +117,14 @@ private:
         char buffer[4096];
         ssize_t got;
         do
-            got = ::read(FOutput, buffer, sizeof buffer);
+            got = ::read(m_output, buffer, sizeof buffer);
         while (got < 0 && errno == EINTR);
         if (got <= 0)
             return false;
-        FPartial.append(buffer, got);
+        m_partial.append(buffer, got);
         return true;
     }
 
-    int FOutput = -1;
-    QByteArray FPartial;
+    int m_output = -1;
+    QByteArray m_partial;
 };

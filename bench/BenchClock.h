@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <ctime>
 
-inline long long MonotonicNanoseconds() {
+inline long long monotonicNanoseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 // One line "PHASE <nanoseconds>" for the harness that started this program.
-inline void Mark(const char* phase) {
-    std::printf("%s %lld\n", phase, MonotonicNanoseconds());
+inline void mark(const char* phase) {
+    std::printf("%s %lld\n", phase, monotonicNanoseconds());
     std::fflush(stdout);
 }

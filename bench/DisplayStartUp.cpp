@@ -38,7 +38,7 @@ class TEnvironment {
 public:
     explicit TEnvironment(const TVariables& variables) {
         for (const auto& [name, value] : variables) {
-            FSaved.push_back({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name)});
+            m_saved.push_back({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name)});
             if (value.isEmpty())
                 qunsetenv(name.constData());
             else
@@ -46,7 +46,7 @@ public:
         }
     }
     ~TEnvironment() {
-        for (const TSaved& saved : FSaved) {
+        for (const TSaved& saved : m_saved) {
             if (saved.WasSet)
                 qputenv(saved.Name.constData(), saved.Value);
             else
@@ -61,31 +61,31 @@ private:
         QByteArray Name, Value;
         bool WasSet;
     };
-    std::vector<TSaved> FSaved;
+    std::vector<TSaved> m_saved;
 };
 
-std::unique_ptr<TChild> Spawn(const QStringList& command, const TVariables& variables) {
+std::unique_ptr<TChild> spawnChild(const QStringList& command, const TVariables& variables) {
     const TEnvironment environment(variables);
     return std::make_unique<TChild>(command);
 }
 
-double MsAfter(long long ns, long long start) {
+double msAfter(long long ns, long long start) {
     return ns == 0 ? std::nan("") : double(ns - start) / 1e6;
 }
 
 // The program's own lines "NAME ns", in milliseconds after its spawn.
-std::map<QString, double> OwnMarks(const TChild& child) {
+std::map<QString, double> ownMarks(const TChild& child) {
     std::map<QString, double> marks;
     for (const QString& line : child.Output.split(QLatin1Char('\n'))) {
         bool number = false;
         const long long at = line.section(QLatin1Char(' '), 1, 1).toLongLong(&number);
         if (number && at > child.StartedAt)
-            marks.emplace(line.section(QLatin1Char(' '), 0, 0), MsAfter(at, child.StartedAt));
+            marks.emplace(line.section(QLatin1Char(' '), 0, 0), msAfter(at, child.StartedAt));
     }
     return marks;
 }
 
-bool OnlyStatusLine(const QRect& window, const std::vector<QRect>& changed) {
+bool onlyStatusLine(const QRect& window, const std::vector<QRect>& changed) {
     return !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const QRect& rect) {
         return window.contains(rect) && rect.top() > window.bottom() - StatusStripPx;
     });
@@ -97,30 +97,30 @@ class TXvfb : public TDisplayServer {
 public:
     TXvfb() : TDisplayServer(QStringLiteral("Xvfb")) {}
 
-    bool Start(const QString& benchDir, QString* failure) {
-        FServer =
-            Spawn({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                   QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
-                  {});
+    bool start(const QString& benchDir, QString* failure) {
+        m_server = spawnChild({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"),
+                               QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                              {});
         // The server writes its display number once it accepts clients.
         const QRegularExpression number(QStringLiteral("^\\d+$"));
         QDeadlineTimer deadline(10000);
         std::optional<QString> line;
-        while ((line = FServer->NextLine(int(deadline.remainingTime()))) &&
+        while ((line = m_server->nextLine(int(deadline.remainingTime()))) &&
                !number.match(*line).hasMatch()) {
         }
         if (!line) {
-            *failure = QStringLiteral("Xvfb did not start: ") + FServer->Output.trimmed();
+            *failure = QStringLiteral("Xvfb did not start: ") + m_server->Output.trimmed();
             return false;
         }
-        FClient = {{"DISPLAY", ":" + line->toLatin1()},
-                   {"QT_QPA_PLATFORM", "xcb"},
-                   {"WAYLAND_DISPLAY", {}}};
-        FWatcher = Spawn({benchDir + QStringLiteral("/bench_x11_paints")}, FClient);
-        if (!FWatcher->WaitForLine(QStringLiteral("READY"), 10000)) {
+        m_client = {{"DISPLAY", ":" + line->toLatin1()},
+                    {"QT_QPA_PLATFORM", "xcb"},
+                    {"WAYLAND_DISPLAY", {}}};
+        m_watcher = spawnChild({benchDir + QStringLiteral("/bench_x11_paints")}, m_client);
+        if (!m_watcher->waitForLine(QStringLiteral("READY"), 10000)) {
             *failure =
-                QStringLiteral("bench_x11_paints did not start: ") + FWatcher->Output.trimmed();
+                QStringLiteral("bench_x11_paints did not start: ") + m_watcher->Output.trimmed();
             return false;
         }
         return true;
@@ -128,12 +128,12 @@ public:
 
     TStartUpPaints Run(const QStringList& command, bool stays) override {
         // What the last program's end drew (the screen behind its window).
-        while (FWatcher->NextLine(100)) {
+        while (m_watcher->nextLine(100)) {
         }
-        while (FServer->NextLine(0)) {
+        while (m_server->nextLine(0)) {
         }
-        FWatcher->Output.clear();
-        const std::unique_ptr<TChild> child = Spawn(command, FClient);
+        m_watcher->Output.clear();
+        const std::unique_ptr<TChild> child = spawnChild(command, m_client);
         QRect window;
         long long firstPaint = 0, status = 0;
         QDeadlineTimer deadline(RunLimitMs);
@@ -143,11 +143,11 @@ public:
                 if (!stays)
                     break;
                 const long long quietEnd = std::max(firstPaint, status) + QuietMs * 1000000LL;
-                waitMs = std::min(waitMs, (quietEnd - MonotonicNanoseconds()) / 1000000);
+                waitMs = std::min(waitMs, (quietEnd - monotonicNanoseconds()) / 1000000);
                 if (waitMs <= 0)
                     break;
             }
-            const std::optional<QString> line = FWatcher->NextLine(int(waitMs));
+            const std::optional<QString> line = m_watcher->nextLine(int(waitMs));
             if (!line)
                 continue;
             const QStringList words = line->split(QLatin1Char(' '));
@@ -161,22 +161,22 @@ public:
             } else if (words.at(0) == QLatin1String("DAMAGE") && rect.intersects(window)) {
                 if (firstPaint == 0)
                     firstPaint = at;
-                else if (OnlyStatusLine(window, {rect}))
+                else if (onlyStatusLine(window, {rect}))
                     status = at;
             }
         }
         if (stays)
             ::kill(child->Pid, SIGTERM);
-        child->Finish();
-        return {MsAfter(firstPaint, child->StartedAt),
-                MsAfter(status != 0 ? status : firstPaint, child->StartedAt), OwnMarks(*child),
+        child->finish();
+        return {msAfter(firstPaint, child->StartedAt),
+                msAfter(status != 0 ? status : firstPaint, child->StartedAt), ownMarks(*child),
                 child->CpuMs};
     }
 
 private:
-    std::unique_ptr<TChild> FServer;
-    std::unique_ptr<TChild> FWatcher;
-    TVariables FClient;
+    std::unique_ptr<TChild> m_server;
+    std::unique_ptr<TChild> m_watcher;
+    TVariables m_client;
 };
 
 // --- weston -----------------------------------------------------------------
@@ -191,7 +191,7 @@ struct TFrame {
 // the compositor's clock, CLOCK_MONOTONIC) and in the protocol dump (which
 // tells what each commit damaged), matched commit by commit. Only the text
 // written since the program's spawn is given.
-std::vector<TFrame> Frames(const QByteArray& timeline, const QByteArray& proto, bool* matched) {
+std::vector<TFrame> framesOf(const QByteArray& timeline, const QByteArray& proto, bool* matched) {
     // The first top-level surface of the timeline, and its commits.
     qint64 surface = -1;
     std::vector<long long> commits;
@@ -254,7 +254,7 @@ std::vector<TFrame> Frames(const QByteArray& timeline, const QByteArray& proto, 
     return frames;
 }
 
-QByteArray ReadFrom(const QString& path, qint64 offset) {
+QByteArray readFrom(const QString& path, qint64 offset) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         return {};
@@ -265,59 +265,60 @@ class TWeston : public TDisplayServer {
 public:
     TWeston() : TDisplayServer(QStringLiteral("weston (headless)")) {}
 
-    bool Start(QString* failure) {
-        if (!FRuntime.isValid()) {
+    bool start(QString* failure) {
+        if (!m_runtime.isValid()) {
             *failure = QStringLiteral("no runtime folder for weston");
             return false;
         }
-        const QByteArray runtime = FRuntime.path().toLocal8Bit();
+        const QByteArray runtime = m_runtime.path().toLocal8Bit();
         const QByteArray socket = "lanrouse-bench";
-        FServer = Spawn({QStringLiteral("weston"), QStringLiteral("--backend=headless-backend.so"),
-                         QStringLiteral("--socket=") + QString::fromLatin1(socket),
-                         QStringLiteral("--idle-time=0"), QStringLiteral("--debug"),
-                         QStringLiteral("--no-config")},
-                        {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", {}}, {"DISPLAY", {}}});
-        const QString socketPath = FRuntime.filePath(QString::fromLatin1(socket));
+        m_server =
+            spawnChild({QStringLiteral("weston"), QStringLiteral("--backend=headless-backend.so"),
+                        QStringLiteral("--socket=") + QString::fromLatin1(socket),
+                        QStringLiteral("--idle-time=0"), QStringLiteral("--debug"),
+                        QStringLiteral("--no-config")},
+                       {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", {}}, {"DISPLAY", {}}});
+        const QString socketPath = m_runtime.filePath(QString::fromLatin1(socket));
         QDeadlineTimer deadline(10000);
         while (!QFileInfo::exists(socketPath) && !deadline.hasExpired())
-            FServer->NextLine(20);
+            m_server->nextLine(20);
         if (!QFileInfo::exists(socketPath)) {
-            *failure = QStringLiteral("weston did not start: ") + FServer->Output.trimmed();
+            *failure = QStringLiteral("weston did not start: ") + m_server->Output.trimmed();
             return false;
         }
-        FClient = {{"XDG_RUNTIME_DIR", runtime},
-                   {"WAYLAND_DISPLAY", socket},
-                   {"QT_QPA_PLATFORM", "wayland"},
-                   {"DISPLAY", {}}};
-        FTimeline = FRuntime.filePath(QStringLiteral("timeline.json"));
-        FProto = FRuntime.filePath(QStringLiteral("proto.txt"));
-        FTimelineReader = Spawn({QStringLiteral("weston-debug"), QStringLiteral("-o"), FTimeline,
-                                 QStringLiteral("timeline")},
-                                FClient);
-        FProtoReader = Spawn(
-            {QStringLiteral("weston-debug"), QStringLiteral("-o"), FProto, QStringLiteral("proto")},
-            FClient);
+        m_client = {{"XDG_RUNTIME_DIR", runtime},
+                    {"WAYLAND_DISPLAY", socket},
+                    {"QT_QPA_PLATFORM", "wayland"},
+                    {"DISPLAY", {}}};
+        m_timeline = m_runtime.filePath(QStringLiteral("timeline.json"));
+        m_proto = m_runtime.filePath(QStringLiteral("proto.txt"));
+        m_timelineReader = spawnChild({QStringLiteral("weston-debug"), QStringLiteral("-o"),
+                                       m_timeline, QStringLiteral("timeline")},
+                                      m_client);
+        m_protoReader = spawnChild({QStringLiteral("weston-debug"), QStringLiteral("-o"), m_proto,
+                                    QStringLiteral("proto")},
+                                   m_client);
         QThread::msleep(500); // the streams are subscribed to
-        if (!QFileInfo::exists(FTimeline) || !QFileInfo::exists(FProto)) {
+        if (!QFileInfo::exists(m_timeline) || !QFileInfo::exists(m_proto)) {
             *failure =
-                QStringLiteral("weston-debug did not start: ") + FTimelineReader->Output.trimmed();
+                QStringLiteral("weston-debug did not start: ") + m_timelineReader->Output.trimmed();
             return false;
         }
         return true;
     }
 
     TStartUpPaints Run(const QStringList& command, bool stays) override {
-        while (FServer->NextLine(0)) {
+        while (m_server->nextLine(0)) {
         }
         QThread::msleep(100); // the last program's end is logged
-        const qint64 timelineFrom = QFileInfo(FTimeline).size();
-        const qint64 protoFrom = QFileInfo(FProto).size();
-        const std::unique_ptr<TChild> child = Spawn(command, FClient);
+        const qint64 timelineFrom = QFileInfo(m_timeline).size();
+        const qint64 protoFrom = QFileInfo(m_proto).size();
+        const std::unique_ptr<TChild> child = spawnChild(command, m_client);
         bool matched = false;
         std::vector<TFrame> frames;
         const auto read = [&] {
-            frames =
-                Frames(ReadFrom(FTimeline, timelineFrom), ReadFrom(FProto, protoFrom), &matched);
+            frames = framesOf(readFrom(m_timeline, timelineFrom), readFrom(m_proto, protoFrom),
+                              &matched);
         };
         const auto statusFrames = [&] {
             std::vector<const TFrame*> found;
@@ -332,13 +333,13 @@ public:
                            qint64(other.width()) * other.height();
                 });
             for (std::size_t index = 1; index < frames.size(); ++index)
-                if (OnlyStatusLine(window, frames[index].Changed))
+                if (onlyStatusLine(window, frames[index].Changed))
                     found.push_back(&frames[index]);
             return found;
         };
         QDeadlineTimer deadline(RunLimitMs);
         if (!stays) {
-            child->WaitForLine(QStringLiteral("PAINTED "), RunLimitMs);
+            child->waitForLine(QStringLiteral("PAINTED "), RunLimitMs);
         } else {
             // Read the logs only now and then: the program under test
             // gets the processors to itself in between.
@@ -351,7 +352,7 @@ public:
                 const long long last = std::max(frames.empty() ? 0 : frames.front().At,
                                                 status.empty() ? 0 : status.back()->At);
                 const long long waitMs =
-                    (last + QuietMs * 1000000LL - MonotonicNanoseconds()) / 1000000;
+                    (last + QuietMs * 1000000LL - monotonicNanoseconds()) / 1000000;
                 if (waitMs <= 0)
                     break;
                 QThread::msleep(static_cast<unsigned long>(waitMs));
@@ -359,41 +360,41 @@ public:
             }
             ::kill(child->Pid, SIGTERM);
         }
-        child->Finish();
+        child->finish();
         QThread::msleep(50);
         read();
-        TStartUpPaints paints{std::nan(""), std::nan(""), OwnMarks(*child), child->CpuMs};
+        TStartUpPaints paints{std::nan(""), std::nan(""), ownMarks(*child), child->CpuMs};
         if (!matched)
             return paints;
         const std::vector<const TFrame*> status = statusFrames();
-        paints.FirstPaintMs = MsAfter(frames.front().At, child->StartedAt);
+        paints.FirstPaintMs = msAfter(frames.front().At, child->StartedAt);
         paints.StatusMs =
-            MsAfter((status.empty() ? &frames.front() : status.back())->At, child->StartedAt);
+            msAfter((status.empty() ? &frames.front() : status.back())->At, child->StartedAt);
         return paints;
     }
 
 private:
-    QTemporaryDir FRuntime;
-    std::unique_ptr<TChild> FServer;
-    std::unique_ptr<TChild> FTimelineReader;
-    std::unique_ptr<TChild> FProtoReader;
-    TVariables FClient;
-    QString FTimeline, FProto;
+    QTemporaryDir m_runtime;
+    std::unique_ptr<TChild> m_server;
+    std::unique_ptr<TChild> m_timelineReader;
+    std::unique_ptr<TChild> m_protoReader;
+    TVariables m_client;
+    QString m_timeline, m_proto;
 };
 
 } // namespace
 
-std::unique_ptr<TDisplayServer> TDisplayServer::StartXvfb(const QString& benchDir,
+std::unique_ptr<TDisplayServer> TDisplayServer::startXvfb(const QString& benchDir,
                                                           QString* failure) {
     auto server = std::make_unique<TXvfb>();
-    if (!server->Start(benchDir, failure))
+    if (!server->start(benchDir, failure))
         return nullptr;
     return server;
 }
 
-std::unique_ptr<TDisplayServer> TDisplayServer::StartWeston(QString* failure) {
+std::unique_ptr<TDisplayServer> TDisplayServer::startWeston(QString* failure) {
     auto server = std::make_unique<TWeston>();
-    if (!server->Start(failure))
+    if (!server->start(failure))
         return nullptr;
     return server;
 }

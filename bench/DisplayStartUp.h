@@ -28,21 +28,21 @@ public:
 
     // Xvfb, watched by bench_x11_paints (in benchDir); nothing and a reason
     // when it cannot start.
-    static std::unique_ptr<TDisplayServer> StartXvfb(const QString& benchDir, QString* failure);
+    static std::unique_ptr<TDisplayServer> startXvfb(const QString& benchDir, QString* failure);
     // weston --backend=headless-backend.so, watched through its debug
     // streams ("timeline" for the times, "proto" for what each frame
     // changed); the programs run with QT_QPA_PLATFORM=wayland.
-    static std::unique_ptr<TDisplayServer> StartWeston(QString* failure);
+    static std::unique_ptr<TDisplayServer> startWeston(QString* failure);
 
     // Starts command on this server. A program that stays open is ended
     // (SIGTERM) once its status line has been left alone for a while; one
     // that closes by itself after its first paint is waited for.
     virtual TStartUpPaints Run(const QStringList& command, bool stays) = 0;
-    const QString& Name() const { return FName; }
+    const QString& name() const { return m_name; }
 
 protected:
-    explicit TDisplayServer(QString name) : FName(std::move(name)) {}
+    explicit TDisplayServer(QString name) : m_name(std::move(name)) {}
 
 private:
-    QString FName;
+    QString m_name;
 };

@@ -54,7 +54,7 @@ const QString TargetMAC = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString TargetMACColons = QStringLiteral("00:1a:2b:3c:4d:5e");
 constexpr int ActionEndMs = 15000;
 
-double Median(std::vector<double> values) {
+double medianOf(std::vector<double> values) {
     if (values.empty())
         return std::nan("");
     std::sort(values.begin(), values.end());
@@ -62,19 +62,19 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-QString Milliseconds(double ms) {
+QString millisecondsText(double ms) {
     if (std::isnan(ms))
         return QStringLiteral("n/a");
     return QString::number(ms, 'f', ms < 10 ? 3 : 1) + QStringLiteral(" ms");
 }
 
 // A difference, its sign always shown.
-QString SignedMilliseconds(double ms) {
+QString signedMilliseconds(double ms) {
     return (ms >= 0 ? QStringLiteral("+") : QString()) + QString::number(ms, 'f', 3) +
            QStringLiteral(" ms");
 }
 
-QString Ratio(double ours, double theirs) {
+QString ratioText(double ours, double theirs) {
     if (std::isnan(ours) || std::isnan(theirs) || theirs <= 0)
         return QStringLiteral("n/a");
     return QString::number(ours / theirs, 'f', ours / theirs < 0.01 ? 4 : 3) + QLatin1Char('x');
@@ -86,14 +86,14 @@ struct TRun {
     QString Output;
 };
 
-TRun RunTimed(const QStringList& command) {
+TRun runTimed(const QStringList& command) {
     TChild child(command);
-    const int status = child.Finish();
-    return {child.WallMs(), status, child.Output};
+    const int status = child.finish();
+    return {child.wallMs(), status, child.Output};
 }
 
-void FlushNeighbours() {
-    RunTimed({QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("neigh"),
+void flushNeighbours() {
+    runTimed({QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("neigh"),
               QStringLiteral("flush"), QStringLiteral("all")});
 }
 
@@ -102,12 +102,12 @@ void FlushNeighbours() {
 // given a deadline (-w); the arping package (Thomas Habets') needs -C 1 for
 // that, its -w being only a time limit. Both take -c 1 and find the interface
 // from the route, and both print the replying MAC address with colons.
-QStringList ArpingFirstReplyOptions() {
-    if (RunTimed({QStringLiteral("arping"), QStringLiteral("-V")})
+QStringList arpingFirstReplyOptions() {
+    if (runTimed({QStringLiteral("arping"), QStringLiteral("-V")})
             .Output.contains(QLatin1String("iputils")))
         return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-w"),
                 QStringLiteral("1")};
-    if (RunTimed({QStringLiteral("arping"), QStringLiteral("--help")})
+    if (runTimed({QStringLiteral("arping"), QStringLiteral("--help")})
             .Output.contains(QLatin1String("Habets")))
         return {QStringLiteral("-c"), QStringLiteral("1"),  QStringLiteral("-C"),
                 QStringLiteral("1"),  QStringLiteral("-w"), QStringLiteral("1")};
@@ -115,7 +115,7 @@ QStringList ArpingFirstReplyOptions() {
 }
 
 // CPU time a process and all its threads have used, in nanoseconds.
-long long ProcessCpuNanoseconds(pid_t pid) {
+long long processCpuNanoseconds(pid_t pid) {
     long long total = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -130,19 +130,19 @@ long long ProcessCpuNanoseconds(pid_t pid) {
 class TEndWatch {
 public:
     explicit TEndWatch(QAction* wakeUp) {
-        FConnection = QObject::connect(wakeUp, &QAction::enabledChanged, [this](bool enabled) {
+        m_connection = QObject::connect(wakeUp, &QAction::enabledChanged, [this](bool enabled) {
             if (enabled && !Ended) {
-                EndedAt = MonotonicNanoseconds();
+                EndedAt = monotonicNanoseconds();
                 Ended = true;
             }
         });
     }
-    ~TEndWatch() { QObject::disconnect(FConnection); }
+    ~TEndWatch() { QObject::disconnect(m_connection); }
     TEndWatch(const TEndWatch&) = delete;
     TEndWatch& operator=(const TEndWatch&) = delete;
 
     // Runs the event loop until the end, at most ActionEndMs; true when it came.
-    bool Wait() {
+    bool wait() {
         QDeadlineTimer deadline(ActionEndMs);
         while (!Ended && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -153,33 +153,33 @@ public:
     long long EndedAt = 0;
 
 private:
-    QMetaObject::Connection FConnection;
+    QMetaObject::Connection m_connection;
 };
 
 class TBench {
 public:
-    TBench(int runs, int idleSeconds) : FRuns(runs), FIdleSeconds(idleSeconds) {}
+    TBench(int runs, int idleSeconds) : m_runs(runs), m_idleSeconds(idleSeconds) {}
 
-    bool OpenWindow();
-    void GetMACByARP();
-    void GetMACByNetBIOS();
-    void Ping();
-    void StartUp();
-    void StartUpOnDisplays();
-    void StartUpOffscreen();
+    bool openWindow();
+    void getMacByArp();
+    void getMacByNetBios();
+    void ping();
+    void startUp();
+    void startUpOnDisplays();
+    void startUpOffscreen();
     int startUpRuns() const;
-    void Idle();
-    void WakeUp();
-    void CommandLineWake();
-    void Responsiveness();
-    QString Report() const;
+    void idle();
+    void wakeUp();
+    void commandLineWake();
+    void responsiveness();
+    QString report() const;
 
 private:
     struct TAction {
         double Ms = 0;
         QString Status;
     };
-    TAction runCommand(QAction* command) { return runCommand(*FForm, command); }
+    TAction runCommand(QAction* command) { return runCommand(*m_form, command); }
     static TAction runCommand(MainWindow& form, QAction* command);
     struct TWait {
         double LongestGapMs = 0; // between two passes of the event loop
@@ -198,44 +198,44 @@ private:
                  const std::vector<double>& differences);
     void row(const QString& name, const QString& ours, const QString& theirs, const QString& result,
              const QString& goal, const QString& met);
-    void note(const QString& text) { FNotes << text; }
+    void note(const QString& text) { m_notes << text; }
 
-    int FRuns;
-    int FIdleSeconds;
-    std::unique_ptr<MainWindow> FForm;
-    QString FLoadedText; // the status line once the vendor list is loaded
-    QStringList FRows;
-    QStringList FNotes;
-    QStringList FWakeUp;
+    int m_runs;
+    int m_idleSeconds;
+    std::unique_ptr<MainWindow> m_form;
+    QString m_loadedText; // the status line once the vendor list is loaded
+    QStringList m_rows;
+    QStringList m_notes;
+    QStringList m_wakeUp;
 };
 
-bool TBench::OpenWindow() {
-    FForm = std::make_unique<LinuxMainWindow>();
-    FForm->show();
-    if (!QTest::qWaitForWindowExposed(FForm.get()))
+bool TBench::openWindow() {
+    m_form = std::make_unique<LinuxMainWindow>();
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
         return false;
     // The vendor list loads right after start-up; wait for it to be done.
     if (!QTest::qWaitFor(
-            [this] { return FForm->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
+            [this] { return m_form->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
             10000))
         return false;
-    FLoadedText = FForm->stbStatusPanel->text();
+    m_loadedText = m_form->stbStatusPanel->text();
     return true;
 }
 
 TBench::TAction TBench::runCommand(MainWindow& form, QAction* command) {
     TEndWatch end(form.actWuWakeUp);
-    const long long start = MonotonicNanoseconds();
+    const long long start = monotonicNanoseconds();
     command->trigger();
-    if (!end.Wait())
+    if (!end.wait())
         return {std::nan(""), QStringLiteral("(did not end)")};
     return {double(end.EndedAt - start) / 1e6, form.stbStatusPanel->text()};
 }
 
 void TBench::row(const QString& name, const QString& ours, const QString& theirs,
                  const QString& result, const QString& goal, const QString& met) {
-    FRows << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
-                 .arg(name, ours, theirs, result, goal, met);
+    m_rows << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
+                  .arg(name, ours, theirs, result, goal, met);
 }
 
 // Clears CAP_NET_RAW from this thread's effective capabilities while it
@@ -269,21 +269,21 @@ private:
     }
 };
 
-void TBench::GetMACByARP() {
+void TBench::getMacByArp() {
     // A second window for the runs without CAP_NET_RAW: a packet socket that
     // the first one opened with it would stay usable without it.
     LinuxMainWindow unprivileged;
-    for (MainWindow* form : {FForm.get(), static_cast<MainWindow*>(&unprivileged)}) {
+    for (MainWindow* form : {m_form.get(), static_cast<MainWindow*>(&unprivileged)}) {
         form->actWuUseARP->setChecked(true);
         form->actWuUseNBTStat->setChecked(false);
-        form->WuTestActions();
+        form->updateActions();
         form->txtWuRemoteName->setText(TargetIP);
     }
 
     std::vector<double> ours, oursKernel, arping, arpingFirstReply, packet, kernel;
     int oursWrong = 0, kernelWrong = 0, arpingWrong = 0, firstReplyWrong = 0, stepWrong = 0;
     bool capabilityDropped = true;
-    const QStringList firstReplyOptions = ArpingFirstReplyOptions();
+    const QStringList firstReplyOptions = arpingFirstReplyOptions();
     const bool withArping = !firstReplyOptions.isEmpty();
     const QString firstReplyCommand = QStringLiteral("`arping %1`")
                                           .arg(withArping ? firstReplyOptions.join(QLatin1Char(' '))
@@ -294,15 +294,15 @@ void TBench::GetMACByARP() {
     const auto found = [](const MainWindow& form, const TAction& action) {
         return action.Status == QLatin1String("OK") && form.txtWuRemoteMAC->text() == TargetMAC;
     };
-    for (int run = 0; run < FRuns; ++run) {
-        FlushNeighbours();
-        const TAction action = runCommand(FForm->actWuGetMAC);
-        if (found(*FForm, action))
+    for (int run = 0; run < m_runs; ++run) {
+        flushNeighbours();
+        const TAction action = runCommand(m_form->actWuGetMAC);
+        if (found(*m_form, action))
             ours.push_back(action.Ms);
         else
             ++oursWrong;
 
-        FlushNeighbours();
+        flushNeighbours();
         {
             const TWithoutNetRaw withoutNetRaw;
             capabilityDropped = capabilityDropped && withoutNetRaw.Dropped;
@@ -314,16 +314,16 @@ void TBench::GetMACByARP() {
         }
 
         if (withArping) {
-            FlushNeighbours();
-            const TRun peer = RunTimed(
+            flushNeighbours();
+            const TRun peer = runTimed(
                 {QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
             if (arpingAnswered(peer))
                 arping.push_back(peer.Ms);
             else
                 ++arpingWrong;
 
-            FlushNeighbours();
-            const TRun first = RunTimed(QStringList{QStringLiteral("arping")} + firstReplyOptions +
+            flushNeighbours();
+            const TRun first = runTimed(QStringList{QStringLiteral("arping")} + firstReplyOptions +
                                         QStringList{TargetIP});
             if (arpingAnswered(first))
                 arpingFirstReply.push_back(first.Ms);
@@ -333,19 +333,19 @@ void TBench::GetMACByARP() {
 
         // The ARP step alone, both ways, each with a resolver of its own
         // (the packet socket opened and used once).
-        for (const auto& [mechanism, figures] : {std::pair{TArpMechanism::PacketSocket, &packet},
-                                                 std::pair{TArpMechanism::Kernel, &kernel}}) {
-            FlushNeighbours();
+        for (const auto& [mechanism, figures] : {std::pair{ArpMechanism::PacketSocket, &packet},
+                                                 std::pair{ArpMechanism::Kernel, &kernel}}) {
+            flushNeighbours();
             LinuxNeighbourResolver resolver(mechanism);
             std::optional<NeighbourAnswer> answer;
             QObject::connect(&resolver, &NeighbourResolver::answered,
                              [&](const NeighbourAnswer& given) { answer = given; });
-            const long long start = MonotonicNanoseconds();
+            const long long start = monotonicNanoseconds();
             resolver.resolve(0xC6120002); // 198.18.0.2
             QDeadlineTimer deadline(ActionEndMs);
             while (!answer && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            const double stepMs = double(MonotonicNanoseconds() - start) / 1e6;
+            const double stepMs = double(monotonicNanoseconds() - start) / 1e6;
             if (answer && answer->outcome == NeighbourAnswer::Outcome::Found &&
                 answer->linkAddress == QByteArray::fromHex("001a2b3c4d5e"))
                 figures->push_back(stepMs);
@@ -353,35 +353,35 @@ void TBench::GetMACByARP() {
                 ++stepWrong;
         }
     }
-    const double firstMs = Median(arpingFirstReply);
-    const double oursMs = Median(ours);
+    const double firstMs = medianOf(arpingFirstReply);
+    const double oursMs = medianOf(ours);
     row(QStringLiteral("Get MAC by ARP with CAP_NET_RAW (packet socket), cold neighbour table: "
                        "command to \"OK\" vs %1 (ends at the first reply)")
             .arg(firstReplyCommand),
-        Milliseconds(oursMs), Milliseconds(firstMs), Ratio(oursMs, firstMs),
+        millisecondsText(oursMs), millisecondsText(firstMs), ratioText(oursMs, firstMs),
         QStringLiteral("ratio <= 1.0"),
         oursMs / firstMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
-    const double kernelWindowMs = Median(oursKernel);
+    const double kernelWindowMs = medianOf(oursKernel);
     row(QStringLiteral("Get MAC by ARP without CAP_NET_RAW (the kernel's resolution), cold "
                        "neighbour table: command to \"OK\" vs %1")
             .arg(firstReplyCommand),
-        Milliseconds(kernelWindowMs), Milliseconds(firstMs), Ratio(kernelWindowMs, firstMs),
-        QStringLiteral("ratio <= 1.0"),
+        millisecondsText(kernelWindowMs), millisecondsText(firstMs),
+        ratioText(kernelWindowMs, firstMs), QStringLiteral("ratio <= 1.0"),
         capabilityDropped && kernelWindowMs / firstMs <= 1.0 ? QStringLiteral("yes")
                                                              : QStringLiteral("NO"));
-    const double arpingMs = Median(arping);
+    const double arpingMs = medianOf(arping);
     row(QStringLiteral("  Get MAC by ARP with CAP_NET_RAW vs `arping -c 1` (which waits out its "
                        "one-second interval)"),
-        Milliseconds(oursMs), Milliseconds(arpingMs), Ratio(oursMs, arpingMs),
+        millisecondsText(oursMs), millisecondsText(arpingMs), ratioText(oursMs, arpingMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    const double packetMs = Median(packet);
+    const double packetMs = medianOf(packet);
     row(QStringLiteral("  the ARP step alone, packet socket, opened for it, vs %1")
             .arg(firstReplyCommand),
-        Milliseconds(packetMs), Milliseconds(firstMs), Ratio(packetMs, firstMs),
+        millisecondsText(packetMs), millisecondsText(firstMs), ratioText(packetMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    const double kernelMs = Median(kernel);
+    const double kernelMs = medianOf(kernel);
     row(QStringLiteral("  the ARP step alone, kernel resolution, vs %1").arg(firstReplyCommand),
-        Milliseconds(kernelMs), Milliseconds(firstMs), Ratio(kernelMs, firstMs),
+        millisecondsText(kernelMs), millisecondsText(firstMs), ratioText(kernelMs, firstMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     if (!withArping)
         note(QStringLiteral("ARP: no arping (iputils-arping or arping) is installed: the ARP rows "
@@ -401,15 +401,15 @@ void TBench::GetMACByARP() {
                  .arg(stepWrong));
 }
 
-void TBench::GetMACByNetBIOS() {
+void TBench::getMacByNetBios() {
     QTemporaryDir dir;
     const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
     const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
     if (!dir.isValid() ||
-        !TestLan::WriteTextFile(serverConf,
-                                TestLan::NmbdConfig(dir.path(), "LRTARGET", TargetIP.toLatin1())) ||
-        !TestLan::WriteTextFile(clientConf,
-                                TestLan::NmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1"))) {
+        !TestLan::writeTextFile(serverConf,
+                                TestLan::nmbdConfig(dir.path(), "LRTARGET", TargetIP.toLatin1())) ||
+        !TestLan::writeTextFile(clientConf,
+                                TestLan::nmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1"))) {
         note(QStringLiteral("NetBIOS: could not write the nmbd configuration."));
         return;
     }
@@ -417,45 +417,45 @@ void TBench::GetMACByNetBIOS() {
                                 QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
                                 TargetIP};
     const QStringList nbtscan{QStringLiteral("nbtscan"), TargetIP};
-    FForm->actWuUseARP->setChecked(false);
-    FForm->actWuUseNBTStat->setChecked(true);
-    FForm->WuTestActions();
-    FForm->txtWuRemoteName->setText(TargetIP);
+    m_form->actWuUseARP->setChecked(false);
+    m_form->actWuUseNBTStat->setChecked(true);
+    m_form->updateActions();
+    m_form->txtWuRemoteName->setText(TargetIP);
 
     // A node that reports its MAC address: the scripted responder of the
     // tests (UNIT_ID 00-1A-2B-3C-4D-5E), which nmbd cannot be made to send.
     {
         TestLan::HostProcess responder(
             "target", QStringLiteral("python3"),
-            {TestLan::Script("nbns_responder.py"), QStringLiteral("ok")});
-        if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
+            {TestLan::script("nbns_responder.py"), QStringLiteral("ok")});
+        if (!responder.waitForLine(QStringLiteral("READY"), 5000)) {
             note(QStringLiteral("NetBIOS: the responder on the target did not start."));
         } else {
             const QString lookupAnswer = QStringLiteral("MAC Address = %1").arg(TargetMAC);
             std::vector<double> ours, lookup;
             int oursWrong = 0, lookupWrong = 0;
-            for (int run = 0; run < FRuns; ++run) {
-                FlushNeighbours();
-                const TAction action = runCommand(FForm->actWuGetMAC);
+            for (int run = 0; run < m_runs; ++run) {
+                flushNeighbours();
+                const TAction action = runCommand(m_form->actWuGetMAC);
                 if (action.Status == QLatin1String("OK") &&
-                    FForm->txtWuRemoteMAC->text() == TargetMAC)
+                    m_form->txtWuRemoteMAC->text() == TargetMAC)
                     ours.push_back(action.Ms);
                 else
                     ++oursWrong;
-                FlushNeighbours();
-                const TRun byLookup = RunTimed(nmblookup);
+                flushNeighbours();
+                const TRun byLookup = runTimed(nmblookup);
                 if (byLookup.Output.contains(lookupAnswer))
                     lookup.push_back(byLookup.Ms);
                 else
                     ++lookupWrong;
             }
-            const double oursMs = Median(ours);
-            const double lookupMs = Median(lookup);
+            const double oursMs = medianOf(ours);
+            const double lookupMs = medianOf(lookup);
             row(QStringLiteral("Get MAC by NetBIOS of a node that reports its MAC address: command "
                                "to \"OK\" with %1 vs `nmblookup -A` (spawn to exit, \"MAC Address "
                                "= %1\")")
                     .arg(TargetMAC),
-                Milliseconds(oursMs), Milliseconds(lookupMs), Ratio(oursMs, lookupMs),
+                millisecondsText(oursMs), millisecondsText(lookupMs), ratioText(oursMs, lookupMs),
                 QStringLiteral("ratio <= 1.0"),
                 oursMs / lookupMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
             if (oursWrong + lookupWrong > 0)
@@ -475,44 +475,44 @@ void TBench::GetMACByNetBIOS() {
     // nmbd takes a moment to register its names; not timed.
     bool up = false;
     for (int attempt = 0; attempt < 20 && !up; ++attempt)
-        up = RunTimed(nmblookup).Output.contains(QLatin1String("LRTARGET"));
+        up = runTimed(nmblookup).Output.contains(QLatin1String("LRTARGET"));
     if (!up) {
         note(QStringLiteral("NetBIOS: nmbd did not answer; no figures."));
     } else {
         std::vector<double> ours, lookup, scan;
         int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
-        for (int run = 0; run < FRuns; ++run) {
-            FlushNeighbours();
-            const TAction action = runCommand(FForm->actWuGetMAC);
+        for (int run = 0; run < m_runs; ++run) {
+            flushNeighbours();
+            const TAction action = runCommand(m_form->actWuGetMAC);
             if (action.Status == QLatin1String("MAC Address not Available"))
                 ours.push_back(action.Ms);
             else
                 ++oursWrong;
-            FlushNeighbours();
-            const TRun byLookup = RunTimed(nmblookup);
+            flushNeighbours();
+            const TRun byLookup = runTimed(nmblookup);
             if (byLookup.Output.contains(QLatin1String("LRTARGET")))
                 lookup.push_back(byLookup.Ms);
             else
                 ++lookupWrong;
-            FlushNeighbours();
-            const TRun byScan = RunTimed(nbtscan);
+            flushNeighbours();
+            const TRun byScan = runTimed(nbtscan);
             if (byScan.Output.contains(QLatin1String("LRTARGET")))
                 scan.push_back(byScan.Ms);
             else
                 ++scanWrong;
         }
-        const double oursMs = Median(ours);
-        const double lookupMs = Median(lookup);
-        const double scanMs = Median(scan);
+        const double oursMs = medianOf(ours);
+        const double lookupMs = medianOf(lookup);
+        const double scanMs = medianOf(scan);
         row(QStringLiteral("Get MAC by NetBIOS of Samba's nmbd, which reports no MAC address "
                            "(UNIT_ID 00-00-00-00-00-00): command to \"MAC Address not "
                            "Available\" vs `nmblookup -A` on the same answer"),
-            Milliseconds(oursMs), Milliseconds(lookupMs), Ratio(oursMs, lookupMs),
+            millisecondsText(oursMs), millisecondsText(lookupMs), ratioText(oursMs, lookupMs),
             QStringLiteral("ratio <= 1.0"),
             oursMs / lookupMs <= 1.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
         row(QStringLiteral("  the same vs `nbtscan` (which waits out its one-second time limit "
                            "after the answer)"),
-            Milliseconds(oursMs), Milliseconds(scanMs), Ratio(oursMs, scanMs),
+            millisecondsText(oursMs), millisecondsText(scanMs), ratioText(oursMs, scanMs),
             QStringLiteral("(for information)"), QStringLiteral(""));
         if (oursWrong + lookupWrong + scanWrong > 0)
             note(QStringLiteral("NetBIOS (nmbd): runs without the expected answer, left out: "
@@ -521,8 +521,8 @@ void TBench::GetMACByNetBIOS() {
                      .arg(lookupWrong)
                      .arg(scanWrong));
     }
-    FForm->actWuUseARP->setChecked(true);
-    FForm->WuTestActions();
+    m_form->actWuUseARP->setChecked(true);
+    m_form->updateActions();
 }
 
 // Lanrouse's round trip against `ping -c 1`'s, alternated run by run. The
@@ -534,7 +534,7 @@ void TBench::GetMACByNetBIOS() {
 // give how long it held each request, measured there from the kernel's
 // arrival stamp.
 TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
-    FForm->txtWuRemoteName->setText(TargetIP);
+    m_form->txtWuRemoteName->setText(TargetIP);
     const QRegularExpression oursTime(QStringLiteral("time=(\\d+)ms"));
     const QRegularExpression pingTime(QStringLiteral("time=([0-9.]+) ms"));
     TPings pings;
@@ -545,7 +545,7 @@ TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
             return std::nan("");
         QDeadlineTimer deadline(1000);
         QStringList lines;
-        while ((lines = held->Lines(QStringLiteral("HELD "))).size() <= heldSeen &&
+        while ((lines = held->lines(QStringLiteral("HELD "))).size() <= heldSeen &&
                !deadline.hasExpired())
             QTest::qWait(1);
         if (lines.size() <= heldSeen)
@@ -553,13 +553,13 @@ TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
         heldSeen = lines.size();
         return lines.last().section(QLatin1Char(' '), 1, 1).toDouble();
     };
-    for (int run = 0; run < FRuns; ++run) {
-        FlushNeighbours();
-        const TAction action = runCommand(FForm->actWuPing);
+    for (int run = 0; run < m_runs; ++run) {
+        flushNeighbours();
+        const TAction action = runCommand(m_form->actWuPing);
         const double oursHeld = lastHold();
-        FlushNeighbours();
+        flushNeighbours();
         const TRun peer =
-            RunTimed({QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
+            runTimed({QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
         const double pingHeld = lastHold();
         const auto ours = oursTime.match(action.Status);
         const auto theirs = pingTime.match(peer.Output);
@@ -592,9 +592,10 @@ void TBench::pingRow(const QString& name, const std::vector<double>& shown,
             QStringLiteral("-1 ms < median <= 0 ms"), QStringLiteral("NO"));
         return;
     }
-    const double median = Median(differences);
+    const double median = medianOf(differences);
     const auto [lowest, highest] = std::minmax_element(differences.begin(), differences.end());
-    row(name, QString::number(Median(shown), 'f', 0) + QStringLiteral(" ms (whole ms)"), reference,
+    row(name, QString::number(medianOf(shown), 'f', 0) + QStringLiteral(" ms (whole ms)"),
+        reference,
         QStringLiteral("median %1 ms (pairs %2 to %3)")
             .arg(median, 0, 'f', 3)
             .arg(*lowest, 0, 'f', 3)
@@ -603,12 +604,12 @@ void TBench::pingRow(const QString& name, const std::vector<double>& shown,
         median > -1.0 && median <= 0.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
 }
 
-void TBench::Ping() {
+void TBench::ping() {
     // The target's own kernel answering: a round trip of about 0.1 ms.
     const TPings direct = pingPairs(nullptr);
     pingRow(QStringLiteral("Ping: round trip shown minus `ping -c 1`'s reading, pair by pair (the "
                            "target's kernel answers at once)"),
-            direct.Shown, QString::number(Median(direct.Ping), 'f', 3) + QStringLiteral(" ms"),
+            direct.Shown, QString::number(medianOf(direct.Ping), 'f', 3) + QStringLiteral(" ms"),
             direct.MinusPing);
 
     // A round trip of known length, whose fraction of a millisecond sits in
@@ -616,11 +617,11 @@ void TBench::Ping() {
     // cannot add a delay here (no netem), so a responder on the target holds
     // each request.
     constexpr double HoldMs = 20.5;
-    TestLan::SetTargetIgnoresEcho(true);
+    TestLan::setTargetIgnoresEcho(true);
     {
         TestLan::HostProcess responder("target", QStringLiteral("python3"),
-                                       {TestLan::Script("held_echo.py"), QString::number(HoldMs)});
-        if (!responder.WaitForLine(QStringLiteral("READY"), 5000)) {
+                                       {TestLan::script("held_echo.py"), QString::number(HoldMs)});
+        if (!responder.waitForLine(QStringLiteral("READY"), 5000)) {
             note(QStringLiteral("Ping: the echo responder on the target did not start."));
         } else {
             const TPings held = pingPairs(&responder);
@@ -628,18 +629,19 @@ void TBench::Ping() {
                                    "arrives: round trip shown minus `ping -c 1`'s reading, pair "
                                    "by pair")
                         .arg(HoldMs),
-                    held.Shown, QString::number(Median(held.Ping), 'f', 3) + QStringLiteral(" ms"),
+                    held.Shown,
+                    QString::number(medianOf(held.Ping), 'f', 3) + QStringLiteral(" ms"),
                     held.MinusPing);
             pingRow(QStringLiteral("Ping of the same target: round trip shown minus the time the "
                                    "target held that request (its kernel's arrival stamp to the "
                                    "reply sent, measured there)"),
                     held.Shown,
-                    QString::number(Median(held.Held), 'f', 3) + QStringLiteral(" ms held"),
+                    QString::number(medianOf(held.Held), 'f', 3) + QStringLiteral(" ms held"),
                     held.MinusHeld);
             row(QStringLiteral("  Ping of the same target: `ping -c 1`'s reading minus the time "
                                "the target held that request (median)"),
-                QString(), QString::number(Median(held.Ping), 'f', 3) + QStringLiteral(" ms"),
-                QStringLiteral("%1 ms").arg(Median(held.PingMinusHeld), 0, 'f', 3),
+                QString(), QString::number(medianOf(held.Ping), 'f', 3) + QStringLiteral(" ms"),
+                QStringLiteral("%1 ms").arg(medianOf(held.PingMinusHeld), 0, 'f', 3),
                 QStringLiteral("(for information)"), QString());
             if (held.Wrong > 0)
                 note(QStringLiteral("Ping of the holding target: %1 runs without a reply or a "
@@ -647,12 +649,12 @@ void TBench::Ping() {
                          .arg(held.Wrong));
         }
     }
-    TestLan::SetTargetIgnoresEcho(false);
+    TestLan::setTargetIgnoresEcho(false);
 
-    const double oursMs = Median(direct.OursCommand);
-    const double pingMs = Median(direct.PingCommand);
+    const double oursMs = medianOf(direct.OursCommand);
+    const double pingMs = medianOf(direct.PingCommand);
     row(QStringLiteral("Ping: command to status line vs `ping -c 1` spawn to exit"),
-        Milliseconds(oursMs), Milliseconds(pingMs), Ratio(oursMs, pingMs),
+        millisecondsText(oursMs), millisecondsText(pingMs), ratioText(oursMs, pingMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
     if (direct.Wrong > 0)
         note(QStringLiteral("Ping: %1 runs without a reply on either side, left out.")
@@ -665,54 +667,54 @@ void TBench::Ping() {
 // wait), and the time from Esc to the final status.
 TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
     TWait wait;
-    long long last = MonotonicNanoseconds();
+    long long last = monotonicNanoseconds();
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const long long now = MonotonicNanoseconds();
+        const long long now = monotonicNanoseconds();
         wait.LongestGapMs = std::max(wait.LongestGapMs, double(now - last) / 1e6);
         last = now;
     });
-    TEndWatch end(FForm->actWuWakeUp);
+    TEndWatch end(m_form->actWuWakeUp);
     long long escAt = 0;
-    QTimer::singleShot(cancelAfterMs, FForm.get(), [&] {
-        escAt = MonotonicNanoseconds();
-        QTest::keyClick(FForm.get(), Qt::Key_Escape);
+    QTimer::singleShot(cancelAfterMs, m_form.get(), [&] {
+        escAt = monotonicNanoseconds();
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
     });
     ticks.start(5);
-    last = MonotonicNanoseconds();
+    last = monotonicNanoseconds();
     command->trigger();
-    const bool ended = end.Wait();
+    const bool ended = end.wait();
     // A command that held the thread to its end left the loop no pass at all.
-    wait.LongestGapMs = std::max(wait.LongestGapMs, double(MonotonicNanoseconds() - last) / 1e6);
+    wait.LongestGapMs = std::max(wait.LongestGapMs, double(monotonicNanoseconds() - last) / 1e6);
     ticks.stop();
     // An Esc that came only after the end cancelled nothing.
     wait.CancelMs = ended && escAt != 0 && end.EndedAt >= escAt ? double(end.EndedAt - escAt) / 1e6
                                                                 : std::nan("");
-    wait.Status = ended ? FForm->stbStatusPanel->text() : QStringLiteral("(did not end)");
+    wait.Status = ended ? m_form->stbStatusPanel->text() : QStringLiteral("(did not end)");
     return wait;
 }
 
-void TBench::Responsiveness() {
+void TBench::responsiveness() {
     // A ping that nobody answers, and an ARP request for an address where
     // nobody is; Esc comes one second into each wait.
-    TestLan::SetTargetIgnoresEcho(true);
+    TestLan::setTargetIgnoresEcho(true);
     const struct {
         QString Name;
         QString Target;
         QAction* Command;
     } waits[] = {
-        {QStringLiteral("Ping of a host that drops echo requests"), TargetIP, FForm->actWuPing},
-        {QStringLiteral("Get MAC (ARP) of an address where nobody answers"),
-         QStringLiteral("198.18.0.99"), FForm->actWuGetMAC}};
-    const bool useNbtStat = FForm->actWuUseNBTStat->isChecked();
-    FForm->actWuUseNBTStat->setChecked(false);
+        {QStringLiteral("Ping of a host that drops echo requests"), TargetIP, m_form->actWuPing},
+        {QStringLiteral("Get mac (ARP) of an address where nobody answers"),
+         QStringLiteral("198.18.0.99"), m_form->actWuGetMAC}};
+    const bool useNbtStat = m_form->actWuUseNBTStat->isChecked();
+    m_form->actWuUseNBTStat->setChecked(false);
     for (const auto& each : waits) {
-        FForm->txtWuRemoteName->setText(each.Target);
+        m_form->txtWuRemoteName->setText(each.Target);
         std::vector<double> gaps, cancels;
         QString status;
-        for (int run = 0; run < FRuns; ++run) {
-            FlushNeighbours();
+        for (int run = 0; run < m_runs; ++run) {
+            flushNeighbours();
             const TWait wait = waitAndCancel(each.Command, 1000);
             gaps.push_back(wait.LongestGapMs);
             cancels.push_back(wait.CancelMs);
@@ -721,23 +723,23 @@ void TBench::Responsiveness() {
         const double gap = *std::max_element(gaps.begin(), gaps.end());
         row(each.Name + QStringLiteral(": longest event-loop gap during the wait (largest of all "
                                        "runs)"),
-            Milliseconds(gap), QString(), QString(), QStringLiteral("under 100 ms"),
+            millisecondsText(gap), QString(), QString(), QStringLiteral("under 100 ms"),
             gap < 100 ? QStringLiteral("yes") : QStringLiteral("NO"));
         const bool allCancelled =
             std::none_of(cancels.begin(), cancels.end(), [](double ms) { return std::isnan(ms); });
         const double cancel =
             allCancelled ? *std::max_element(cancels.begin(), cancels.end()) : std::nan("");
         row(each.Name + QStringLiteral(": Esc to \"%1\" (largest of all runs)").arg(status),
-            Milliseconds(cancel), QString(), QString(), QStringLiteral("under 100 ms"),
+            millisecondsText(cancel), QString(), QString(), QStringLiteral("under 100 ms"),
             cancel < 100 && status == QLatin1String("Action Canceled") ? QStringLiteral("yes")
                                                                        : QStringLiteral("NO"));
     }
-    FForm->actWuUseNBTStat->setChecked(useNbtStat);
-    TestLan::SetTargetIgnoresEcho(false);
+    m_form->actWuUseNBTStat->setChecked(useNbtStat);
+    TestLan::setTargetIgnoresEcho(false);
 }
 
 // The moments a start-up program reported, in milliseconds after its spawn.
-std::map<QString, double> StartUpMarks(const TChild& child) {
+std::map<QString, double> startUpMarks(const TChild& child) {
     std::map<QString, double> marks;
     for (const QString& line : child.Output.split(QLatin1Char('\n'))) {
         bool number = false;
@@ -751,12 +753,12 @@ std::map<QString, double> StartUpMarks(const TChild& child) {
 // Start-up runs move most from run to run on a shared machine: three times
 // the runs.
 int TBench::startUpRuns() const {
-    return 3 * FRuns;
+    return 3 * m_runs;
 }
 
-void TBench::StartUp() {
-    StartUpOnDisplays();
-    StartUpOffscreen();
+void TBench::startUp() {
+    startUpOnDisplays();
+    startUpOffscreen();
 }
 
 // The program as users start it, `lanrouse` without a command, on a real
@@ -765,13 +767,13 @@ void TBench::StartUp() {
 // in the program helps. bench_startup_lanrouse (the window set up as the
 // program's entry does, printing its own first paint and "Loaded" paint)
 // runs beside them to check what is read from outside.
-void TBench::StartUpOnDisplays() {
+void TBench::startUpOnDisplays() {
     const QString dir = QCoreApplication::applicationDirPath();
     const QString lanrouse = dir + QStringLiteral("/../app/lanrouse");
     for (const auto& start :
          {std::function<std::unique_ptr<TDisplayServer>(QString*)>(
-              [&](QString* failure) { return TDisplayServer::StartXvfb(dir, failure); }),
-          std::function<std::unique_ptr<TDisplayServer>(QString*)>(&TDisplayServer::StartWeston)}) {
+              [&](QString* failure) { return TDisplayServer::startXvfb(dir, failure); }),
+          std::function<std::unique_ptr<TDisplayServer>(QString*)>(&TDisplayServer::startWeston)}) {
         QString failure;
         const std::unique_ptr<TDisplayServer> server = start(&failure);
         if (!server) {
@@ -810,36 +812,36 @@ void TBench::StartUpOnDisplays() {
             kept(setUp.FirstPaintMs - mark(setUp, "PAINTED"), setUpPaintLag);
             kept(setUp.StatusMs - mark(setUp, "LOADED"), setUpStatusLag);
         }
-        const QString on = server->Name();
-        const double paintMs = Median(oursPaint);
-        const double statusMs = Median(oursStatus);
-        const double floorMs = Median(minimalPaint);
+        const QString on = server->name();
+        const double paintMs = medianOf(oursPaint);
+        const double statusMs = medianOf(oursStatus);
+        const double floorMs = medianOf(minimalPaint);
         row(QStringLiteral("Start-up on %1 (medians of %2 runs): `lanrouse` (no command) exec to "
                            "its window's first frame on the screen vs a minimal Qt Widgets "
                            "window drawing one line of text, on the same server")
                 .arg(on)
                 .arg(startUpRuns()),
-            Milliseconds(paintMs), Milliseconds(floorMs), Ratio(paintMs, floorMs),
+            millisecondsText(paintMs), millisecondsText(floorMs), ratioText(paintMs, floorMs),
             QStringLiteral("ratio <= 1.15"),
             paintMs / floorMs <= 1.15 ? QStringLiteral("yes") : QStringLiteral("NO"));
         row(QStringLiteral("Start-up on %1: `lanrouse` exec to the frame that shows \"%2\" (its "
                            "status line's last change) vs the minimal window's first frame")
-                .arg(on, FLoadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : FLoadedText),
-            Milliseconds(statusMs), Milliseconds(floorMs), Ratio(statusMs, floorMs),
+                .arg(on, m_loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : m_loadedText),
+            millisecondsText(statusMs), millisecondsText(floorMs), ratioText(statusMs, floorMs),
             QStringLiteral("ratio <= 1.3"),
             statusMs / floorMs <= 1.3 ? QStringLiteral("yes") : QStringLiteral("NO"));
-        const double setUpMs = Median(setUpPaint);
+        const double setUpMs = medianOf(setUpPaint);
         row(QStringLiteral("  Start-up on %1: `lanrouse`'s first frame vs bench_startup_lanrouse's "
                            "(the same window without the translations and the window module)")
                 .arg(on),
-            Milliseconds(paintMs), Milliseconds(setUpMs), Ratio(paintMs, setUpMs),
+            millisecondsText(paintMs), millisecondsText(setUpMs), ratioText(paintMs, setUpMs),
             QStringLiteral("(for information)"), QString());
         const auto lag = [](const std::vector<double>& values) {
             if (values.empty())
                 return QStringLiteral("n/a");
             const auto [low, high] = std::minmax_element(values.begin(), values.end());
             return QStringLiteral("median %1 ms (%2 to %3)")
-                .arg(Median(values), 0, 'f', 2)
+                .arg(medianOf(values), 0, 'f', 2)
                 .arg(*low, 0, 'f', 2)
                 .arg(*high, 0, 'f', 2);
         };
@@ -860,7 +862,7 @@ void TBench::StartUpOnDisplays() {
 
 // The same on the offscreen platform, where nothing reaches a screen:
 // the programs' own marks, for information.
-void TBench::StartUpOffscreen() {
+void TBench::startUpOffscreen() {
     const QString dir = QCoreApplication::applicationDirPath();
     const QStringList phases{QStringLiteral("MAIN"), QStringLiteral("APPLICATION"),
                              QStringLiteral("CREATED"), QStringLiteral("PAINTED"),
@@ -874,11 +876,11 @@ void TBench::StartUpOffscreen() {
                              std::map<QString, std::vector<double>>& figures,
                              std::vector<double>& cpu, bool kept) {
         TChild child(QStringList{dir + command.first()} + command.mid(1));
-        const auto line = child.WaitForLine(last, 20000);
-        child.Finish();
+        const auto line = child.waitForLine(last, 20000);
+        child.finish();
         if (!line || !kept)
             return;
-        for (const auto& [phase, ms] : StartUpMarks(child))
+        for (const auto& [phase, ms] : startUpMarks(child))
             figures[phase].push_back(ms);
         cpu.push_back(child.CpuMs);
         if (last == QLatin1String("LOADED "))
@@ -894,34 +896,34 @@ void TBench::StartUpOffscreen() {
         runOnce({QStringLiteral("/bench_startup_minimal"), QStringLiteral("--text")},
                 QStringLiteral("PAINTED "), withText, withTextCpu, run >= 0);
     }
-    const double paintedMs = Median(ours[QStringLiteral("PAINTED")]);
-    const double loadedMs = Median(ours[QStringLiteral("LOADED")]);
-    const double textMs = Median(withText[QStringLiteral("PAINTED")]);
-    const double floorMs = Median(floor[QStringLiteral("PAINTED")]);
+    const double paintedMs = medianOf(ours[QStringLiteral("PAINTED")]);
+    const double loadedMs = medianOf(ours[QStringLiteral("LOADED")]);
+    const double textMs = medianOf(withText[QStringLiteral("PAINTED")]);
+    const double floorMs = medianOf(floor[QStringLiteral("PAINTED")]);
     row(QStringLiteral("  Start-up offscreen (no display server; medians of %1 runs): "
                        "bench_startup_lanrouse's own mark of its window's first paint vs the "
                        "minimal window's with one line of text")
             .arg(runs),
-        Milliseconds(paintedMs), Milliseconds(textMs), Ratio(paintedMs, textMs),
+        millisecondsText(paintedMs), millisecondsText(textMs), ratioText(paintedMs, textMs),
         QStringLiteral("(for information)"), QString());
     row(QStringLiteral("  Start-up offscreen: bench_startup_lanrouse's mark of status line "
                        "\"%1\" vs the minimal window's first paint")
             .arg(loadedText.isEmpty() ? QStringLiteral("Loaded N OUI's") : loadedText),
-        Milliseconds(loadedMs), Milliseconds(textMs), Ratio(loadedMs, textMs),
+        millisecondsText(loadedMs), millisecondsText(textMs), ratioText(loadedMs, textMs),
         QStringLiteral("(for information)"), QString());
     row(QStringLiteral("  Start-up offscreen: the vendor list, first paint to \"Loaded\" "
                        "(medians of each)"),
-        Milliseconds(loadedMs - paintedMs), QString(), QString(),
+        millisecondsText(loadedMs - paintedMs), QString(), QString(),
         QStringLiteral("(for information)"), QStringLiteral(""));
     row(QStringLiteral("  Start-up offscreen: first paint vs a blank minimal window's first "
                        "paint (no text, so no font system)"),
-        Milliseconds(paintedMs), Milliseconds(floorMs), Ratio(paintedMs, floorMs),
+        millisecondsText(paintedMs), millisecondsText(floorMs), ratioText(paintedMs, floorMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
-    const double oursCpuMs = Median(oursCpu);
-    const double textCpuMs = Median(withTextCpu);
+    const double oursCpuMs = medianOf(oursCpu);
+    const double textCpuMs = medianOf(withTextCpu);
     row(QStringLiteral("  Start-up offscreen: CPU time of all threads, exec to exit right after "
                        "that moment, vs the window with text"),
-        Milliseconds(oursCpuMs), Milliseconds(textCpuMs), Ratio(oursCpuMs, textCpuMs),
+        millisecondsText(oursCpuMs), millisecondsText(textCpuMs), ratioText(oursCpuMs, textCpuMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 
     const auto timeline = [&](std::map<QString, std::vector<double>>& figures) {
@@ -929,7 +931,7 @@ void TBench::StartUpOffscreen() {
         for (const QString& phase : phases)
             if (!figures[phase].empty())
                 parts << QStringLiteral("%1 %2").arg(phase.toLower(),
-                                                     Milliseconds(Median(figures[phase])));
+                                                     millisecondsText(medianOf(figures[phase])));
         return parts.join(QStringLiteral(", "));
     };
     // Where Lanrouse is behind the window with text, phase by phase.
@@ -937,7 +939,7 @@ void TBench::StartUpOffscreen() {
     for (const QString& phase : phases) {
         if (ours[phase].empty() || withText[phase].empty())
             continue;
-        const double gap = Median(ours[phase]) - Median(withText[phase]);
+        const double gap = medianOf(ours[phase]) - medianOf(withText[phase]);
         gaps << QStringLiteral("%1 %2%3 ms")
                     .arg(phase.toLower(), gap < 0 ? QStringLiteral("") : QStringLiteral("+"))
                     .arg(gap, 0, 'f', 1);
@@ -955,19 +957,19 @@ void TBench::StartUpOffscreen() {
              .arg(runs));
 }
 
-void TBench::Idle() {
+void TBench::idle() {
     const QString dir = QCoreApplication::applicationDirPath();
     const auto idleMs = [this](const QStringList& command, const QString& ready) {
         TChild child(command + QStringList{QStringLiteral("--stay")});
-        if (!child.WaitForLine(ready, 20000))
+        if (!child.waitForLine(ready, 20000))
             return std::nan("");
         // Let the first paints and settling timers pass before measuring.
         QTest::qSleep(1000);
-        const long long before = ProcessCpuNanoseconds(child.Pid);
-        QTest::qSleep(FIdleSeconds * 1000);
-        const long long after = ProcessCpuNanoseconds(child.Pid);
+        const long long before = processCpuNanoseconds(child.Pid);
+        QTest::qSleep(m_idleSeconds * 1000);
+        const long long after = processCpuNanoseconds(child.Pid);
         ::kill(child.Pid, SIGTERM);
-        child.Finish();
+        child.finish();
         return double(after - before) / 1e6;
     };
     std::vector<double> ours, floor, field;
@@ -982,30 +984,30 @@ void TBench::Idle() {
     }
     // The goal is for 10 s; a shorter run is held to its share. Both figures
     // are medians of the same run, the program's and its floor's.
-    const double oursMs = Median(ours);
-    const double floorMs = Median(floor);
+    const double oursMs = medianOf(ours);
+    const double floorMs = medianOf(floor);
     const double differenceMs = oursMs - floorMs;
-    const double goalMs = 2.0 * FIdleSeconds / 10;
+    const double goalMs = 2.0 * m_idleSeconds / 10;
     row(QStringLiteral("Idle: CPU time in %1 s of an idle window with the focus in the Name field "
                        "(all threads) minus that of the minimal window (no field, never wakes)")
-            .arg(FIdleSeconds),
-        Milliseconds(oursMs), Milliseconds(floorMs),
-        std::isnan(differenceMs) ? QStringLiteral("n/a") : SignedMilliseconds(differenceMs),
+            .arg(m_idleSeconds),
+        millisecondsText(oursMs), millisecondsText(floorMs),
+        std::isnan(differenceMs) ? QStringLiteral("n/a") : signedMilliseconds(differenceMs),
         QStringLiteral("at most +%1 ms").arg(goalMs, 0, 'f', 1),
         differenceMs <= goalMs ? QStringLiteral("yes") : QStringLiteral("NO"));
-    const double fieldMs = Median(field);
+    const double fieldMs = medianOf(field);
     row(QStringLiteral("  Idle: the same vs the minimal window holding one QLineEdit with the "
                        "focus (Qt's own blinking text cursor, nothing else)"),
-        Milliseconds(oursMs), Milliseconds(fieldMs),
-        Ratio(oursMs, fieldMs) + QStringLiteral(", ") + SignedMilliseconds(oursMs - fieldMs),
+        millisecondsText(oursMs), millisecondsText(fieldMs),
+        ratioText(oursMs, fieldMs) + QStringLiteral(", ") + signedMilliseconds(oursMs - fieldMs),
         QStringLiteral("(for information)"), QStringLiteral(""));
 }
 
-void TBench::WakeUp() {
+void TBench::wakeUp() {
     TestLan::HostProcess listener(
         "target", QStringLiteral("python3"),
         {QStringLiteral(LANROUSE_BENCH_DIR "/wol_listen.py"), QStringLiteral("eth0")});
-    if (!listener.WaitForLine(QStringLiteral("READY"), 5000)) {
+    if (!listener.waitForLine(QStringLiteral("READY"), 5000)) {
         note(QStringLiteral("Wake Up: the capture on the target did not start."));
         return;
     }
@@ -1020,7 +1022,7 @@ void TBench::WakeUp() {
     const auto capture = [&](TSender sender) {
         QDeadlineTimer deadline(3000);
         QStringList frames;
-        while ((frames = listener.Lines(QStringLiteral("WOL "))).size() <= seen &&
+        while ((frames = listener.lines(QStringLiteral("WOL "))).size() <= seen &&
                !deadline.hasExpired())
             QTest::qWait(10);
         if (frames.size() > seen)
@@ -1029,45 +1031,45 @@ void TBench::WakeUp() {
         senders.push_back(sender);
     };
 
-    FForm->txtWuRemoteMAC->setText(TargetMAC);
-    FForm->txtWuRemoteIP->clear(); // to the limited broadcast address, as the peers send
-    const TAction ours = runCommand(FForm->actWuWakeUp);
+    m_form->txtWuRemoteMAC->setText(TargetMAC);
+    m_form->txtWuRemoteIP->clear(); // to the limited broadcast address, as the peers send
+    const TAction ours = runCommand(m_form->actWuWakeUp);
     capture({QStringLiteral("Lanrouse (Wake Up)"),
              QStringLiteral("MAC %1, IP field empty").arg(TargetMAC),
              ours.Ms,
              {}});
-    const TRun wakeonlan = RunTimed({QStringLiteral("wakeonlan"), TargetMACColons});
+    const TRun wakeonlan = runTimed({QStringLiteral("wakeonlan"), TargetMACColons});
     capture({QStringLiteral("wakeonlan"),
              QStringLiteral("`wakeonlan %1`").arg(TargetMACColons),
              wakeonlan.Ms,
              {}});
-    const TRun etherwake = RunTimed({QStringLiteral("etherwake"), QStringLiteral("-i"),
+    const TRun etherwake = runTimed({QStringLiteral("etherwake"), QStringLiteral("-i"),
                                      QStringLiteral("eth0"), TargetMACColons});
     capture({QStringLiteral("etherwake"),
              QStringLiteral("`etherwake -i eth0 %1`").arg(TargetMACColons),
              etherwake.Ms,
              {}});
 
-    FWakeUp << QStringLiteral("| Sender | Command | Time | Carrier | Destination | Frame | "
-                              "Payload | Sync 6 x FF | MAC copies | MAC |")
-            << QStringLiteral("|---|---|---|---|---|---|---|---|---|---|");
+    m_wakeUp << QStringLiteral("| Sender | Command | Time | Carrier | Destination | Frame | "
+                               "Payload | Sync 6 x FF | MAC copies | MAC |")
+             << QStringLiteral("|---|---|---|---|---|---|---|---|---|---|");
     for (const TSender& sender : senders) {
         const QStringList fields = sender.Frame.split(QLatin1Char(' '));
         const auto field = [&](int index) {
             return fields.size() > index ? fields.at(index) : QStringLiteral("(none captured)");
         };
-        FWakeUp << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 octets | %7 octets | %8 | %9 | "
-                                  "%10 |")
-                       .arg(sender.Name, sender.Command, Milliseconds(sender.Ms), field(1),
-                            field(2), field(3), field(4), field(5), field(6))
-                       .arg(field(7));
+        m_wakeUp << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 octets | %7 octets | %8 | %9 | "
+                                   "%10 |")
+                        .arg(sender.Name, sender.Command, millisecondsText(sender.Ms), field(1),
+                             field(2), field(3), field(4), field(5), field(6))
+                        .arg(field(7));
     }
 }
 
 // `lanrouse wake MAC` as a script runs it, spawn to exit, against the peers
 // sending the same, and the floor of any Qt program's command; the four
 // alternate run by run.
-void TBench::CommandLineWake() {
+void TBench::commandLineWake() {
     const QString lanrouse =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse");
     const QList<QStringList> commands{
@@ -1079,41 +1081,42 @@ void TBench::CommandLineWake() {
     std::vector<std::vector<double>> times(commands.size());
     int failed = 0;
     // The first round only warms the file cache.
-    for (int run = 0; run <= FRuns; ++run) {
+    for (int run = 0; run <= m_runs; ++run) {
         for (qsizetype i = 0; i < commands.size(); ++i) {
-            const TRun result = RunTimed(commands.at(i));
+            const TRun result = runTimed(commands.at(i));
             if (result.Status != 0)
                 ++failed;
             else if (run > 0)
                 times[std::size_t(i)].push_back(result.Ms);
         }
     }
-    const double ours = Median(times[0]);
-    const double wakeonlan = Median(times[1]);
-    const double etherwake = Median(times[2]);
+    const double ours = medianOf(times[0]);
+    const double wakeonlan = medianOf(times[1]);
+    const double etherwake = medianOf(times[2]);
     row(QStringLiteral("Command line: `lanrouse wake MAC` spawn to exit vs `wakeonlan MAC`"),
-        Milliseconds(ours), Milliseconds(wakeonlan), Ratio(ours, wakeonlan),
+        millisecondsText(ours), millisecondsText(wakeonlan), ratioText(ours, wakeonlan),
         QStringLiteral("ratio <= 0.5"),
         ours <= 0.5 * wakeonlan ? QStringLiteral("yes") : QStringLiteral("NO"));
     row(QStringLiteral(
             "Command line: `lanrouse wake MAC` spawn to exit vs `etherwake -i eth0 MAC`"),
-        Milliseconds(ours), Milliseconds(etherwake), Ratio(ours, etherwake),
+        millisecondsText(ours), millisecondsText(etherwake), ratioText(ours, etherwake),
         QStringLiteral("ratio <= 1.5"),
         ours <= 1.5 * etherwake ? QStringLiteral("yes") : QStringLiteral("NO"));
-    const double qtCore = Median(times[3]);
+    const double qtCore = medianOf(times[3]);
     row(QStringLiteral("  Command line: `lanrouse wake MAC` vs a program that only loads Qt Core, "
                        "makes its application object and exits (spawn to exit)"),
-        Milliseconds(ours), Milliseconds(qtCore), Ratio(ours, qtCore),
+        millisecondsText(ours), millisecondsText(qtCore), ratioText(ours, qtCore),
         QStringLiteral("(for information)"), QStringLiteral(""));
     note(QStringLiteral("The floor of a command of any Qt program (Qt Core loaded, its application "
                         "object made, nothing sent): %1, %2 of `etherwake` and %3 of `wakeonlan` "
                         "in this run.")
-             .arg(Milliseconds(qtCore), Ratio(qtCore, etherwake), Ratio(qtCore, wakeonlan)));
+             .arg(millisecondsText(qtCore), ratioText(qtCore, etherwake),
+                  ratioText(qtCore, wakeonlan)));
     if (failed > 0)
         note(QStringLiteral("Command line: %1 runs did not exit with 0.").arg(failed));
 }
 
-QString TBench::Report() const {
+QString TBench::report() const {
     QStringList out;
     out << QStringLiteral("Measured %1 UTC on %2 (%3 CPUs), Qt %4, platform %5; medians of %6 "
                           "runs, alternated run by run.")
@@ -1122,22 +1125,22 @@ QString TBench::Report() const {
                         QSysInfo::kernelVersion())
                .arg(QThread::idealThreadCount())
                .arg(QLatin1String(qVersion()), QGuiApplication::platformName())
-               .arg(FRuns)
+               .arg(m_runs)
         << QString()
         << QStringLiteral("| Benchmark | Lanrouse | Peer | Ratio / difference | Goal | Met |")
-        << QStringLiteral("|---|---|---|---|---|---|") << FRows;
-    if (!FWakeUp.isEmpty())
+        << QStringLiteral("|---|---|---|---|---|---|") << m_rows;
+    if (!m_wakeUp.isEmpty())
         out << QString() << QStringLiteral("Wake-up frames as captured on the target:") << QString()
-            << FWakeUp;
-    if (!FNotes.isEmpty())
-        out << QString() << FNotes;
+            << m_wakeUp;
+    if (!m_notes.isEmpty())
+        out << QString() << m_notes;
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QTemporaryDir config; // the window's settings stay out of the user's own
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1163,19 +1166,19 @@ int main(int argc, char** argv) {
     }
 
     TBench bench(runs, idleSeconds);
-    if (!bench.OpenWindow()) {
+    if (!bench.openWindow()) {
         std::fprintf(stderr, "bench_lan: the main window did not load its vendor list\n");
         return 1;
     }
     const std::pair<const char*, void (TBench::*)()> parts[] = {
-        {"arp", &TBench::GetMACByARP},
-        {"netbios", &TBench::GetMACByNetBIOS},
-        {"ping", &TBench::Ping},
-        {"wakeup", &TBench::WakeUp},
-        {"command", &TBench::CommandLineWake},
-        {"startup", &TBench::StartUp},
-        {"idle", &TBench::Idle},
-        {"responsive", &TBench::Responsiveness}};
+        {"arp", &TBench::getMacByArp},
+        {"netbios", &TBench::getMacByNetBios},
+        {"ping", &TBench::ping},
+        {"wakeup", &TBench::wakeUp},
+        {"command", &TBench::commandLineWake},
+        {"startup", &TBench::startUp},
+        {"idle", &TBench::idle},
+        {"responsive", &TBench::responsiveness}};
     for (const auto& [name, part] : parts) {
         if (!only.isEmpty() && !only.contains(QLatin1String(name)))
             continue;
@@ -1183,7 +1186,7 @@ int main(int argc, char** argv) {
         (bench.*part)();
     }
 
-    const QString report = bench.Report();
+    const QString report = bench.report();
     std::fputs(report.toLocal8Bit().constData(), stdout);
     if (!outFile.isEmpty()) {
         QFile file(outFile);

@@ -24,12 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration duration) {
+double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
 // The floor: read the file in large blocks and count its lines.
-long PlainLineCount(const QByteArray& path) {
+long plainLineCount(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -45,7 +45,7 @@ long PlainLineCount(const QByteArray& path) {
     return lines;
 }
 
-long ResidentBytes() {
+long residentBytes() {
     long pages = 0;
     long resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -56,7 +56,7 @@ long ResidentBytes() {
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-double ThreadCPUSeconds() {
+double threadCpuSeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
@@ -69,12 +69,12 @@ struct TTimes {
     double CPU = 1e9;
 };
 
-template <typename F> void Measure(TTimes& times, F&& run) {
+template <typename F> void measure(TTimes& times, F&& run) {
     const auto start = Clock::now();
-    const double cpuStart = ThreadCPUSeconds();
+    const double cpuStart = threadCpuSeconds();
     run();
-    times.CPU = std::min(times.CPU, ThreadCPUSeconds() - cpuStart);
-    times.Wall = std::min(times.Wall, Seconds(Clock::now() - start));
+    times.CPU = std::min(times.CPU, threadCpuSeconds() - cpuStart);
+    times.Wall = std::min(times.Wall, seconds(Clock::now() - start));
 }
 
 } // namespace
@@ -82,7 +82,7 @@ template <typename F> void Measure(TTimes& times, F&& run) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QString folder =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : FindVendorFolder(StandardVendorFolders());
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : findVendorFolder(standardVendorFolders());
     std::vector<QByteArray> paths;
     long filesSize = 0;
     for (const char* name : {"oui.txt", "mam.txt", "oui36.txt", "iab.txt"}) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     long lines = 0;
     for (const QByteArray& path : paths) { // also brings the files into the cache
-        const long fileLines = PlainLineCount(path);
+        const long fileLines = plainLineCount(path);
         if (fileLines < 0) {
             std::fprintf(stderr, "cannot read %s\n", path.constData());
             return 1;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     const auto plainRead = [&] {
         long counted = 0;
         for (const QByteArray& path : paths)
-            counted += PlainLineCount(path);
+            counted += plainLineCount(path);
         return counted;
     };
     // Floor and loads take turns so all meet the same machine load; the best
@@ -120,13 +120,13 @@ int main(int argc, char** argv) {
     bool countsAgree = true;
     std::array<int, VendorRegistryCount> counts{};
     for (int run = 0; run < Runs; ++run) {
-        Measure(floor, [&] { countsAgree &= plainRead() == lines; });
-        Measure(load, [&] {
+        measure(floor, [&] { countsAgree &= plainRead() == lines; });
+        measure(load, [&] {
             VendorLists lists;
-            LoadVendorLists(lists, {folder});
+            loadVendorLists(lists, {folder});
             counts = lists.counts;
         });
-        Measure(loadMaL, [&] {
+        measure(loadMaL, [&] {
             OuiTable table;
             QFile file(folder + QStringLiteral("/oui.txt"));
             if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -139,19 +139,19 @@ int main(int argc, char** argv) {
     // Memory: one load as the program does it, measured around it.
     VendorLists lists;
     ::malloc_trim(0);
-    const long residentBefore = ResidentBytes();
-    LoadVendorLists(lists, {folder});
-    const long residentAfter = ResidentBytes();
+    const long residentBefore = residentBytes();
+    loadVendorLists(lists, {folder});
+    const long residentAfter = residentBytes();
     const double held = double(lists.table.heldBytes());
     const double residentAdded = double(residentAfter - residentBefore);
 
     // Lookups: every record's first address in turn, then the same through
     // the engine's interface, texts included.
-    std::vector<TMACAddress> macs;
+    std::vector<MacAddress> macs;
     for (const OuiRecord* record = lists.table.first(); record; record = record->next) {
         const std::uint64_t value = (std::uint64_t(record->oui) << 24) |
                                     (std::uint64_t(record->block) << (48 - record->bits));
-        TMACAddress mac{};
+        MacAddress mac{};
         for (std::size_t octet = 0; octet < 6; ++octet)
             mac[octet] = std::uint8_t(value >> (40 - 8 * octet));
         macs.push_back(mac);
@@ -159,16 +159,16 @@ int main(int argc, char** argv) {
     std::reverse(macs.begin(), macs.end()); // file order
     int found = 0;
     const auto tableStart = Clock::now();
-    for (const TMACAddress& mac : macs)
+    for (const MacAddress& mac : macs)
         found += lists.table.findMac(mac) != nullptr;
-    const double tableLookup = Seconds(Clock::now() - tableStart) / double(macs.size());
+    const double tableLookup = seconds(Clock::now() - tableStart) / double(macs.size());
     const TableVendorLookup vendors(lists.table);
     qsizetype textLength = 0;
     const auto vendorStart = Clock::now();
-    for (const TMACAddress& mac : macs)
+    for (const MacAddress& mac : macs)
         if (const std::optional<Vendor> vendor = vendors.find(mac))
             textLength += vendor->organization.size();
-    const double vendorLookup = Seconds(Clock::now() - vendorStart) / double(macs.size());
+    const double vendorLookup = seconds(Clock::now() - vendorStart) / double(macs.size());
 
     std::printf("folder: %s, %zu lists, %ld octets, %ld lines; entries MA-L %d, MA-M %d, "
                 "MA-S %d, IAB %d\n",

@@ -25,7 +25,7 @@ namespace {
 // Reports the first paint of the window and of the status line's "Loaded".
 class TPaintWatch : public QObject {
 public:
-    TPaintWatch(MainWindow& form, bool stay) : FForm(form), FStay(stay) {
+    TPaintWatch(MainWindow& form, bool stay) : m_form(form), m_stay(stay) {
         form.panMain->installEventFilter(this);
         form.stbStatusPanel->installEventFilter(this);
     }
@@ -34,42 +34,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint)
             return false;
-        const long long now = MonotonicNanoseconds();
-        if (watched == FForm.panMain && !FPainted) {
-            FPainted = true;
+        const long long now = monotonicNanoseconds();
+        if (watched == m_form.panMain && !m_painted) {
+            m_painted = true;
             std::printf("PAINTED %lld\n", now);
             std::fflush(stdout);
-        } else if (watched == FForm.stbStatusPanel && !FLoaded &&
-                   FForm.stbStatusPanel->text().startsWith(QLatin1String("Loaded "))) {
-            FLoaded = true;
-            std::printf("LOADED %lld %s\n", now, qPrintable(FForm.stbStatusPanel->text()));
+        } else if (watched == m_form.stbStatusPanel && !m_loaded &&
+                   m_form.stbStatusPanel->text().startsWith(QLatin1String("Loaded "))) {
+            m_loaded = true;
+            std::printf("LOADED %lld %s\n", now, qPrintable(m_form.stbStatusPanel->text()));
             std::fflush(stdout);
-            if (!FStay)
-                QTimer::singleShot(0, &FForm, &MainWindow::close);
+            if (!m_stay)
+                QTimer::singleShot(0, &m_form, &MainWindow::close);
         }
         return false;
     }
 
 private:
-    MainWindow& FForm;
-    bool FStay;
-    bool FPainted = false;
-    bool FLoaded = false;
+    MainWindow& m_form;
+    bool m_stay;
+    bool m_painted = false;
+    bool m_loaded = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Mark("MAIN");
+    mark("MAIN");
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
-    auto vendorLoader = std::make_unique<VendorListLoader>(StandardVendorFolders());
+    auto vendorLoader = std::make_unique<VendorListLoader>(standardVendorFolders());
     Application application(argc, argv);
-    Mark("APPLICATION");
+    mark("APPLICATION");
 
     LinuxMainWindow frmMain(std::move(vendorLoader));
-    Mark("CREATED");
+    mark("CREATED");
     TPaintWatch watch(frmMain, stay);
     frmMain.show();
-    Mark("SHOWN");
+    mark("SHOWN");
     return Application::exec();
 }

@@ -20,33 +20,33 @@ namespace {
 
 class TMinimalWindow : public QWidget {
 public:
-    TMinimalWindow(bool stay, bool text) : FStay(stay), FText(text) {}
+    TMinimalWindow(bool stay, bool text) : m_stay(stay), m_text(text) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (FPainted)
+        if (m_painted)
             return;
-        FPainted = true;
-        if (FText) {
+        m_painted = true;
+        if (m_text) {
             QPainter painter(this);
             painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Loaded 32530 OUI's"));
         }
-        std::printf("PAINTED %lld\n", MonotonicNanoseconds());
+        std::printf("PAINTED %lld\n", monotonicNanoseconds());
         std::fflush(stdout);
-        if (!FStay)
+        if (!m_stay)
             QTimer::singleShot(0, this, &QWidget::close);
     }
 
 private:
-    bool FStay;
-    bool FText;
-    bool FPainted = false;
+    bool m_stay;
+    bool m_text;
+    bool m_painted = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Mark("MAIN");
+    mark("MAIN");
     bool stay = false;
     bool text = false;
     bool field = false;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         field = field || std::strcmp(argv[index], "--field") == 0;
     }
     QApplication application(argc, argv);
-    Mark("APPLICATION");
+    mark("APPLICATION");
     TMinimalWindow window(stay, text);
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(367, 270);
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         edit->setGeometry(60, 20, 200, edit->sizeHint().height());
         edit->setFocus();
     }
-    Mark("CREATED");
+    mark("CREATED");
     window.show();
-    Mark("SHOWN");
+    mark("SHOWN");
     return QApplication::exec();
 }

@@ -53,7 +53,7 @@ struct TNotifyEvent {
 };
 
 template <typename TRequest>
-unsigned SendRequest(xcb_connection_t* connection, std::uint8_t opcode, TRequest& request,
+unsigned sendRequest(xcb_connection_t* connection, std::uint8_t opcode, TRequest& request,
                      bool reply) {
     const xcb_protocol_request_t info{1, &DamageExtension, opcode, std::uint8_t(reply ? 0 : 1)};
     iovec parts[3]{}; // the library uses the two before the request
@@ -64,17 +64,17 @@ unsigned SendRequest(xcb_connection_t* connection, std::uint8_t opcode, TRequest
 
 // Starts reporting every rectangle drawn on root; the first event code of
 // the extension, or -1 when the server has none.
-int WatchDamage(xcb_connection_t* connection, xcb_window_t root) {
+int watchDamage(xcb_connection_t* connection, xcb_window_t root) {
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(connection, &DamageExtension);
     if (extension == nullptr || !extension->present)
         return -1;
     TQueryVersionRequest version{0, DamageQueryVersion, 0, 1, 1};
-    const unsigned sequence = SendRequest(connection, DamageQueryVersion, version, true);
+    const unsigned sequence = sendRequest(connection, DamageQueryVersion, version, true);
     std::free(xcb_wait_for_reply(connection, sequence, nullptr));
     TCreateRequest create{0,    DamageCreate,        0, xcb_generate_id(connection),
                           root, ReportRawRectangles, {}};
-    SendRequest(connection, DamageCreate, create, false);
+    sendRequest(connection, DamageCreate, create, false);
     return extension->first_event;
 }
 
@@ -94,7 +94,7 @@ int main() {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
-    const int damageNotify = WatchDamage(connection, root);
+    const int damageNotify = watchDamage(connection, root);
     if (damageNotify < 0) {
         std::fprintf(stderr, "bench_x11_paints: the server has no DAMAGE extension\n");
         return 1;
@@ -109,7 +109,7 @@ int main() {
         if (::poll(&waiting, 1, -1) < 0)
             continue;
         // Everything read in one go arrived together.
-        const long long now = MonotonicNanoseconds();
+        const long long now = monotonicNanoseconds();
         xcb_generic_event_t* event;
         while ((event = xcb_poll_for_event(connection)) != nullptr) {
             const int type = event->response_type & 0x7F;

@@ -110,16 +110,16 @@ std::optional<int> boundedValue(const QString& text, int low, int high) {
 
 } // namespace
 
-QString UsageLine() {
+QString usageLine() {
     return QStringLiteral("Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | "
                           "list] [OPTIONS] (see lanrouse --help)");
 }
 
-QString VersionLine() {
+QString versionLine() {
     return QStringLiteral("lanrouse %1").arg(QStringLiteral(LANROUSE_VERSION));
 }
 
-bool StartsTheWindow(const QStringList& arguments) {
+bool startsTheWindow(const QStringList& arguments) {
     if (arguments.size() <= 1)
         return true;
     const QString& first = arguments.at(1);
@@ -127,9 +127,9 @@ bool StartsTheWindow(const QStringList& arguments) {
            !first.startsWith(QStringLiteral("--"));
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
-    if (StartsTheWindow(arguments))
+    if (startsTheWindow(arguments))
         return result;
 
     // The command is the first argument that is no option; the options

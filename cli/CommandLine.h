@@ -45,12 +45,12 @@ struct CommandLineLimits {
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(const QStringList& arguments);
 
 // Whether these arguments start the window rather than a command: none at
 // all, or Qt's own window options first (-session when the desktop restores
 // the program, -platform, -style, ...), which take one dash and a word.
-bool StartsTheWindow(const QStringList& arguments);
+bool startsTheWindow(const QStringList& arguments);
 
-QString UsageLine();
-QString VersionLine();
+QString usageLine();
+QString versionLine();

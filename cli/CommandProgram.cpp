@@ -25,12 +25,12 @@ public:
     // The failure of reading the lists; empty when they were read.
     QString load() const {
         if (!m_loaded) {
-            LoadVendorLists(m_lists, StandardVendorFolders());
+            loadVendorLists(m_lists, standardVendorFolders());
             m_loaded = true;
         }
         return m_lists.failure;
     }
-    std::optional<Vendor> find(const TMACAddress& mac) const override {
+    std::optional<Vendor> find(const MacAddress& mac) const override {
         load();
         return m_lookup.find(mac);
     }
@@ -49,21 +49,21 @@ void printLine(std::FILE* stream, const QString& line) {
 
 } // namespace
 
-int RunCommandProgram(int argc, char** argv) {
+int runCommandProgram(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Lanrouse"));
 
     // Texts for people follow the user's language, as the window's do; what
     // --json prints is for scripts and stays as it is.
     if (!QCoreApplication::arguments().contains(QStringLiteral("--json")))
-        InstallTranslations(application);
-    const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
+        installTranslations(application);
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments());
     switch (command.kind) {
     case CommandLine::Kind::Help:
         std::fputs(command.helpText.toLocal8Bit().constData(), stdout);
         return CommandRunner::Success;
     case CommandLine::Kind::Version:
-        printLine(stdout, VersionLine());
+        printLine(stdout, versionLine());
         return CommandRunner::Success;
     case CommandLine::Kind::UsageError:
         if (command.json)
@@ -71,7 +71,7 @@ int RunCommandProgram(int argc, char** argv) {
                                                                   command.command, command.error))
                                                     .toJson(QJsonDocument::Compact)));
         printLine(stderr, QStringLiteral("lanrouse: ") + command.error);
-        printLine(stderr, UsageLine());
+        printLine(stderr, usageLine());
         return CommandRunner::UsageError;
     case CommandLine::Kind::Window:
     case CommandLine::Kind::Command:
@@ -83,15 +83,15 @@ int RunCommandProgram(int argc, char** argv) {
     ActionController engine(ActionController::Services{
         system.services(), vendors,
         [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
-    const std::unique_ptr<ComputerStore> computers = OpenComputerStore();
+    const std::unique_ptr<ComputerStore> computers = openComputerStore();
     CommandRunner runner(
         CommandRunner::Services{engine, *computers, vendors, [&vendors] { return vendors.load(); },
                                 [](const QString& line) { printLine(stdout, line); },
                                 [](const QString& line) { printLine(stderr, line); }});
 
     // Ctrl+C, a hang-up or kill end the action under way at once.
-    TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &runner,
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &runner,
                      [&runner](int signalNumber) { runner.interrupt(128 + signalNumber); });
     QObject::connect(&runner, &CommandRunner::finished, &application, &QCoreApplication::exit,
                      Qt::QueuedConnection);

@@ -2,4 +2,4 @@
 // this system's services with no window, and returns the exit status.
 #pragma once
 
-int RunCommandProgram(int argc, char** argv);
+int runCommandProgram(int argc, char** argv);

@@ -239,11 +239,11 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
 
 void CommandRunner::runWake() {
     const QString target = trimmed(m_command.target);
-    if (ParseWholeMAC(target)) {
+    if (macFromText(target)) {
         m_wakeMacText = target;
     } else if (const auto computer = m_services.computers.find(target)) {
         m_wakeName = computer->name;
-        m_wakeMacText = MacAddressText(computer->mac);
+        m_wakeMacText = macAddressText(computer->mac);
         m_lastAddress = computer->lastAddress;
     } else if (looksLikeMac(target)) {
         // The window reads the first six octets of longer text; a script's
@@ -262,7 +262,7 @@ void CommandRunner::runWake() {
     // The computer's own address: a broadcast address reaches it, but
     // answers no ping.
     const QString ownAddress = engine.namesOneComputer(ip) ? ip : QString();
-    if (m_command.waitSeconds && (ip.isEmpty() || IsIPText(ip.toStdString()))) {
+    if (m_command.waitSeconds && (ip.isEmpty() || isIpText(ip.toStdString()))) {
         m_waitHost = !ownAddress.isEmpty()                    ? ownAddress
                      : engine.namesOneComputer(m_lastAddress) ? m_lastAddress
                                                               : m_wakeName;
@@ -290,7 +290,7 @@ void CommandRunner::runWake() {
 
 void CommandRunner::wakeUpFinished(const QString& status) {
     const bool ok = m_services.engine.succeeded();
-    const auto mac = ParseWholeMAC(m_wakeMacText);
+    const auto mac = macFromText(m_wakeMacText);
     if (m_command.json) {
         QJsonArray destinations;
         for (const QString& interface : std::as_const(m_sentInterfaces))
@@ -304,7 +304,7 @@ void CommandRunner::wakeUpFinished(const QString& status) {
         const QJsonObject object{
             {QStringLiteral("command"), QStringLiteral("wake")},
             {QStringLiteral("name"), textOrNull(m_wakeName)},
-            {QStringLiteral("mac"), mac ? MacAddressText(*mac) : m_wakeMacText},
+            {QStringLiteral("mac"), mac ? macAddressText(*mac) : m_wakeMacText},
             {QStringLiteral("address"), textOrNull(m_sentAddress)},
             {QStringLiteral("port"), m_command.port},
             {QStringLiteral("destinations"), destinations},
@@ -409,7 +409,7 @@ void CommandRunner::runPing() {
 // --- vendor ----------------------------------------------------------------
 
 void CommandRunner::runVendor() {
-    const auto mac = ParseWholeMAC(trimmed(m_command.target));
+    const auto mac = macFromText(trimmed(m_command.target));
     if (!mac) {
         fail(ActionController::tr("Incorrect MAC Address"), UsageError);
         return;
@@ -422,7 +422,7 @@ void CommandRunner::runVendor() {
     const std::optional<Vendor> vendor = m_services.vendors.find(*mac);
     if (m_command.json) {
         QJsonObject object{{QStringLiteral("command"), QStringLiteral("vendor")},
-                           {QStringLiteral("mac"), MacAddressText(*mac)},
+                           {QStringLiteral("mac"), macAddressText(*mac)},
                            {QStringLiteral("known"),
                             vendor.has_value() && vendor->kind == Vendor::Kind::Registered}};
         insertVendor(object, vendor);
@@ -444,7 +444,7 @@ void CommandRunner::runList() {
     if (m_command.json) {
         for (const KnownComputer& computer : computers)
             printJson({{QStringLiteral("name"), computer.name},
-                       {QStringLiteral("mac"), MacAddressText(computer.mac)},
+                       {QStringLiteral("mac"), macAddressText(computer.mac)},
                        {QStringLiteral("lastAddress"), textOrNull(computer.lastAddress)},
                        {QStringLiteral("lastUsed"),
                         computer.lastUsed.isValid()
@@ -466,7 +466,7 @@ void CommandRunner::runList() {
     row(QStringLiteral("NAME"), QStringLiteral("MAC"), QStringLiteral("LAST IP"),
         QStringLiteral("LAST USED"));
     for (const KnownComputer& computer : computers)
-        row(computer.name, MacAddressText(computer.mac),
+        row(computer.name, macAddressText(computer.mac),
             computer.lastAddress.isEmpty() ? QStringLiteral("-") : computer.lastAddress,
             computer.lastUsed.isValid()
                 ? computer.lastUsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))

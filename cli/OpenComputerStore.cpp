@@ -2,6 +2,6 @@
 
 #include "platform/EthersFile.h"
 
-std::unique_ptr<ComputerStore> OpenComputerStore() {
+std::unique_ptr<ComputerStore> openComputerStore() {
     return std::make_unique<ComputerStore>(ComputerStore::defaultPath(), EthersFile::defaultPath());
 }

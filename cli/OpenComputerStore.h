@@ -6,4 +6,4 @@
 #include <memory>
 
 // The user's computers.conf and the system's /etc/ethers.
-std::unique_ptr<ComputerStore> OpenComputerStore();
+std::unique_ptr<ComputerStore> openComputerStore();

@@ -30,7 +30,7 @@ std::string programDirectory() {
 // options that choose them (-platform NAME, and -display NAME of its X11
 // platform; Qt reads "--" forms too). Without any, Qt would end the process
 // with an abort and advice about reinstalling.
-bool HasDisplay(int argc, char** argv) {
+bool hasDisplay(int argc, char** argv) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0')
@@ -48,8 +48,8 @@ bool HasDisplay(int argc, char** argv) {
 
 } // namespace
 
-int RunWindowModule(int argc, char** argv) {
-    if (!HasDisplay(argc, argv)) {
+int runWindowModule(int argc, char** argv) {
+    if (!hasDisplay(argc, argv)) {
         std::fputs("lanrouse: no display for the window (DISPLAY and WAYLAND_DISPLAY are not "
                    "set); run a command instead (lanrouse --help), or the window under a "
                    "virtual display: xvfb-run -a lanrouse\n",

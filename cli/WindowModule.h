@@ -6,4 +6,4 @@
 // library directory (an install) and runs the window: its exit status.
 // Where Qt would find no display, it says so in one line and returns 1
 // without loading the module.
-int RunWindowModule(int argc, char** argv);
+int runWindowModule(int argc, char** argv);

@@ -7,11 +7,11 @@
 #include <QStringList>
 
 int main(int argc, char** argv) {
-    ForgetUserChosenCodeIfPrivileged(argc, argv);
+    forgetUserChosenCodeIfPrivileged(argc, argv);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (StartsTheWindow(arguments))
-        return RunWindowModule(argc, argv);
-    return RunCommandProgram(argc, argv);
+    if (startsTheWindow(arguments))
+        return runWindowModule(argc, argv);
+    return runCommandProgram(argc, argv);
 }

@@ -79,18 +79,18 @@ public:
             QApplication::setPalette(highContrastPalette());
         else
             return;
-        FStyle = QApplication::style()->name();
+        m_style = QApplication::style()->name();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     ~PaletteScope() {
-        if (FStyle.isEmpty())
+        if (m_style.isEmpty())
             return;
-        QApplication::setStyle(QStyleFactory::create(FStyle));
+        QApplication::setStyle(QStyleFactory::create(m_style));
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
 private:
-    QString FStyle;
+    QString m_style;
 };
 
 // Every text of the window stands out from what it is drawn on.
@@ -100,14 +100,14 @@ void checkReadable(QWidget* window) {
             continue;
         const QPalette palette = label->palette();
         const double ratio =
-            ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
+            contrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
         QVERIFY2(ratio >= 4.5,
                  qPrintable(QStringLiteral("%1: contrast %2").arg(label->objectName()).arg(ratio)));
     }
     for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
         const QPalette palette = edit->palette();
         const double ratio =
-            ContrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base));
+            contrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base));
         QVERIFY2(ratio >= 4.5,
                  qPrintable(QStringLiteral("%1: contrast %2").arg(edit->objectName()).arg(ratio)));
     }
@@ -133,12 +133,12 @@ private:
     // the window did not close by itself.
     bool runAbout(const std::function<void(AboutDialog*)>& inspect);
 
-    QTemporaryDir FConfig;
+    QTemporaryDir m_config;
 };
 
 void TestAbout::initTestCase() {
-    QVERIFY(FConfig.isValid());
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
 bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {

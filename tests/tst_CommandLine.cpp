@@ -25,10 +25,10 @@ const QString Mac = QStringLiteral("00:1a:2b:3c:4d:5e");
 const QString WakeUpHex =
     QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32);
 
-TMACAddress macOf(const char* text) {
-    TMACAddress mac{};
+MacAddress macOf(const char* text) {
+    MacAddress mac{};
     std::size_t cursor = 0;
-    ParseMAC(text, cursor, mac);
+    parseMacAddress(text, cursor, mac);
     return mac;
 }
 
@@ -47,8 +47,8 @@ public:
                 return computer;
         return std::nullopt;
     }
-    bool remember(const QString& name, const TMACAddress& mac, const QString& address) override {
-        remembered << QStringLiteral("%1 %2 %3").arg(name, MacAddressText(mac), address);
+    bool remember(const QString& name, const MacAddress& mac, const QString& address) override {
+        remembered << QStringLiteral("%1 %2 %3").arg(name, macAddressText(mac), address);
         ++m_pending;
         if (save == Save::Later)
             QTimer::singleShot(50, this, [this] { endSave(true); });
@@ -109,7 +109,7 @@ private slots:
 
 private:
     CommandLine command(const QStringList& arguments) {
-        return ParseCommandLine(QStringList{QStringLiteral("lanrouse")} + arguments);
+        return parseCommandLine(QStringList{QStringLiteral("lanrouse")} + arguments);
     }
     int runToEnd(const QStringList& arguments, int milliseconds = 5000);
 

@@ -69,7 +69,7 @@ void TestComputerListFile::parse() {
     QStringList gotNames, gotMacs, gotAddresses;
     for (const KnownComputer& computer : parsed.computers) {
         gotNames << computer.name;
-        gotMacs << MacAddressText(computer.mac);
+        gotMacs << macAddressText(computer.mac);
         gotAddresses << computer.lastAddress;
         QCOMPARE(computer.source, KnownComputer::Source::Remembered);
         QCOMPARE(computer.lastUsed.timeSpec(), Qt::UTC);

@@ -24,22 +24,22 @@
 
 namespace {
 
-TMACAddress Mac(std::uint8_t last) {
+MacAddress macOf(std::uint8_t last) {
     return {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last};
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QStringList Names(const QList<KnownComputer>& computers) {
+QStringList namesOf(const QList<KnownComputer>& computers) {
     QStringList names;
     for (const KnownComputer& computer : computers)
         names << computer.name;
@@ -48,7 +48,7 @@ QStringList Names(const QList<KnownComputer>& computers) {
 
 // Remembers a computer and waits in the event loop until its save ends:
 // whether it was saved.
-bool RememberAndWait(ComputerStore& store, const QString& name, const TMACAddress& mac) {
+bool rememberAndWait(ComputerStore& store, const QString& name, const MacAddress& mac) {
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
     if (!store.remember(name, mac, QString()))
         return false;
@@ -59,11 +59,11 @@ bool RememberAndWait(ComputerStore& store, const QString& name, const TMACAddres
 
 // The child of killedWhileSaving: remembers pc<first>, pc<first+1>, ... and
 // reports each save once it is complete, until it is killed.
-int SaveLoop(const QString& path, int first) {
+int saveLoop(const QString& path, int first) {
     ComputerStore store(path, QString());
     for (int i = first;; ++i) {
-        if (!RememberAndWait(store, QStringLiteral("pc%1").arg(i),
-                             Mac(static_cast<std::uint8_t>(i))))
+        if (!rememberAndWait(store, QStringLiteral("pc%1").arg(i),
+                             macOf(static_cast<std::uint8_t>(i))))
             return 1;
         const QByteArray line = QByteArray::number(i) + '\n';
         if (::write(STDOUT_FILENO, line.constData(), static_cast<std::size_t>(line.size())) < 0)
@@ -74,20 +74,20 @@ int SaveLoop(const QString& path, int first) {
 // The child of concurrentSaves and saveStoppedBeforeItsEnd: opens the store,
 // says READY, and remembers one computer when its standard input ends, so
 // that a test can start the saves of many children at one moment.
-int RememberOnEndOfInput(const QString& path, const QString& name, int number) {
+int rememberOnEndOfInput(const QString& path, const QString& name, int number) {
     ComputerStore store(path, QString());
     if (::write(STDOUT_FILENO, "READY\n", 6) != 6)
         return 1;
     char octet = 0;
     while (::read(STDIN_FILENO, &octet, 1) > 0) {
     }
-    return RememberAndWait(store, name, Mac(static_cast<std::uint8_t>(number))) ? 0 : 1;
+    return rememberAndWait(store, name, macOf(static_cast<std::uint8_t>(number))) ? 0 : 1;
 }
 
 const char* const RememberOption = "--remember-on-end-of-input";
 
-// A child that runs RememberOnEndOfInput, started and ready.
-bool StartRememberer(QProcess& child, const QString& path, int number) {
+// A child that runs rememberOnEndOfInput, started and ready.
+bool startRememberer(QProcess& child, const QString& path, int number) {
     child.start(QCoreApplication::applicationFilePath(),
                 {QLatin1String(RememberOption), path, QStringLiteral("pc%1").arg(number),
                  QString::number(number)});
@@ -100,8 +100,8 @@ bool StartRememberer(QProcess& child, const QString& path, int number) {
 }
 
 // Field 3 of /proc/PID/stat: T when the process is stopped.
-bool IsStopped(qint64 pid) {
-    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+bool isStopped(qint64 pid) {
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype end = stat.lastIndexOf(')');
     return end > 0 && stat.mid(end + 2, 1) == "T";
 }
@@ -147,19 +147,19 @@ void TestComputerStore::init() {
 void TestComputerStore::remembersMostRecentFirst() {
     ComputerStore store(path(), ethersPath());
     QVERIFY(store.all().isEmpty());
-    QVERIFY(store.remember(QStringLiteral("alpha"), Mac(1), QStringLiteral("10.0.0.1")));
-    QVERIFY(store.remember(QStringLiteral("beta"), Mac(2), QString()));
-    QVERIFY(store.remember(QStringLiteral("ALPHA "), Mac(3), QStringLiteral("bogus")));
-    QCOMPARE(Names(store.all()), (QStringList{"ALPHA", "beta"}));
+    QVERIFY(store.remember(QStringLiteral("alpha"), macOf(1), QStringLiteral("10.0.0.1")));
+    QVERIFY(store.remember(QStringLiteral("beta"), macOf(2), QString()));
+    QVERIFY(store.remember(QStringLiteral("ALPHA "), macOf(3), QStringLiteral("bogus")));
+    QCOMPARE(namesOf(store.all()), (QStringList{"ALPHA", "beta"}));
     const auto alpha = store.find(QStringLiteral(" alpha"));
     QVERIFY(alpha);
-    QCOMPARE(alpha->mac, Mac(3));
+    QCOMPARE(alpha->mac, macOf(3));
     // Not a dotted quad: the address seen before stays.
     QCOMPARE(alpha->lastAddress, QStringLiteral("10.0.0.1"));
     QVERIFY(alpha->lastUsed.isValid());
     QVERIFY(store.forget(QStringLiteral("Alpha")));
     QVERIFY(!store.forget(QStringLiteral("alpha")));
-    QCOMPARE(Names(store.all()), QStringList{"beta"});
+    QCOMPARE(namesOf(store.all()), QStringList{"beta"});
     QVERIFY(store.takeNotice().isEmpty());
 }
 
@@ -173,7 +173,7 @@ void TestComputerStore::refusesEmptyNames_data() {
 void TestComputerStore::refusesEmptyNames() {
     QFETCH(QString, name);
     ComputerStore store(path(), ethersPath());
-    QVERIFY(!store.remember(name, Mac(1), QString()));
+    QVERIFY(!store.remember(name, macOf(1), QString()));
     QVERIFY(store.all().isEmpty());
     QVERIFY(!QFile::exists(path()));
 }
@@ -181,12 +181,12 @@ void TestComputerStore::refusesEmptyNames() {
 void TestComputerStore::keepsAcrossRestarts() {
     {
         ComputerStore store(path(), ethersPath());
-        QVERIFY(store.remember(QStringLiteral("nas"), Mac(7), QStringLiteral("192.168.1.5")));
+        QVERIFY(store.remember(QStringLiteral("nas"), macOf(7), QStringLiteral("192.168.1.5")));
     }
     ComputerStore store(path(), ethersPath());
     const auto nas = store.find(QStringLiteral("NAS"));
     QVERIFY(nas);
-    QCOMPARE(nas->mac, Mac(7));
+    QCOMPARE(nas->mac, macOf(7));
     QCOMPARE(nas->lastAddress, QStringLiteral("192.168.1.5"));
     QCOMPARE(nas->source, KnownComputer::Source::Remembered);
 }
@@ -218,13 +218,13 @@ void TestComputerStore::ethers_data() {
 void TestComputerStore::ethers() {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, entries);
-    WriteAll(ethersPath(), text);
+    writeAll(ethersPath(), text);
     ComputerStore store(path(), ethersPath());
     QStringList got;
     for (const KnownComputer& computer : store.all()) {
         QCOMPARE(computer.source, KnownComputer::Source::Ethers);
         QVERIFY(!computer.lastUsed.isValid());
-        got << computer.name + ' ' + MacAddressText(computer.mac);
+        got << computer.name + ' ' + macAddressText(computer.mac);
     }
     QCOMPARE(got, entries);
     for (const QString& entry : entries) {
@@ -232,15 +232,15 @@ void TestComputerStore::ethers() {
         QVERIFY(store.find(name.toUpper()));
         QVERIFY(!store.forget(name)); // never written back
     }
-    QCOMPARE(ReadAll(ethersPath()), text);
+    QCOMPARE(readAll(ethersPath()), text);
 }
 
 void TestComputerStore::rememberedWinsOverEthers() {
-    WriteAll(ethersPath(), "00:00:00:00:00:01 nas\n00:00:00:00:00:02 other\n");
+    writeAll(ethersPath(), "00:00:00:00:00:01 nas\n00:00:00:00:00:02 other\n");
     ComputerStore store(path(), ethersPath());
-    QVERIFY(store.remember(QStringLiteral("NAS"), Mac(9), QString()));
-    QCOMPARE(Names(store.all()), (QStringList{"NAS", "other"}));
-    QCOMPARE(store.find(QStringLiteral("nas"))->mac, Mac(9));
+    QVERIFY(store.remember(QStringLiteral("NAS"), macOf(9), QString()));
+    QCOMPARE(namesOf(store.all()), (QStringList{"NAS", "other"}));
+    QCOMPARE(store.find(QStringLiteral("nas"))->mac, macOf(9));
     QVERIFY(store.forget(QStringLiteral("nas")));
     const auto nas = store.find(QStringLiteral("nas"));
     QVERIFY(nas);
@@ -251,16 +251,16 @@ void TestComputerStore::rememberedWinsOverEthers() {
 void TestComputerStore::twoStoresMerge() {
     ComputerStore first(path(), ethersPath());
     ComputerStore second(path(), ethersPath());
-    QVERIFY(first.remember(QStringLiteral("a"), Mac(1), QString()));
-    QVERIFY(second.remember(QStringLiteral("b"), Mac(2), QString()));
-    QVERIFY(first.remember(QStringLiteral("c"), Mac(3), QString()));
+    QVERIFY(first.remember(QStringLiteral("a"), macOf(1), QString()));
+    QVERIFY(second.remember(QStringLiteral("b"), macOf(2), QString()));
+    QVERIFY(first.remember(QStringLiteral("c"), macOf(3), QString()));
     QVERIFY(second.forget(QStringLiteral("a")));
     QVERIFY(first.find(QStringLiteral("b")));
     QVERIFY(!first.find(QStringLiteral("a")));
-    QCOMPARE(Names(first.all()).size(), 2);
-    const auto onDisk = ComputerListFile::parse(ReadAll(path()));
+    QCOMPARE(namesOf(first.all()).size(), 2);
+    const auto onDisk = ComputerListFile::parse(readAll(path()));
     QVERIFY(onDisk.ok());
-    QStringList names = Names(onDisk.computers);
+    QStringList names = namesOf(onDisk.computers);
     names.sort();
     QCOMPARE(names, (QStringList{"b", "c"}));
 }
@@ -278,33 +278,33 @@ FileDescriptor TestComputerStore::holdLock() const {
 // the lock is let go.
 void TestComputerStore::savesWhenAnotherProgramLetsGo() {
     ComputerStore store(path(), ethersPath());
-    QVERIFY(store.remember(QStringLiteral("old"), Mac(1), QStringLiteral("10.0.0.1")));
+    QVERIFY(store.remember(QStringLiteral("old"), macOf(1), QStringLiteral("10.0.0.1")));
     FileDescriptor lock = holdLock();
     QVERIFY(lock);
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    QVERIFY(store.remember(QStringLiteral("nas"), Mac(2), QString()));
+    QVERIFY(store.remember(QStringLiteral("nas"), macOf(2), QString()));
     // Returned while the lock is still held: the save is not over.
     QVERIFY(saves.isEmpty());
     QCOMPARE(store.pendingSaves(), 1);
-    QCOMPARE(Names(store.all()), (QStringList{"nas", "old"}));
-    QVERIFY(!ReadAll(path()).contains(" nas\n"));
+    QCOMPARE(namesOf(store.all()), (QStringList{"nas", "old"}));
+    QVERIFY(!readAll(path()).contains(" nas\n"));
 
     // The other program saves a computer of its own, then lets go.
     ComputerStore other(path(), ethersPath());
     QList<KnownComputer> list = other.all();
-    list.prepend({QStringLiteral("theirs"), Mac(3), QString(),
+    list.prepend({QStringLiteral("theirs"), macOf(3), QString(),
                   QDateTime::currentDateTimeUtc().addSecs(-60), KnownComputer::Source::Remembered});
-    WriteAll(path(), ComputerListFile::write(list));
-    QCOMPARE(Names(store.all()), (QStringList{"nas", "old", "theirs"}));
+    writeAll(path(), ComputerListFile::write(list));
+    QCOMPARE(namesOf(store.all()), (QStringList{"nas", "old", "theirs"}));
     lock.reset();
 
     QVERIFY(saves.wait(10000));
     QCOMPARE(saves.size(), 1);
     QCOMPARE(saves.first().first().toBool(), true);
     QCOMPARE(store.pendingSaves(), 0);
-    const auto onDisk = ComputerListFile::parse(ReadAll(path()));
+    const auto onDisk = ComputerListFile::parse(readAll(path()));
     QVERIFY(onDisk.ok());
-    QCOMPARE(Names(onDisk.computers), (QStringList{"nas", "old", "theirs"}));
+    QCOMPARE(namesOf(onDisk.computers), (QStringList{"nas", "old", "theirs"}));
     QVERIFY(store.takeNotice().isEmpty());
 }
 
@@ -312,12 +312,12 @@ void TestComputerStore::savesWhenAnotherProgramLetsGo() {
 // it was not saved, and the failure is noticed; the list in memory keeps them.
 void TestComputerStore::givesUpOnALockNeverLetGo() {
     ComputerStore store(path(), ethersPath());
-    QVERIFY(store.remember(QStringLiteral("old"), Mac(1), QString()));
-    const QByteArray before = ReadAll(path());
+    QVERIFY(store.remember(QStringLiteral("old"), macOf(1), QString()));
+    const QByteArray before = readAll(path());
     const FileDescriptor lock = holdLock();
     QVERIFY(lock);
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    QVERIFY(store.remember(QStringLiteral("nas"), Mac(2), QString()));
+    QVERIFY(store.remember(QStringLiteral("nas"), macOf(2), QString()));
     QVERIFY(store.forget(QStringLiteral("old")));
     QVERIFY(saves.isEmpty());
     QCOMPARE(store.pendingSaves(), 2);
@@ -327,8 +327,8 @@ void TestComputerStore::givesUpOnALockNeverLetGo() {
     QCOMPARE(saves.at(1).first().toBool(), false);
     QCOMPARE(store.takeNotice(),
              QStringLiteral("Cannot save the list of computers: %1").arg(path()));
-    QCOMPARE(Names(store.all()), QStringList{"nas"});
-    QCOMPARE(ReadAll(path()), before);
+    QCOMPARE(namesOf(store.all()), QStringList{"nas"});
+    QCOMPARE(readAll(path()), before);
 }
 
 void TestComputerStore::damagedFileMovedAside_data() {
@@ -343,34 +343,34 @@ void TestComputerStore::damagedFileMovedAside_data() {
 // Never overwritten: moved aside unchanged, said once, and the list starts empty.
 void TestComputerStore::damagedFileMovedAside() {
     QFETCH(QByteArray, content);
-    WriteAll(path(), content);
+    writeAll(path(), content);
     ComputerStore store(path(), ethersPath());
     QVERIFY(store.all().isEmpty());
     const QString notice = store.takeNotice();
     QVERIFY2(notice.contains(path() + ".damaged-"), qPrintable(notice));
     QVERIFY(store.takeNotice().isEmpty());
     const QString moved = notice.mid(notice.indexOf(path() + ".damaged-"));
-    QCOMPARE(ReadAll(moved), content);
+    QCOMPARE(readAll(moved), content);
     QVERIFY(!QFile::exists(path()));
 
-    QVERIFY(store.remember(QStringLiteral("pc"), Mac(1), QString()));
-    QCOMPARE(ReadAll(moved), content);
-    QVERIFY(ComputerListFile::parse(ReadAll(path())).ok());
+    QVERIFY(store.remember(QStringLiteral("pc"), macOf(1), QString()));
+    QCOMPARE(readAll(moved), content);
+    QVERIFY(ComputerListFile::parse(readAll(path())).ok());
     QVERIFY(store.takeNotice().isEmpty());
 }
 
 void TestComputerStore::unsavableDirectory() {
     // A file where the directory should be: no user, root included, saves there.
     const QString blocker = m_dir->filePath(QStringLiteral("file"));
-    WriteAll(blocker, "not a directory");
+    writeAll(blocker, "not a directory");
     ComputerStore store(blocker + QStringLiteral("/computers.conf"), ethersPath());
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    QVERIFY(store.remember(QStringLiteral("pc"), Mac(1), QString()));
+    QVERIFY(store.remember(QStringLiteral("pc"), macOf(1), QString()));
     QCOMPARE(saves.size(), 1); // told at once
     QCOMPARE(saves.first().first().toBool(), false);
     QVERIFY(store.takeNotice().startsWith(QStringLiteral("Cannot save")));
     QVERIFY(store.find(QStringLiteral("pc"))); // kept for this run
-    QCOMPARE(ReadAll(blocker), QByteArray("not a directory"));
+    QCOMPARE(readAll(blocker), QByteArray("not a directory"));
 }
 
 // kill -9 at any moment of a run of saves leaves a file that reads as a list
@@ -401,7 +401,7 @@ void TestComputerStore::killedWhileSaving() {
             if (!line.isEmpty())
                 saved = std::max(saved, line.toInt());
         }
-        const auto parsed = ComputerListFile::parse(ReadAll(path()));
+        const auto parsed = ComputerListFile::parse(readAll(path()));
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
         QVERIFY(saved >= 0);
         for (int i = 0; i <= saved; ++i) {
@@ -434,19 +434,19 @@ void TestComputerStore::sizeLimit() {
         content += line == 1 ? QByteArray("\n") : '#' + QByteArray(line - 2, 'x') + '\n';
     }
     QCOMPARE(content.size(), size);
-    WriteAll(path(), content);
+    writeAll(path(), content);
     ComputerStore store(path(), ethersPath());
     const QString notice = store.takeNotice();
     if (kept) {
         QVERIFY2(notice.isEmpty(), qPrintable(notice));
         const auto nas = store.find(QStringLiteral("nas"));
         QVERIFY(nas);
-        QCOMPARE(MacAddressText(nas->mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
-        QCOMPARE(ReadAll(path()), content);
+        QCOMPARE(macAddressText(nas->mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
+        QCOMPARE(readAll(path()), content);
     } else {
         QVERIFY(store.all().isEmpty());
         QVERIFY2(notice.contains(path() + ".damaged-"), qPrintable(notice));
-        QCOMPARE(ReadAll(notice.mid(notice.indexOf(path() + ".damaged-"))), content);
+        QCOMPARE(readAll(notice.mid(notice.indexOf(path() + ".damaged-"))), content);
         QVERIFY(!QFile::exists(path()));
     }
 }
@@ -459,7 +459,7 @@ void TestComputerStore::concurrentSaves() {
     std::vector<std::unique_ptr<QProcess>> children;
     for (int i = 0; i < Processes; ++i) {
         children.push_back(std::make_unique<QProcess>());
-        QVERIFY2(StartRememberer(*children.back(), path(), i), qPrintable(QString::number(i)));
+        QVERIFY2(startRememberer(*children.back(), path(), i), qPrintable(QString::number(i)));
     }
     // Every child waits at the end of its input: all are let go at once.
     for (const auto& child : children)
@@ -469,9 +469,9 @@ void TestComputerStore::concurrentSaves() {
         QCOMPARE(child->exitStatus(), QProcess::NormalExit);
         QCOMPARE(child->exitCode(), 0);
     }
-    const auto parsed = ComputerListFile::parse(ReadAll(path()));
+    const auto parsed = ComputerListFile::parse(readAll(path()));
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-    QStringList names = Names(parsed.computers);
+    QStringList names = namesOf(parsed.computers);
     QStringList expected;
     for (int i = 0; i < Processes; ++i)
         expected << QStringLiteral("pc%1").arg(i);
@@ -486,9 +486,9 @@ void TestComputerStore::concurrentSaves() {
 void TestComputerStore::saveStoppedBeforeItsEnd() {
     {
         ComputerStore store(path(), ethersPath());
-        QVERIFY(store.remember(QStringLiteral("nas"), Mac(1), QStringLiteral("192.168.1.20")));
+        QVERIFY(store.remember(QStringLiteral("nas"), macOf(1), QStringLiteral("192.168.1.20")));
     }
-    const QByteArray before = ReadAll(path());
+    const QByteArray before = readAll(path());
     QVERIFY(before.contains(" nas\n"));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -502,30 +502,30 @@ void TestComputerStore::saveStoppedBeforeItsEnd() {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QVERIFY(StartRememberer(child, path(), 2));
+    QVERIFY(startRememberer(child, path(), 2));
     child.closeWriteChannel();
-    QTRY_VERIFY2_WITH_TIMEOUT(IsStopped(child.processId()) || child.state() == QProcess::NotRunning,
+    QTRY_VERIFY2_WITH_TIMEOUT(isStopped(child.processId()) || child.state() == QProcess::NotRunning,
                               "the child neither stopped nor ended", 30000);
     QVERIFY2(child.state() == QProcess::Running, "the child saved without stopping");
-    QCOMPARE(ReadAll(path()), before);
+    QCOMPARE(readAll(path()), before);
 
     child.kill();
     QVERIFY(child.waitForFinished());
-    QCOMPARE(ReadAll(path()), before);
+    QCOMPARE(readAll(path()), before);
     ComputerStore store(path(), ethersPath());
     QVERIFY(store.takeNotice().isEmpty());
-    QCOMPARE(Names(store.all()), QStringList{"nas"});
+    QCOMPARE(namesOf(store.all()), QStringList{"nas"});
 }
 
 int main(int argc, char** argv) {
     if (argc == 5 && qstrcmp(argv[1], RememberOption) == 0) {
         QCoreApplication application(argc, argv);
-        return RememberOnEndOfInput(QString::fromLocal8Bit(argv[2]),
+        return rememberOnEndOfInput(QString::fromLocal8Bit(argv[2]),
                                     QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     }
     if (argc == 4 && qstrcmp(argv[1], "--save-loop") == 0) {
         QCoreApplication application(argc, argv);
-        return SaveLoop(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        return saveLoop(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     }
     QCoreApplication application(argc, argv);
     TestComputerStore test;

@@ -48,7 +48,7 @@ void TestEchoStatusText::icmpError() {
     QFETCH(int, type);
     QFETCH(int, code);
     QFETCH(QString, text);
-    QCOMPARE(IcmpStatusText(std::uint8_t(type), std::uint8_t(code)), text);
+    QCOMPARE(icmpStatusText(std::uint8_t(type), std::uint8_t(code)), text);
 }
 
 void TestEchoStatusText::refusedSend_data() {
@@ -71,12 +71,12 @@ void TestEchoStatusText::refusedSend_data() {
 void TestEchoStatusText::refusedSend() {
     QFETCH(int, errnoValue);
     QFETCH(QString, text);
-    QCOMPARE(SendErrorStatusText(errnoValue), text);
+    QCOMPARE(sendErrorStatusText(errnoValue), text);
 }
 
 void TestEchoStatusText::noRequest() {
-    QCOMPARE(BadDestinationStatusText(), QStringLiteral("Bad Destination"));
-    QCOMPARE(TimedOutStatusText(), QStringLiteral("Request timed out"));
+    QCOMPARE(badDestinationStatusText(), QStringLiteral("Bad Destination"));
+    QCOMPARE(timedOutStatusText(), QStringLiteral("Request timed out"));
 }
 
 QTEST_GUILESS_MAIN(TestEchoStatusText)

@@ -29,7 +29,7 @@ void TestErrorText::systemErrorText_data() {
 
 void TestErrorText::systemErrorText() {
     QFETCH(int, errnoValue);
-    const QString result = SystemErrorText(errnoValue);
+    const QString result = ::systemErrorText(errnoValue);
     QCOMPARE(result, QString::fromLocal8Bit(std::strerror(errnoValue)));
     QVERIFY(!result.isEmpty());
     QVERIFY(!result.endsWith(u'.'));

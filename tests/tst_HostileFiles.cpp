@@ -28,24 +28,24 @@
 namespace {
 
 // The vendor entry every hostile list ends with, after what it does to the reader.
-const QByteArray GoodEntry("\n\nAC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
+const QByteArray goodEntry("\n\nAC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
                            "ACDE48     (base 16)\t\tEXAMPLE NETWORKS LTD.\n"
                            "\t\t\t\t12 SAMPLE STREET\n\t\t\t\tUS\n\n");
 
 // A block entry every hostile block list ends with: a 28-bit block in
 // mam.txt, a 36-bit one elsewhere.
-QByteArray GoodBlockEntry(const QString& list) {
+QByteArray goodBlockEntry(const QString& list) {
     const QByteArray range = list == QLatin1String("mam.txt") ? "D00000-DFFFFF" : "D12000-D12FFF";
     return "\n\nAC-DE-48   (hex)\t\tBLOCK MAKER\n" + range +
            "     (base 16)\t\tBLOCK MAKER\n\t\t\t\t1 BLOCK ROAD\n\n";
 }
 
 // The octets of a literal, NUL octets included.
-template <std::size_t N> QByteArray Octets(const char (&text)[N]) {
+template <std::size_t N> QByteArray octetsOf(const char (&text)[N]) {
     return QByteArray(text, N - 1);
 }
 
-QByteArray Garbage(std::size_t size, unsigned seed) {
+QByteArray garbageOctets(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     QByteArray bytes(static_cast<qsizetype>(size), '\0');
     for (char& octet : bytes)
@@ -53,7 +53,7 @@ QByteArray Garbage(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-int CurrentNice() {
+int currentNice() {
     errno = 0;
     return getpriority(PRIO_PROCESS, 0);
 }
@@ -62,7 +62,7 @@ int CurrentNice() {
 // startNice: the class's own, unless it is no class (0: none applied) or a
 // higher priority than startNice that the system does not allow this process
 // to take (tried here, and undone).
-int NiceAfterApplying(std::uint32_t priorityClass, int startNice) {
+int niceAfterApplying(std::uint32_t priorityClass, int startNice) {
     const std::optional<int> classNice = ProcessPriority::niceOf(priorityClass);
     if (!classNice)
         return startNice;
@@ -94,14 +94,14 @@ private slots:
     void computerList();
 
 private:
-    QString ouiFile() const { return FDir.filePath(QStringLiteral("oui.txt")); }
+    QString ouiFile() const { return m_dir.filePath(QStringLiteral("oui.txt")); }
     QStringList listFiles() const {
-        return {ouiFile(), FDir.filePath(QStringLiteral("mam.txt")),
-                FDir.filePath(QStringLiteral("oui36.txt")),
-                FDir.filePath(QStringLiteral("iab.txt"))};
+        return {ouiFile(), m_dir.filePath(QStringLiteral("mam.txt")),
+                m_dir.filePath(QStringLiteral("oui36.txt")),
+                m_dir.filePath(QStringLiteral("iab.txt"))};
     }
     QString settingsFile() const {
-        return FDir.path() + QStringLiteral("/config/Tarnwick/Lanrouse/1.0.conf");
+        return m_dir.path() + QStringLiteral("/config/Tarnwick/Lanrouse/1.0.conf");
     }
     void writeFile(const QString& name, const QByteArray& content) const;
     // Loads the list into a fresh window, checks the count it reports and
@@ -109,22 +109,22 @@ private:
     // expected, or an empty organization for "not found".
     void loadAndLookUp(int count, const QList<QStringList>& lookups);
 
-    QTemporaryDir FDir;
-    int FStartNice = 0;
-    int FDesignWidth = 0;
-    int FMinimumWidth = 0;
+    QTemporaryDir m_dir;
+    int m_startNice = 0;
+    int m_designWidth = 0;
+    int m_minimumWidth = 0;
 };
 
 void TestHostileFiles::initTestCase() {
-    QVERIFY(FDir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/config")));
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
     // The window reads the list given here: no oui.txt beside the test program.
     QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt")));
-    FStartNice = CurrentNice();
+    m_startNice = currentNice();
     QFile::remove(settingsFile());
     LinuxMainWindow window;
-    FDesignWidth = window.width();
-    FMinimumWidth = window.minimumWidth();
+    m_designWidth = window.width();
+    m_minimumWidth = window.minimumWidth();
 }
 
 void TestHostileFiles::init() {
@@ -136,7 +136,7 @@ void TestHostileFiles::init() {
 void TestHostileFiles::cleanup() {
     for (const QString& list : listFiles())
         QFile::remove(list);
-    setpriority(PRIO_PROCESS, 0, FStartNice);
+    setpriority(PRIO_PROCESS, 0, m_startNice);
 }
 
 void TestHostileFiles::writeFile(const QString& name, const QByteArray& content) const {
@@ -147,19 +147,19 @@ void TestHostileFiles::writeFile(const QString& name, const QByteArray& content)
 }
 
 void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookups) {
-    LinuxMainWindow window({FDir.path()});
+    LinuxMainWindow window({m_dir.path()});
     window.show();
     QCOMPARE(window.vendorFileName(), ouiFile());
-    window.WuLoadOUI();
+    window.loadVendors();
     QTRY_COMPARE(window.stbStatusPanel->text(), QStringLiteral("Loaded %1 OUI's").arg(count));
     QVERIFY(window.actWuGetMAC->isEnabled());
     for (const QStringList& lookup : lookups) {
-        TMACAddress mac{};
+        MacAddress mac{};
         std::size_t cursor = 0;
-        QVERIFY(ParseMAC(lookup[0].toStdString(), cursor, mac));
+        QVERIFY(parseMacAddress(lookup[0].toStdString(), cursor, mac));
         window.txtWuOrganization->clear();
         window.txtWuOrgAddress->clear();
-        window.WuShowOUI(mac);
+        window.showVendorOf(mac);
         QCOMPARE(window.txtWuOrganization->text(), lookup[1]);
         QCOMPARE(window.txtWuOrgAddress->text(), lookup[2]);
     }
@@ -171,10 +171,10 @@ void TestHostileFiles::vendorList_data() {
     QTest::addColumn<QList<QStringList>>("lookups");
     const QStringList good{"AC-DE-48-01-02-03", "EXAMPLE NETWORKS LTD.", "12 SAMPLE STREET, US"};
 
-    QTest::newRow("NUL octets") << Octets("00-00-01\0(hex)\tNUL\0CORP\n"
-                                          "\t\tSTREET\0 1\n\0\n\t\tNOT AN ADDRESS\n\n"
-                                          "\0\0-00-02   (hex)\t\tNOT A HEADER\n\n") +
-                                       GoodEntry
+    QTest::newRow("NUL octets") << octetsOf("00-00-01\0(hex)\tNUL\0CORP\n"
+                                            "\t\tSTREET\0 1\n\0\n\t\tNOT AN ADDRESS\n\n"
+                                            "\0\0-00-02   (hex)\t\tNOT A HEADER\n\n") +
+                                       goodEntry
                                 << 2
                                 << QList<QStringList>{
                                        good,
@@ -185,7 +185,7 @@ void TestHostileFiles::vendorList_data() {
     QTest::newRow("invalid UTF-8")
         << QByteArray("00-00-03   (hex)\t\tBAD \xC3\x28 \xFF\xFE \xED\xA0\x80 "
                       "\xF0\x9F\x98\n\t\t\xC0\xAF STREET\n\n") +
-               GoodEntry
+               goodEntry
         << 2
         << QList<QStringList>{
                good,
@@ -205,15 +205,15 @@ void TestHostileFiles::vendorList_data() {
                                               "\t\t\t\tNOWHERE STREET\n\n"
                                               "00-00-06   (hex)\t\t\n\t\tX\n\n"
                                               "00-00-07 ACME\n\n") +
-                                       GoodEntry
+                                       goodEntry
                                 << 1
                                 << QList<QStringList>{good,
                                                       {"00-00-05-00-00-00", "", ""},
                                                       {"00-00-06-00-00-00", "", ""},
                                                       {"00-00-07-00-00-00", "", ""}};
     QTest::newRow("binary garbage")
-        << Garbage(1 << 20, 20261216) + GoodEntry << 1 << QList<QStringList>{good};
-    QTest::newRow("only garbage") << Garbage(300000, 7) << 0 << QList<QStringList>{};
+        << garbageOctets(1 << 20, 20261216) + goodEntry << 1 << QList<QStringList>{good};
+    QTest::newRow("only garbage") << garbageOctets(300000, 7) << 0 << QList<QStringList>{};
     QTest::newRow("empty") << QByteArray() << 0 << QList<QStringList>{};
 }
 
@@ -240,7 +240,7 @@ void TestHostileFiles::vendorListWithHugeLine() {
         for (qint64 written = 0; written < LineSize; written += piece.size())
             QCOMPARE(file.write(piece), piece.size());
         QVERIFY(file.write("\n\t\tSECOND STREET\n") > 0);
-        QVERIFY(file.write(GoodEntry) > 0);
+        QVERIFY(file.write(goodEntry) > 0);
     }
     loadAndLookUp(3, {{"00-00-08-00-00-00", "BEFORE", "FIRST STREET"},
                       {"00-00-09-00-00-00", "INSIDE", "SECOND STREET"},
@@ -257,13 +257,13 @@ void TestHostileFiles::blockList_data() {
     const QStringList block{"AC-DE-48-D1-23-45", "BLOCK MAKER", "1 BLOCK ROAD"};
     for (const char* name : {"mam.txt", "oui36.txt", "iab.txt"}) {
         const QString list = QLatin1String(name);
-        const QByteArray good = GoodBlockEntry(list);
+        const QByteArray good = goodBlockEntry(list);
         const auto row = [&](const char* what) -> QTestData& {
             return QTest::addRow("%s %s", name, what) << list;
         };
-        row("binary garbage") << Garbage(1 << 20, 20261217) + good
+        row("binary garbage") << garbageOctets(1 << 20, 20261217) + good
                               << QList<QStringList>{maL, block};
-        row("NUL octets") << Octets("00-00-01\0(hex)\tNUL\n000000-0FFFFF\0(base 16)\n\n") + good
+        row("NUL octets") << octetsOf("00-00-01\0(hex)\tNUL\n000000-0FFFFF\0(base 16)\n\n") + good
                           << QList<QStringList>{block, {"00-00-01-01-00-00", "NUL", ""}};
         // Ranges that are no 28- or 36-bit block name no block.
         row("odd ranges") << QByteArray("00-00-01   (hex)\t\tODD\n100000-2FFFFF  (base 16)\n"
@@ -292,8 +292,8 @@ void TestHostileFiles::blockList() {
     QFETCH(QString, list);
     QFETCH(QByteArray, content);
     QFETCH(QList<QStringList>, lookups);
-    writeFile(ouiFile(), GoodEntry);
-    writeFile(FDir.filePath(list), content);
+    writeFile(ouiFile(), goodEntry);
+    writeFile(m_dir.filePath(list), content);
     loadAndLookUp(1, lookups);
 }
 
@@ -310,10 +310,10 @@ void TestHostileFiles::settings_data() {
     QTest::addColumn<uint>("priority");
     const uint normal = ProcessPriority::Normal;
 
-    QTest::newRow("binary garbage") << Garbage(65536, 42) << true << true << -1 << 0u;
+    QTest::newRow("binary garbage") << garbageOctets(65536, 42) << true << true << -1 << 0u;
     QTest::newRow("garbage after good values")
-        << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n") + Garbage(4096, 43) << true << true
-        << -1 << 0u;
+        << QByteArray("[Settings]\nUseARP=0\nUseNBTStat=0\n") + garbageOctets(4096, 43) << true
+        << true << -1 << 0u;
     // A value of the wrong kind ends the load: what came before it stays.
     QTest::newRow("wrong kinds")
         << QByteArray("[Settings]\nUseARP=yes\nUseNBTStat=0\nPriority=@ByteArray(\\x7)\n"
@@ -345,7 +345,7 @@ void TestHostileFiles::settings() {
     QFETCH(int, width);
     QFETCH(uint, priority);
     writeFile(settingsFile(), content);
-    const int nice = NiceAfterApplying(priority, FStartNice);
+    const int nice = niceAfterApplying(priority, m_startNice);
     int savedWidth = 0;
     {
         LinuxMainWindow window;
@@ -354,10 +354,10 @@ void TestHostileFiles::settings() {
         QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
         QVERIFY(!window.isMaximized());
         const int screenWidth = window.screen()->availableGeometry().width();
-        QCOMPARE(window.width(), width == -1   ? FDesignWidth
-                                 : width == -2 ? FMinimumWidth
-                                               : std::max(screenWidth, FMinimumWidth));
-        QCOMPARE(CurrentNice(), nice);
+        QCOMPARE(window.width(), width == -1   ? m_designWidth
+                                 : width == -2 ? m_minimumWidth
+                                               : std::max(screenWidth, m_minimumWidth));
+        QCOMPARE(currentNice(), nice);
         savedWidth = window.width();
     }
 
@@ -406,12 +406,12 @@ void TestHostileFiles::computerList_data() {
                "00-00-00-00-00-02 - 2025-12-15T00:00:00Z Target\n"
         << QStringList{"target"};
     QTest::newRow("NUL in a name")
-        << good + Octets("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n") << damaged;
+        << good + octetsOf("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n") << damaged;
     QTest::newRow("NUL only") << QByteArray(4096, '\0') << damaged;
     QTest::newRow("escape sequences") << good + "# \x1b]0;title\x07\n" << damaged;
     QTest::newRow("not UTF-8") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z \xc3\x28\n"
                                << damaged;
-    QTest::newRow("binary garbage") << Garbage(65536, 44) << damaged;
+    QTest::newRow("binary garbage") << garbageOctets(65536, 44) << damaged;
     QTest::newRow("huge file of comments")
         << QByteArray(ComputerListFile::MaxFileSize * 8, '#') << damaged;
     QByteArray many;
@@ -436,7 +436,7 @@ void TestHostileFiles::computerList() {
     writeFile(fileName, content);
     const bool damaged = names == QStringList{QStringLiteral("damaged")};
     {
-        LinuxMainWindow window({FDir.path()});
+        LinuxMainWindow window({m_dir.path()});
         window.show();
         QTRY_VERIFY(window.vendorsLoaded());
         QTest::qWait(0);

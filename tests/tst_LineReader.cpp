@@ -17,7 +17,7 @@ QByteArray Run(char octet, qsizetype count) {
 
 // Every line the reader hands out while atEnd is false; atEnd is checked
 // before each call, so the count shows exactly when it turned.
-QList<QByteArray> ReadAll(QIODevice& device) {
+QList<QByteArray> readAll(QIODevice& device) {
     LineReader reader(device);
     QList<QByteArray> lines;
     while (!reader.atEnd() && lines.size() < 100)
@@ -58,7 +58,7 @@ QList<QByteArray> TestLineReader::readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         qFatal("cannot open fixture %s", qPrintable(path));
-    return ReadAll(file);
+    return readAll(file);
 }
 
 void TestLineReader::lines_data() {
@@ -159,7 +159,7 @@ void TestLineReader::readFailureEndsData() {
 // any file whose first fill finds nothing.
 void TestLineReader::failureAtTheStart() {
     FailingDevice device("AC-DE-48 (hex) Co\n\n", 0);
-    QCOMPARE(ReadAll(device), QList<QByteArray>{QByteArray()});
+    QCOMPARE(readAll(device), QList<QByteArray>{QByteArray()});
 }
 
 QTEST_GUILESS_MAIN(TestLineReader)

@@ -144,7 +144,7 @@ void TestMainWindow::windowCanOnlyBeWidened() {
 void TestMainWindow::getMACNeedsAnOption() {
     QVERIFY(form->actWuGetMAC->isEnabled());
     form->actWuUseARP->setChecked(false);
-    form->WuTestActions();
+    form->updateActions();
     QVERIFY(form->actWuGetMAC->isEnabled());
     form->actWuUseNBTStat->trigger();
     QVERIFY(!form->actWuUseARP->isChecked());
@@ -217,7 +217,7 @@ void TestMainWindow::enterRunsWakeUpOnlyWhileEnabled() {
     QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
     QCOMPARE(status(), QStringLiteral("MAC Address not Specified"));
 
-    form->WuShowStatus(QString());
+    form->showStatus(QString());
     form->actWuWakeUp->setEnabled(false);
     form->txtWuRemoteName->setFocus();
     QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);

@@ -24,10 +24,10 @@ namespace {
 
 const QByteArray TargetMac = QByteArray::fromHex("001a2b3c4d5e");
 
-TMACAddress Mac(const char* text) {
-    TMACAddress mac{};
+MacAddress macOf(const char* text) {
+    MacAddress mac{};
     std::size_t cursor = 0;
-    ParseMAC(text, cursor, mac);
+    parseMacAddress(text, cursor, mac);
     return mac;
 }
 
@@ -125,7 +125,7 @@ void TestMainWindowComputers::getMacRemembers() {
     }
     QCOMPARE(computers.size(), 1);
     QCOMPARE(computers[0].name, remembered);
-    QCOMPARE(MacAddressText(computers[0].mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(macAddressText(computers[0].mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
     QCOMPARE(computers[0].lastAddress, QStringLiteral("198.18.0.2"));
     QCOMPARE(form->txtWuRemoteName->itemText(0), remembered);
 }
@@ -155,7 +155,7 @@ void TestMainWindowComputers::wakeUpRemembers() {
     const auto nas = store->find(QStringLiteral("nas"));
     QCOMPARE(bool(nas), remembered);
     if (remembered) {
-        QCOMPARE(MacAddressText(nas->mac), mac);
+        QCOMPARE(macAddressText(nas->mac), mac);
         QCOMPARE(nas->lastAddress, QString()); // the IP field was empty
     }
     if (name.isEmpty())
@@ -187,9 +187,9 @@ void TestMainWindowComputers::knownNameFillsTheMac() {
     ethers.close();
     {
         ComputerStore before(path(), QString());
-        QVERIFY(before.remember(QStringLiteral("nas"), Mac("00-1A-2B-3C-4D-5F"),
+        QVERIFY(before.remember(QStringLiteral("nas"), macOf("00-1A-2B-3C-4D-5F"),
                                 QStringLiteral("198.18.0.5")));
-        QVERIFY(before.remember(QStringLiteral("box"), Mac("00-00-00-00-00-02"), QString()));
+        QVERIFY(before.remember(QStringLiteral("box"), macOf("00-00-00-00-00-02"), QString()));
     }
     startWindow();
     form->txtWuRemoteMAC->setText(QStringLiteral("11-22-33-44-55-66"));
@@ -197,11 +197,11 @@ void TestMainWindowComputers::knownNameFillsTheMac() {
     QTest::keyClicks(form->txtWuRemoteName->lineEdit(), typed);
     QCOMPARE(form->txtWuRemoteMAC->text(), mac);
     // The vendor fields follow the MAC, from the window's own vendor list.
-    const TMACAddress filled = Mac(mac.toLatin1().constData());
-    const OuiRecord* vendor = form->WuFindOUI(filled[5] << 16 | filled[4] << 8 | filled[3]);
+    const MacAddress filled = macOf(mac.toLatin1().constData());
+    const OuiRecord* vendor = form->findVendor(filled[5] << 16 | filled[4] << 8 | filled[3]);
     const bool known = typed != QStringLiteral("other");
     QCOMPARE(form->txtWuOrganization->text(),
-             known && vendor ? OctetsToText(vendor->organization) : QString());
+             known && vendor ? octetsToText(vendor->organization) : QString());
     QCOMPARE(form->txtWuRemoteIP->text(), QString()); // only resolution fills it
     QCOMPARE(fakes->udp.sent.size(), 0);
     // Alt+N, the name, Enter: the wake-up datagram for that MAC.
@@ -214,7 +214,7 @@ void TestMainWindowComputers::knownNameFillsTheMac() {
 void TestMainWindowComputers::getMacDoesNotFillFromTheList() {
     {
         ComputerStore before(path(), QString());
-        QVERIFY(before.remember(QStringLiteral("nas"), Mac("00-1A-2B-3C-4D-5F"), QString()));
+        QVERIFY(before.remember(QStringLiteral("nas"), macOf("00-1A-2B-3C-4D-5F"), QString()));
     }
     startWindow();
     form->txtWuRemoteName->setText(QStringLiteral(" nas "));
@@ -224,7 +224,7 @@ void TestMainWindowComputers::getMacDoesNotFillFromTheList() {
     QCOMPARE(form->txtWuRemoteMAC->text(), QString());
     QCOMPARE(form->txtWuOrganization->text(), QString());
     form->actWuStop->trigger();
-    QCOMPARE(store->find(QStringLiteral("nas"))->mac, Mac("00-1A-2B-3C-4D-5F"));
+    QCOMPARE(store->find(QStringLiteral("nas"))->mac, macOf("00-1A-2B-3C-4D-5F"));
 }
 
 // Typing completes a known name and fills its MAC; taking the completion back
@@ -232,7 +232,7 @@ void TestMainWindowComputers::getMacDoesNotFillFromTheList() {
 void TestMainWindowComputers::completionTakenBackTakesBackTheMac() {
     {
         ComputerStore before(path(), QString());
-        QVERIFY(before.remember(QStringLiteral("target"), Mac("00-1A-2B-3C-4D-5E"), QString()));
+        QVERIFY(before.remember(QStringLiteral("target"), macOf("00-1A-2B-3C-4D-5E"), QString()));
     }
     startWindow();
     QLineEdit* edit = form->txtWuRemoteName->lineEdit();
@@ -254,7 +254,7 @@ void TestMainWindowComputers::completionTakenBackTakesBackTheMac() {
 void TestMainWindowComputers::listShowsMostRecentFirstWithMacs() {
     {
         ComputerStore before(path(), QString());
-        QVERIFY(before.remember(QStringLiteral("old"), Mac("00-00-00-00-00-01"), QString()));
+        QVERIFY(before.remember(QStringLiteral("old"), macOf("00-00-00-00-00-01"), QString()));
     }
     QFile file(path());
     QVERIFY(file.open(QIODevice::Append));
@@ -275,8 +275,8 @@ void TestMainWindowComputers::listShowsMostRecentFirstWithMacs() {
 void TestMainWindowComputers::shiftDelForgetsTheHighlightedEntry() {
     {
         ComputerStore before(path(), QString());
-        QVERIFY(before.remember(QStringLiteral("b"), Mac("00-00-00-00-00-02"), QString()));
-        QVERIFY(before.remember(QStringLiteral("a"), Mac("00-00-00-00-00-01"), QString()));
+        QVERIFY(before.remember(QStringLiteral("b"), macOf("00-00-00-00-00-02"), QString()));
+        QVERIFY(before.remember(QStringLiteral("a"), macOf("00-00-00-00-00-01"), QString()));
     }
     startWindow();
     NameComboBox* box = form->txtWuRemoteName;
@@ -301,7 +301,7 @@ void TestMainWindowComputers::shiftDelForgetsTheHighlightedEntry() {
 void TestMainWindowComputers::forgetCommand() {
     {
         ComputerStore before(path(), QString());
-        QVERIFY(before.remember(QStringLiteral("nas"), Mac("00-00-00-00-00-02"), QString()));
+        QVERIFY(before.remember(QStringLiteral("nas"), macOf("00-00-00-00-00-02"), QString()));
     }
     startWindow();
     QVERIFY(!form->actWuForget->isEnabled());

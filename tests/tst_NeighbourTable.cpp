@@ -13,7 +13,7 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
-Q_DECLARE_METATYPE(TNetlinkStatus)
+Q_DECLARE_METATYPE(NetlinkStatus)
 
 namespace {
 
@@ -85,9 +85,9 @@ QByteArray targetEntry(std::uint16_t state = NUD_REACHABLE, const QByteArray& ma
     return neighbour(AF_INET, 2, state, attribute(NDA_DST, Target) + attribute(NDA_LLADDR, mac));
 }
 
-TNetlinkStatus parse(const QByteArray& datagram, std::vector<TNeighbourEntry>& entries,
-                     int& errorValue) {
-    return ParseNeighbourDump(reinterpret_cast<const std::uint8_t*>(datagram.constData()),
+NetlinkStatus parse(const QByteArray& datagram, std::vector<NeighbourEntry>& entries,
+                    int& errorValue) {
+    return parseNeighbourDump(reinterpret_cast<const std::uint8_t*>(datagram.constData()),
                               static_cast<std::size_t>(datagram.size()), Sequence, entries,
                               errorValue);
 }
@@ -110,14 +110,14 @@ private slots:
 };
 
 void TestNeighbourTable::dumpRequestIsWhatTheKernelExpects() {
-    const std::vector<std::uint8_t> request = BuildNeighbourDumpRequest(Sequence);
+    const std::vector<std::uint8_t> request = buildNeighbourDumpRequest(Sequence);
     QCOMPARE(request.size(), std::size_t{28});
     const QByteArray expected =
         message(RTM_GETNEIGH, QByteArray(1, char(AF_INET)) + QByteArray(11, '\0'),
                 NLM_F_REQUEST | NLM_F_DUMP);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(request.data()), 28), expected);
 
-    const std::vector<std::uint8_t> route = BuildRouteRequest(Sequence, {198, 18, 1, 2});
+    const std::vector<std::uint8_t> route = buildRouteRequest(Sequence, {198, 18, 1, 2});
     QByteArray routeExpected =
         message(RTM_GETROUTE,
                 QByteArray(1, char(AF_INET)) + QByteArray(1, char(32)) + QByteArray(10, '\0') +
@@ -129,63 +129,63 @@ void TestNeighbourTable::dumpRequestIsWhatTheKernelExpects() {
 }
 
 void TestNeighbourTable::completeEntry() {
-    std::vector<TNeighbourEntry> entries;
+    std::vector<NeighbourEntry> entries;
     int errorValue = 0;
-    QCOMPARE(parse(targetEntry() + done(), entries, errorValue), TNetlinkStatus::Done);
+    QCOMPARE(parse(targetEntry() + done(), entries, errorValue), NetlinkStatus::Done);
     QCOMPARE(entries.size(), std::size_t{1});
-    const TNeighbourEntry& entry = entries[0];
-    QCOMPARE(entry.IfIndex, 2u);
-    QCOMPARE(entry.State, std::uint16_t(NUD_REACHABLE));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.Address.data()), 4), Target);
-    QCOMPARE(entry.LinkAddressLength, 6u);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.LinkAddress.data()), 6), TargetMAC);
+    const NeighbourEntry& entry = entries[0];
+    QCOMPARE(entry.ifIndex, 2u);
+    QCOMPARE(entry.state, std::uint16_t(NUD_REACHABLE));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.address.data()), 4), Target);
+    QCOMPARE(entry.linkAddressLength, 6u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.linkAddress.data()), 6), TargetMAC);
 }
 
 void TestNeighbourTable::linkAddressOfEightOctets() {
-    std::vector<TNeighbourEntry> entries;
+    std::vector<NeighbourEntry> entries;
     int errorValue = 0;
     const QByteArray eight = QByteArray::fromHex("0102030405060708");
-    QCOMPARE(parse(targetEntry(NUD_STALE, eight), entries, errorValue), TNetlinkStatus::More);
+    QCOMPARE(parse(targetEntry(NUD_STALE, eight), entries, errorValue), NetlinkStatus::More);
     QCOMPARE(entries.size(), std::size_t{1});
-    QCOMPARE(entries[0].LinkAddressLength, 8u);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entries[0].LinkAddress.data()), 8), eight);
+    QCOMPARE(entries[0].linkAddressLength, 8u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(entries[0].linkAddress.data()), 8), eight);
     // The entry's address is given whole: its length is for the action to judge.
-    QCOMPARE(LinkAddressOf(entries[0]), eight);
-    QCOMPARE(LinkAddressOf(TNeighbourEntry{}), QByteArray());
+    QCOMPARE(linkAddressOf(entries[0]), eight);
+    QCOMPARE(linkAddressOf(NeighbourEntry{}), QByteArray());
 }
 
 void TestNeighbourTable::datagram_data() {
     QTest::addColumn<QByteArray>("datagram");
-    QTest::addColumn<TNetlinkStatus>("status");
+    QTest::addColumn<NetlinkStatus>("status");
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("errorValue");
 
     const QByteArray entry = targetEntry();
-    QTest::newRow("two entries, more to come") << entry + entry << TNetlinkStatus::More << 2 << 0;
-    QTest::newRow("empty datagram") << QByteArray() << TNetlinkStatus::More << 0 << 0;
-    QTest::newRow("done at once") << done() << TNetlinkStatus::Done << 0 << 0;
+    QTest::newRow("two entries, more to come") << entry + entry << NetlinkStatus::More << 2 << 0;
+    QTest::newRow("empty datagram") << QByteArray() << NetlinkStatus::More << 0 << 0;
+    QTest::newRow("done at once") << done() << NetlinkStatus::Done << 0 << 0;
     QTest::newRow("dump interrupted")
-        << entry + done(NLM_F_MULTI | NLM_F_DUMP_INTR) << TNetlinkStatus::Interrupted << 1 << 0;
-    QTest::newRow("kernel error") << error(ENOBUFS) << TNetlinkStatus::Error << 0 << ENOBUFS;
+        << entry + done(NLM_F_MULTI | NLM_F_DUMP_INTR) << NetlinkStatus::Interrupted << 1 << 0;
+    QTest::newRow("kernel error") << error(ENOBUFS) << NetlinkStatus::Error << 0 << ENOBUFS;
     QTest::newRow("error without its code")
-        << message(NLMSG_ERROR, QByteArray(2, '\0')) << TNetlinkStatus::Malformed << 0 << 0;
+        << message(NLMSG_ERROR, QByteArray(2, '\0')) << NetlinkStatus::Malformed << 0 << 0;
     QTest::newRow("other sequence skipped")
-        << message(NLMSG_DONE, QByteArray(4, '\0'), 0, Sequence + 1) + entry << TNetlinkStatus::More
+        << message(NLMSG_DONE, QByteArray(4, '\0'), 0, Sequence + 1) + entry << NetlinkStatus::More
         << 1 << 0;
     QTest::newRow("IPv6 entry skipped")
         << neighbour(AF_INET6, 2, NUD_REACHABLE, attribute(NDA_DST, QByteArray(16, '\x20')))
-        << TNetlinkStatus::More << 0 << 0;
+        << NetlinkStatus::More << 0 << 0;
     QTest::newRow("entry without address skipped")
         << neighbour(AF_INET, 2, NUD_REACHABLE, attribute(NDA_LLADDR, TargetMAC))
-        << TNetlinkStatus::More << 0 << 0;
+        << NetlinkStatus::More << 0 << 0;
     QTest::newRow("entry without link address")
-        << neighbour(AF_INET, 2, NUD_INCOMPLETE, attribute(NDA_DST, Target)) << TNetlinkStatus::More
+        << neighbour(AF_INET, 2, NUD_INCOMPLETE, attribute(NDA_DST, Target)) << NetlinkStatus::More
         << 1 << 0;
     QTest::newRow("address of three octets")
         << neighbour(AF_INET, 2, NUD_REACHABLE, attribute(NDA_DST, Target.left(3)))
-        << TNetlinkStatus::Malformed << 0 << 0;
+        << NetlinkStatus::Malformed << 0 << 0;
     QTest::newRow("neighbour header cut short")
-        << message(RTM_NEWNEIGH, QByteArray(8, '\x02')) << TNetlinkStatus::Malformed << 0 << 0;
+        << message(RTM_NEWNEIGH, QByteArray(8, '\x02')) << NetlinkStatus::Malformed << 0 << 0;
 
     QByteArray longAttribute = targetEntry();
     // NDA_LLADDR claims 4 octets more than its message holds.
@@ -193,42 +193,41 @@ void TestNeighbourTable::datagram_data() {
     const std::uint16_t claimed = 14;
     std::memcpy(longAttribute.data() + at, &claimed, sizeof claimed);
     QTest::newRow("attribute past its message")
-        << longAttribute << TNetlinkStatus::Malformed << 0 << 0;
+        << longAttribute << NetlinkStatus::Malformed << 0 << 0;
 
     QByteArray shortAttribute = targetEntry();
     const std::uint16_t tiny = 2;
     std::memcpy(shortAttribute.data() + at, &tiny, sizeof tiny);
     QTest::newRow("attribute shorter than its header")
-        << shortAttribute << TNetlinkStatus::Malformed << 0 << 0;
+        << shortAttribute << NetlinkStatus::Malformed << 0 << 0;
 
     QByteArray longMessage = entry;
     const std::uint32_t tooLong = static_cast<std::uint32_t>(entry.size() + 4);
     std::memcpy(longMessage.data(), &tooLong, sizeof tooLong);
-    QTest::newRow("message past the datagram")
-        << longMessage << TNetlinkStatus::Malformed << 0 << 0;
+    QTest::newRow("message past the datagram") << longMessage << NetlinkStatus::Malformed << 0 << 0;
 
     QByteArray shortMessage = entry;
     const std::uint32_t tooShort = 8;
     std::memcpy(shortMessage.data(), &tooShort, sizeof tooShort);
     QTest::newRow("message shorter than its header")
-        << shortMessage << TNetlinkStatus::Malformed << 0 << 0;
+        << shortMessage << NetlinkStatus::Malformed << 0 << 0;
 
     QTest::newRow("trailing octets")
-        << entry + QByteArray(3, '\0') << TNetlinkStatus::Malformed << 1 << 0;
+        << entry + QByteArray(3, '\0') << NetlinkStatus::Malformed << 1 << 0;
 }
 
 void TestNeighbourTable::datagram() {
     QFETCH(QByteArray, datagram);
-    QFETCH(TNetlinkStatus, status);
+    QFETCH(NetlinkStatus, status);
     QFETCH(int, entries);
     QFETCH(int, errorValue);
-    std::vector<TNeighbourEntry> found;
+    std::vector<NeighbourEntry> found;
     int reported = 0;
     // A copy of exactly the datagram's size, so that any over-read shows.
     std::vector<std::uint8_t> exact(datagram.begin(), datagram.end());
-    QCOMPARE(ParseNeighbourDump(exact.data(), exact.size(), Sequence, found, reported), status);
+    QCOMPARE(parseNeighbourDump(exact.data(), exact.size(), Sequence, found, reported), status);
     QCOMPARE(static_cast<int>(found.size()), entries);
-    if (status == TNetlinkStatus::Error)
+    if (status == NetlinkStatus::Error)
         QCOMPARE(reported, errorValue);
 }
 
@@ -237,11 +236,11 @@ void TestNeighbourTable::everyTruncationIsRejectedOrIncomplete() {
         targetEntry(NUD_STALE, QByteArray::fromHex("0102030405060708")) + targetEntry() + done();
     for (qsizetype length = 0; length < whole.size(); ++length) {
         std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + length);
-        std::vector<TNeighbourEntry> entries;
+        std::vector<NeighbourEntry> entries;
         int errorValue = 0;
-        const TNetlinkStatus status =
-            ParseNeighbourDump(cut.data(), cut.size(), Sequence, entries, errorValue);
-        QVERIFY2(status == TNetlinkStatus::Malformed || status == TNetlinkStatus::More,
+        const NetlinkStatus status =
+            parseNeighbourDump(cut.data(), cut.size(), Sequence, entries, errorValue);
+        QVERIFY2(status == NetlinkStatus::Malformed || status == NetlinkStatus::More,
                  qPrintable(QStringLiteral("length %1").arg(length)));
         QVERIFY(entries.size() <= 2);
     }
@@ -265,12 +264,12 @@ void TestNeighbourTable::holdsAddress_data() {
 void TestNeighbourTable::holdsAddress() {
     QFETCH(int, state);
     QFETCH(bool, holds);
-    QCOMPARE(NeighbourHoldsAddress(static_cast<std::uint16_t>(state)), holds);
+    QCOMPARE(neighbourHoldsAddress(static_cast<std::uint16_t>(state)), holds);
 }
 
 void TestNeighbourTable::route_data() {
     QTest::addColumn<QByteArray>("datagram");
-    QTest::addColumn<TNetlinkStatus>("status");
+    QTest::addColumn<NetlinkStatus>("status");
     QTest::addColumn<bool>("gateway");
     QTest::addColumn<int>("outIf");
 
@@ -285,35 +284,35 @@ void TestNeighbourTable::route_data() {
     putU32(oif, 3);
     const QByteArray onLink = attribute(RTA_DST, Target) + attribute(RTA_OIF, oif) +
                               attribute(RTA_PREFSRC, QByteArray::fromHex("c6120001"));
-    QTest::newRow("on-link") << route(RTN_UNICAST, onLink) << TNetlinkStatus::Done << false << 3;
+    QTest::newRow("on-link") << route(RTN_UNICAST, onLink) << NetlinkStatus::Done << false << 3;
     QTest::newRow("via a gateway")
         << route(RTN_UNICAST, onLink + attribute(RTA_GATEWAY, QByteArray::fromHex("c61200fe")))
-        << TNetlinkStatus::Done << true << 3;
-    QTest::newRow("no route") << error(ENETUNREACH) << TNetlinkStatus::Error << false << 0;
+        << NetlinkStatus::Done << true << 3;
+    QTest::newRow("no route") << error(ENETUNREACH) << NetlinkStatus::Error << false << 0;
     QTest::newRow("interface index cut short")
-        << route(RTN_UNICAST, attribute(RTA_OIF, QByteArray(2, '\0'))) << TNetlinkStatus::Malformed
+        << route(RTN_UNICAST, attribute(RTA_OIF, QByteArray(2, '\0'))) << NetlinkStatus::Malformed
         << false << 0;
     QTest::newRow("route header cut short")
-        << message(RTM_NEWROUTE, QByteArray(4, '\0')) << TNetlinkStatus::Malformed << false << 0;
+        << message(RTM_NEWROUTE, QByteArray(4, '\0')) << NetlinkStatus::Malformed << false << 0;
 }
 
 void TestNeighbourTable::route() {
     QFETCH(QByteArray, datagram);
-    QFETCH(TNetlinkStatus, status);
+    QFETCH(NetlinkStatus, status);
     QFETCH(bool, gateway);
     QFETCH(int, outIf);
     std::vector<std::uint8_t> exact(datagram.begin(), datagram.end());
-    TRouteAnswer answer;
+    RouteAnswer answer;
     int errorValue = 0;
-    QCOMPARE(ParseRouteReply(exact.data(), exact.size(), Sequence, answer, errorValue), status);
-    if (status == TNetlinkStatus::Done) {
-        QCOMPARE(answer.Type, std::uint8_t(RTN_UNICAST));
-        QCOMPARE(answer.HasGateway, gateway);
-        QCOMPARE(answer.OutIfIndex, std::uint32_t(outIf));
-        QVERIFY(answer.HasPreferredSource);
-        QCOMPARE(answer.PreferredSource, (std::array<std::uint8_t, 4>{198, 18, 0, 1}));
+    QCOMPARE(parseRouteReply(exact.data(), exact.size(), Sequence, answer, errorValue), status);
+    if (status == NetlinkStatus::Done) {
+        QCOMPARE(answer.type, std::uint8_t(RTN_UNICAST));
+        QCOMPARE(answer.hasGateway, gateway);
+        QCOMPARE(answer.outIfIndex, std::uint32_t(outIf));
+        QVERIFY(answer.hasPreferredSource);
+        QCOMPARE(answer.preferredSource, (std::array<std::uint8_t, 4>{198, 18, 0, 1}));
     }
-    if (status == TNetlinkStatus::Error)
+    if (status == NetlinkStatus::Error)
         QCOMPARE(errorValue, ENETUNREACH);
 }
 

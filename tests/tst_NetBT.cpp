@@ -56,7 +56,7 @@ void TestNetBT::encodeNBName_data() {
 void TestNetBT::encodeNBName() {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, encoded);
-    QCOMPARE(QByteArray::fromStdString(EncodeNBName(name.toStdString())), encoded);
+    QCOMPARE(QByteArray::fromStdString(encodeNetBiosName(name.toStdString())), encoded);
 }
 
 void TestNetBT::packNBName_data() {
@@ -75,7 +75,7 @@ void TestNetBT::packNBName() {
     QFETCH(QByteArray, encoded);
     QFETCH(QByteArray, scope);
     QFETCH(QByteArray, packed);
-    QCOMPARE(QByteArray::fromStdString(PackNBName(encoded.toStdString(), scope.toStdString())),
+    QCOMPARE(QByteArray::fromStdString(packNetBiosName(encoded.toStdString(), scope.toStdString())),
              packed);
 }
 
@@ -109,38 +109,38 @@ void TestNetBT::decodeFixedFields() {
     std::size_t cursor = static_cast<std::size_t>(start);
     bool result = false;
     if (decoder == QLatin1String("header")) {
-        TNSPHeader header{1, 2, 3, 4, 5, 6};
-        result = DecodeNSPHeader(message, cursor, header);
-        QCOMPARE(header.NAME_TRN_ID, std::uint16_t(ok ? 0x5A5A : 1));
-        QCOMPARE(header.ARCOUNT, std::uint16_t(ok ? 0x5A5A : 6));
+        NameServiceHeader header{1, 2, 3, 4, 5, 6};
+        result = decodeHeader(message, cursor, header);
+        QCOMPARE(header.transactionId, std::uint16_t(ok ? 0x5A5A : 1));
+        QCOMPARE(header.additionalCount, std::uint16_t(ok ? 0x5A5A : 6));
     } else if (decoder == QLatin1String("word")) {
         std::uint16_t value = 7;
-        result = DecodeNSPWord(message, cursor, value);
+        result = decodeWord(message, cursor, value);
         QCOMPARE(value, std::uint16_t(ok ? 0x5A5A : 7));
     } else {
-        TNBStatistics statistics;
-        statistics.SESSION_DATA_PACKET_SIZE = 9;
-        result = DecodeNBStatistics(message, cursor, statistics);
-        QCOMPARE(statistics.SESSION_DATA_PACKET_SIZE, std::uint16_t(ok ? 0x5A5A : 9));
+        NodeStatistics statistics;
+        statistics.sessionDataPacketSize = 9;
+        result = decodeNodeStatistics(message, cursor, statistics);
+        QCOMPARE(statistics.sessionDataPacketSize, std::uint16_t(ok ? 0x5A5A : 9));
     }
     QCOMPARE(result, ok);
     QCOMPARE(cursor, static_cast<std::size_t>(cursorAfter));
 }
 
 void TestNetBT::headerRoundTrip() {
-    const TNSPHeader header{0xBEEF, 0x8400, 0x0102, 0x0001, 0xFF00, 0x00FF};
-    const std::string wire = EncodeNSPHeader(header);
+    const NameServiceHeader header{0xBEEF, 0x8400, 0x0102, 0x0001, 0xFF00, 0x00FF};
+    const std::string wire = encodeHeader(header);
     QCOMPARE(QByteArray::fromStdString(wire).toHex(), QByteArray("beef840001020001ff0000ff"));
-    TNSPHeader decoded;
+    NameServiceHeader decoded;
     std::size_t cursor = 0;
-    QVERIFY(DecodeNSPHeader(wire, cursor, decoded));
-    QCOMPARE(decoded.NAME_TRN_ID, header.NAME_TRN_ID);
-    QCOMPARE(decoded.FLAGS, header.FLAGS);
-    QCOMPARE(decoded.QDCOUNT, header.QDCOUNT);
-    QCOMPARE(decoded.ANCOUNT, header.ANCOUNT);
-    QCOMPARE(decoded.NSCOUNT, header.NSCOUNT);
-    QCOMPARE(decoded.ARCOUNT, header.ARCOUNT);
-    QCOMPARE(QByteArray::fromStdString(EncodeNSPWord(0x0021)), QByteArray("\x00\x21", 2));
+    QVERIFY(decodeHeader(wire, cursor, decoded));
+    QCOMPARE(decoded.transactionId, header.transactionId);
+    QCOMPARE(decoded.flags, header.flags);
+    QCOMPARE(decoded.questionCount, header.questionCount);
+    QCOMPARE(decoded.answerCount, header.answerCount);
+    QCOMPARE(decoded.authorityCount, header.authorityCount);
+    QCOMPARE(decoded.additionalCount, header.additionalCount);
+    QCOMPARE(QByteArray::fromStdString(encodeWord(0x0021)), QByteArray("\x00\x21", 2));
 }
 
 void TestNetBT::decodeRRName_data() {
@@ -177,7 +177,7 @@ void TestNetBT::decodeRRName() {
     const std::string wire = message.toStdString();
     std::size_t cursor = 0;
     std::string decoded;
-    QCOMPARE(DecodeRRName(wire, cursor, decoded), ok);
+    QCOMPARE(decodeResourceName(wire, cursor, decoded), ok);
     QVERIFY(cursor <= wire.size());
     if (ok)
         QCOMPARE(QByteArray::fromStdString(decoded), name);
@@ -210,29 +210,29 @@ void TestNetBT::decodeNBStatistics() {
                                     "ff");
     QCOMPARE(wire.size(), std::size_t(47));
     std::size_t cursor = 0;
-    TNBStatistics s;
-    QVERIFY(DecodeNBStatistics(wire, cursor, s));
+    NodeStatistics s;
+    QVERIFY(decodeNodeStatistics(wire, cursor, s));
     QCOMPARE(cursor, std::size_t(46));
-    QCOMPARE(QByteArray::fromStdString(MACToText(s.UNIT_ID)), QByteArray("00-1A-2B-3C-4D-5E"));
-    QCOMPARE(s.JUMPERS, std::uint8_t(0xA1));
-    QCOMPARE(s.TEST_RESULT, std::uint8_t(0xB2));
-    QCOMPARE(s.VERSION_NUMBER, std::uint16_t(0x0102));
-    QCOMPARE(s.PERIOD_OF_STATISTICS, std::uint16_t(0x0304));
-    QCOMPARE(s.NUMBER_OF_CRCs, std::uint16_t(0x0506));
-    QCOMPARE(s.NUMBER_ALIGNMENT_ERRORS, std::uint16_t(0x0708));
-    QCOMPARE(s.NUMBER_OF_COLLISIONS, std::uint16_t(0x090A));
-    QCOMPARE(s.NUMBER_SEND_ABORTS, std::uint16_t(0x0B0C));
-    QCOMPARE(s.NUMBER_GOOD_SENDS, std::uint32_t(256));
-    QCOMPARE(s.NUMBER_GOOD_RECEIVES, std::uint32_t(0x0D0E0F10));
-    QCOMPARE(s.NUMBER_RETRANSMITS, std::uint16_t(0x1112));
-    QCOMPARE(s.NUMBER_NO_RESOURCE_CONDITIONS, std::uint16_t(0x1314));
-    QCOMPARE(s.NUMBER_FREE_COMMAND_BLOCKS, std::uint16_t(0x1516));
-    QCOMPARE(s.TOTAL_NUMBER_COMMAND_BLOCKS, std::uint16_t(0x1718));
-    QCOMPARE(s.MAX_TOTAL_NUMBER_COMMAND_BLOCKS, std::uint16_t(0x191A));
-    QCOMPARE(s.NUMBER_PENDING_SESSIONS, std::uint16_t(0x1B1C));
-    QCOMPARE(s.MAX_NUMBER_PENDING_SESSIONS, std::uint16_t(0x1D1E));
-    QCOMPARE(s.MAX_TOTAL_SESSIONS_POSSIBLE, std::uint16_t(0x1F20));
-    QCOMPARE(s.SESSION_DATA_PACKET_SIZE, std::uint16_t(0x2122));
+    QCOMPARE(QByteArray::fromStdString(macToText(s.unitId)), QByteArray("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(s.jumpers, std::uint8_t(0xA1));
+    QCOMPARE(s.testResult, std::uint8_t(0xB2));
+    QCOMPARE(s.versionNumber, std::uint16_t(0x0102));
+    QCOMPARE(s.periodOfStatistics, std::uint16_t(0x0304));
+    QCOMPARE(s.crcErrors, std::uint16_t(0x0506));
+    QCOMPARE(s.alignmentErrors, std::uint16_t(0x0708));
+    QCOMPARE(s.collisions, std::uint16_t(0x090A));
+    QCOMPARE(s.sendAborts, std::uint16_t(0x0B0C));
+    QCOMPARE(s.goodSends, std::uint32_t(256));
+    QCOMPARE(s.goodReceives, std::uint32_t(0x0D0E0F10));
+    QCOMPARE(s.retransmits, std::uint16_t(0x1112));
+    QCOMPARE(s.noResourceConditions, std::uint16_t(0x1314));
+    QCOMPARE(s.freeCommandBlocks, std::uint16_t(0x1516));
+    QCOMPARE(s.totalCommandBlocks, std::uint16_t(0x1718));
+    QCOMPARE(s.maxTotalCommandBlocks, std::uint16_t(0x191A));
+    QCOMPARE(s.pendingSessions, std::uint16_t(0x1B1C));
+    QCOMPARE(s.maxPendingSessions, std::uint16_t(0x1D1E));
+    QCOMPARE(s.maxTotalSessions, std::uint16_t(0x1F20));
+    QCOMPARE(s.sessionDataPacketSize, std::uint16_t(0x2122));
 }
 
 void TestNetBT::nodeStatusRequest() {
@@ -246,9 +246,10 @@ void TestNetBT::nodeStatusRequest() {
                                                     "0021"
                                                     "0001");
     QCOMPARE(expected.size(), 50);
-    QCOMPARE(QByteArray::fromStdString(NodeStatusRequest(0xBEEF)), expected);
-    QCOMPARE(NodeStatusRequest(0).size(), NodeStatusRequestSize);
-    QCOMPARE(QByteArray::fromStdString(NodeStatusRequest(0x0102)).left(2), QByteArray("\x01\x02"));
+    QCOMPARE(QByteArray::fromStdString(::nodeStatusRequest(0xBEEF)), expected);
+    QCOMPARE(::nodeStatusRequest(0).size(), NodeStatusRequestSize);
+    QCOMPARE(QByteArray::fromStdString(::nodeStatusRequest(0x0102)).left(2),
+             QByteArray("\x01\x02"));
 }
 
 QTEST_APPLESS_MAIN(TestNetBT)

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::uint16_t FixtureId = 0x1234;
-const TIPAddr Target = TextToIP("198.18.0.2");
-const TIPAddr Other = TextToIP("198.18.0.3");
+const Ipv4Address Target = ipFromText("198.18.0.2");
+const Ipv4Address Other = ipFromText("198.18.0.3");
 
 QByteArray fixture(const QString& name) {
     QFile file(QStringLiteral(LANROUSE_FIXTURES "/netbios/") + name + QStringLiteral(".bin"));
@@ -18,14 +18,14 @@ QByteArray fixture(const QString& name) {
     return file.readAll();
 }
 
-TNodeStatusReply check(const QByteArray& datagram, TIPAddr source = Target,
+NodeStatusResult check(const QByteArray& datagram, Ipv4Address source = Target,
                        std::uint16_t port = 137) {
-    return CheckNodeStatusReply(std::string_view(datagram.constData(), datagram.size()), source,
+    return checkNodeStatusReply(std::string_view(datagram.constData(), datagram.size()), source,
                                 port, FixtureId, Target);
 }
 
-QString status(const TNodeStatusReply& reply) {
-    return reply.Ok ? QStringLiteral("OK") : QString::fromStdString(reply.Failure);
+QString status(const NodeStatusResult& reply) {
+    return reply.ok ? QStringLiteral("OK") : QString::fromStdString(reply.failure);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ private slots:
 
 void TestNodeStatusReply::fixtures_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<TIPAddr>("source");
+    QTest::addColumn<Ipv4Address>("source");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("mac");
@@ -52,7 +52,7 @@ void TestNodeStatusReply::fixtures_data() {
     const struct {
         const char* row;
         const char* file;
-        TIPAddr source;
+        Ipv4Address source;
         int port;
         QString expected;
     } rows[] = {
@@ -87,14 +87,14 @@ void TestNodeStatusReply::fixtures_data() {
 
 void TestNodeStatusReply::fixtures() {
     QFETCH(QString, file);
-    QFETCH(TIPAddr, source);
+    QFETCH(Ipv4Address, source);
     QFETCH(int, port);
     QFETCH(QString, expected);
     QFETCH(QString, mac);
-    const TNodeStatusReply reply = check(fixture(file), source, static_cast<std::uint16_t>(port));
+    const NodeStatusResult reply = check(fixture(file), source, static_cast<std::uint16_t>(port));
     QCOMPARE(status(reply), expected);
-    if (reply.Ok)
-        QCOMPARE(QString::fromStdString(MACToText(reply.MAC)), mac);
+    if (reply.ok)
+        QCOMPARE(QString::fromStdString(macToText(reply.mac)), mac);
 }
 
 void TestNodeStatusReply::truncatedAnswer_data() {

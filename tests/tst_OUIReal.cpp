@@ -28,13 +28,13 @@ private slots:
     void closingWhileLoadingOpensNothing();
 
 private:
-    void StartForm();
-    // WuLoadOUI, and the wait for the lists read since the window's creation.
-    void LoadNow();
-    QString Status() const { return FForm->stbStatusPanel->text(); }
+    void startForm();
+    // loadVendors, and the wait for the lists read since the window's creation.
+    void loadNow();
+    QString statusOf() const { return m_form->stbStatusPanel->text(); }
 
-    QTemporaryDir FConfig;
-    MainWindow* FForm = nullptr;
+    QTemporaryDir m_config;
+    MainWindow* m_form = nullptr;
 };
 
 namespace {
@@ -47,7 +47,7 @@ const QString SystemOUIFile = SystemFolder + QStringLiteral("/oui.txt");
 
 void TestOUIReal::initTestCase() {
     // Keep the window's settings away from the user's own.
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     QVERIFY2(QFile::exists(SystemOUIFile),
              "the ieee-data package is missing: run scripts/deps test");
     // These tests read the system's copy: no oui.txt beside the test program.
@@ -55,26 +55,26 @@ void TestOUIReal::initTestCase() {
 }
 
 void TestOUIReal::cleanup() {
-    delete FForm;
-    FForm = nullptr;
+    delete m_form;
+    m_form = nullptr;
 }
 
 // The window as the program makes it; the load it queued is still waiting,
 // so each test decides when the table is read.
-void TestOUIReal::StartForm() {
-    FForm = new LinuxMainWindow;
+void TestOUIReal::startForm() {
+    m_form = new LinuxMainWindow;
 }
 
-void TestOUIReal::LoadNow() {
-    FForm->WuLoadOUI();
-    QTRY_VERIFY(Status() != QStringLiteral("Loading OUI's..."));
+void TestOUIReal::loadNow() {
+    m_form->loadVendors();
+    QTRY_VERIFY(statusOf() != QStringLiteral("Loading OUI's..."));
 }
 
 void TestOUIReal::countMatchesHeaderLines() {
-    StartForm();
-    QCOMPARE(FForm->vendorFileName(), SystemOUIFile);
-    LoadNow();
-    QVERIFY(FForm->vendorsLoaded());
+    startForm();
+    QCOMPARE(m_form->vendorFileName(), SystemOUIFile);
+    loadNow();
+    QVERIFY(m_form->vendorsLoaded());
 
     QFile file(SystemOUIFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -86,7 +86,7 @@ void TestOUIReal::countMatchesHeaderLines() {
     for (auto it = header.globalMatch(text); it.hasNext(); it.next())
         ++headers;
     QVERIFY(headers > 30000);
-    QCOMPARE(Status(), QStringLiteral("Loaded %1 OUI's").arg(headers));
+    QCOMPARE(statusOf(), QStringLiteral("Loaded %1 OUI's").arg(headers));
 }
 
 void TestOUIReal::showsVendors_data() {
@@ -125,89 +125,89 @@ void TestOUIReal::showsVendors() {
     QFETCH(QByteArray, mac);
     QFETCH(QString, organization);
     QFETCH(QString, address);
-    StartForm();
-    LoadNow();
-    TMACAddress value{};
+    startForm();
+    loadNow();
+    MacAddress value{};
     std::size_t cursor = 0;
-    QVERIFY(ParseMAC(mac.toStdString(), cursor, value));
-    FForm->txtWuOrganization->clear();
-    FForm->txtWuOrgAddress->setText(QStringLiteral("old"));
-    FForm->WuShowOUI(value);
-    QCOMPARE(FForm->txtWuOrganization->text(), organization);
-    QCOMPARE(FForm->txtWuOrgAddress->text(), address);
+    QVERIFY(parseMacAddress(mac.toStdString(), cursor, value));
+    m_form->txtWuOrganization->clear();
+    m_form->txtWuOrgAddress->setText(QStringLiteral("old"));
+    m_form->showVendorOf(value);
+    QCOMPARE(m_form->txtWuOrganization->text(), organization);
+    QCOMPARE(m_form->txtWuOrgAddress->text(), address);
 }
 
 void TestOUIReal::unknownOUILeavesFieldsAlone() {
-    StartForm();
-    LoadNow();
+    startForm();
+    loadNow();
     // Universally administered and no group address: nothing but the table speaks.
     std::int32_t unknown = 0xFCFFFF;
-    while (FForm->WuFindOUI(unknown))
+    while (m_form->findVendor(unknown))
         --unknown;
-    const TMACAddress mac{std::uint8_t(unknown >> 16),
-                          std::uint8_t(unknown >> 8),
-                          std::uint8_t(unknown),
-                          0x11,
-                          0x22,
-                          0x33};
-    FForm->txtWuOrganization->clear();
-    FForm->txtWuOrgAddress->clear();
-    FForm->WuShowOUI(mac);
-    QCOMPARE(FForm->txtWuOrganization->text(), QString());
-    QCOMPARE(FForm->txtWuOrgAddress->text(), QString());
-    FForm->txtWuOrganization->setText(QStringLiteral("kept"));
-    FForm->WuShowOUI(mac);
-    QCOMPARE(FForm->txtWuOrganization->text(), QStringLiteral("kept"));
+    const MacAddress mac{std::uint8_t(unknown >> 16),
+                         std::uint8_t(unknown >> 8),
+                         std::uint8_t(unknown),
+                         0x11,
+                         0x22,
+                         0x33};
+    m_form->txtWuOrganization->clear();
+    m_form->txtWuOrgAddress->clear();
+    m_form->showVendorOf(mac);
+    QCOMPARE(m_form->txtWuOrganization->text(), QString());
+    QCOMPARE(m_form->txtWuOrgAddress->text(), QString());
+    m_form->txtWuOrganization->setText(QStringLiteral("kept"));
+    m_form->showVendorOf(mac);
+    QCOMPARE(m_form->txtWuOrganization->text(), QStringLiteral("kept"));
 }
 
 void TestOUIReal::secondMessageChangesNothing() {
-    StartForm();
+    startForm();
     // The message the window posted at creation loads the table.
-    QTRY_VERIFY(!FForm->vendorTable().isEmpty());
-    const OuiRecord* head = FForm->vendorTable().first();
+    QTRY_VERIFY(!m_form->vendorTable().isEmpty());
+    const OuiRecord* head = m_form->vendorTable().first();
     QVERIFY(head);
-    const QString loaded = Status();
-    FForm->WuShowStatus(QStringLiteral("Other"));
-    QTimer::singleShot(0, FForm, &MainWindow::WuLoadOUI);
+    const QString loaded = statusOf();
+    m_form->showStatus(QStringLiteral("Other"));
+    QTimer::singleShot(0, m_form, &MainWindow::loadVendors);
     QCoreApplication::processEvents();
-    FForm->WuLoadOUI();
-    QCOMPARE(FForm->vendorTable().first(), head);
-    QCOMPARE(Status(), QStringLiteral("Other"));
+    m_form->loadVendors();
+    QCOMPARE(m_form->vendorTable().first(), head);
+    QCOMPARE(statusOf(), QStringLiteral("Other"));
     QVERIFY(loaded.startsWith(QStringLiteral("Loaded ")));
 }
 
 void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
-    FForm = new LinuxMainWindow(
+    m_form = new LinuxMainWindow(
         {QCoreApplication::applicationDirPath(), QStringLiteral("/nonexistent/ieee-data")});
-    FForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FForm));
-    QTRY_COMPARE(Status(), QStringLiteral("Cannot open file ") + expected);
-    QVERIFY(FForm->vendorsLoaded());
-    QVERIFY(FForm->vendorTable().isEmpty());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QTRY_COMPARE(statusOf(), QStringLiteral("Cannot open file ") + expected);
+    QVERIFY(m_form->vendorsLoaded());
+    QVERIFY(m_form->vendorTable().isEmpty());
     // The commands were re-evaluated and the window goes on as usual.
-    QCOMPARE(FForm->actWuPing->isEnabled(), FForm->actWuWakeUp->isEnabled());
-    FForm->txtWuOrganization->setText(QStringLiteral("kept"));
-    FForm->WuShowOUI(TMACAddress{0, 0, 0x0C, 3, 2, 1});
-    QCOMPARE(FForm->txtWuOrganization->text(), QStringLiteral("kept"));
-    FForm->WuShowStatus(QStringLiteral("Next"));
-    QCOMPARE(Status(), QStringLiteral("Next"));
+    QCOMPARE(m_form->actWuPing->isEnabled(), m_form->actWuWakeUp->isEnabled());
+    m_form->txtWuOrganization->setText(QStringLiteral("kept"));
+    m_form->showVendorOf(MacAddress{0, 0, 0x0C, 3, 2, 1});
+    QCOMPARE(m_form->txtWuOrganization->text(), QStringLiteral("kept"));
+    m_form->showStatus(QStringLiteral("Next"));
+    QCOMPARE(statusOf(), QStringLiteral("Next"));
     // No second attempt.
-    FForm->WuLoadOUI();
-    QVERIFY(FForm->vendorTable().isEmpty());
-    QCOMPARE(Status(), QStringLiteral("Next"));
+    m_form->loadVendors();
+    QVERIFY(m_form->vendorTable().isEmpty());
+    QCOMPARE(statusOf(), QStringLiteral("Next"));
 }
 
 void TestOUIReal::closingWhileLoadingOpensNothing() {
-    StartForm();
-    FForm->close();
-    FForm->WuLoadOUI();
-    QVERIFY(FForm->vendorsLoaded());
+    startForm();
+    m_form->close();
+    m_form->loadVendors();
+    QVERIFY(m_form->vendorsLoaded());
     // Once the reading has ended, a closed window has taken nothing from it.
-    QTRY_VERIFY(FForm->vendorListsSummary().startsWith(QStringLiteral("Vendor lists of ")));
+    QTRY_VERIFY(m_form->vendorListsSummary().startsWith(QStringLiteral("Vendor lists of ")));
     QCoreApplication::processEvents();
-    QVERIFY(FForm->vendorTable().isEmpty());
-    QCOMPARE(Status(), QStringLiteral("Loading OUI's..."));
+    QVERIFY(m_form->vendorTable().isEmpty());
+    QCOMPARE(statusOf(), QStringLiteral("Loading OUI's..."));
 }
 
 QTEST_MAIN(TestOUIReal)

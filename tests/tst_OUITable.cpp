@@ -9,7 +9,7 @@ namespace {
 
 // "ACDE48|organization|address" for each record from the head; a smaller
 // block shows its further bits after a slash: "ACDE48/D|..." or "ACDE48/D12|...".
-QStringList Records(const OuiTable& table) {
+QStringList recordsOf(const OuiTable& table) {
     QStringList records;
     for (const OuiRecord* record = table.first(); record; record = record->next)
         records << QStringLiteral("%1%2|%3|%4")
@@ -127,7 +127,7 @@ void TestOUITable::grammar() {
     QFETCH(QStringList, records);
     OuiTable table;
     QCOMPARE(load(table, content), records.size());
-    QCOMPARE(Records(table), records);
+    QCOMPARE(recordsOf(table), records);
 }
 
 void TestOUITable::findFirstFromHead() {
@@ -240,7 +240,7 @@ void TestOUITable::blockGrammar() {
     QFETCH(QStringList, records);
     OuiTable table;
     QCOMPARE(load(table, content, true), records.size());
-    QCOMPARE(Records(table), records);
+    QCOMPARE(recordsOf(table), records);
 }
 
 void TestOUITable::longestBlockFirst() {

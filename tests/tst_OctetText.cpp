@@ -34,7 +34,7 @@ void TestOctetText::decode_data() {
 void TestOctetText::decode() {
     QFETCH(QByteArray, octets);
     QFETCH(QString, text);
-    QCOMPARE(OctetsToText(std::string_view(octets.constData(), std::size_t(octets.size()))), text);
+    QCOMPARE(octetsToText(std::string_view(octets.constData(), std::size_t(octets.size()))), text);
 }
 
 QTEST_GUILESS_MAIN(TestOctetText)

@@ -50,21 +50,21 @@ void TestQvDefAddress::parseMAC() {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(QByteArray, printed);
-    TMACAddress mac{};
+    MacAddress mac{};
     std::size_t cursor = 0;
-    QCOMPARE(ParseMAC(text.toStdString(), cursor, mac), ok);
+    QCOMPARE(parseMacAddress(text.toStdString(), cursor, mac), ok);
     QVERIFY(cursor <= static_cast<std::size_t>(text.size()));
     if (ok)
-        QCOMPARE(QByteArray::fromStdString(MACToText(mac)), printed);
+        QCOMPARE(QByteArray::fromStdString(macToText(mac)), printed);
 }
 
 void TestQvDefAddress::parseMACCursorStopsAfterSixthOctet() {
-    TMACAddress mac{};
+    MacAddress mac{};
     std::size_t cursor = 0;
-    QVERIFY(ParseMAC("00-1A-2B-3C-4D-5E-6F", cursor, mac));
+    QVERIFY(parseMacAddress("00-1A-2B-3C-4D-5E-6F", cursor, mac));
     QCOMPARE(cursor, std::size_t(17));
     // Held in transmission order, first printed octet first.
-    QCOMPARE(mac, (TMACAddress{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
+    QCOMPARE(mac, (MacAddress{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
 }
 
 void TestQvDefAddress::parseHexByteCursor_data() {
@@ -85,17 +85,17 @@ void TestQvDefAddress::parseHexByteCursor() {
     QFETCH(int, value);
     std::size_t cursor = 0;
     std::uint8_t octet = 0x77;
-    QCOMPARE(ParseHexByte(text.toStdString(), cursor, octet), ok);
+    QCOMPARE(parseHexByte(text.toStdString(), cursor, octet), ok);
     QCOMPARE(cursor, std::size_t(cursorAfter));
     QCOMPARE(int(octet), value);
 }
 
 void TestQvDefAddress::macTextAndWire() {
-    const TMACAddress mac{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E};
-    QCOMPARE(MACToText(mac), std::string("00-0A-B0-C0-0D-0E"));
-    QCOMPARE(MacAddressText(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
+    const MacAddress mac{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E};
+    QCOMPARE(macToText(mac), std::string("00-0A-B0-C0-0D-0E"));
+    QCOMPARE(macAddressText(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
     // The wire carries the octets in the order they are printed.
-    const auto datagram = WakeUpDatagram(mac);
+    const auto datagram = wakeUpDatagram(mac);
     for (std::size_t copy = 0; copy < 32; ++copy)
         QVERIFY(std::equal(mac.begin(), mac.end(), datagram.begin() + 6 + 6 * copy));
 }
@@ -127,10 +127,10 @@ void TestQvDefAddress::textToIP_data() {
 void TestQvDefAddress::textToIP() {
     QFETCH(QString, text);
     QFETCH(uint, ip);
-    QCOMPARE(TextToIP(text), TIPAddr(ip));
+    QCOMPARE(ipFromText(text), Ipv4Address(ip));
     // The narrow flavour accepts the same grammar.
-    QCOMPARE(TextToIP(text.toStdString()), TIPAddr(ip));
-    QCOMPARE(IsIPText(text.toStdString()), ip != 0);
+    QCOMPARE(ipFromText(text.toStdString()), Ipv4Address(ip));
+    QCOMPARE(isIpText(text.toStdString()), ip != 0);
 }
 
 void TestQvDefAddress::parseDecByteCursor_data() {
@@ -152,8 +152,8 @@ void TestQvDefAddress::parseDecByteCursor() {
     std::size_t narrowCursor = 0;
     std::uint8_t wide = 7;
     std::uint8_t narrow = 7;
-    QCOMPARE(ParseDecByte(text, wideCursor, wide), ok);
-    QCOMPARE(ParseDecByte(text.toStdString(), narrowCursor, narrow), ok);
+    QCOMPARE(parseDecimalByte(text, wideCursor, wide), ok);
+    QCOMPARE(parseDecimalByte(text.toStdString(), narrowCursor, narrow), ok);
     QCOMPARE(wideCursor, std::size_t(cursorAfter));
     QCOMPARE(narrowCursor, std::size_t(cursorAfter));
     if (!ok)
@@ -161,16 +161,16 @@ void TestQvDefAddress::parseDecByteCursor() {
 }
 
 void TestQvDefAddress::ipTextSwapAndPort() {
-    QCOMPARE(IPToText(0x0A000001), std::string("10.0.0.1"));
-    QCOMPARE(IPToText(0), std::string("0.0.0.0"));
+    QCOMPARE(ipToText(0x0A000001), std::string("10.0.0.1"));
+    QCOMPARE(ipToText(0), std::string("0.0.0.0"));
     // The network-order word of 192.168.1.10, read on a little-endian host.
     const std::uint8_t wire[4] = {0xC0, 0xA8, 0x01, 0x0A};
     std::uint32_t word = 0;
     std::memcpy(&word, wire, 4);
-    QCOMPARE(SwapIP(word), TIPAddr(0xC0A8010A));
-    QCOMPARE(SwapIP(SwapIP(0x12345678)), 0x12345678u);
-    QCOMPARE(PortToText(137), std::string("137"));
-    QCOMPARE(PortToText(65536 + 137), std::string("137"));
+    QCOMPARE(swapIp(word), Ipv4Address(0xC0A8010A));
+    QCOMPARE(swapIp(swapIp(0x12345678)), 0x12345678u);
+    QCOMPARE(portToText(137), std::string("137"));
+    QCOMPARE(portToText(65536 + 137), std::string("137"));
 }
 
 QTEST_APPLESS_MAIN(TestQvDefAddress)

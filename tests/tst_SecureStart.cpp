@@ -59,18 +59,18 @@ private:
 };
 
 void TestSecureStart::forgetsEveryCodeChoosingVariable() {
-    for (const char* name : CodeChoosingVariables())
+    for (const char* name : codeChoosingVariables())
         qputenv(name, "/home/someone/code");
     qputenv("LANROUSE_TEST_KEPT", "kept");
     int argc = 1;
     char program[] = "lanrouse";
     char* argv[] = {program, nullptr};
-    ForgetUserChosenCode(argc, argv);
-    for (const char* name : CodeChoosingVariables())
+    forgetUserChosenCode(argc, argv);
+    for (const char* name : codeChoosingVariables())
         QVERIFY2(std::getenv(name) == nullptr, name);
     QCOMPARE(qgetenv("LANROUSE_TEST_KEPT"), QByteArray("kept"));
     QVERIFY(std::getenv("PATH") != nullptr);
-    QVERIFY(CodeChoosingVariables().size() >= 7);
+    QVERIFY(codeChoosingVariables().size() >= 7);
 }
 
 void TestSecureStart::forgetsQtOptionsThatNameCode_data() {
@@ -101,7 +101,7 @@ void TestSecureStart::forgetsQtOptionsThatNameCode() {
         argv.push_back(text.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(texts.size());
-    ForgetUserChosenCode(argc, argv.data());
+    forgetUserChosenCode(argc, argv.data());
     QStringList left;
     for (int i = 1; i < argc; ++i)
         left << QString::fromLocal8Bit(argv[static_cast<std::size_t>(i)]);
@@ -117,7 +117,7 @@ void TestSecureStart::unprivilegedStartKeepsEverything() {
     char name[] = "fusion";
     char* argv[] = {program, style, name, nullptr};
     int argc = 3;
-    ForgetUserChosenCodeIfPrivileged(argc, argv);
+    forgetUserChosenCodeIfPrivileged(argc, argv);
     QCOMPARE(argc, 3);
     QCOMPARE(qgetenv("QT_PLUGIN_PATH"), QByteArray("/home/someone/plugins"));
     qunsetenv("QT_PLUGIN_PATH");

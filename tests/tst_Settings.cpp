@@ -26,7 +26,7 @@
 
 namespace {
 
-int CurrentNice() {
+int currentNice() {
     errno = 0;
     return getpriority(PRIO_PROCESS, 0);
 }
@@ -64,44 +64,44 @@ private slots:
 
 private:
     QString settingsFile() const {
-        return FConfig->path() + QStringLiteral("/Tarnwick/Lanrouse/1.0.conf");
+        return m_config->path() + QStringLiteral("/Tarnwick/Lanrouse/1.0.conf");
     }
     void writeSettings(const QByteArray& content) const;
     QByteArray readSettings() const;
 
-    std::unique_ptr<QTemporaryDir> FConfig;
-    int FDesignWidth = 0;
-    int FFixedHeight = 0;
-    int FMinimumWidth = 0;
-    int FStartNice = 0;
+    std::unique_ptr<QTemporaryDir> m_config;
+    int m_designWidth = 0;
+    int m_fixedHeight = 0;
+    int m_minimumWidth = 0;
+    int m_startNice = 0;
 };
 
 void TestSettings::initTestCase() {
     QStandardPaths::setTestModeEnabled(false);
-    FStartNice = CurrentNice();
+    m_startNice = currentNice();
     init();
     // The window as designed, with no settings at all.
     LinuxMainWindow window;
-    FDesignWidth = window.width();
-    FFixedHeight = window.height();
-    FMinimumWidth = window.minimumWidth();
-    QCOMPARE(window.minimumHeight(), FFixedHeight);
-    QCOMPARE(window.maximumHeight(), FFixedHeight);
-    QVERIFY(FMinimumWidth >= 367);
-    QVERIFY(FFixedHeight >= 270);
+    m_designWidth = window.width();
+    m_fixedHeight = window.height();
+    m_minimumWidth = window.minimumWidth();
+    QCOMPARE(window.minimumHeight(), m_fixedHeight);
+    QCOMPARE(window.maximumHeight(), m_fixedHeight);
+    QVERIFY(m_minimumWidth >= 367);
+    QVERIFY(m_fixedHeight >= 270);
 }
 
 void TestSettings::init() {
-    FConfig = std::make_unique<QTemporaryDir>();
-    QVERIFY(FConfig->isValid());
-    qputenv("XDG_CONFIG_HOME", FConfig->path().toLocal8Bit());
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
     QCOMPARE(userConfigFile(QStringLiteral("1.0")), settingsFile());
 }
 
 void TestSettings::cleanupTestCase() {
     // Only a privileged run can undo a lowered priority.
     if (geteuid() == 0)
-        setpriority(PRIO_PROCESS, 0, FStartNice);
+        setpriority(PRIO_PROCESS, 0, m_startNice);
 }
 
 void TestSettings::writeSettings(const QByteArray& content) const {
@@ -161,15 +161,15 @@ void TestSettings::textToInteger() {
 
 void TestSettings::firstRunUsesDesignAndCreatesFile() {
     QVERIFY(!QFile::exists(settingsFile()));
-    const int nice = CurrentNice();
+    const int nice = currentNice();
     {
         LinuxMainWindow window;
         QVERIFY(window.actWuUseARP->isChecked());
         QVERIFY(window.actWuUseNBTStat->isChecked());
         QVERIFY(!window.isMaximized());
-        QCOMPARE(window.width(), FDesignWidth);
-        QCOMPARE(window.height(), FFixedHeight);
-        QCOMPARE(CurrentNice(), nice);
+        QCOMPARE(window.width(), m_designWidth);
+        QCOMPARE(window.height(), m_fixedHeight);
+        QCOMPARE(currentNice(), nice);
         // Loading creates the (empty) store.
         QVERIFY(QFile::exists(settingsFile()));
         QCOMPARE(readSettings(), QByteArray());
@@ -178,8 +178,8 @@ void TestSettings::firstRunUsesDesignAndCreatesFile() {
     QCOMPARE(saved.value("Settings/UseARP").toString(), QStringLiteral("1"));
     QCOMPARE(saved.value("Settings/UseNBTStat").toString(), QStringLiteral("1"));
     QCOMPARE(saved.value("Form/Maximized").toString(), QStringLiteral("0"));
-    QCOMPARE(saved.value("Form/Width").toInt(), FDesignWidth);
-    QCOMPARE(saved.value("Form/Height").toInt(), FFixedHeight);
+    QCOMPARE(saved.value("Form/Width").toInt(), m_designWidth);
+    QCOMPARE(saved.value("Form/Height").toInt(), m_fixedHeight);
     QCOMPARE(saved.value("Settings/Priority").toUInt(), ProcessPriority::storedOf(nice));
 }
 
@@ -247,8 +247,8 @@ void TestSettings::otherKindEndsLoad() {
     QCOMPARE(window.actWuUseARP->isChecked(), useARP);
     QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
     QVERIFY(!window.isMaximized());
-    QCOMPARE(window.width(), width < 0 ? FDesignWidth : width);
-    QCOMPARE(window.height(), FFixedHeight);
+    QCOMPARE(window.width(), width < 0 ? m_designWidth : width);
+    QCOMPARE(window.height(), m_fixedHeight);
 }
 
 void TestSettings::sizeLimits_data() {
@@ -267,9 +267,9 @@ void TestSettings::sizeLimits() {
     QFETCH(int, width);
     writeSettings("[Form]\nMaximized=0\n" + stored);
     LinuxMainWindow window;
-    const int expected = width == -1 ? FMinimumWidth : width == -2 ? FDesignWidth : width;
+    const int expected = width == -1 ? m_minimumWidth : width == -2 ? m_designWidth : width;
     QCOMPARE(window.width(), expected);
-    QCOMPARE(window.height(), FFixedHeight);
+    QCOMPARE(window.height(), m_fixedHeight);
 }
 
 void TestSettings::maximizedStoresOnlyMaximized() {
@@ -291,7 +291,7 @@ void TestSettings::maximizedLoadReadsNoSize() {
                   "[Settings]\nUseARP=0\n");
     LinuxMainWindow window;
     QVERIFY(window.windowState() & Qt::WindowMaximized);
-    QCOMPARE(window.width(), FDesignWidth);
+    QCOMPARE(window.width(), m_designWidth);
     QVERIFY(!window.actWuUseARP->isChecked());
 }
 
@@ -300,20 +300,20 @@ void TestSettings::oneRunReadsWhatTheLastWrote() {
         LinuxMainWindow first;
         first.actWuUseARP->trigger();
         QVERIFY(!first.actWuUseARP->isChecked());
-        first.resize(FDesignWidth + 123, first.height());
+        first.resize(m_designWidth + 123, first.height());
     }
     {
         LinuxMainWindow second;
         QVERIFY(!second.actWuUseARP->isChecked());
         QVERIFY(second.actWuUseNBTStat->isChecked());
-        QCOMPARE(second.width(), FDesignWidth + 123);
+        QCOMPARE(second.width(), m_designWidth + 123);
         second.actWuUseARP->trigger();
         second.actWuUseNBTStat->trigger();
     }
     LinuxMainWindow third;
     QVERIFY(third.actWuUseARP->isChecked());
     QVERIFY(!third.actWuUseNBTStat->isChecked());
-    QCOMPARE(third.width(), FDesignWidth + 123);
+    QCOMPARE(third.width(), m_designWidth + 123);
 }
 
 void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
@@ -327,7 +327,7 @@ void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
         LinuxMainWindow window;
         QVERIFY(window.actWuUseARP->isChecked());
         QVERIFY(window.actWuUseNBTStat->isChecked());
-        QCOMPARE(window.width(), FDesignWidth);
+        QCOMPARE(window.width(), m_designWidth);
     }
     const QByteArray saved = readSettings();
     QVERIFY2(!saved.contains('\0'), saved.constData());
@@ -349,7 +349,7 @@ void TestSettings::unusableStoreNeverFailsOutward() {
     {
         LinuxMainWindow window;
         QVERIFY(window.actWuUseARP->isChecked());
-        QCOMPARE(window.width(), FDesignWidth);
+        QCOMPARE(window.width(), m_designWidth);
         window.actWuUseARP->trigger();
     }
     QVERIFY(QFileInfo(settingsFile()).isDir());
@@ -366,13 +366,13 @@ void TestSettings::sectionsAreErasedBeforeSaving() {
 }
 
 void TestSettings::priorityAfterOtherKindNotApplied() {
-    const int nice = CurrentNice();
+    const int nice = currentNice();
     if (nice >= 10)
         QSKIP("the process already runs at nice 10 or more");
     writeSettings("[Settings]\nUseARP=0\nPriority=16384\n[Form]\nHeight=@ByteArray(x)\n");
     LinuxMainWindow window;
     QVERIFY(!window.actWuUseARP->isChecked());
-    QCOMPARE(CurrentNice(), nice);
+    QCOMPARE(currentNice(), nice);
 }
 
 void TestSettings::priorityClassRoundTrip_data() {
@@ -386,12 +386,12 @@ void TestSettings::priorityClassRoundTrip_data() {
 void TestSettings::priorityClassRoundTrip() {
     QFETCH(uint, priorityClass);
     QFETCH(int, nice);
-    if (CurrentNice() > nice && geteuid() != 0)
+    if (currentNice() > nice && geteuid() != 0)
         QSKIP("the process already runs at a lower priority");
     writeSettings("[Settings]\nPriority=" + QByteArray::number(priorityClass) + "\n");
     {
         LinuxMainWindow window;
-        QCOMPARE(CurrentNice(), nice);
+        QCOMPARE(currentNice(), nice);
     }
     QSettings saved(settingsFile(), QSettings::IniFormat);
     QCOMPARE(saved.value("Settings/Priority").toUInt(), priorityClass);
@@ -409,7 +409,7 @@ void TestSettings::priorityClassRoundTrip() {
 // A window applying the priority it already runs at leaves the threads that
 // work in the background (the vendor lists' reading) at their lower one.
 void TestSettings::backgroundThreadKeepsItsLowerPriority() {
-    const int nice = CurrentNice();
+    const int nice = currentNice();
     if (nice > 9)
         QSKIP("this test runs at nice 10 or more already");
     writeSettings("[Settings]\nPriority=" + QByteArray::number(ProcessPriority::storedOf(nice)) +
@@ -421,7 +421,7 @@ void TestSettings::backgroundThreadKeepsItsLowerPriority() {
         ProcessPriority::lowerCallingThread();
         lowered.set_value();
         windowMade.get_future().wait();
-        backgroundNice = CurrentNice();
+        backgroundNice = currentNice();
     });
     lowered.get_future().wait();
     {
@@ -430,16 +430,16 @@ void TestSettings::backgroundThreadKeepsItsLowerPriority() {
         background.join();
     }
     QCOMPARE(backgroundNice, nice + 10);
-    QCOMPARE(CurrentNice(), nice);
+    QCOMPARE(currentNice(), nice);
 }
 
 void TestSettings::refusedPriorityLeavesItUnchanged() {
-    const int nice = CurrentNice();
+    const int nice = currentNice();
     // Not a class at all: nothing changes, privileged or not.
     writeSettings("[Settings]\nPriority=12345\n");
     {
         LinuxMainWindow window;
-        QCOMPARE(CurrentNice(), nice);
+        QCOMPARE(currentNice(), nice);
     }
     if (geteuid() == 0) {
         // Root may raise the priority: show the refusal in a copy of this
@@ -456,7 +456,7 @@ void TestSettings::refusedPriorityLeavesItUnchanged() {
     writeSettings("[Settings]\nPriority=256\n");
     {
         LinuxMainWindow window;
-        QCOMPARE(CurrentNice(), nice);
+        QCOMPARE(currentNice(), nice);
     }
     QSettings saved(settingsFile(), QSettings::IniFormat);
     QCOMPARE(saved.value("Settings/Priority").toUInt(), ProcessPriority::storedOf(nice));

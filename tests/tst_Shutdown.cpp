@@ -17,7 +17,7 @@ namespace {
 
 // The program under test: from the build's test registration, or beside
 // this test in the build tree.
-QString ProgramPath() {
+QString programPath() {
     const QString configured = qEnvironmentVariable("LANROUSE_PROGRAM");
     if (!configured.isEmpty())
         return configured;
@@ -25,7 +25,7 @@ QString ProgramPath() {
 }
 
 // True once the process catches the signal (its handler is in place).
-bool Catches(qint64 pid, int signalNumber) {
+bool catchesSignal(qint64 pid, int signalNumber) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
@@ -59,8 +59,8 @@ void TestShutdown::signalArrivesThroughEventLoop_data() {
 
 void TestShutdown::signalArrivesThroughEventLoop() {
     QFETCH(int, signalNumber);
-    TTerminationSignals handlers;
-    QSignalSpy received(&handlers, &TTerminationSignals::Received);
+    TerminationSignals handlers;
+    QSignalSpy received(&handlers, &TerminationSignals::received);
     QCOMPARE(raise(signalNumber), 0);
     // Nothing happens inside the handler: the news waits for the loop.
     QCOMPARE(received.size(), 0);
@@ -75,7 +75,7 @@ void TestShutdown::programSavesSettingsOnSignal_data() {
 
 void TestShutdown::programSavesSettingsOnSignal() {
     QFETCH(int, signalNumber);
-    const QString program = ProgramPath();
+    const QString program = programPath();
     QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
     QTemporaryDir config;
     QVERIFY(config.isValid());
@@ -95,7 +95,7 @@ void TestShutdown::programSavesSettingsOnSignal() {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, {});
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Catches(process.processId(), signalNumber), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process.processId(), signalNumber), 30000);
     QCOMPARE(kill(static_cast<pid_t>(process.processId()), signalNumber), 0);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

@@ -38,7 +38,7 @@ QString buildTranslations() {
 // texts of a refused Wake Up and of a failed name lookup.
 int printTexts(int argc, char** argv) {
     QApplication application(argc, argv);
-    InstallTranslations(application, {buildTranslations()});
+    installTranslations(application, {buildTranslations()});
     FakeNetworkServices fakes;
     MainWindow form(fakes.services());
     Texts texts;

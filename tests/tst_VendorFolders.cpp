@@ -28,12 +28,12 @@ namespace {
 const QString Fixture = QStringLiteral(LANROUSE_FIXTURES "/ieee-data");
 const QString SystemCopy = QStringLiteral("/usr/share/ieee-data");
 
-QString Status(const MainWindow& window) {
+QString statusOf(const MainWindow& window) {
     return window.stbStatusPanel->text();
 }
 
 // The About box's line on the vendor lists, read from the box as shown.
-QString AboutLine(MainWindow& window) {
+QString aboutLine(MainWindow& window) {
     QString line;
     QTimer::singleShot(0, &window, [&] {
         for (AboutDialog* about : window.findChildren<AboutDialog*>())
@@ -47,7 +47,7 @@ QString AboutLine(MainWindow& window) {
 }
 
 // Copies the fixture's lists (not its .lastupdate) into folder.
-bool CopyLists(const QString& folder) {
+bool copyLists(const QString& folder) {
     for (const char* name : {"oui.txt", "mam.txt", "oui36.txt", "iab.txt"})
         if (!QFile::copy(Fixture + QLatin1Char('/') + QLatin1String(name),
                          folder + QLatin1Char('/') + QLatin1String(name)))
@@ -72,12 +72,12 @@ private slots:
     void fifoInAListsPlaceReadsAsEmpty();
 
 private:
-    QTemporaryDir FConfig;
-    QTemporaryDir FEmpty;
+    QTemporaryDir m_config;
+    QTemporaryDir m_empty;
 };
 
 void TestVendorFolders::initTestCase() {
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     QVERIFY(QFile::exists(SystemCopy + QStringLiteral("/oui.txt")));
 }
 
@@ -88,16 +88,17 @@ void TestVendorFolders::firstFolderWithList_data() {
     const QString fresh =
         QStringLiteral("Vendor lists of 2025-12-16:\nMA-L 3, MA-M 2, MA-S 1, IAB 1");
     QTest::newRow("the program's own folder first")
-        << QStringList{Fixture, FEmpty.path(), SystemCopy} << "Loaded 3 OUI's" << fresh;
+        << QStringList{Fixture, m_empty.path(), SystemCopy} << "Loaded 3 OUI's" << fresh;
     QTest::newRow("a fresher /var/lib/ieee-data before the package's copy")
-        << QStringList{FEmpty.path(), Fixture, SystemCopy} << "Loaded 3 OUI's" << fresh;
+        << QStringList{m_empty.path(), Fixture, SystemCopy} << "Loaded 3 OUI's" << fresh;
     QTest::newRow("the package's copy last")
-        << QStringList{FEmpty.path(), FEmpty.path() + QStringLiteral("/none"), SystemCopy}
+        << QStringList{m_empty.path(), m_empty.path() + QStringLiteral("/none"), SystemCopy}
         << "Loaded 32530 OUI's"
         << "Vendor lists of 2022-08-27:\nMA-L 32530, MA-M 4390, MA-S 5029, IAB 4575";
     QTest::newRow("no list anywhere")
-        << QStringList{FEmpty.path(), FEmpty.path() + QStringLiteral("/none")}
-        << QStringLiteral("Cannot open file %1/oui.txt").arg(FEmpty.path()) << "Vendor lists: none";
+        << QStringList{m_empty.path(), m_empty.path() + QStringLiteral("/none")}
+        << QStringLiteral("Cannot open file %1/oui.txt").arg(m_empty.path())
+        << "Vendor lists: none";
 }
 
 void TestVendorFolders::firstFolderWithList() {
@@ -107,13 +108,13 @@ void TestVendorFolders::firstFolderWithList() {
     LinuxMainWindow window(folders);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(Status(window), status);
-    QCOMPARE(AboutLine(window), about);
+    QTRY_COMPARE(statusOf(window), status);
+    QCOMPARE(aboutLine(window), about);
 }
 
 void TestVendorFolders::dateOfNewestListWithoutStamp() {
     QTemporaryDir folder;
-    QVERIFY(CopyLists(folder.path()));
+    QVERIFY(copyLists(folder.path()));
     const QDateTime old(QDate(2024, 1, 2), QTime(12, 0), Qt::UTC);
     for (const char* name : {"oui.txt", "mam.txt", "oui36.txt", "iab.txt"}) {
         QFile list(folder.filePath(QLatin1String(name)));
@@ -125,8 +126,8 @@ void TestVendorFolders::dateOfNewestListWithoutStamp() {
     }
     LinuxMainWindow window({folder.path()});
     window.show();
-    QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
-    QCOMPARE(AboutLine(window),
+    QTRY_COMPARE(statusOf(window), QStringLiteral("Loaded 3 OUI's"));
+    QCOMPARE(aboutLine(window),
              QStringLiteral("Vendor lists of 2026-03-01:\nMA-L 3, MA-M 2, MA-S 1, IAB 1"));
 }
 
@@ -144,8 +145,8 @@ void TestVendorFolders::windowTakesALoaderUnderWay() {
 
     LinuxMainWindow window(std::move(loader));
     window.show();
-    QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
-    QCOMPARE(AboutLine(window),
+    QTRY_COMPARE(statusOf(window), QStringLiteral("Loaded 3 OUI's"));
+    QCOMPARE(aboutLine(window),
              QStringLiteral("Vendor lists of 2025-12-16:\nMA-L 3, MA-M 2, MA-S 1, IAB 1"));
 }
 
@@ -174,13 +175,13 @@ void TestVendorFolders::blocksOfTheFreshLists() {
     QFETCH(QByteArray, mac);
     QFETCH(QString, organization);
     QFETCH(QString, address);
-    LinuxMainWindow window({FEmpty.path(), Fixture, SystemCopy});
-    window.WuLoadOUI();
-    QTRY_COMPARE(Status(window), QStringLiteral("Loaded 3 OUI's"));
-    TMACAddress value{};
+    LinuxMainWindow window({m_empty.path(), Fixture, SystemCopy});
+    window.loadVendors();
+    QTRY_COMPARE(statusOf(window), QStringLiteral("Loaded 3 OUI's"));
+    MacAddress value{};
     std::size_t cursor = 0;
-    QVERIFY(ParseMAC(mac.toStdString(), cursor, value));
-    window.WuShowOUI(value);
+    QVERIFY(parseMacAddress(mac.toStdString(), cursor, value));
+    window.showVendorOf(value);
     QCOMPARE(window.txtWuOrganization->text(), organization);
     QCOMPARE(window.txtWuOrgAddress->text(), address);
 }
@@ -235,7 +236,7 @@ void TestVendorFolders::listsThatCannotBeOpened() {
             QVERIFY(QDir(folder).mkdir(folderInMaMsPlace));
     }
     VendorLists lists;
-    LoadVendorLists(lists, {folder});
+    loadVendorLists(lists, {folder});
     QCOMPARE(lists.folder, folder);
     if (failure) {
         QCOMPARE(lists.failure,
@@ -255,7 +256,7 @@ void TestVendorFolders::fifoInAListsPlaceReadsAsEmpty() {
     QVERIFY(QFile::copy(Fixture + QStringLiteral("/oui.txt"), folder.filePath("oui.txt")));
     QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("mam.txt")).constData(), 0600), 0);
     VendorLists lists;
-    LoadVendorLists(lists, {folder.path()});
+    loadVendorLists(lists, {folder.path()});
     QCOMPARE(lists.failure, QString());
     QCOMPARE(lists.maLCount(), 3);
     QCOMPARE(lists.counts[int(VendorRegistry::MaM)], 0);

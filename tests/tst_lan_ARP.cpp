@@ -35,7 +35,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(TArpMechanism)
+Q_DECLARE_METATYPE(ArpMechanism)
 Q_DECLARE_METATYPE(NeighbourAnswer::Outcome)
 
 namespace {
@@ -45,7 +45,7 @@ using Outcome = NeighbourAnswer::Outcome;
 const QString NotAvailable = QStringLiteral("MAC Address not Available");
 const QString WrongLength = QStringLiteral("Incorrect MAC Address Length");
 const QString Canceled = QStringLiteral("Action Canceled");
-const TIPAddr Target = TextToIP(TestLan::TargetAddress);
+const Ipv4Address Target = ipFromText(TestLan::TargetAddress);
 const char* const ChildOption = "--unprivileged-get-mac";
 
 // Forgets every learnt neighbour of the client, so that each case starts cold.
@@ -55,11 +55,11 @@ void flushNeighbours() {
 }
 
 NeighbourAnswer found(const QByteArray& octets) {
-    return NeighbourFound(octets);
+    return neighbourFound(octets);
 }
 
 NeighbourAnswer outcome(Outcome kind, int error = 0) {
-    return NeighbourOutcome(kind, error);
+    return neighbourOutcome(kind, error);
 }
 
 QString errnoText(int value) {
@@ -124,7 +124,7 @@ private:
 // The ARP requests for address the capture has printed so far.
 int requestsFor(TestLan::HostProcess& capture, const char* addressHex) {
     int count = 0;
-    for (const QString& line : capture.Lines(QStringLiteral("ARP "))) {
+    for (const QString& line : capture.lines(QStringLiteral("ARP "))) {
         const QString packet = line.section(QLatin1Char(' '), -1);
         // Operation 1 (request), and the address asked for last.
         if (packet.mid(12, 4) == QLatin1String("0001") &&
@@ -136,7 +136,7 @@ int requestsFor(TestLan::HostProcess& capture, const char* addressHex) {
 
 // The unprivileged half of unprivilegedGetMAC: runs as its own process.
 int runUnprivilegedGetMAC(int argc, char** argv) {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     std::printf("UID %u\n", static_cast<unsigned>(::geteuid()));
@@ -201,7 +201,7 @@ private:
     void getMAC(const QString& name);
     // Both services answer that they cannot work: nothing of ARP is left.
     void learnThatARPIsMissing();
-    // Payloads (hex) that reached the listener since the last look, up to a
+    // payloads (hex) that reached the listener since the last look, up to a
     // marker sent now; seen counts the lines already looked at.
     QStringList newDatagrams(TestLan::HostProcess& listener, quint16 port, int& seen);
     QStringList newOnDiscard() { return newDatagrams(*discard, 9, discardSeen); }
@@ -217,7 +217,7 @@ private:
 };
 
 void TestLanARP::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QStandardPaths::setTestModeEnabled(true);
     qRegisterMetaType<NeighbourAnswer>();
 }
@@ -232,9 +232,9 @@ void TestLanARP::init() {
     prepareWindow();
     discard = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
-        QStringList{TestLan::Script("udp_listen.py"), QStringLiteral("9")});
+        QStringList{TestLan::script("udp_listen.py"), QStringLiteral("9")});
     discardSeen = 0;
-    QVERIFY(discard->WaitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(discard->waitForLine(QStringLiteral("READY"), 5000));
 }
 
 void TestLanARP::cleanup() {
@@ -255,7 +255,7 @@ void TestLanARP::prepareWindow() {
     QCoreApplication::sendPostedEvents(form.get()); // the vendor table loads before the action
     form->actWuUseARP->setChecked(true);
     form->actWuUseNBTStat->setChecked(false);
-    form->WuTestActions();
+    form->updateActions();
 }
 
 void TestLanARP::startGetMAC(const QString& name) {
@@ -284,7 +284,7 @@ QStringList TestLanARP::newDatagrams(TestLan::HostProcess& listener, quint16 por
     QStringList lines;
     const bool arrived = QTest::qWaitFor(
         [&] {
-            lines = listener.Lines(QStringLiteral("FROM"));
+            lines = listener.lines(QStringLiteral("FROM"));
             for (qsizetype index = seen; index < lines.size(); ++index)
                 if (lines[index].section(QLatin1Char(' '), -1) == markerHex)
                     return true;
@@ -378,7 +378,7 @@ void TestLanARP::notSupportedWithoutTableDisablesARP() {
 void TestLanARP::bothUnboundOnlyShowProgress() {
     learnThatARPIsMissing();
     QCOMPARE(newOnDiscard().size(), 1);
-    form->WuTestActions();
+    form->updateActions();
     QVERIFY(!form->actWuUseARP->isEnabled());
     getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
@@ -464,12 +464,12 @@ void TestLanARP::realServices() {
 }
 
 void TestLanARP::mechanisms_data() {
-    QTest::addColumn<TArpMechanism>("mechanism");
+    QTest::addColumn<ArpMechanism>("mechanism");
     QTest::addColumn<QString>("address");
     QTest::addColumn<Outcome>("expected");
     QTest::addColumn<QByteArray>("link");
-    for (const auto& [label, mechanism] : {std::pair{"packet socket", TArpMechanism::PacketSocket},
-                                           std::pair{"kernel", TArpMechanism::Kernel}}) {
+    for (const auto& [label, mechanism] : {std::pair{"packet socket", ArpMechanism::PacketSocket},
+                                           std::pair{"kernel", ArpMechanism::Kernel}}) {
         QTest::addRow("%s: target", label)
             << mechanism << "198.18.0.2" << Outcome::Found << TestLan::TargetMacOctets;
         QTest::addRow("%s: other", label)
@@ -492,7 +492,7 @@ void TestLanARP::mechanisms_data() {
 void TestLanARP::mechanisms() {
     if (::geteuid() != 0)
         QSKIP("the packet socket needs root");
-    QFETCH(TArpMechanism, mechanism);
+    QFETCH(ArpMechanism, mechanism);
     QFETCH(QString, address);
     QFETCH(Outcome, expected);
     QFETCH(QByteArray, link);
@@ -500,7 +500,7 @@ void TestLanARP::mechanisms() {
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     QElapsedTimer clock;
     clock.start();
-    resolver.resolve(TextToIP(address.toStdString()));
+    resolver.resolve(ipFromText(address.toStdString()));
     QVERIFY(spy.wait(10000));
     qInfo("resolution took %lld ms", clock.elapsed());
     QCOMPARE(describe(spy.at(0).at(0).value<NeighbourAnswer>()),
@@ -518,7 +518,7 @@ void TestLanARP::unprivilegedGetMAC() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    const std::optional<QStringList> child = TestLan::RunSelfAsNobody(
+    const std::optional<QStringList> child = TestLan::runSelfAsNobody(
         {QLatin1String(ChildOption), QStringLiteral("target")}, environment);
     QVERIFY(child);
     const QStringList& lines = *child;
@@ -546,11 +546,11 @@ void TestLanARP::stopDuringARPStep() {
     if (systemResolver)
         useSystemServices();
     TestLan::HostProcess nameService("target", QStringLiteral("python3"),
-                                     {TestLan::Script("udp_listen.py"), QStringLiteral("137")});
-    QVERIFY(nameService.WaitForLine(QStringLiteral("READY"), 5000));
+                                     {TestLan::script("udp_listen.py"), QStringLiteral("137")});
+    QVERIFY(nameService.waitForLine(QStringLiteral("READY"), 5000));
     TestLan::HostProcess capture("target", QStringLiteral("python3"),
-                                 {TestLan::Script("arp_capture.py")});
-    QVERIFY(capture.WaitForLine(QStringLiteral("READY"), 5000));
+                                 {TestLan::script("arp_capture.py")});
+    QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
     int nameServiceSeen = 0;
     form->actWuUseNBTStat->setChecked(true);
     form->show();

@@ -76,7 +76,7 @@ QString describe(const Run& run) {
 
 class NoVendors : public VendorLookup {
 public:
-    std::optional<Vendor> find(const TMACAddress&) const override { return std::nullopt; }
+    std::optional<Vendor> find(const MacAddress&) const override { return std::nullopt; }
 };
 
 } // namespace
@@ -109,20 +109,20 @@ private:
 };
 
 void TestLanCommandLine::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QVERIFY2(QFile::exists(program()), qPrintable(program()));
 }
 
 void TestLanCommandLine::cleanup() {
     listener.reset();
-    TestLan::SetTargetIgnoresEcho(false);
+    TestLan::setTargetIgnoresEcho(false);
 }
 
 void TestLanCommandLine::listen(std::uint16_t port, const QStringList& options) {
     listener = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
-        QStringList{TestLan::Script("udp_listen.py"), QString::number(port)} + options);
-    QVERIFY(listener->WaitForLine(QStringLiteral("READY"), 5000));
+        QStringList{TestLan::script("udp_listen.py"), QString::number(port)} + options);
+    QVERIFY(listener->waitForLine(QStringLiteral("READY"), 5000));
 }
 
 void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
@@ -134,13 +134,13 @@ void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
     engine.wakeUp(TestLan::TargetMac, QString());
     QCOMPARE(engine.status(), QStringLiteral("OK"));
     QString windowLine;
-    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &windowLine));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &windowLine));
 
     const Run run = lanrouse({QStringLiteral("wake"), TargetMAC});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out, QStringList{QStringLiteral("OK: sent to 255.255.255.255:9 on eth0")});
     QTest::qWait(300);
-    const QStringList lines = listener->Lines(QStringLiteral("FROM"));
+    const QStringList lines = listener->lines(QStringLiteral("FROM"));
     QCOMPARE(lines.size(), 2);
     const QStringList window = windowLine.split(QLatin1Char(' '));
     const QStringList command = lines.last().split(QLatin1Char(' '));
@@ -159,7 +159,7 @@ void TestLanCommandLine::wakeToTheSubnetBroadcast() {
         {QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::SubnetBroadcast});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QString line;
-    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
     QCOMPARE(line.split(QLatin1Char(' ')).at(3), TestLan::SubnetBroadcast);
 }
 
@@ -170,7 +170,7 @@ void TestLanCommandLine::wakeRepeatsOnAnotherPort() {
                               QStringLiteral("--interval"), QStringLiteral("200")});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QTest::qWait(400);
-    const QStringList lines = listener->Lines(QStringLiteral("FROM"));
+    const QStringList lines = listener->lines(QStringLiteral("FROM"));
     QCOMPARE(lines.size(), 3);
     QList<double> arrivals;
     for (const QString& line : lines) {
@@ -217,7 +217,7 @@ void TestLanCommandLine::badInputSendsNothing() {
     QVERIFY2(run.err.join(QLatin1Char('\n')).contains(message), qPrintable(describe(run)));
     QVERIFY(run.out.isEmpty());
     QTest::qWait(300);
-    QVERIFY(listener->Lines(QStringLiteral("FROM")).isEmpty());
+    QVERIFY(listener->lines(QStringLiteral("FROM")).isEmpty());
 }
 
 void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
@@ -226,10 +226,10 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
     const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
     QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
     listen(9);
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     auto process = start({QStringLiteral("wake"), QStringLiteral("target-pc"),
                           QStringLiteral("--wait"), QStringLiteral("10")});
-    QTimer::singleShot(3000, [] { TestLan::SetTargetIgnoresEcho(false); });
+    QTimer::singleShot(3000, [] { TestLan::setTargetIgnoresEcho(false); });
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out.size(), 2);
@@ -241,7 +241,7 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
     QVERIFY2(seconds >= 2 && seconds <= 4, qPrintable(describe(run)));
     // The remembered MAC address, by broadcast as Wake Up sends it.
     QString line;
-    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 1000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 1000, &line));
     QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("255.255.255.255"));
     QCOMPARE(line.split(QLatin1Char(' ')).at(5),
              QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
@@ -260,11 +260,11 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
     const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
     QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
     listen(9);
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     auto process =
         start({QStringLiteral("wake"), QStringLiteral("target-pc"), QStringLiteral("--ip"),
                TestLan::SubnetBroadcast, QStringLiteral("--wait"), QStringLiteral("10")});
-    QTimer::singleShot(2000, [] { TestLan::SetTargetIgnoresEcho(false); });
+    QTimer::singleShot(2000, [] { TestLan::setTargetIgnoresEcho(false); });
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out.first(), QStringLiteral("OK: sent to 198.18.0.255:9 on eth0"));
@@ -272,7 +272,7 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
                  run.out.last() == QStringLiteral("Up after 3 s"),
              qPrintable(describe(run)));
     QString line;
-    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 1000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 1000, &line));
     QCOMPARE(line.split(QLatin1Char(' ')).at(3), TestLan::SubnetBroadcast);
 
     // The broadcast address is not remembered as the computer's own.
@@ -288,7 +288,7 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
 }
 
 void TestLanCommandLine::waitGivesUp() {
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     const Run run =
         lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::TargetAddress,
                   QStringLiteral("--wait"), QStringLiteral("2")});
@@ -299,7 +299,7 @@ void TestLanCommandLine::waitGivesUp() {
 void TestLanCommandLine::waitWithoutPingPermission() {
     // No ping sockets for anyone, and no raw socket for nobody: every check
     // would fail alike, so the wait ends at once with the reason.
-    QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("1 0")));
+    QVERIFY(TestLan::setPingGroupRange(QStringLiteral("1 0")));
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(noDisplay());
     process->start(QStringLiteral("setpriv"),
@@ -308,7 +308,7 @@ void TestLanCommandLine::waitWithoutPingPermission() {
                     QStringLiteral("--ip"), TestLan::TargetAddress, QStringLiteral("--wait"),
                     QStringLiteral("10")});
     const Run run = finish(*process, 5000);
-    QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("0 2147483647")));
+    QVERIFY(TestLan::setPingGroupRange(QStringLiteral("0 2147483647")));
     QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
     QVERIFY2(run.err.size() == 1 &&
                  run.err.first().startsWith(QStringLiteral("Ping not Permitted")),
@@ -316,11 +316,11 @@ void TestLanCommandLine::waitWithoutPingPermission() {
 }
 
 void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     auto process = start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
                           TestLan::TargetAddress, QStringLiteral("--wait"), QStringLiteral("30")});
     QTest::qWait(1500);
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     QElapsedTimer clock;
     clock.start();
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
@@ -331,7 +331,7 @@ void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
     QVERIFY2(ended < 1000, qPrintable(QStringLiteral("%1 ms").arg(ended)));
     QTest::qWait(1500);
     // At most the request that was on its way when the signal came.
-    QVERIFY(TestLan::EchoRequestsReceivedBy("target") <= echoesBefore + 1);
+    QVERIFY(TestLan::echoRequestsReceivedBy("target") <= echoesBefore + 1);
 }
 
 void TestLanCommandLine::getMacPrintsTheAddressAndVendor() {

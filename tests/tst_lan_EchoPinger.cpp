@@ -33,11 +33,11 @@ constexpr int Timeout = 4000;
 constexpr int Hang = 15000;
 
 std::uint32_t address(const char* text) {
-    return TextToIP(text);
+    return ipFromText(text);
 }
 
 QString addressText(std::uint32_t hostOrder) {
-    return QString::fromStdString(IPToText(hostOrder));
+    return QString::fromStdString(ipToText(hostOrder));
 }
 
 EchoOutcome outcomeOf(const QSignalSpy& finished) {
@@ -54,23 +54,23 @@ std::int64_t cpuNanoseconds() {
 class LoopWatch {
 public:
     LoopWatch() {
-        FTick.setInterval(10);
-        QObject::connect(&FTick, &QTimer::timeout,
-                         [this] { FLongest = qMax(FLongest, FSince.restart()); });
-        FSince.start();
-        FTick.start();
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = qMax(m_longest, m_since.restart()); });
+        m_since.start();
+        m_tick.start();
     }
-    qint64 longestGap() const { return FLongest; }
+    qint64 longestGap() const { return m_longest; }
 
 private:
-    QTimer FTick;
-    QElapsedTimer FSince;
-    qint64 FLongest = 0;
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
 };
 
 // Runs as another user: one ping, then the outcome's text.
 int pingAsChild(const char* destination) {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
     pinger.ping(address(destination), 64, 64, Timeout);
@@ -108,17 +108,17 @@ private slots:
 };
 
 void TestLanEchoPinger::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
 }
 
 void TestLanEchoPinger::cleanupTestCase() {
-    TestLan::SetPingGroupRange(AllGroups);
-    TestLan::SetTargetIgnoresEcho(false);
+    TestLan::setPingGroupRange(AllGroups);
+    TestLan::setTargetIgnoresEcho(false);
 }
 
 void TestLanEchoPinger::cleanup() {
-    QVERIFY(TestLan::SetPingGroupRange(AllGroups));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
+    QVERIFY(TestLan::setPingGroupRange(AllGroups));
+    QVERIFY(TestLan::setTargetIgnoresEcho(false));
 }
 
 void TestLanEchoPinger::answers_data() {
@@ -162,12 +162,12 @@ void TestLanEchoPinger::answers() {
     QFETCH(QString, from);
     QFETCH(int, replyTTL);
 
-    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::setPingGroupRange(raw ? NoGroup : AllGroups));
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
     QElapsedTimer clock;
     clock.start();
-    pinger.ping(TextToIP(destination), std::uint16_t(size), std::uint8_t(ttl), Timeout);
+    pinger.ping(ipFromText(destination), std::uint16_t(size), std::uint8_t(ttl), Timeout);
     QCOMPARE(finished.size(), 0);
     QVERIFY(finished.wait(Hang));
     // The answer ended the wait, not the time-out: an ICMP error on the
@@ -196,9 +196,9 @@ void TestLanEchoPinger::silentHostTimesOut_data() {
 // The whole wait runs in the event loop: a 10 ms timer keeps ticking.
 void TestLanEchoPinger::silentHostTimesOut() {
     QFETCH(bool, raw);
-    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    QVERIFY(TestLan::setPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
     QElapsedTimer clock;
@@ -220,7 +220,7 @@ void TestLanEchoPinger::silentHostTimesOut() {
     QVERIFY2(loop.longestGap() < 500, qPrintable(QString::number(loop.longestGap())));
     // A socket that stayed readable would keep the loop spinning.
     QVERIFY2(cpuMs < Timeout / 2, qPrintable(QString::number(cpuMs)));
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, 1);
+    QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, 1);
 }
 
 void TestLanEchoPinger::cancel_data() {
@@ -243,19 +243,19 @@ void TestLanEchoPinger::cancel() {
     QFETCH(int, echoesAtTarget);
     constexpr int Short = 1000;
 
-    QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    QVERIFY(TestLan::setTargetIgnoresEcho(targetIgnoresEcho));
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
-    pinger.ping(TextToIP(destination), 64, 64, Short);
+    pinger.ping(ipFromText(destination), 64, 64, Short);
     if (cancelAfter >= 0)
         QTest::qWait(cancelAfter);
     pinger.cancel();
     QTest::qWait(Short + 500);
     QCOMPARE(finished.size(), 0);
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+    QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
 
-    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
+    QVERIFY(TestLan::setTargetIgnoresEcho(false));
     pinger.ping(address(Target), 64, 64, Timeout);
     QVERIFY(finished.wait(Hang));
     QVERIFY2(outcomeOf(finished).replied, qPrintable(outcomeOf(finished).failure));
@@ -273,10 +273,10 @@ void TestLanEchoPinger::noDestination_data() {
 // inside ping().
 void TestLanEchoPinger::noDestination() {
     QFETCH(QString, destination);
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
-    pinger.ping(TextToIP(destination), 64, 64, Timeout);
+    pinger.ping(ipFromText(destination), 64, 64, Timeout);
     QCOMPARE(finished.size(), 0);
     QVERIFY(finished.wait(1000));
     const EchoOutcome outcome = outcomeOf(finished);
@@ -285,7 +285,7 @@ void TestLanEchoPinger::noDestination() {
     QCOMPARE(outcome.from, 0u);
     QTest::qWait(300);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target"), echoesBefore);
+    QCOMPARE(TestLan::echoRequestsReceivedBy("target"), echoesBefore);
 }
 
 void TestLanEchoPinger::junkDoesNotEndTheWait_data() {
@@ -300,11 +300,11 @@ void TestLanEchoPinger::junkDoesNotEndTheWait_data() {
 void TestLanEchoPinger::junkDoesNotEndTheWait() {
     QFETCH(bool, raw);
     constexpr int Short = 1000;
-    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     TestLan::HostProcess peer("target", QStringLiteral("python3"),
-                              {TestLan::Script("icmp_junk.py"), TestLan::Namespace("other")});
-    QVERIFY(peer.WaitForLine(QStringLiteral("READY"), Hang));
+                              {TestLan::script("icmp_junk.py"), TestLan::namespacePath("other")});
+    QVERIFY(peer.waitForLine(QStringLiteral("READY"), Hang));
 
     const struct {
         const char* name;
@@ -320,13 +320,13 @@ void TestLanEchoPinger::junkDoesNotEndTheWait() {
     QSignalSpy finished(&pinger, &EchoPinger::finished);
     for (const auto& each : cases) {
         finished.clear();
-        peer.Process().write(QByteArray("CASE ") + each.name + '\n');
+        peer.process().write(QByteArray("CASE ") + each.name + '\n');
         QElapsedTimer clock;
         clock.start();
         pinger.ping(address(Target), 64, 64, Short);
         QVERIFY2(finished.wait(Hang), each.name);
         const bool timedOut = clock.elapsed() >= Short;
-        QVERIFY2(peer.WaitForLine(QStringLiteral("DONE ") + QLatin1String(each.name), Hang),
+        QVERIFY2(peer.waitForLine(QStringLiteral("DONE ") + QLatin1String(each.name), Hang),
                  each.name);
         const EchoOutcome outcome = outcomeOf(finished);
         QCOMPARE(timedOut, outcome.failure == QLatin1String("Request timed out"));
@@ -349,13 +349,13 @@ void TestLanEchoPinger::junkDoesNotEndTheWait() {
 // another program's requests, numbered like ours and as long, must not end
 // the wait.
 void TestLanEchoPinger::otherProgramsRepliesDoNotEndTheWait() {
-    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setPingGroupRange(NoGroup));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     TestLan::HostProcess other(
         "client", QStringLiteral("ping"),
         {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("0.2"), TestLan::OtherAddress});
-    QVERIFY(other.WaitForLine(QStringLiteral("64 bytes from 198.18.0.3"), Hang));
-    const qsizetype repliesBefore = other.Lines(QStringLiteral("64 bytes from")).size();
+    QVERIFY(other.waitForLine(QStringLiteral("64 bytes from 198.18.0.3"), Hang));
+    const qsizetype repliesBefore = other.lines(QStringLiteral("64 bytes from")).size();
 
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
@@ -366,15 +366,15 @@ void TestLanEchoPinger::otherProgramsRepliesDoNotEndTheWait() {
     QVERIFY(!outcome.replied);
     QCOMPARE(outcome.failure, QStringLiteral("Request timed out"));
     QTest::qWait(300); // let the other program's output arrive
-    QVERIFY(other.Lines(QStringLiteral("64 bytes from")).size() > repliesBefore + 3);
+    QVERIFY(other.lines(QStringLiteral("64 bytes from")).size() > repliesBefore + 3);
 }
 
 // A user who may open neither a ping socket nor a raw socket is told why and
 // how to allow ping.
 void TestLanEchoPinger::unprivilegedUserIsToldWhy() {
-    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
+    QVERIFY(TestLan::setPingGroupRange(NoGroup));
     const std::optional<QStringList> child =
-        TestLan::RunSelfAsNobody({QLatin1String(ChildOption), QString::fromLatin1(Target)});
+        TestLan::runSelfAsNobody({QLatin1String(ChildOption), QString::fromLatin1(Target)});
     QVERIFY(child);
     const QString output = child->join(u'\n').trimmed();
     qInfo("%s", qPrintable(output));
@@ -398,7 +398,7 @@ void TestLanEchoPinger::noDescriptorLeft_data() {
 void TestLanEchoPinger::noDescriptorLeft() {
     QFETCH(bool, raw);
     QFETCH(QString, kind);
-    QVERIFY(TestLan::SetPingGroupRange(raw ? NoGroup : AllGroups));
+    QVERIFY(TestLan::setPingGroupRange(raw ? NoGroup : AllGroups));
     LinuxEchoPinger pinger;
     QSignalSpy finished(&pinger, &EchoPinger::finished);
 

@@ -46,7 +46,7 @@ private:
 };
 
 void TestLanNBTStat::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QVERIFY(home.isValid());
     // The window saves its options on close: keep them out of the real home.
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
@@ -59,7 +59,7 @@ void TestLanNBTStat::init() {
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->actWuUseARP->setChecked(false);
     form->actWuUseNBTStat->setChecked(true);
-    form->WuTestActions();
+    form->updateActions();
     QVERIFY(form->actWuGetMAC->isEnabled());
 }
 
@@ -77,8 +77,8 @@ void TestLanNBTStat::getMAC(const QString& name) {
 std::unique_ptr<TestLan::HostProcess> TestLanNBTStat::startResponder(const QString& mode) {
     auto responder = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
-        QStringList{TestLan::Script("nbns_responder.py"), mode, TestLan::Namespace("other")});
-    if (!responder->WaitForLine(QStringLiteral("READY"), 5000))
+        QStringList{TestLan::script("nbns_responder.py"), mode, TestLan::namespacePath("other")});
+    if (!responder->waitForLine(QStringLiteral("READY"), 5000))
         return nullptr;
     return responder;
 }
@@ -98,7 +98,7 @@ void TestLanNBTStat::scriptedAnswers_data() {
     QTest::newRow("from another host")
         << "other_host" << target << "Incorrect Replaying Address: 198.18.0.3";
     // An empty datagram fails the receive check with no error recorded.
-    QTest::newRow("empty datagram") << "empty" << target << SocketErrorText(0);
+    QTest::newRow("empty datagram") << "empty" << target << socketErrorText(0);
     QTest::newRow("no answer") << "silent" << target << "Time Out";
 }
 
@@ -119,20 +119,20 @@ void TestLanNBTStat::scriptedAnswers() {
     QVERIFY(!system->udp().isOpen());
 
     // Exactly the 50-octet request, with the id the reply was checked against.
-    const QStringList queries = responder->Lines(QStringLiteral("QUERY"));
+    const QStringList queries = responder->lines(QStringLiteral("QUERY"));
     QCOMPARE(queries.size(), 1);
     const QStringList fields = queries.first().split(QLatin1Char(' '));
     QVERIFY(fields.at(1).startsWith(QStringLiteral("198.18.0.1:")));
     QCOMPARE(
         fields.at(2).toLatin1(),
-        QByteArray::fromStdString(NodeStatusRequest(form->controller().transactionId())).toHex());
+        QByteArray::fromStdString(nodeStatusRequest(form->controller().transactionId())).toHex());
 }
 
 void TestLanNBTStat::stopWhileWaiting() {
     const auto responder = startResponder(QStringLiteral("silent"));
     QVERIFY(responder);
     getMAC(TestLan::TargetAddress);
-    QVERIFY(responder->WaitForLine(QStringLiteral("QUERY"), 5000));
+    QVERIFY(responder->waitForLine(QStringLiteral("QUERY"), 5000));
     QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
     QVERIFY(form->actWuStop->isEnabled());
     form->actWuStop->trigger();
@@ -148,21 +148,21 @@ void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
     QVERIFY(dir.isValid());
     const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
     const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
-    QVERIFY(TestLan::WriteTextFile(serverConf,
-                                   TestLan::NmbdConfig(dir.path(), "LRTARGET", "198.18.0.2")));
-    QVERIFY(TestLan::WriteTextFile(clientConf,
-                                   TestLan::NmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1")));
+    QVERIFY(TestLan::writeTextFile(serverConf,
+                                   TestLan::nmbdConfig(dir.path(), "LRTARGET", "198.18.0.2")));
+    QVERIFY(TestLan::writeTextFile(clientConf,
+                                   TestLan::nmbdConfig(dir.path(), "LRCLIENT", "198.18.0.1")));
     TestLan::HostProcess nmbd("target", QStringLiteral("nmbd"),
                               {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
                                QStringLiteral("--debug-stdout"), QStringLiteral("--debuglevel=1"),
                                QStringLiteral("--configfile=") + serverConf});
-    QVERIFY2(nmbd.Process().state() == QProcess::Running, "nmbd did not start");
+    QVERIFY2(nmbd.process().state() == QProcess::Running, "nmbd did not start");
 
     // The reference peer: Samba's own node-status lookup sees the node,
     // and its zero UNIT_ID. Each try waits for an answer for a while.
     QString lookup;
     for (int attempt = 0; attempt < 10 && !lookup.contains(QLatin1String("LRTARGET")); ++attempt)
-        lookup = TestLan::RunIn("client", QStringLiteral("nmblookup"),
+        lookup = TestLan::runIn("client", QStringLiteral("nmblookup"),
                                 {QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
                                  TestLan::TargetAddress});
     QVERIFY2(lookup.contains(QLatin1String("LRTARGET")), qPrintable(lookup));

@@ -26,18 +26,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(TArpMechanism)
+Q_DECLARE_METATYPE(ArpMechanism)
 Q_DECLARE_METATYPE(NeighbourAnswer::Outcome)
 
 namespace {
 
 using Outcome = NeighbourAnswer::Outcome;
 
-const TIPAddr Client = TextToIP(TestLan::ClientAddress);
-const TIPAddr Target = TextToIP(TestLan::TargetAddress);
-const TIPAddr Other = TextToIP(TestLan::OtherAddress);
-const TIPAddr Ghost = TextToIP(TestLan::GhostAddress);
-const TIPAddr Offlink = TextToIP(TestLan::OfflinkAddress);
+const Ipv4Address Client = ipFromText(TestLan::ClientAddress);
+const Ipv4Address Target = ipFromText(TestLan::TargetAddress);
+const Ipv4Address Other = ipFromText(TestLan::OtherAddress);
+const Ipv4Address Ghost = ipFromText(TestLan::GhostAddress);
+const Ipv4Address Offlink = ipFromText(TestLan::OfflinkAddress);
 const char* const ChildOption = "--unprivileged-resolve";
 // Far beyond the longest wait (3.5 s); only turns a hang into a failure.
 constexpr int AnswerLimitMs = 10000;
@@ -71,15 +71,15 @@ QString describe(const NeighbourAnswer& answer) {
 // The one answer of a resolution, waited for in the event loop.
 NeighbourAnswer answerOf(QSignalSpy& spy) {
     if (spy.isEmpty() && !spy.wait(AnswerLimitMs))
-        return NeighbourOutcome(Outcome::Failed, ETIMEDOUT);
+        return neighbourOutcome(Outcome::Failed, ETIMEDOUT);
     return spy.takeFirst().at(0).value<NeighbourAnswer>();
 }
 
 // The ARP request the client broadcasts for address, as the capture prints it.
-QString requestLine(TIPAddr address) {
-    TMACAddress mac{};
+QString requestLine(Ipv4Address address) {
+    MacAddress mac{};
     std::memcpy(mac.data(), TestLan::ClientMacOctets.constData(), mac.size());
-    const TArpPacket packet = BuildArpRequest(mac, Client, address);
+    const ArpPacket packet = buildArpRequest(mac, Client, address);
     return QStringLiteral("ARP ffffffffffff ") +
            QString::fromLatin1(
                QByteArray(reinterpret_cast<const char*>(packet.data()), packet.size()).toHex());
@@ -87,7 +87,7 @@ QString requestLine(TIPAddr address) {
 
 // The unprivileged half of unprivilegedKernelResolution: its own process.
 int runUnprivileged(int argc, char** argv) {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QCoreApplication application(argc, argv);
     std::printf("UID %u\n", static_cast<unsigned>(::geteuid()));
     const int packet = ::socket(AF_PACKET, SOCK_DGRAM, htons(0x0806));
@@ -137,7 +137,7 @@ private:
 };
 
 void TestLanNeighbourResolver::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     qRegisterMetaType<NeighbourAnswer>();
 }
 
@@ -146,14 +146,14 @@ void TestLanNeighbourResolver::init() {
 }
 
 void TestLanNeighbourResolver::resolution_data() {
-    QTest::addColumn<TArpMechanism>("mechanism");
-    QTest::addColumn<TIPAddr>("address");
+    QTest::addColumn<ArpMechanism>("mechanism");
+    QTest::addColumn<Ipv4Address>("address");
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QByteArray>("link");
     QTest::addColumn<bool>("waitsFully");
-    for (const auto& [label, mechanism] : {std::pair{"packet socket", TArpMechanism::PacketSocket},
-                                           std::pair{"kernel", TArpMechanism::Kernel},
-                                           std::pair{"automatic", TArpMechanism::Automatic}}) {
+    for (const auto& [label, mechanism] : {std::pair{"packet socket", ArpMechanism::PacketSocket},
+                                           std::pair{"kernel", ArpMechanism::Kernel},
+                                           std::pair{"automatic", ArpMechanism::Automatic}}) {
         QTest::addRow("%s: target", label)
             << mechanism << Target << Outcome::Found << TestLan::TargetMacOctets << false;
         QTest::addRow("%s: ghost", label)
@@ -163,14 +163,14 @@ void TestLanNeighbourResolver::resolution_data() {
         QTest::addRow("%s: own address", label)
             << mechanism << Client << Outcome::Found << TestLan::ClientMacOctets << false;
         QTest::addRow("%s: loopback", label)
-            << mechanism << TextToIP("127.0.0.1") << Outcome::NoAnswer << QByteArray() << false;
+            << mechanism << ipFromText("127.0.0.1") << Outcome::NoAnswer << QByteArray() << false;
     }
 }
 
 void TestLanNeighbourResolver::resolution() {
     requireRoot();
-    QFETCH(TArpMechanism, mechanism);
-    QFETCH(TIPAddr, address);
+    QFETCH(ArpMechanism, mechanism);
+    QFETCH(Ipv4Address, address);
     QFETCH(Outcome, outcome);
     QFETCH(QByteArray, link);
     QFETCH(bool, waitsFully);
@@ -196,7 +196,7 @@ void TestLanNeighbourResolver::resolution() {
 
 void TestLanNeighbourResolver::newResolutionEndsTheOneUnderWay() {
     requireRoot();
-    LinuxNeighbourResolver resolver(TArpMechanism::PacketSocket);
+    LinuxNeighbourResolver resolver(ArpMechanism::PacketSocket);
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     resolver.resolve(Offlink); // its answer is queued, then dropped
     resolver.resolve(Ghost);
@@ -210,26 +210,26 @@ void TestLanNeighbourResolver::newResolutionEndsTheOneUnderWay() {
 void TestLanNeighbourResolver::packetSocketRequestsOnTheWire() {
     requireRoot();
     TestLan::HostProcess capture("target", QStringLiteral("python3"),
-                                 {TestLan::Script("arp_capture.py")});
-    QVERIFY(capture.WaitForLine(QStringLiteral("READY"), 5000));
-    LinuxNeighbourResolver resolver(TArpMechanism::PacketSocket);
+                                 {TestLan::script("arp_capture.py")});
+    QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
+    LinuxNeighbourResolver resolver(ArpMechanism::PacketSocket);
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     resolver.resolve(Ghost);
     QCOMPARE(answerOf(spy).outcome, Outcome::NoAnswer);
     // Every request is already in: the answer came one interval after the last.
-    QVERIFY(QTest::qWaitFor([&] { return capture.Lines(requestLine(Ghost)).size() >= 3; }, 2000));
-    QCOMPARE(capture.Lines(requestLine(Ghost)).size(), 3);
+    QVERIFY(QTest::qWaitFor([&] { return capture.lines(requestLine(Ghost)).size() >= 3; }, 2000));
+    QCOMPARE(capture.lines(requestLine(Ghost)).size(), 3);
 }
 
 void TestLanNeighbourResolver::eventLoopStaysFree_data() {
-    QTest::addColumn<TArpMechanism>("mechanism");
-    QTest::newRow("packet socket") << TArpMechanism::PacketSocket;
-    QTest::newRow("kernel") << TArpMechanism::Kernel;
+    QTest::addColumn<ArpMechanism>("mechanism");
+    QTest::newRow("packet socket") << ArpMechanism::PacketSocket;
+    QTest::newRow("kernel") << ArpMechanism::Kernel;
 }
 
 void TestLanNeighbourResolver::eventLoopStaysFree() {
     requireRoot();
-    QFETCH(TArpMechanism, mechanism);
+    QFETCH(ArpMechanism, mechanism);
     LinuxNeighbourResolver resolver(mechanism);
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     QElapsedTimer sinceTick;
@@ -252,47 +252,47 @@ void TestLanNeighbourResolver::eventLoopStaysFree() {
 }
 
 void TestLanNeighbourResolver::cancelDuringWait_data() {
-    QTest::addColumn<TArpMechanism>("mechanism");
-    QTest::newRow("packet socket") << TArpMechanism::PacketSocket;
-    QTest::newRow("kernel") << TArpMechanism::Kernel;
+    QTest::addColumn<ArpMechanism>("mechanism");
+    QTest::newRow("packet socket") << ArpMechanism::PacketSocket;
+    QTest::newRow("kernel") << ArpMechanism::Kernel;
 }
 
 // The kernel's own requests for the ghost are the kernel's business once
 // asked for; only the packet socket's are this program's to stop.
 void TestLanNeighbourResolver::cancelDuringWait() {
     requireRoot();
-    QFETCH(TArpMechanism, mechanism);
+    QFETCH(ArpMechanism, mechanism);
     TestLan::HostProcess capture("target", QStringLiteral("python3"),
-                                 {TestLan::Script("arp_capture.py")});
-    QVERIFY(capture.WaitForLine(QStringLiteral("READY"), 5000));
+                                 {TestLan::script("arp_capture.py")});
+    QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
     LinuxNeighbourResolver resolver(mechanism);
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     resolver.resolve(Ghost);
     // Two requests out, the third due in a second.
-    QVERIFY(QTest::qWaitFor([&] { return capture.Lines(requestLine(Ghost)).size() >= 2; },
+    QVERIFY(QTest::qWaitFor([&] { return capture.lines(requestLine(Ghost)).size() >= 2; },
                             AnswerLimitMs));
     resolver.cancel();
     // Past the time of the third request and of the answer.
     QTest::qWait(2500);
     QCOMPARE(spy.count(), 0);
-    if (mechanism != TArpMechanism::PacketSocket)
+    if (mechanism != ArpMechanism::PacketSocket)
         return;
     // A request for another host marks the end of what came before it.
     resolver.resolve(Other);
     QCOMPARE(describe(answerOf(spy)), QStringLiteral("Found ") +
                                           QString::fromLatin1(TestLan::OtherMacOctets.toHex()) +
                                           QStringLiteral(" 0"));
-    QVERIFY(QTest::qWaitFor([&] { return !capture.Lines(requestLine(Other)).isEmpty(); }, 5000));
-    QCOMPARE(capture.Lines(requestLine(Ghost)).size(), 2);
+    QVERIFY(QTest::qWaitFor([&] { return !capture.lines(requestLine(Other)).isEmpty(); }, 5000));
+    QCOMPARE(capture.lines(requestLine(Ghost)).size(), 2);
 }
 
 void TestLanNeighbourResolver::cachedEntry() {
     requireRoot();
-    LinuxNeighbourResolver resolver(TArpMechanism::Kernel);
+    LinuxNeighbourResolver resolver(ArpMechanism::Kernel);
     QCOMPARE(describe(resolver.cachedEntry(Target)), QStringLiteral("NoAnswer  0"));
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     // The kernel's resolutions leave their entries behind: complete, and failed.
-    for (const TIPAddr address : {Target, Ghost}) {
+    for (const Ipv4Address address : {Target, Ghost}) {
         resolver.resolve(address);
         answerOf(spy);
     }
@@ -346,22 +346,23 @@ void TestLanNeighbourResolver::cachedEntryRules_data() {
 // link (a veth pair of the client's own) holds a second entry for the address.
 void TestLanNeighbourResolver::linkBroadcast_data() {
     QTest::addColumn<QString>("extraAddress"); // "ADDRESS/PREFIX [label NAME]" on eth0
-    QTest::addColumn<TIPAddr>("address");
+    QTest::addColumn<Ipv4Address>("address");
     QTest::addColumn<QString>("broadcast");
     QTest::newRow("target") << "" << Target << "198.18.0.255";
     QTest::newRow("nobody there") << "" << Ghost << "198.18.0.255";
     QTest::newRow("behind the router") << "" << Offlink << "0.0.0.0";
     QTest::newRow("own address") << "" << Client << "0.0.0.0";
-    QTest::newRow("loopback") << "" << TextToIP("127.0.0.1") << "0.0.0.0";
-    QTest::newRow("the broadcast itself") << "" << TextToIP(TestLan::SubnetBroadcast) << "0.0.0.0";
+    QTest::newRow("loopback") << "" << ipFromText("127.0.0.1") << "0.0.0.0";
+    QTest::newRow("the broadcast itself")
+        << "" << ipFromText(TestLan::SubnetBroadcast) << "0.0.0.0";
     QTest::newRow("labelled second network")
-        << "198.51.100.1/28 label eth0:9" << TextToIP("198.51.100.7") << "198.51.100.15";
-    QTest::newRow("/31 network") << "203.0.113.0/31" << TextToIP("203.0.113.1") << "0.0.0.0";
+        << "198.51.100.1/28 label eth0:9" << ipFromText("198.51.100.7") << "198.51.100.15";
+    QTest::newRow("/31 network") << "203.0.113.0/31" << ipFromText("203.0.113.1") << "0.0.0.0";
 }
 
 void TestLanNeighbourResolver::linkBroadcast() {
     QFETCH(QString, extraAddress);
-    QFETCH(TIPAddr, address);
+    QFETCH(Ipv4Address, address);
     QFETCH(QString, broadcast);
     const QStringList added = extraAddress.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!added.isEmpty())
@@ -380,7 +381,7 @@ void TestLanNeighbourResolver::linkBroadcast() {
                          on + added.mid(1)),
                  0);
     LinuxNeighbourResolver resolver;
-    QCOMPARE(QString::fromStdString(IPToText(resolver.linkBroadcast(address))), broadcast);
+    QCOMPARE(QString::fromStdString(ipToText(resolver.linkBroadcast(address))), broadcast);
 }
 
 void TestLanNeighbourResolver::cachedEntryRules() {
@@ -406,15 +407,15 @@ void TestLanNeighbourResolver::cachedEntryRules() {
                                        added.split(QLatin1Char(' '))),
                  0);
     if (expected == QLatin1String("first")) {
-        std::vector<TNeighbourEntry> table;
-        QCOMPARE(ReadNeighbourTable(table), 0);
+        std::vector<NeighbourEntry> table;
+        QCOMPARE(readNeighbourTable(table), 0);
         const std::array<std::uint8_t, 4> ghost{198, 18, 0, 99};
         const auto first =
-            std::find_if(table.begin(), table.end(), [&](const TNeighbourEntry& each) {
-                return each.Address == ghost && NeighbourHoldsAddress(each.State);
+            std::find_if(table.begin(), table.end(), [&](const NeighbourEntry& each) {
+                return each.address == ghost && neighbourHoldsAddress(each.state);
             });
         QVERIFY(first != table.end());
-        expected = QStringLiteral("Found ") + QString::fromLatin1(LinkAddressOf(*first).toHex()) +
+        expected = QStringLiteral("Found ") + QString::fromLatin1(linkAddressOf(*first).toHex()) +
                    QStringLiteral(" 0");
         qInfo("the kernel's first entry: %s", qPrintable(expected));
     }
@@ -454,15 +455,15 @@ void TestLanNeighbourResolver::largeTableReadWhole() {
     QVERIFY(ip.waitForFinished(AnswerLimitMs));
     QCOMPARE(ip.exitCode(), 0);
 
-    std::vector<TNeighbourEntry> table;
-    QCOMPARE(ReadNeighbourTable(table), 0);
+    std::vector<NeighbourEntry> table;
+    QCOMPARE(readNeighbourTable(table), 0);
     std::vector<bool> seen(Count, false);
-    for (const TNeighbourEntry& entry : table) {
-        if (entry.Address[0] != 198 || entry.Address[1] != 19)
+    for (const NeighbourEntry& entry : table) {
+        if (entry.address[0] != 198 || entry.address[1] != 19)
             continue;
-        const int i = entry.Address[2] * 250 + entry.Address[3] - 1;
+        const int i = entry.address[2] * 250 + entry.address[3] - 1;
         QVERIFY(i >= 0 && i < Count && !seen[std::size_t(i)]);
-        QCOMPARE(LinkAddressOf(entry).toHex(),
+        QCOMPARE(linkAddressOf(entry).toHex(),
                  QByteArray("02005e00") + QByteArray::number(i / 256, 16).rightJustified(2, '0') +
                      QByteArray::number(i % 256, 16).rightJustified(2, '0'));
         seen[std::size_t(i)] = true;
@@ -472,7 +473,7 @@ void TestLanNeighbourResolver::largeTableReadWhole() {
 
 void TestLanNeighbourResolver::unprivilegedKernelResolution() {
     requireRoot();
-    const std::optional<QStringList> child = TestLan::RunSelfAsNobody({QLatin1String(ChildOption)});
+    const std::optional<QStringList> child = TestLan::runSelfAsNobody({QLatin1String(ChildOption)});
     QVERIFY(child);
     const QStringList& lines = *child;
     const QString all = lines.join(u'|');

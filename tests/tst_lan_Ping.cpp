@@ -34,40 +34,40 @@ constexpr int Settle = 500;
 // longest gap between the ticks of a 10 ms timer meanwhile.
 class StatusWatch {
 public:
-    explicit StatusWatch(MainWindow& form) : FPanel(*form.stbStatusPanel) {
-        FShown << FPanel.text();
-        FTick.setInterval(10);
-        QObject::connect(&FTick, &QTimer::timeout, [this] {
-            FLongest = qMax(FLongest, FSince.restart());
+    explicit StatusWatch(MainWindow& form) : m_panel(*form.stbStatusPanel) {
+        m_shown << m_panel.text();
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_since.restart());
             note();
         });
         // Connected after the window's own handlers: the panel has the text.
-        QObject::connect(&form.controller(), &ActionController::statusChanged, &FTick,
+        QObject::connect(&form.controller(), &ActionController::statusChanged, &m_tick,
                          [this] { note(); });
-        QObject::connect(&form.controller(), &ActionController::finished, &FTick,
+        QObject::connect(&form.controller(), &ActionController::finished, &m_tick,
                          [this] { note(); });
-        FSince.start();
-        FTick.start();
+        m_since.start();
+        m_tick.start();
     }
-    QStringList shown() const { return FShown.mid(1); }
-    qint64 longestGap() const { return FLongest; }
+    QStringList shown() const { return m_shown.mid(1); }
+    qint64 longestGap() const { return m_longest; }
 
 private:
     void note() {
-        if (FShown.last() != FPanel.text())
-            FShown << FPanel.text();
+        if (m_shown.last() != m_panel.text())
+            m_shown << m_panel.text();
     }
 
-    const QLabel& FPanel;
-    QStringList FShown;
-    QTimer FTick;
-    QElapsedTimer FSince;
-    qint64 FLongest = 0;
+    const QLabel& m_panel;
+    QStringList m_shown;
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
 };
 
 // Runs as another user: opens the window, pings, prints the status line.
 int pingAsChild(const char* name) {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     LinuxMainWindow form;
@@ -101,23 +101,23 @@ private slots:
     void replyTimeIsTheRoundTrip();
 
 private:
-    QTemporaryDir FConfig;
+    QTemporaryDir m_config;
 };
 
 void TestLanPing::initTestCase() {
-    TestLan::RequireInside();
-    QVERIFY(FConfig.isValid());
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    TestLan::requireInside();
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
 void TestLanPing::cleanupTestCase() {
-    TestLan::SetPingGroupRange(AllGroups);
-    TestLan::SetTargetIgnoresEcho(false);
+    TestLan::setPingGroupRange(AllGroups);
+    TestLan::setTargetIgnoresEcho(false);
 }
 
 void TestLanPing::cleanup() {
-    QVERIFY(TestLan::SetPingGroupRange(AllGroups));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
+    QVERIFY(TestLan::setPingGroupRange(AllGroups));
+    QVERIFY(TestLan::setTargetIgnoresEcho(false));
 }
 
 // The Ping command through the window: the texts the status line shows, and
@@ -165,11 +165,11 @@ void TestLanPing::pingCommand() {
     QFETCH(int, echoesAtTarget);
     QFETCH(int, leastWait);
 
-    QVERIFY(TestLan::SetTargetIgnoresEcho(targetIgnoresEcho));
+    QVERIFY(TestLan::setTargetIgnoresEcho(targetIgnoresEcho));
     LinuxMainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     const StatusWatch watch(form);
     form.txtWuRemoteName->setText(name);
     QElapsedTimer clock;
@@ -186,7 +186,7 @@ void TestLanPing::pingCommand() {
     QVERIFY(!form.actWuStop->isEnabled());
     QVERIFY(form.actWuPing->isEnabled());
     QVERIFY(!form.controller().busy());
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+    QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
     if (leastWait > 0) {
         qInfo("waited %lld ms for \"%s\"", waited, qPrintable(shown));
         QVERIFY2(waited >= leastWait, qPrintable(QString::number(waited)));
@@ -213,11 +213,11 @@ void TestLanPing::cancel() {
     QFETCH(int, echoesAtTarget);
     const bool resolving = echoesAtTarget == 0;
 
-    QVERIFY(TestLan::SetTargetIgnoresEcho(!resolving));
+    QVERIFY(TestLan::setTargetIgnoresEcho(!resolving));
     LinuxMainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     QSignalSpy finished(&form.controller(), &ActionController::finished);
     QString shownBeforeCancel;
     QElapsedTimer clock;
@@ -244,7 +244,7 @@ void TestLanPing::cancel() {
     } else {
         form.actWuPing->trigger();
         QVERIFY(QTest::qWaitFor(
-            [&] { return TestLan::EchoRequestsReceivedBy("target") > echoesBefore; }, Hang));
+            [&] { return TestLan::echoRequestsReceivedBy("target") > echoesBefore; }, Hang));
         QVERIFY(form.controller().busy());
         cancelNow();
     }
@@ -260,7 +260,7 @@ void TestLanPing::cancel() {
     QVERIFY(!form.actWuStop->isEnabled());
 
     QTest::qWait(Settle);
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
+    QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(form.stbStatusPanel->text(), Canceled);
 }
@@ -268,18 +268,18 @@ void TestLanPing::cancel() {
 // Esc during the wait for a host that keeps quiet: the window answers all
 // along, and the action ends at the key with the one request sent.
 void TestLanPing::escDuringSilentWait() {
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     LinuxMainWindow form;
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    const int echoesBefore = TestLan::EchoRequestsReceivedBy("target");
+    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     const StatusWatch watch(form);
     form.txtWuRemoteName->setText(TestLan::TargetAddress);
     form.txtWuRemoteName->setFocus();
     form.actWuPing->trigger();
     QVERIFY(QTest::qWaitFor(
-        [&] { return TestLan::EchoRequestsReceivedBy("target") > echoesBefore; }, Hang));
+        [&] { return TestLan::echoRequestsReceivedBy("target") > echoesBefore; }, Hang));
     QTest::qWait(1000); // a good part of the wait, in the event loop
     QVERIFY(form.controller().busy());
     QCOMPARE(form.stbStatusPanel->text(), Pinging);
@@ -296,16 +296,16 @@ void TestLanPing::escDuringSilentWait() {
     QCOMPARE(watch.shown(), (QStringList{Pinging, Canceled}));
 
     QTest::qWait(Settle);
-    QCOMPARE(TestLan::EchoRequestsReceivedBy("target") - echoesBefore, 1);
+    QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, 1);
     QCOMPARE(form.stbStatusPanel->text(), Canceled);
 }
 
 // A user who may open neither a ping socket nor a raw socket: the window
 // still starts, and Ping says why it cannot run and how to allow it.
 void TestLanPing::unprivilegedUserIsToldWhy() {
-    QVERIFY(TestLan::SetPingGroupRange(NoGroup));
+    QVERIFY(TestLan::setPingGroupRange(NoGroup));
     const std::optional<QStringList> child =
-        TestLan::RunSelfAsNobody({QLatin1String(ChildOption), TestLan::TargetAddress});
+        TestLan::runSelfAsNobody({QLatin1String(ChildOption), TestLan::TargetAddress});
     QVERIFY(child);
     const QString output = child->join(u'\n').trimmed();
     qInfo("%s", qPrintable(output));
@@ -328,10 +328,10 @@ void TestLanPing::replyTimeIsTheRoundTrip_data() {
 // whole action took from the click.
 void TestLanPing::replyTimeIsTheRoundTrip() {
     QFETCH(int, holdMs);
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     TestLan::HostProcess peer("target", QStringLiteral("python3"),
-                              {TestLan::Script("held_echo.py"), QString::number(holdMs)});
-    QVERIFY(peer.WaitForLine(QStringLiteral("READY"), Hang));
+                              {TestLan::script("held_echo.py"), QString::number(holdMs)});
+    QVERIFY(peer.waitForLine(QStringLiteral("READY"), Hang));
     LinuxMainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -344,7 +344,7 @@ void TestLanPing::replyTimeIsTheRoundTrip() {
     form.actWuPing->trigger();
     QVERIFY(QTest::qWaitFor([&] { return actionMs >= 0; }, Hang));
     QString held;
-    QVERIFY(peer.WaitForLine(QStringLiteral("HELD "), Hang, &held));
+    QVERIFY(peer.waitForLine(QStringLiteral("HELD "), Hang, &held));
     const double heldMs = held.mid(5).toDouble();
 
     const QString shown = form.stbStatusPanel->text();

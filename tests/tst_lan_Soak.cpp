@@ -173,20 +173,20 @@ QString usageText(const TUsage& usage) {
 class TScriptPeer {
 public:
     TScriptPeer(const char* host, const char* script, const QStringList& arguments)
-        : FHost(host, QStringLiteral("python3"), QStringList{TestLan::Script(script)} + arguments) {
-    }
+        : m_host(host, QStringLiteral("python3"),
+                 QStringList{TestLan::script(script)} + arguments) {}
 
-    bool Ready() { return FHost.WaitForLine(QStringLiteral("READY"), PeerReadyMs); }
+    bool ready() { return m_host.waitForLine(QStringLiteral("READY"), PeerReadyMs); }
 
-    void Tell(const QByteArray& line) {
-        FHost.Process().write(line + '\n');
-        FHost.Process().waitForBytesWritten(PeerLineMs);
+    void tell(const QByteArray& line) {
+        m_host.process().write(line + '\n');
+        m_host.process().waitForBytesWritten(PeerLineMs);
     }
 
     // Waits for the next line that starts with prefix, skipping others.
-    bool WaitForLine(const QByteArray& prefix) {
+    bool waitForLine(const QByteArray& prefix) {
         QDeadlineTimer deadline(PeerLineMs);
-        QProcess& process = FHost.Process();
+        QProcess& process = m_host.process();
         while (!deadline.hasExpired()) {
             while (process.canReadLine())
                 if (process.readLine().startsWith(prefix))
@@ -200,7 +200,7 @@ public:
     }
 
 private:
-    TestLan::HostProcess FHost;
+    TestLan::HostProcess m_host;
 };
 
 // How an action of the Get MAC soak ends.
@@ -216,7 +216,7 @@ struct TNBTCase {
 // length octets: the message of the field the cut falls in.
 QString truncatedAnswerStatus(int length) {
     if (length == 0) // an empty datagram fails the receive with no error recorded
-        return SocketErrorText(0);
+        return socketErrorText(0);
     if (length < 12)
         return QStringLiteral("Error Decoding NSP Header");
     if (length < 12 + 34)
@@ -309,22 +309,22 @@ private:
 };
 
 void TestLanSoak::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QVERIFY(home.isValid());
     // The window saves its options on close: keep them out of the real home.
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
 }
 
 void TestLanSoak::cleanupTestCase() {
-    TestLan::SetPingGroupRange(QStringLiteral("0 2147483647"));
-    TestLan::SetTargetIgnoresEcho(false);
+    TestLan::setPingGroupRange(QStringLiteral("0 2147483647"));
+    TestLan::setTargetIgnoresEcho(false);
 }
 
 void TestLanSoak::cleanup() {
     delete form;
     form = nullptr;
-    QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("0 2147483647")));
-    QVERIFY(TestLan::SetTargetIgnoresEcho(false));
+    QVERIFY(TestLan::setPingGroupRange(QStringLiteral("0 2147483647")));
+    QVERIFY(TestLan::setTargetIgnoresEcho(false));
 }
 
 void TestLanSoak::newForm() {
@@ -363,12 +363,12 @@ void TestLanSoak::getMACSoak() {
     newForm();
     form->actWuUseARP->setChecked(false);
     form->actWuUseNBTStat->setChecked(true);
-    form->WuTestActions();
+    form->updateActions();
     QVERIFY(form->actWuGetMAC->isEnabled());
 
     TScriptPeer responder("target", "nbns_responder.py",
-                          {QStringLiteral("soak"), TestLan::Namespace("other")});
-    QVERIFY(responder.Ready());
+                          {QStringLiteral("soak"), TestLan::namespacePath("other")});
+    QVERIFY(responder.ready());
 
     const QList<TNBTCase> cycle = nodeStatusCycle();
     // An answer after the time-out costs 4 s: one in a hundred actions.
@@ -385,24 +385,24 @@ void TestLanSoak::getMACSoak() {
                 .arg(i)
                 .arg(QString::fromLatin1(each.Line))
                 .arg(each.End == TEnd::TimeOut ? QStringLiteral(" (late)") : QString());
-        responder.Tell("CASE " + each.Line);
+        responder.tell("CASE " + each.Line);
         // Now and then by name, which goes through the resolver.
         form->txtWuRemoteName->setText(i % 25 == 0 ? QStringLiteral("target")
                                                    : TestLan::TargetAddress);
         form->actWuGetMAC->trigger();
         if (each.End != TEnd::Answer) {
-            QVERIFY2(responder.WaitForLine("HELD"), qPrintable(label));
+            QVERIFY2(responder.waitForLine("HELD"), qPrintable(label));
             if (each.End == TEnd::Stop) {
                 QVERIFY2(form->actWuStop->isEnabled(), qPrintable(label));
                 form->actWuStop->trigger();
             }
             QVERIFY2(waitIdle(), qPrintable(label));
-            responder.Tell("RELEASE");
+            responder.tell("RELEASE");
         }
         QVERIFY2(waitIdle(), qPrintable(label));
         // Everything the case sends has gone out; what came after the end
         // met a closed port.
-        QVERIFY2(responder.WaitForLine("DONE"), qPrintable(label));
+        QVERIFY2(responder.waitForLine("DONE"), qPrintable(label));
 
         QVERIFY2(status() == each.Expected,
                  qPrintable(label + QStringLiteral(": status \"%1\", expected \"%2\"")
@@ -436,13 +436,13 @@ void TestLanSoak::pingSoak_data() {
 // each request with junk first.
 void TestLanSoak::pingSoak() {
     QFETCH(bool, raw);
-    QVERIFY(TestLan::SetTargetIgnoresEcho(true));
+    QVERIFY(TestLan::setTargetIgnoresEcho(true));
     if (raw)
-        QVERIFY(TestLan::SetPingGroupRange(QStringLiteral("1 0")));
+        QVERIFY(TestLan::setPingGroupRange(QStringLiteral("1 0")));
     newForm();
 
-    TScriptPeer junk("target", "icmp_junk.py", {TestLan::Namespace("other")});
-    QVERIFY(junk.Ready());
+    TScriptPeer junk("target", "icmp_junk.py", {TestLan::namespacePath("other")});
+    QVERIFY(junk.ready());
 
     const QRegularExpression rightReply(
         QStringLiteral("^Reply from 198\\.18\\.0\\.2: bytes=64 time=\\d+ms TTL=64$"));
@@ -475,11 +475,11 @@ void TestLanSoak::pingSoak() {
         const TPingCase& each = i % 50 == 25 ? junkOnly : cycle.at(i % cycle.size());
         const QString label =
             QStringLiteral("ping %1, case %2").arg(i).arg(QString::fromLatin1(each.Name));
-        junk.Tell("CASE " + each.Name);
+        junk.tell("CASE " + each.Name);
         form->txtWuRemoteName->setText(TestLan::TargetAddress);
         form->actWuPing->trigger();
         QVERIFY2(waitIdle(), qPrintable(label));
-        QVERIFY2(junk.WaitForLine("DONE"), qPrintable(label));
+        QVERIFY2(junk.waitForLine("DONE"), qPrintable(label));
         QVERIFY2(each.Matches(status()),
                  qPrintable(label + QStringLiteral(": status \"%1\"").arg(status())));
         const QString kind = status().startsWith(QLatin1String("Reply from"))

@@ -40,22 +40,22 @@ private:
 };
 
 void TestLanTwoLans::initTestCase() {
-    TestLan::RequireInside();
-    QVERIFY2(!TestLan::Namespace("target2").isEmpty(),
+    TestLan::requireInside();
+    QVERIFY2(!TestLan::namespacePath("target2").isEmpty(),
              "this test needs the second LAN: tests/lan/testlan --two-lans");
 }
 
 void TestLanTwoLans::init() {
-    const QStringList listen{TestLan::Script("udp_listen.py"), QStringLiteral("9")};
+    const QStringList listen{TestLan::script("udp_listen.py"), QStringLiteral("9")};
     firstLan = std::make_unique<TestLan::HostProcess>("target", QStringLiteral("python3"), listen);
     secondLan =
         std::make_unique<TestLan::HostProcess>("target2", QStringLiteral("python3"), listen);
     // The VPN client's end of the tunnel: what the system routes into it.
     tunnel = std::make_unique<TestLan::HostProcess>(
         "client", QStringLiteral("python3"),
-        QStringList{TestLan::Script("tun_listen.py"), QStringLiteral("tun0")});
+        QStringList{TestLan::script("tun_listen.py"), QStringLiteral("tun0")});
     for (TestLan::HostProcess* process : {firstLan.get(), secondLan.get(), tunnel.get()})
-        QVERIFY(process->WaitForLine(QStringLiteral("READY"), 5000));
+        QVERIFY(process->waitForLine(QStringLiteral("READY"), 5000));
 }
 
 void TestLanTwoLans::cleanup() {
@@ -100,16 +100,16 @@ void TestLanTwoLans::wakeUpReachesBothLans() {
     }
     for (TestLan::HostProcess* lan : {firstLan.get(), secondLan.get()}) {
         QString line;
-        QVERIFY(lan->WaitForLine(QStringLiteral("FROM"), 3000, &line));
+        QVERIFY(lan->waitForLine(QStringLiteral("FROM"), 3000, &line));
         const QStringList fields = line.split(QLatin1Char(' '));
         QCOMPARE(fields.at(3), QStringLiteral("255.255.255.255"));
         QCOMPARE(fields.at(4), QStringLiteral("198"));
         QCOMPARE(fields.at(5), WakeUpHex);
     }
     QTest::qWait(300);
-    QCOMPARE(firstLan->Lines(QStringLiteral("FROM")).size(), 1);
-    QCOMPARE(secondLan->Lines(QStringLiteral("FROM")).size(), 1);
-    QCOMPARE(tunnel->Lines(QStringLiteral("UDP")), QStringList{});
+    QCOMPARE(firstLan->lines(QStringLiteral("FROM")).size(), 1);
+    QCOMPARE(secondLan->lines(QStringLiteral("FROM")).size(), 1);
+    QCOMPARE(tunnel->lines(QStringLiteral("UDP")), QStringList{});
 }
 
 QTEST_MAIN(TestLanTwoLans)

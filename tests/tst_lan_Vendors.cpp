@@ -18,7 +18,7 @@ const QString TargetMAC = QStringLiteral("00:1a:2b:3c:4d:5e");
 // Gives the target's adapter another address; the client forgets the old one.
 bool setTargetMAC(const QString& mac) {
     int exitCode = -1;
-    TestLan::RunIn("target", QStringLiteral("ip"),
+    TestLan::runIn("target", QStringLiteral("ip"),
                    {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"),
                     QStringLiteral("eth0"), QStringLiteral("address"), mac},
                    &exitCode);
@@ -39,7 +39,7 @@ private slots:
 };
 
 void TestLanVendors::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
     QStandardPaths::setTestModeEnabled(true);
 }
 
@@ -75,7 +75,7 @@ void TestLanVendors::getMACShowsVendor() {
     QTRY_VERIFY(form.stbStatusPanel->text().startsWith(QStringLiteral("Loaded ")));
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
-    form.WuTestActions();
+    form.updateActions();
     form.txtWuRemoteName->setText(TestLan::TargetAddress);
     form.actWuGetMAC->trigger();
     QVERIFY(QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 15000));

@@ -50,7 +50,7 @@ private:
 };
 
 void TestLanWakeUpResolve::initTestCase() {
-    TestLan::RequireInside();
+    TestLan::requireInside();
 }
 
 void TestLanWakeUpResolve::init() {
@@ -60,13 +60,13 @@ void TestLanWakeUpResolve::init() {
     QVERIFY(QTest::qWaitForWindowExposed(form));
     listener = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
-        QStringList{TestLan::Script("udp_listen.py"), QStringLiteral("9")});
-    QVERIFY(listener->WaitForLine(QStringLiteral("READY"), 5000));
+        QStringList{TestLan::script("udp_listen.py"), QStringLiteral("9")});
+    QVERIFY(listener->waitForLine(QStringLiteral("READY"), 5000));
 }
 
 void TestLanWakeUpResolve::cleanup() {
     // The target wakes up again for the next test.
-    TestLan::RunIn("target", QStringLiteral("ip"),
+    TestLan::runIn("target", QStringLiteral("ip"),
                    {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"),
                     QStringLiteral("arp"), QStringLiteral("on")});
     listener.reset();
@@ -81,14 +81,14 @@ void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
     QCOMPARE(status(), QStringLiteral("OK"));
     QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00:1a-2B 3c:4D-5e"));
     QString line;
-    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
     const QStringList fields = line.split(QLatin1Char(' '));
     QVERIFY(fields.at(1).startsWith(QStringLiteral("198.18.0.1:")));
     QCOMPARE(fields.at(3), QStringLiteral("255.255.255.255"));
     QCOMPARE(fields.at(4), QStringLiteral("198"));
     QCOMPARE(fields.at(5), expectedWakeUpHex());
     QTest::qWait(300);
-    QCOMPARE(listener->Lines(QStringLiteral("FROM")).size(), 1);
+    QCOMPARE(listener->lines(QStringLiteral("FROM")).size(), 1);
     QVERIFY(form->actWuWakeUp->isEnabled());
     QVERIFY(!form->controller().busy());
 }
@@ -100,7 +100,7 @@ void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
     form->actWuWakeUp->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
-    QVERIFY(listener->WaitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
     const QStringList fields = line.split(QLatin1Char(' '));
     QCOMPARE(fields.at(3), TestLan::TargetAddress);
     QCOMPARE(fields.at(5), expectedWakeUpHex()); // the seventh octet is not sent
@@ -126,20 +126,20 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
     if (host != QLatin1String("target")) {
         offlinkListener = std::make_unique<TestLan::HostProcess>(
             hostName.constData(), QStringLiteral("python3"),
-            QStringList{TestLan::Script("udp_listen.py"), QStringLiteral("9")});
-        QVERIFY(offlinkListener->WaitForLine(QStringLiteral("READY"), 5000));
+            QStringList{TestLan::script("udp_listen.py"), QStringLiteral("9")});
+        QVERIFY(offlinkListener->waitForLine(QStringLiteral("READY"), 5000));
         sleeper = offlinkListener.get();
     }
     QVERIFY(pingFirst(host));
     // Behind the router the router answers ARP for the way there: only the
     // target itself goes to sleep.
     int exitCode = -1;
-    TestLan::RunIn("target", QStringLiteral("ip"),
+    TestLan::runIn("target", QStringLiteral("ip"),
                    {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"),
                     QStringLiteral("arp"), QStringLiteral("off")},
                    &exitCode);
     QCOMPARE(exitCode, 0);
-    TestLan::RunIn("client", QStringLiteral("ip"),
+    TestLan::runIn("client", QStringLiteral("ip"),
                    {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("all")},
                    &exitCode);
     QCOMPARE(exitCode, 0);
@@ -148,13 +148,13 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
     form->actWuWakeUp->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
-    QVERIFY2(sleeper->WaitForLine(QStringLiteral("FROM"), 3000, &line),
+    QVERIFY2(sleeper->waitForLine(QStringLiteral("FROM"), 3000, &line),
              "the wake-up datagram never arrived");
     const QStringList fields = line.split(QLatin1Char(' '));
     QCOMPARE(fields.at(3), destination);
     QCOMPARE(fields.at(5), expectedWakeUpHex());
     QTest::qWait(300);
-    QCOMPARE(sleeper->Lines(QStringLiteral("FROM")).size(), 1);
+    QCOMPARE(sleeper->lines(QStringLiteral("FROM")).size(), 1);
 }
 
 void TestLanWakeUpResolve::wakeUpToSubnetBroadcastReportsTheRefusal() {
@@ -166,7 +166,7 @@ void TestLanWakeUpResolve::wakeUpToSubnetBroadcastReportsTheRefusal() {
     QVERIFY(form->actWuWakeUp->isEnabled());
     QVERIFY(!system->udp().isOpen());
     QTest::qWait(300);
-    QVERIFY(listener->Lines(QStringLiteral("FROM")).isEmpty());
+    QVERIFY(listener->lines(QStringLiteral("FROM")).isEmpty());
 }
 
 void TestLanWakeUpResolve::nameResolvesIntoTheIPField_data() {

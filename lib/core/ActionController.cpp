@@ -128,21 +128,21 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText,
             reject(Field::MAC, tr("MAC Address not Specified"));
             return;
         }
-        TMACAddress address{};
+        MacAddress address{};
         std::size_t cursor = 0;
-        if (!ParseMAC(mac.toStdString(), cursor, address)) {
+        if (!parseMacAddress(mac.toStdString(), cursor, address)) {
             reject(Field::MAC, tr("Incorrect MAC Address"));
             return;
         }
         const QString ip = trimBlanks(ipText);
         emit fieldNormalized(Field::IP, ip);
-        if (!ip.isEmpty() && !IsIPText(ip.toStdString())) {
+        if (!ip.isEmpty() && !isIpText(ip.toStdString())) {
             reject(Field::IP, tr("Incorrect IP Address"));
             return;
         }
 
         begin(Action::WakeUp);
-        const auto datagram = WakeUpDatagram(address);
+        const auto datagram = wakeUpDatagram(address);
         m_wakeUpDatagram = QByteArray(reinterpret_cast<const char*>(datagram.data()),
                                       static_cast<qsizetype>(datagram.size()));
         QString failure = openWakeUpSocket(ip, options);
@@ -157,7 +157,7 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText,
         }
         if (interfacesUsed.isEmpty() && !m_wakeUpDestination.isEmpty())
             if (const QString name =
-                    m_services.udp.routeInterface(TextToIP(m_wakeUpDestination.toStdString()));
+                    m_services.udp.routeInterface(ipFromText(m_wakeUpDestination.toStdString()));
                 !name.isEmpty())
                 interfacesUsed << name;
         emit wakeUpSent(m_wakeUpDestination, options.port, interfacesUsed);
@@ -230,12 +230,12 @@ QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOption
     m_wakeUpDestination = ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip;
     if (ip.isEmpty())
         return m_services.udp.open(m_wakeUpDestination, options.port, options.broadcast);
-    const TIPAddr target = TextToIP(ip.toStdString());
-    const TIPAddr broadcast = m_services.neighbours.linkBroadcast(target);
+    const Ipv4Address target = ipFromText(ip.toStdString());
+    const Ipv4Address broadcast = m_services.neighbours.linkBroadcast(target);
     // A table that cannot be read leaves the unicast as it is.
     if (broadcast != 0 &&
         m_services.neighbours.cachedEntry(target).outcome == NeighbourAnswer::Outcome::NoAnswer) {
-        m_wakeUpDestination = QString::fromStdString(IPToText(broadcast));
+        m_wakeUpDestination = QString::fromStdString(ipToText(broadcast));
         return m_services.udp.open(m_wakeUpDestination, options.port,
                                    DatagramSocket::Broadcast::AlsoDirected);
     }
@@ -244,8 +244,8 @@ QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOption
 
 bool ActionController::namesOneComputer(const QString& text) {
     const std::string narrow = trimBlanks(text).toStdString();
-    return IsIPText(narrow) &&
-           !IsBroadcastOrNetworkAddress(TextToIP(narrow), m_services.udp.broadcastInterfaces());
+    return isIpText(narrow) &&
+           !isBroadcastOrNetworkAddress(ipFromText(narrow), m_services.udp.broadcastInterfaces());
 }
 
 void ActionController::reject(Field field, const QString& status) {
@@ -299,9 +299,9 @@ void ActionController::resolveTarget(Action action, const QString& typed) {
         }
         m_targetName = name;
         begin(action);
-        m_targetIP = TextToIP(name);
+        m_targetIP = ipFromText(name);
         if (m_targetIP != 0) {
-            emit addressResolved(QString::fromStdString(IPToText(m_targetIP)));
+            emit addressResolved(QString::fromStdString(ipToText(m_targetIP)));
             run();
             return;
         }
@@ -319,7 +319,7 @@ void ActionController::nameFound(const QString& address) {
     guarded([&] {
         m_step = Step::None;
         emit addressResolved(address);
-        m_targetIP = TextToIP(address.toStdString());
+        m_targetIP = ipFromText(address.toStdString());
         run();
     });
 }
@@ -377,10 +377,10 @@ void ActionController::takeNeighbourAnswer(const NeighbourAnswer& answer) {
         m_status = tr("MAC Address not Available");
         break;
     case NeighbourAnswer::Outcome::Unsupported:
-        m_status = SystemErrorText(EOPNOTSUPP);
+        m_status = systemErrorText(EOPNOTSUPP);
         break;
     case NeighbourAnswer::Outcome::Failed:
-        m_status = SystemErrorText(answer.error);
+        m_status = systemErrorText(answer.error);
         break;
     }
 }
@@ -392,7 +392,7 @@ void ActionController::readNeighbourTable(char nudgeCode) {
         macStepDone();
         return;
     }
-    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)), WakeUpPort,
+    QString failure = m_services.udp.open(QString::fromStdString(ipToText(m_targetIP)), WakeUpPort,
                                           DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure = m_services.udp.send(QByteArray(1, nudgeCode) + QByteArray(3, '\0'));
@@ -416,15 +416,15 @@ void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
         m_status = tr("Incorrect MAC Address Length");
         return;
     }
-    TMACAddress mac{};
+    MacAddress mac{};
     std::copy(linkAddress.begin(), linkAddress.end(), mac.begin());
     learnt(mac);
     m_macLearnt = true;
     m_status = okText();
 }
 
-void ActionController::learnt(const TMACAddress& mac) {
-    emit macFound(MacAddressText(mac), m_services.vendors.find(mac));
+void ActionController::learnt(const MacAddress& mac) {
+    emit macFound(macAddressText(mac), m_services.vendors.find(mac));
 }
 
 void ActionController::macStepDone() {
@@ -438,8 +438,8 @@ void ActionController::sendNodeStatusQuery() {
     showStatus(tr("Sending NBTStat Query..."));
     m_status = tr("Error");
     m_transactionId = m_services.transactionIds();
-    const std::string request = NodeStatusRequest(m_transactionId);
-    QString failure = m_services.udp.open(QString::fromStdString(IPToText(m_targetIP)),
+    const std::string request = nodeStatusRequest(m_transactionId);
+    QString failure = m_services.udp.open(QString::fromStdString(ipToText(m_targetIP)),
                                           NetBiosNamePort, DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure =
@@ -458,14 +458,14 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
         return;
     // One datagram is examined per query; the action ends with it.
     guarded([&] {
-        const TNodeStatusReply reply = CheckNodeStatusReply(
+        const NodeStatusResult reply = checkNodeStatusReply(
             std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
             source, sourcePort, m_transactionId, m_targetIP);
-        if (!reply.Ok) {
-            finishWith(QString::fromStdString(reply.Failure));
+        if (!reply.ok) {
+            finishWith(QString::fromStdString(reply.failure));
             return;
         }
-        learnt(reply.MAC);
+        learnt(reply.mac);
         finishWith(okText(), Outcome::Succeeded);
     });
 }
@@ -497,7 +497,7 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
             return;
         }
         finishWith(tr("Reply from %1: bytes=%2 time=%3ms TTL=%4")
-                       .arg(QString::fromStdString(IPToText(outcome.from)))
+                       .arg(QString::fromStdString(ipToText(outcome.from)))
                        .arg(unsigned(outcome.dataSize))
                        .arg(unsigned(outcome.roundTripMs))
                        .arg(unsigned(outcome.ttl)),

@@ -147,7 +147,7 @@ private:
     // The status of an answer that ends the ARP step.
     void takeNeighbourAnswer(const NeighbourAnswer& answer);
     void learntLinkAddress(const QByteArray& linkAddress);
-    void learnt(const TMACAddress& mac);
+    void learnt(const MacAddress& mac);
     void macStepDone();
 
     void sendNodeStatusQuery();
@@ -175,7 +175,7 @@ private:
     Step m_step = Step::None;
     QString m_status;
     QString m_targetName;
-    TIPAddr m_targetIP = 0;
+    Ipv4Address m_targetIP = 0;
     bool m_useArp = true;
     bool m_useNbtStat = true;
     Outcome m_outcome = Outcome::Failed;

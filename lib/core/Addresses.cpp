@@ -31,11 +31,11 @@ template <class View> bool parseDecByte(View text, std::size_t& cursor, std::uin
     return true;
 }
 
-template <class View> bool parseIP(View text, std::size_t& cursor, TIPAddr& ip) {
+template <class View> bool parseIP(View text, std::size_t& cursor, Ipv4Address& ip) {
     const auto size = static_cast<std::size_t>(text.size());
     while (cursor < size && codeAt(text, cursor) == u' ')
         ++cursor;
-    TIPAddr result = 0;
+    Ipv4Address result = 0;
     for (int octet = 0; octet < 4; ++octet) {
         if (octet > 0) {
             if (cursor >= size || codeAt(text, cursor) != u'.')
@@ -51,9 +51,9 @@ template <class View> bool parseIP(View text, std::size_t& cursor, TIPAddr& ip) 
     return true;
 }
 
-template <class View> TIPAddr textToIP(View text) {
+template <class View> Ipv4Address textToIP(View text) {
     std::size_t cursor = 0;
-    TIPAddr ip = 0;
+    Ipv4Address ip = 0;
     if (!parseIP(text, cursor, ip) || cursor < static_cast<std::size_t>(text.size()))
         return 0;
     return ip;
@@ -61,7 +61,7 @@ template <class View> TIPAddr textToIP(View text) {
 
 } // namespace
 
-int HexDigitValue(char16_t c) {
+int hexDigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= u'A' && c <= u'F')
@@ -71,16 +71,16 @@ int HexDigitValue(char16_t c) {
     return -1;
 }
 
-bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
+bool parseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
     if (cursor > text.size() || text.size() - cursor < 2)
         return false;
     value = 0;
-    const int high = HexDigitValue(codeAt(text, cursor));
+    const int high = hexDigitValue(codeAt(text, cursor));
     if (high < 0)
         return false;
     ++cursor;
     value = static_cast<std::uint8_t>(high * 16);
-    const int low = HexDigitValue(codeAt(text, cursor));
+    const int low = hexDigitValue(codeAt(text, cursor));
     if (low < 0)
         return false;
     value = static_cast<std::uint8_t>(high * 16 + low);
@@ -88,7 +88,7 @@ bool ParseHexByte(std::string_view text, std::size_t& cursor, std::uint8_t& valu
     return true;
 }
 
-bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac) {
+bool parseMacAddress(std::string_view text, std::size_t& cursor, MacAddress& mac) {
     std::size_t count = 0;
     while (cursor < text.size() && count < mac.size()) {
         if (count > 0) {
@@ -97,73 +97,73 @@ bool ParseMAC(std::string_view text, std::size_t& cursor, TMACAddress& mac) {
                 return false;
             ++cursor;
         }
-        if (!ParseHexByte(text, cursor, mac[count]))
+        if (!parseHexByte(text, cursor, mac[count]))
             return false;
         ++count;
     }
     return count == mac.size();
 }
 
-std::optional<TMACAddress> ParseWholeMAC(const QString& text) {
+std::optional<MacAddress> macFromText(const QString& text) {
     const std::string narrow = text.toStdString();
-    TMACAddress mac{};
+    MacAddress mac{};
     std::size_t cursor = 0;
-    if (!ParseMAC(narrow, cursor, mac) || cursor != narrow.size())
+    if (!parseMacAddress(narrow, cursor, mac) || cursor != narrow.size())
         return std::nullopt;
     return mac;
 }
 
-std::string MACToText(const TMACAddress& mac) {
+std::string macToText(const MacAddress& mac) {
     char text[18];
     std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2],
                   mac[3], mac[4], mac[5]);
     return text;
 }
 
-QString MacAddressText(const TMACAddress& mac) {
-    return QString::fromLatin1(MACToText(mac));
+QString macAddressText(const MacAddress& mac) {
+    return QString::fromLatin1(macToText(mac));
 }
 
-bool ParseDecByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
+bool parseDecimalByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
     return parseDecByte(text, cursor, value);
 }
 
-bool ParseDecByte(QStringView text, std::size_t& cursor, std::uint8_t& value) {
+bool parseDecimalByte(QStringView text, std::size_t& cursor, std::uint8_t& value) {
     return parseDecByte(text, cursor, value);
 }
 
-bool ParseIP(std::string_view text, std::size_t& cursor, TIPAddr& ip) {
+bool parseIp(std::string_view text, std::size_t& cursor, Ipv4Address& ip) {
     return parseIP(text, cursor, ip);
 }
 
-bool ParseIP(QStringView text, std::size_t& cursor, TIPAddr& ip) {
+bool parseIp(QStringView text, std::size_t& cursor, Ipv4Address& ip) {
     return parseIP(text, cursor, ip);
 }
 
-TIPAddr TextToIP(std::string_view text) {
+Ipv4Address ipFromText(std::string_view text) {
     return textToIP(text);
 }
 
-TIPAddr TextToIP(QStringView text) {
+Ipv4Address ipFromText(QStringView text) {
     return textToIP(text);
 }
 
-bool IsIPText(std::string_view text) {
-    return TextToIP(text) != 0;
+bool isIpText(std::string_view text) {
+    return ipFromText(text) != 0;
 }
 
-std::string IPToText(TIPAddr ip) {
+std::string ipToText(Ipv4Address ip) {
     char text[16];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
                   (ip >> 8) & 0xFF, ip & 0xFF);
     return text;
 }
 
-std::uint32_t SwapIP(std::uint32_t value) {
+std::uint32_t swapIp(std::uint32_t value) {
     return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) |
            (value >> 24);
 }
 
-std::string PortToText(std::uint32_t port) {
+std::string portToText(std::uint32_t port) {
     return std::to_string(port & 0xFFFF);
 }

@@ -31,8 +31,8 @@ enum Offset : std::size_t {
 
 } // namespace
 
-TArpPacket BuildArpRequest(const TMACAddress& senderMAC, TIPAddr senderIP, TIPAddr targetIP) {
-    TArpPacket packet{};
+ArpPacket buildArpRequest(const MacAddress& senderMAC, Ipv4Address senderIP, Ipv4Address targetIP) {
+    ArpPacket packet{};
     qToBigEndian<quint16>(HardwareEthernet, packet.data() + HardwareTypeAt);
     qToBigEndian<quint16>(ProtocolIPv4, packet.data() + ProtocolTypeAt);
     packet[HardwareLengthAt] = EthernetLength;
@@ -45,32 +45,32 @@ TArpPacket BuildArpRequest(const TMACAddress& senderMAC, TIPAddr senderIP, TIPAd
     return packet;
 }
 
-TArpReply CheckArpReply(std::span<const std::uint8_t> packet, TIPAddr targetIP) {
-    TArpReply reply;
+ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP) {
+    ArpReply reply;
     if (packet.size() < FixedHeaderSize)
         return reply;
     const std::uint8_t* data = packet.data();
     if (qFromBigEndian<quint16>(data + HardwareTypeAt) != HardwareEthernet ||
         data[HardwareLengthAt] != EthernetLength) {
-        reply.Check = TArpCheck::NotEthernet;
+        reply.check = ArpCheck::NotEthernet;
         return reply;
     }
     if (qFromBigEndian<quint16>(data + ProtocolTypeAt) != ProtocolIPv4 ||
         data[ProtocolLengthAt] != IPv4Length) {
-        reply.Check = TArpCheck::NotIPv4;
+        reply.check = ArpCheck::NotIPv4;
         return reply;
     }
     if (qFromBigEndian<quint16>(data + OperationAt) != OperationReply) {
-        reply.Check = TArpCheck::NotReply;
+        reply.check = ArpCheck::NotReply;
         return reply;
     }
     if (packet.size() < ArpPacketSize)
         return reply;
     if (qFromBigEndian<quint32>(data + SenderIPAt) != targetIP) {
-        reply.Check = TArpCheck::OtherSender;
+        reply.check = ArpCheck::OtherSender;
         return reply;
     }
-    reply.Check = TArpCheck::Reply;
-    std::copy_n(data + SenderMACAt, reply.SenderMAC.size(), reply.SenderMAC.begin());
+    reply.check = ArpCheck::Reply;
+    std::copy_n(data + SenderMACAt, reply.senderMac.size(), reply.senderMac.begin());
     return reply;
 }

@@ -12,14 +12,14 @@
 #include <span>
 
 constexpr std::size_t ArpPacketSize = 28;
-using TArpPacket = std::array<std::uint8_t, ArpPacketSize>;
+using ArpPacket = std::array<std::uint8_t, ArpPacketSize>;
 
 // A request from senderMAC at senderIP for targetIP (IPv4 addresses in host
 // order); the target hardware address stays zero.
-TArpPacket BuildArpRequest(const TMACAddress& senderMAC, TIPAddr senderIP, TIPAddr targetIP);
+ArpPacket buildArpRequest(const MacAddress& senderMAC, Ipv4Address senderIP, Ipv4Address targetIP);
 
 // The verdict on a received packet, from the first check it failed.
-enum class TArpCheck : std::uint8_t {
+enum class ArpCheck : std::uint8_t {
     Reply,       // a reply from the target: SenderMAC is its hardware address
     TooShort,    // the packet ends inside a field
     NotEthernet, // hardware type other than Ethernet, or its length other than 6
@@ -28,11 +28,11 @@ enum class TArpCheck : std::uint8_t {
     OtherSender, // a reply for another address
 };
 
-struct TArpReply {
-    TArpCheck Check = TArpCheck::TooShort;
-    TMACAddress SenderMAC{}; // zero unless Check is Reply
+struct ArpReply {
+    ArpCheck check = ArpCheck::TooShort;
+    MacAddress senderMac{}; // zero unless Check is Reply
 };
 
 // Checks the fixed header first, then the addresses. Octets after the 28 of
 // the packet (an Ethernet frame's padding) are ignored.
-TArpReply CheckArpReply(std::span<const std::uint8_t> packet, TIPAddr targetIP);
+ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP);

@@ -16,7 +16,7 @@ bool hasControl(QStringView text) {
     });
 }
 
-bool parseMac(QStringView text, TMACAddress& mac) {
+bool parseMac(QStringView text, MacAddress& mac) {
     if (text.size() != 17)
         return false;
     const QByteArray latin = text.toLatin1();
@@ -24,7 +24,7 @@ bool parseMac(QStringView text, TMACAddress& mac) {
     if (view.find(' ') != std::string_view::npos)
         return false;
     std::size_t cursor = 0;
-    return ParseMAC(view, cursor, mac) && cursor == view.size();
+    return parseMacAddress(view, cursor, mac) && cursor == view.size();
 }
 
 QDateTime parseUsed(QStringView text) {
@@ -58,8 +58,8 @@ QString ComputerListFile::storableName(const QString& name) {
 }
 
 QString ComputerListFile::storableAddress(const QString& address) {
-    const TIPAddr ip = TextToIP(address.trimmed());
-    return ip == 0 ? QString() : QString::fromLatin1(IPToText(ip));
+    const Ipv4Address ip = ipFromText(address.trimmed());
+    return ip == 0 ? QString() : QString::fromLatin1(ipToText(ip));
 }
 
 void ComputerListFile::normalize(QList<KnownComputer>& computers) {
@@ -136,7 +136,7 @@ QByteArray ComputerListFile::write(const QList<KnownComputer>& computers) {
         const QString stored = storableAddress(computer.lastAddress);
         const QString address = stored.isEmpty() ? QStringLiteral("-") : stored;
         text += QStringLiteral("%1  %2  %3  %4\n")
-                    .arg(MacAddressText(computer.mac), address.leftJustified(15),
+                    .arg(macAddressText(computer.mac), address.leftJustified(15),
                          computer.lastUsed.toUTC().toString(Qt::ISODate), computer.name);
     }
     return text.toUtf8();

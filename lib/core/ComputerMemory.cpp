@@ -14,7 +14,7 @@ ComputerMemory::ComputerMemory(ActionController& controller, KnownComputers& com
     connect(&controller, &ActionController::addressResolved, this,
             [this](const QString& address) { m_address = address; });
     connect(&controller, &ActionController::macFound, this,
-            [this](const QString& macText) { m_mac = ParseWholeMAC(macText); });
+            [this](const QString& macText) { m_mac = macFromText(macText); });
     connect(&controller, &ActionController::finished, this, &ComputerMemory::finished);
     connect(&computers, &KnownComputers::saveFinished, this, &ComputerMemory::saveFinished);
 }
@@ -27,7 +27,7 @@ void ComputerMemory::fieldRead(ActionController::Field field, const QString& tex
     if (field == Field::MAC) {
         m_action = ActionController::Action::WakeUp;
         m_name = m_wakeUpName.trimmed();
-        m_mac = ParseWholeMAC(text);
+        m_mac = macFromText(text);
         m_address.clear();
     } else if (field == Field::IP && m_action == ActionController::Action::WakeUp) {
         // A broadcast address reaches the computer but is not its own.
@@ -45,7 +45,7 @@ void ComputerMemory::finished(ActionController::Action action) {
                            action == ActionController::Action::WakeUp) &&
                           m_name && !m_name->isEmpty() && m_mac;
     const QString name = m_name.value_or(QString());
-    const std::optional<TMACAddress> mac = m_mac;
+    const std::optional<MacAddress> mac = m_mac;
     m_action = ActionController::Action::None;
     m_name.reset();
     m_mac.reset();

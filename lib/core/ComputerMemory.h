@@ -42,7 +42,7 @@ private:
     QString m_wakeUpName;
     ActionController::Action m_action = ActionController::Action::None;
     std::optional<QString> m_name;
-    std::optional<TMACAddress> m_mac;
+    std::optional<MacAddress> m_mac;
     QString m_address;
 
     // A computer remembered, and how many saves end before its own.

@@ -1,6 +1,6 @@
 #include "core/DatagramSocket.h"
 
-bool IsBroadcastOrNetworkAddress(std::uint32_t address,
+bool isBroadcastOrNetworkAddress(std::uint32_t address,
                                  const QList<BroadcastInterface>& interfaces) {
     if (address == 0 || address == 0xFFFFFFFFu)
         return true;

@@ -60,5 +60,5 @@ signals:
 
 // Whether address is no single computer's on these networks: 255.255.255.255,
 // 0.0.0.0, or the network or broadcast address of one of them.
-bool IsBroadcastOrNetworkAddress(std::uint32_t address,
+bool isBroadcastOrNetworkAddress(std::uint32_t address,
                                  const QList<BroadcastInterface>& interfaces);

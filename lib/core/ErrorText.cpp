@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-QString SystemErrorText(int errnoValue) {
+QString systemErrorText(int errnoValue) {
     QString text = QString::fromStdString(std::generic_category().message(errnoValue));
     qsizetype end = text.size();
     while (end > 0 && (text[end - 1].unicode() <= 32 || text[end - 1] == u'.'))
@@ -14,8 +14,8 @@ QString SystemErrorText(int errnoValue) {
                           : text;
 }
 
-QString SocketErrorText(int errnoValue) {
+QString socketErrorText(int errnoValue) {
     if (errnoValue == 0)
         return QCoreApplication::translate("Socket", "No Error");
-    return SystemErrorText(errnoValue) + QStringLiteral(" (#%1)").arg(errnoValue);
+    return systemErrorText(errnoValue) + QStringLiteral(" (#%1)").arg(errnoValue);
 }

@@ -4,8 +4,8 @@
 #include <QString>
 
 // The system's description of an errno value, without a closing full stop.
-QString SystemErrorText(int errnoValue);
+QString systemErrorText(int errnoValue);
 
 // The same followed by its number, as the socket messages show it
 // ("Permission denied (#13)"); "No Error" for 0.
-QString SocketErrorText(int errnoValue);
+QString socketErrorText(int errnoValue);

@@ -12,5 +12,5 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     explicit Exception(const char* message) : std::runtime_error(message) {}
     explicit Exception(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    QString message() const { return QString::fromUtf8(what()); }
 };

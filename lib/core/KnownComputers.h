@@ -17,7 +17,7 @@ struct KnownComputer {
     enum class Source : std::uint8_t { Remembered, Ethers };
 
     QString name; // as typed, or a dotted quad when an address was typed
-    TMACAddress mac{};
+    MacAddress mac{};
     QString lastAddress; // the last IPv4 address seen; may be empty
     QDateTime lastUsed;  // UTC; invalid for /etc/ethers entries
     Source source = Source::Remembered;
@@ -38,7 +38,7 @@ public:
     virtual std::optional<KnownComputer> find(const QString& name) const = 0;
     // Adds or refreshes a computer and starts saving the list. An empty name
     // is never remembered. False when the change was refused.
-    virtual bool remember(const QString& name, const TMACAddress& mac,
+    virtual bool remember(const QString& name, const MacAddress& mac,
                           const QString& lastAddress) = 0;
     // Removes a remembered computer; /etc/ethers entries cannot be forgotten.
     // False when no remembered computer has that name.

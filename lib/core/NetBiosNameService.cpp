@@ -36,7 +36,7 @@ char asOctet(std::size_t value) {
 
 } // namespace
 
-std::string EncodeNBName(std::string_view name) {
+std::string encodeNetBiosName(std::string_view name) {
     const std::string_view used = name.substr(0, std::min(name.size(), NBNameLength));
     std::string encoded;
     encoded.reserve(EncodedNameLength);
@@ -49,7 +49,7 @@ std::string EncodeNBName(std::string_view name) {
     return encoded;
 }
 
-std::string PackNBName(std::string_view encodedName, std::string_view scope) {
+std::string packNetBiosName(std::string_view encodedName, std::string_view scope) {
     if (encodedName.size() != EncodedNameLength)
         return {};
     std::string packed;
@@ -73,13 +73,13 @@ std::string PackNBName(std::string_view encodedName, std::string_view scope) {
     return packed;
 }
 
-std::string EncodeNSPWord(std::uint16_t value) {
+std::string encodeWord(std::uint16_t value) {
     std::string word(sizeof value, '\0');
     qToBigEndian(value, word.data());
     return word;
 }
 
-bool DecodeNSPWord(std::string_view message, std::size_t& cursor, std::uint16_t& value) {
+bool decodeWord(std::string_view message, std::size_t& cursor, std::uint16_t& value) {
     if (remaining(message, cursor) < sizeof value)
         return false;
     readFields<sizeof value>(message.data() + cursor, value);
@@ -87,22 +87,23 @@ bool DecodeNSPWord(std::string_view message, std::size_t& cursor, std::uint16_t&
     return true;
 }
 
-std::string EncodeNSPHeader(const TNSPHeader& header) {
-    return EncodeNSPWord(header.NAME_TRN_ID) + EncodeNSPWord(header.FLAGS) +
-           EncodeNSPWord(header.QDCOUNT) + EncodeNSPWord(header.ANCOUNT) +
-           EncodeNSPWord(header.NSCOUNT) + EncodeNSPWord(header.ARCOUNT);
+std::string encodeHeader(const NameServiceHeader& header) {
+    return encodeWord(header.transactionId) + encodeWord(header.flags) +
+           encodeWord(header.questionCount) + encodeWord(header.answerCount) +
+           encodeWord(header.authorityCount) + encodeWord(header.additionalCount);
 }
 
-bool DecodeNSPHeader(std::string_view message, std::size_t& cursor, TNSPHeader& header) {
+bool decodeHeader(std::string_view message, std::size_t& cursor, NameServiceHeader& header) {
     if (remaining(message, cursor) < NSPHeaderSize)
         return false;
-    readFields<NSPHeaderSize>(message.data() + cursor, header.NAME_TRN_ID, header.FLAGS,
-                              header.QDCOUNT, header.ANCOUNT, header.NSCOUNT, header.ARCOUNT);
+    readFields<NSPHeaderSize>(message.data() + cursor, header.transactionId, header.flags,
+                              header.questionCount, header.answerCount, header.authorityCount,
+                              header.additionalCount);
     cursor += NSPHeaderSize;
     return true;
 }
 
-bool DecodeRRName(std::string_view message, std::size_t& cursor, std::string& name) {
+bool decodeResourceName(std::string_view message, std::size_t& cursor, std::string& name) {
     if (remaining(message, cursor) < 1 + EncodedNameLength + 1 ||
         message[cursor] != NameLabelLength)
         return false;
@@ -127,28 +128,28 @@ bool DecodeRRName(std::string_view message, std::size_t& cursor, std::string& na
     return true;
 }
 
-bool DecodeNBStatistics(std::string_view message, std::size_t& cursor, TNBStatistics& statistics) {
+bool decodeNodeStatistics(std::string_view message, std::size_t& cursor,
+                          NodeStatistics& statistics) {
     if (remaining(message, cursor) < NBStatisticsSize)
         return false;
     const char* at = message.data() + cursor;
-    std::copy_n(at, statistics.UNIT_ID.size(), statistics.UNIT_ID.begin());
-    TNBStatistics& s = statistics;
-    readFields<NBStatisticsSize - sizeof s.UNIT_ID>(
-        at + s.UNIT_ID.size(), s.JUMPERS, s.TEST_RESULT, s.VERSION_NUMBER, s.PERIOD_OF_STATISTICS,
-        s.NUMBER_OF_CRCs, s.NUMBER_ALIGNMENT_ERRORS, s.NUMBER_OF_COLLISIONS, s.NUMBER_SEND_ABORTS,
-        s.NUMBER_GOOD_SENDS, s.NUMBER_GOOD_RECEIVES, s.NUMBER_RETRANSMITS,
-        s.NUMBER_NO_RESOURCE_CONDITIONS, s.NUMBER_FREE_COMMAND_BLOCKS,
-        s.TOTAL_NUMBER_COMMAND_BLOCKS, s.MAX_TOTAL_NUMBER_COMMAND_BLOCKS, s.NUMBER_PENDING_SESSIONS,
-        s.MAX_NUMBER_PENDING_SESSIONS, s.MAX_TOTAL_SESSIONS_POSSIBLE, s.SESSION_DATA_PACKET_SIZE);
+    std::copy_n(at, statistics.unitId.size(), statistics.unitId.begin());
+    NodeStatistics& s = statistics;
+    readFields<NBStatisticsSize - sizeof s.unitId>(
+        at + s.unitId.size(), s.jumpers, s.testResult, s.versionNumber, s.periodOfStatistics,
+        s.crcErrors, s.alignmentErrors, s.collisions, s.sendAborts, s.goodSends, s.goodReceives,
+        s.retransmits, s.noResourceConditions, s.freeCommandBlocks, s.totalCommandBlocks,
+        s.maxTotalCommandBlocks, s.pendingSessions, s.maxPendingSessions, s.maxTotalSessions,
+        s.sessionDataPacketSize);
     cursor += NBStatisticsSize;
     return true;
 }
 
-std::string NodeStatusRequest(std::uint16_t transactionId) {
-    TNSPHeader header;
-    header.NAME_TRN_ID = transactionId;
-    header.FLAGS = NSPRequest | NSPOpcodeQuery | NSPFlagBroadcast;
-    header.QDCOUNT = 1;
-    return EncodeNSPHeader(header) + PackNBName(EncodeNBName("*"), {}) +
-           EncodeNSPWord(NSPTypeNBSTAT) + EncodeNSPWord(NSPClassIN);
+std::string nodeStatusRequest(std::uint16_t transactionId) {
+    NameServiceHeader header;
+    header.transactionId = transactionId;
+    header.flags = NSPRequest | NSPOpcodeQuery | NSPFlagBroadcast;
+    header.questionCount = 1;
+    return encodeHeader(header) + packNetBiosName(encodeNetBiosName("*"), {}) +
+           encodeWord(NSPTypeNBSTAT) + encodeWord(NSPClassIN);
 }

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-struct TNodeStatusReply {
-    bool Ok = false;
-    TMACAddress MAC{};
+struct NodeStatusResult {
+    bool ok = false;
+    MacAddress mac{};
     // The status text when Ok is false.
-    std::string Failure;
+    std::string failure;
 };
 
 // datagram: the octets received; sourceIP and sourcePort: the sender, in
 // host order; transactionId: the id of the query; targetIP: where the
 // query went, the only sender accepted. Stops at the first failed check.
-TNodeStatusReply CheckNodeStatusReply(std::string_view datagram, TIPAddr sourceIP,
+NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIP,
                                       std::uint16_t sourcePort, std::uint16_t transactionId,
-                                      TIPAddr targetIP);
+                                      Ipv4Address targetIP);

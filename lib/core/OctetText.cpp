@@ -4,13 +4,13 @@
 
 namespace {
 
-bool IsContinuation(unsigned char c) {
+bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
 // Length of the valid UTF-8 sequence at position, with its code point; 0 when
 // the octets there are not one.
-int Utf8Sequence(std::string_view text, std::size_t position, char32_t& code) {
+int utf8Sequence(std::string_view text, std::size_t position, char32_t& code) {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = at(position);
     int length;
@@ -34,7 +34,7 @@ int Utf8Sequence(std::string_view text, std::size_t position, char32_t& code) {
         return 0;
     for (int i = 1; i < length; ++i) {
         const unsigned char next = at(position + static_cast<std::size_t>(i));
-        if (!IsContinuation(next))
+        if (!isContinuation(next))
             return 0;
         code = (code << 6) | (next & 0x3F);
     }
@@ -45,7 +45,7 @@ int Utf8Sequence(std::string_view text, std::size_t position, char32_t& code) {
 
 } // namespace
 
-QString OctetsToText(std::string_view octets) {
+QString octetsToText(std::string_view octets) {
     // Nearly every text is valid UTF-8 (plain ASCII mostly): one conversion.
     const QUtf8StringView utf8(octets.data(), static_cast<qsizetype>(octets.size()));
     if (utf8.isValidUtf8())
@@ -56,7 +56,7 @@ QString OctetsToText(std::string_view octets) {
     while (position < octets.size()) {
         const unsigned char c = static_cast<unsigned char>(octets[position]);
         char32_t code = 0;
-        const int length = c < 0x80 ? 0 : Utf8Sequence(octets, position, code);
+        const int length = c < 0x80 ? 0 : utf8Sequence(octets, position, code);
         if (length == 0) {
             text += QChar(c);
             ++position;

@@ -7,4 +7,4 @@
 
 // UTF-8, where an octet that does not begin a valid UTF-8 sequence stands for
 // its Latin-1 character.
-QString OctetsToText(std::string_view octets);
+QString octetsToText(std::string_view octets);

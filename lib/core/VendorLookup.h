@@ -19,5 +19,5 @@ struct Vendor {
 class VendorLookup {
 public:
     virtual ~VendorLookup() = default;
-    virtual std::optional<Vendor> find(const TMACAddress& mac) const = 0;
+    virtual std::optional<Vendor> find(const MacAddress& mac) const = 0;
 };

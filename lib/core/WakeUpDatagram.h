@@ -9,4 +9,4 @@
 
 constexpr std::size_t WakeUpDatagramSize = 6 + 32 * 6;
 
-std::array<std::uint8_t, WakeUpDatagramSize> WakeUpDatagram(const TMACAddress& mac);
+std::array<std::uint8_t, WakeUpDatagramSize> wakeUpDatagram(const MacAddress& mac);

@@ -143,7 +143,7 @@ std::optional<KnownComputer> ComputerStore::find(const QString& name) const {
     return std::nullopt;
 }
 
-bool ComputerStore::remember(const QString& name, const TMACAddress& mac,
+bool ComputerStore::remember(const QString& name, const MacAddress& mac,
                              const QString& lastAddress) {
     const QString stored = ComputerListFile::storableName(name);
     if (stored.isEmpty())

@@ -29,7 +29,7 @@ public:
 
     QList<KnownComputer> all() const override;
     std::optional<KnownComputer> find(const QString& name) const override;
-    bool remember(const QString& name, const TMACAddress& mac, const QString& lastAddress) override;
+    bool remember(const QString& name, const MacAddress& mac, const QString& lastAddress) override;
     bool forget(const QString& name) override;
     int pendingSaves() const override { return static_cast<int>(m_pending.size()) + m_unreported; }
 

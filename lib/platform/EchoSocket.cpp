@@ -68,7 +68,7 @@ bool carriesRequestData(const std::uint8_t* data, std::size_t length, std::size_
 
 QString openFailureText(const char* kind, int errnoValue) {
     return QCoreApplication::translate("Socket", "Cannot open the ping socket (%1): %2")
-        .arg(QLatin1String(kind), SocketErrorText(errnoValue));
+        .arg(QLatin1String(kind), socketErrorText(errnoValue));
 }
 
 // Only the system's own switch is advised: a capability on the program would
@@ -81,7 +81,7 @@ QString notPermittedText() {
 
 QString optionFailureText(const char* what, int errnoValue) {
     return QCoreApplication::translate("Socket", "Cannot set %1 on the ping socket: %2")
-        .arg(QLatin1String(what), SocketErrorText(errnoValue));
+        .arg(QLatin1String(what), socketErrorText(errnoValue));
 }
 
 // The errno of a setsockopt that failed; 0 once the option is set.
@@ -224,7 +224,7 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
     if (sent >= 0)
         return std::nullopt;
     EchoOutcome refused;
-    refused.failure = SendErrorStatusText(errno);
+    refused.failure = sendErrorStatusText(errno);
     return refused;
 }
 
@@ -350,11 +350,11 @@ EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
             return Read::Other;
         if (m_raw && qFromBigEndian<std::uint16_t>(original + 4) != m_identifier)
             return Read::Other;
-        failure = IcmpStatusText(error.ee_type, error.ee_code);
+        failure = icmpStatusText(error.ee_type, error.ee_code);
     } else if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {
         // Raised by this computer while sending, for the one request out
         // (a packet beyond the path's MTU).
-        failure = SendErrorStatusText(int(error.ee_errno));
+        failure = sendErrorStatusText(int(error.ee_errno));
     } else {
         return Read::Other;
     }

@@ -57,7 +57,7 @@ QString unreachableText(std::uint8_t icmpCode) {
 
 } // namespace
 
-QString IcmpStatusText(std::uint8_t icmpType, std::uint8_t icmpCode) {
+QString icmpStatusText(std::uint8_t icmpType, std::uint8_t icmpCode) {
     switch (icmpType) {
     case IcmpDestUnreachable:
         return unreachableText(icmpCode);
@@ -74,10 +74,10 @@ QString IcmpStatusText(std::uint8_t icmpType, std::uint8_t icmpCode) {
     }
 }
 
-QString SendErrorStatusText(int errnoValue) {
+QString sendErrorStatusText(int errnoValue) {
     switch (errnoValue) {
     case EACCES: // a broadcast address: nothing was sent
-        return BadDestinationStatusText();
+        return badDestinationStatusText();
     case ENETUNREACH: // no route to the destination's network
         return netUnreachableText();
     case EHOSTUNREACH: // an unreachable or prohibit route, or the neighbour did not answer
@@ -93,10 +93,10 @@ QString SendErrorStatusText(int errnoValue) {
     }
 }
 
-QString BadDestinationStatusText() {
+QString badDestinationStatusText() {
     return text(QT_TRANSLATE_NOOP("PingStatus", "Bad Destination"));
 }
 
-QString TimedOutStatusText() {
+QString timedOutStatusText() {
     return text(QT_TRANSLATE_NOOP("PingStatus", "Request timed out"));
 }

@@ -7,14 +7,14 @@
 #include <cstdint>
 
 // An ICMP error message about the request, by its type and code as received.
-QString IcmpStatusText(std::uint8_t icmpType, std::uint8_t icmpCode);
+QString icmpStatusText(std::uint8_t icmpType, std::uint8_t icmpCode);
 
 // A request the system would not send, by the errno of the send (EACCES: a
 // broadcast address), or an error it queued while sending.
-QString SendErrorStatusText(int errnoValue);
+QString sendErrorStatusText(int errnoValue);
 
 // An address no request can go to (0.0.0.0, 255.255.255.255).
-QString BadDestinationStatusText();
+QString badDestinationStatusText();
 
 // No answer within the time allowed.
-QString TimedOutStatusText();
+QString timedOutStatusText();

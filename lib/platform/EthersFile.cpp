@@ -10,7 +10,7 @@
 namespace {
 
 // ether_aton(3)'s form: x:x:x:x:x:x, one or two hexadecimal digits each.
-bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
+bool parseEtherAddress(QByteArrayView text, MacAddress& mac) {
     qsizetype at = 0;
     for (int octet = 0; octet < 6; ++octet) {
         if (octet > 0) {
@@ -21,7 +21,7 @@ bool parseEtherAddress(QByteArrayView text, TMACAddress& mac) {
         int value = 0;
         int digits = 0;
         for (; at < text.size() && digits < 2; ++at, ++digits) {
-            const int digit = HexDigitValue(static_cast<unsigned char>(text[at]));
+            const int digit = hexDigitValue(static_cast<unsigned char>(text[at]));
             if (digit < 0)
                 break;
             value = value * 16 + digit;

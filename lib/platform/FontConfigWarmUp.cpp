@@ -4,19 +4,19 @@
 
 #include <system_error>
 
-TFontConfigWarmUp::TFontConfigWarmUp() {
+FontConfigWarmUp::FontConfigWarmUp() {
     // Without a thread to spare, Qt reads the configuration itself.
     try {
-        FThread = std::thread([] { FcInit(); });
+        m_thread = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {
     }
 }
 
-TFontConfigWarmUp::~TFontConfigWarmUp() {
-    WaitForFontConfig();
+FontConfigWarmUp::~FontConfigWarmUp() {
+    waitForFontConfig();
 }
 
-void TFontConfigWarmUp::WaitForFontConfig() {
-    if (FThread.joinable())
-        FThread.join();
+void FontConfigWarmUp::waitForFontConfig() {
+    if (m_thread.joinable())
+        m_thread.join();
 }

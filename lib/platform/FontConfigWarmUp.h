@@ -6,17 +6,17 @@
 
 #include <thread>
 
-class TFontConfigWarmUp {
+class FontConfigWarmUp {
 public:
-    TFontConfigWarmUp();
-    ~TFontConfigWarmUp();
-    TFontConfigWarmUp(const TFontConfigWarmUp&) = delete;
-    TFontConfigWarmUp& operator=(const TFontConfigWarmUp&) = delete;
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
 
     // Waits until the configuration is read, so that Qt finds it ready
     // instead of reading it a second time. Harmless when called again.
-    void WaitForFontConfig();
+    void waitForFontConfig();
 
 private:
-    std::thread FThread;
+    std::thread m_thread;
 };

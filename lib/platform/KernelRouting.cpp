@@ -10,7 +10,7 @@ namespace {
 constexpr int DumpAttempts = 3;
 
 // Sends request and hands each datagram of the kernel's answer to
-// parse(datagram, sequence, error), which returns a TNetlinkStatus, until
+// parse(datagram, sequence, error), which returns a NetlinkStatus, until
 // the answer is complete. 0, or the errno value of the failure; interrupted
 // tells whether the table changed during a dump.
 //
@@ -31,16 +31,16 @@ int exchange(NetlinkSocket& socket, const std::vector<std::uint8_t>& request,
             return error;
         int answer = 0;
         switch (parse(datagram, sequence, answer)) {
-        case TNetlinkStatus::More:
+        case NetlinkStatus::More:
             break;
-        case TNetlinkStatus::Done:
+        case NetlinkStatus::Done:
             return 0;
-        case TNetlinkStatus::Interrupted:
+        case NetlinkStatus::Interrupted:
             interrupted = true;
             return 0;
-        case TNetlinkStatus::Error:
+        case NetlinkStatus::Error:
             return answer != 0 ? answer : EPROTO;
-        case TNetlinkStatus::Malformed:
+        case NetlinkStatus::Malformed:
             return EBADMSG;
         }
     }
@@ -48,26 +48,26 @@ int exchange(NetlinkSocket& socket, const std::vector<std::uint8_t>& request,
 
 } // namespace
 
-int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries) {
+int readNeighbourTable(std::vector<NeighbourEntry>& entries) {
     NetlinkSocket socket;
     if (const int error = socket.open())
         return error;
     const auto parse = [&entries](const std::vector<std::uint8_t>& datagram, std::uint32_t sequence,
                                   int& answer) {
-        return ParseNeighbourDump(datagram.data(), datagram.size(), sequence, entries, answer);
+        return parseNeighbourDump(datagram.data(), datagram.size(), sequence, entries, answer);
     };
     for (int attempt = 1;; ++attempt) {
         entries.clear();
         const std::uint32_t sequence = socket.nextSequence();
         bool interrupted = false;
         const int error =
-            exchange(socket, BuildNeighbourDumpRequest(sequence), sequence, parse, interrupted);
+            exchange(socket, buildNeighbourDumpRequest(sequence), sequence, parse, interrupted);
         if (error != 0 || !interrupted || attempt == DumpAttempts)
             return error;
     }
 }
 
-int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route) {
+int lookupRoute(const std::array<std::uint8_t, 4>& address, RouteAnswer& route) {
     NetlinkSocket socket;
     if (const int error = socket.open())
         return error;
@@ -75,9 +75,9 @@ int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route)
     // A route answer is never interrupted: it is a single message.
     bool interrupted = false;
     return exchange(
-        socket, BuildRouteRequest(sequence, address), sequence,
+        socket, buildRouteRequest(sequence, address), sequence,
         [&route](const std::vector<std::uint8_t>& datagram, std::uint32_t answered, int& answer) {
-            return ParseRouteReply(datagram.data(), datagram.size(), answered, route, answer);
+            return parseRouteReply(datagram.data(), datagram.size(), answered, route, answer);
         },
         interrupted);
 }

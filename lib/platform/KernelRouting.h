@@ -10,5 +10,5 @@
 #include <vector>
 
 // 0, or the errno value of the failure.
-int ReadNeighbourTable(std::vector<TNeighbourEntry>& entries);
-int LookupRoute(const std::array<std::uint8_t, 4>& address, TRouteAnswer& route);
+int readNeighbourTable(std::vector<NeighbourEntry>& entries);
+int lookupRoute(const std::array<std::uint8_t, 4>& address, RouteAnswer& route);

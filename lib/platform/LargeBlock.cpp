@@ -4,12 +4,12 @@
 #include <new>
 #include <sys/mman.h>
 
-std::size_t LargeBlockRoundUp(std::size_t size) {
+std::size_t largeBlockRoundUp(std::size_t size) {
     return (size + LargeBlockSize - 1) / LargeBlockSize * LargeBlockSize;
 }
 
-void* AllocateLargeBlock(std::size_t size) {
-    size = LargeBlockRoundUp(size == 0 ? 1 : size);
+void* allocateLargeBlock(std::size_t size) {
+    size = largeBlockRoundUp(size == 0 ? 1 : size);
     // Map one block more than asked, then give back the ends so the block
     // starts on a huge-page boundary.
     const std::size_t mapped = size + LargeBlockSize;
@@ -29,7 +29,7 @@ void* AllocateLargeBlock(std::size_t size) {
     return block;
 }
 
-void FreeLargeBlock(void* block, std::size_t size) {
+void freeLargeBlock(void* block, std::size_t size) {
     if (block)
-        ::munmap(block, LargeBlockRoundUp(size == 0 ? 1 : size));
+        ::munmap(block, largeBlockRoundUp(size == 0 ? 1 : size));
 }

@@ -9,7 +9,7 @@ inline constexpr std::size_t LargeBlockSize = std::size_t(2) << 20;
 
 // size is rounded up to a multiple of LargeBlockSize; the memory reads as
 // zeros. Throws std::bad_alloc when there is none.
-void* AllocateLargeBlock(std::size_t size);
-void FreeLargeBlock(void* block, std::size_t size);
-// The size AllocateLargeBlock really gives for a request.
-std::size_t LargeBlockRoundUp(std::size_t size);
+void* allocateLargeBlock(std::size_t size);
+void freeLargeBlock(void* block, std::size_t size);
+// The size allocateLargeBlock really gives for a request.
+std::size_t largeBlockRoundUp(std::size_t size);

@@ -27,7 +27,7 @@ constexpr std::size_t ReceiveBufferSize = 65535;
 // description of errno with its number, after the operation that failed.
 QString failure(const char* operation, int error) {
     return QCoreApplication::translate("Socket", "%1 failed: %2")
-        .arg(QString::fromLatin1(operation), SocketErrorText(error));
+        .arg(QString::fromLatin1(operation), socketErrorText(error));
 }
 
 QString notOpen() {
@@ -38,10 +38,10 @@ QString notOpen() {
 // one of this computer's networks.
 bool isLocalBroadcast(const QString& host) {
     const std::string text = host.toStdString();
-    if (!IsIPText(text))
+    if (!isIpText(text))
         return false;
-    TRouteAnswer route;
-    return LookupRoute(IPv4Octets(TextToIP(text)), route) == 0 && route.Type == RTN_BROADCAST;
+    RouteAnswer route;
+    return lookupRoute(ipv4Octets(ipFromText(text)), route) == 0 && route.type == RTN_BROADCAST;
 }
 
 // The system's own reading of a dotted quad (octal and short forms too);
@@ -129,14 +129,14 @@ QString LinuxDatagramSocket::sendVia(const QByteArray& datagram, unsigned interf
 }
 
 QList<BroadcastInterface> LinuxDatagramSocket::broadcastInterfaces() {
-    return ReadBroadcastInterfaces();
+    return readBroadcastInterfaces();
 }
 
 QString LinuxDatagramSocket::routeInterface(std::uint32_t address) {
-    TRouteAnswer route;
-    if (LookupRoute(IPv4Octets(address), route) != 0)
+    RouteAnswer route;
+    if (lookupRoute(ipv4Octets(address), route) != 0)
         return {};
-    return InterfaceName(route.OutIfIndex);
+    return interfaceName(route.outIfIndex);
 }
 
 void LinuxDatagramSocket::close() {
@@ -162,9 +162,9 @@ void LinuxDatagramSocket::readDatagram() {
                                      reinterpret_cast<sockaddr*>(&source), &sourceLength);
     // An empty datagram fails the read too, with no error recorded.
     if (count <= 0) {
-        emit receiveFailed(SocketErrorText(count < 0 ? errno : 0));
+        emit receiveFailed(socketErrorText(count < 0 ? errno : 0));
         return;
     }
-    emit received(QByteArray(buffer.data(), count), SwapIP(source.sin_addr.s_addr),
+    emit received(QByteArray(buffer.data(), count), swapIp(source.sin_addr.s_addr),
                   ntohs(source.sin_port));
 }

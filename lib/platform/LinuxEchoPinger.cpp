@@ -41,7 +41,7 @@ void LinuxEchoPinger::ping(std::uint32_t address, std::uint16_t dataSize, std::u
                            int timeoutMs) {
     cancel();
     if (address == INADDR_BROADCAST) {
-        finishLater(BadDestinationStatusText());
+        finishLater(badDestinationStatusText());
         return;
     }
     if (const std::optional<QString> failure = open()) {
@@ -54,7 +54,7 @@ void LinuxEchoPinger::ping(std::uint32_t address, std::uint16_t dataSize, std::u
     }
     if (address == INADDR_ANY) {
         // 0.0.0.0 is no computer; the system would deliver it to this one.
-        finishLater(BadDestinationStatusText());
+        finishLater(badDestinationStatusText());
         return;
     }
     if (const std::optional<EchoOutcome> refused = m_socket->send(htonl(address), dataSize, ttl)) {
@@ -84,7 +84,7 @@ void LinuxEchoPinger::timeOut() {
         return;
     }
     EchoOutcome none;
-    none.failure = TimedOutStatusText();
+    none.failure = timedOutStatusText();
     finish(none);
 }
 

@@ -15,17 +15,17 @@ using Outcome = NeighbourAnswer::Outcome;
 
 } // namespace
 
-LinuxNeighbourResolver::LinuxNeighbourResolver(TArpMechanism mechanism, QObject* parent)
-    : NeighbourResolver(parent), FMechanism(mechanism) {
+LinuxNeighbourResolver::LinuxNeighbourResolver(ArpMechanism mechanism, QObject* parent)
+    : NeighbourResolver(parent), m_mechanism(mechanism) {
     // A coarse timer may fire 5 % early: the requests keep their full interval.
-    FRequestTimer.setTimerType(Qt::PreciseTimer);
-    FRequestTimer.setInterval(ArpRequestInterval);
-    FDeadline.setTimerType(Qt::PreciseTimer);
-    FDeadline.setSingleShot(true);
-    FDeadline.setInterval(KernelResolutionWait);
-    connect(&FRequestTimer, &QTimer::timeout, this, &LinuxNeighbourResolver::requestTimeUp);
-    connect(&FDeadline, &QTimer::timeout, this,
-            [this] { conclude(NeighbourOutcome(Outcome::NoAnswer)); });
+    m_requestTimer.setTimerType(Qt::PreciseTimer);
+    m_requestTimer.setInterval(ArpRequestInterval);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(KernelResolutionWait);
+    connect(&m_requestTimer, &QTimer::timeout, this, &LinuxNeighbourResolver::requestTimeUp);
+    connect(&m_deadline, &QTimer::timeout, this,
+            [this] { conclude(neighbourOutcome(Outcome::NoAnswer)); });
 }
 
 LinuxNeighbourResolver::~LinuxNeighbourResolver() {
@@ -34,13 +34,13 @@ LinuxNeighbourResolver::~LinuxNeighbourResolver() {
 
 void LinuxNeighbourResolver::resolve(std::uint32_t address) {
     cancel();
-    FActive = true;
-    FTarget = IPv4Octets(address);
-    if (std::optional<NeighbourAnswer> answer = CheckArpRoute(FTarget, FRoute)) {
+    m_active = true;
+    m_target = ipv4Octets(address);
+    if (std::optional<NeighbourAnswer> answer = checkArpRoute(m_target, m_route)) {
         conclude(*answer);
         return;
     }
-    if (FMechanism == TArpMechanism::Kernel)
+    if (m_mechanism == ArpMechanism::Kernel)
         startKernel();
     else
         startPacketSocket();
@@ -48,61 +48,61 @@ void LinuxNeighbourResolver::resolve(std::uint32_t address) {
 
 void LinuxNeighbourResolver::cancel() {
     stop();
-    ++FRun;
+    ++m_run;
 }
 
 NeighbourAnswer LinuxNeighbourResolver::cachedEntry(std::uint32_t address) {
-    std::vector<TNeighbourEntry> entries;
-    if (const int error = ReadNeighbourTable(entries))
-        return PermissionDenied(error) ? NeighbourOutcome(Outcome::Unsupported)
-                                       : NeighbourOutcome(Outcome::Failed, error);
-    const std::array<std::uint8_t, 4> target = IPv4Octets(address);
+    std::vector<NeighbourEntry> entries;
+    if (const int error = readNeighbourTable(entries))
+        return permissionDenied(error) ? neighbourOutcome(Outcome::Unsupported)
+                                       : neighbourOutcome(Outcome::Failed, error);
+    const std::array<std::uint8_t, 4> target = ipv4Octets(address);
     // Entries still being resolved, failed or without state hold no address.
-    for (const TNeighbourEntry& entry : entries)
-        if (entry.Address == target && NeighbourHoldsAddress(entry.State))
-            return NeighbourFound(LinkAddressOf(entry));
-    return NeighbourOutcome(Outcome::NoAnswer);
+    for (const NeighbourEntry& entry : entries)
+        if (entry.address == target && neighbourHoldsAddress(entry.state))
+            return neighbourFound(linkAddressOf(entry));
+    return neighbourOutcome(Outcome::NoAnswer);
 }
 
 std::uint32_t LinuxNeighbourResolver::linkBroadcast(std::uint32_t address) {
-    return LinkBroadcastAddress(IPv4Octets(address));
+    return linkBroadcastAddress(ipv4Octets(address));
 }
 
 void LinuxNeighbourResolver::startPacketSocket() {
-    if (!FArpSocket)
-        FArpSocket = std::make_unique<TArpSocket>();
-    if (std::optional<NeighbourAnswer> answer = FArpSocket->Open(FTarget, FRoute)) {
-        if (answer->outcome == Outcome::Unsupported && FMechanism == TArpMechanism::Automatic)
+    if (!m_arpSocket)
+        m_arpSocket = std::make_unique<ArpSocket>();
+    if (std::optional<NeighbourAnswer> answer = m_arpSocket->open(m_target, m_route)) {
+        if (answer->outcome == Outcome::Unsupported && m_mechanism == ArpMechanism::Automatic)
             startKernel();
         else
             conclude(*answer);
         return;
     }
-    watch(FArpSocket->Handle(), &LinuxNeighbourResolver::readReplies);
-    FRequestsSent = 0;
+    watch(m_arpSocket->handle(), &LinuxNeighbourResolver::readReplies);
+    m_requestsSent = 0;
     sendRequest();
-    if (FActive)
-        FRequestTimer.start();
+    if (m_active)
+        m_requestTimer.start();
 }
 
 void LinuxNeighbourResolver::sendRequest() {
-    if (const int error = FArpSocket->SendRequest()) {
-        conclude(NeighbourOutcome(Outcome::Failed, error));
+    if (const int error = m_arpSocket->sendRequest()) {
+        conclude(neighbourOutcome(Outcome::Failed, error));
         return;
     }
-    ++FRequestsSent;
+    ++m_requestsSent;
 }
 
 // One interval after each request: the next request, or silence after the last.
 void LinuxNeighbourResolver::requestTimeUp() {
-    if (FRequestsSent >= ArpRequests)
-        conclude(NeighbourOutcome(Outcome::NoAnswer));
+    if (m_requestsSent >= ArpRequests)
+        conclude(neighbourOutcome(Outcome::NoAnswer));
     else
         sendRequest();
 }
 
 void LinuxNeighbourResolver::readReplies() {
-    if (std::optional<NeighbourAnswer> answer = FArpSocket->ReadReplies())
+    if (std::optional<NeighbourAnswer> answer = m_arpSocket->readReplies())
         conclude(*answer);
 }
 
@@ -110,34 +110,34 @@ void LinuxNeighbourResolver::readReplies() {
 // starts the resolution, and the table read once after it: no change
 // between the two goes unseen.
 void LinuxNeighbourResolver::startKernel() {
-    FChanges = std::make_unique<NetlinkSocket>();
-    int error = FChanges->open();
+    m_changes = std::make_unique<NetlinkSocket>();
+    int error = m_changes->open();
     if (error == 0)
-        error = FChanges->subscribe(RTNLGRP_NEIGH);
+        error = m_changes->subscribe(RTNLGRP_NEIGH);
     if (error == 0)
-        error = StartKernelResolution(FTarget);
+        error = startKernelResolution(m_target);
     if (error != 0) {
-        conclude(NeighbourOutcome(Outcome::Failed, error));
+        conclude(neighbourOutcome(Outcome::Failed, error));
         return;
     }
-    watch(FChanges->handle(), &LinuxNeighbourResolver::readNeighbourChanges);
-    FVerdict.emplace(FRoute.OutIfIndex, FTarget);
-    FDeadline.start();
+    watch(m_changes->handle(), &LinuxNeighbourResolver::readNeighbourChanges);
+    m_verdict.emplace(m_route.outIfIndex, m_target);
+    m_deadline.start();
     judgeTable();
 }
 
 void LinuxNeighbourResolver::judgeTable() {
-    std::vector<TNeighbourEntry> entries;
-    if (const int error = ReadNeighbourTable(entries))
-        conclude(NeighbourOutcome(Outcome::Failed, error));
-    else if (std::optional<NeighbourAnswer> answer = FVerdict->Judge(entries))
+    std::vector<NeighbourEntry> entries;
+    if (const int error = readNeighbourTable(entries))
+        conclude(neighbourOutcome(Outcome::Failed, error));
+    else if (std::optional<NeighbourAnswer> answer = m_verdict->judge(entries))
         conclude(*answer);
 }
 
 void LinuxNeighbourResolver::readNeighbourChanges() {
     std::vector<std::uint8_t> datagram;
-    while (FActive) {
-        const int error = FChanges->receive(datagram);
+    while (m_active) {
+        const int error = m_changes->receive(datagram);
         if (error == EAGAIN) // every change queued is read
             return;
         if (error == ENOBUFS) { // changes were lost: the table tells where they led
@@ -145,53 +145,53 @@ void LinuxNeighbourResolver::readNeighbourChanges() {
             continue;
         }
         if (error != 0) {
-            conclude(NeighbourOutcome(Outcome::Failed, error));
+            conclude(neighbourOutcome(Outcome::Failed, error));
             return;
         }
         // Changes carry sequence number 0. A malformed datagram tells
         // nothing; the deadline still ends the wait.
-        std::vector<TNeighbourEntry> entries;
+        std::vector<NeighbourEntry> entries;
         int answer = 0;
-        if (ParseNeighbourDump(datagram.data(), datagram.size(), 0, entries, answer) ==
-            TNetlinkStatus::Malformed)
+        if (parseNeighbourDump(datagram.data(), datagram.size(), 0, entries, answer) ==
+            NetlinkStatus::Malformed)
             continue;
-        if (std::optional<NeighbourAnswer> verdict = FVerdict->Judge(entries))
+        if (std::optional<NeighbourAnswer> verdict = m_verdict->judge(entries))
             conclude(*verdict);
     }
 }
 
 void LinuxNeighbourResolver::watch(int handle, void (LinuxNeighbourResolver::*read)()) {
-    FNotifier = new QSocketNotifier(handle, QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, read);
+    m_notifier = new QSocketNotifier(handle, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, read);
 }
 
 void LinuxNeighbourResolver::conclude(const NeighbourAnswer& answer) {
-    if (!FActive)
+    if (!m_active)
         return;
     stop();
-    const std::uint64_t run = FRun;
+    const std::uint64_t run = m_run;
     QMetaObject::invokeMethod(
         this,
         [this, run, answer] {
-            if (run == FRun)
+            if (run == m_run)
                 emit answered(answer);
         },
         Qt::QueuedConnection);
 }
 
 void LinuxNeighbourResolver::stop() {
-    FActive = false;
-    FRequestTimer.stop();
-    FDeadline.stop();
+    m_active = false;
+    m_requestTimer.stop();
+    m_deadline.stop();
     // The notifier may be the sender of the signal being handled: it goes
     // later, but hears nothing more from now on.
-    if (FNotifier != nullptr) {
-        FNotifier->setEnabled(false);
-        FNotifier->disconnect(this);
-        FNotifier->deleteLater();
-        FNotifier = nullptr;
+    if (m_notifier != nullptr) {
+        m_notifier->setEnabled(false);
+        m_notifier->disconnect(this);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
     }
-    // The packet socket stays open for the next resolution (see TArpSocket).
-    FChanges.reset();
-    FVerdict.reset();
+    // The packet socket stays open for the next resolution (see ArpSocket).
+    m_changes.reset();
+    m_verdict.reset();
 }

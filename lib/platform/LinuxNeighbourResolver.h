@@ -16,13 +16,13 @@ class NetlinkSocket;
 class LinuxNeighbourResolver final : public NeighbourResolver {
     Q_OBJECT
 public:
-    explicit LinuxNeighbourResolver(TArpMechanism mechanism = TArpMechanism::Automatic,
+    explicit LinuxNeighbourResolver(ArpMechanism mechanism = ArpMechanism::Automatic,
                                     QObject* parent = nullptr);
     ~LinuxNeighbourResolver() override;
 
     // Used from the next resolve() on.
-    void setMechanism(TArpMechanism mechanism) { FMechanism = mechanism; }
-    TArpMechanism mechanism() const { return FMechanism; }
+    void setMechanism(ArpMechanism mechanism) { m_mechanism = mechanism; }
+    ArpMechanism mechanism() const { return m_mechanism; }
 
     // A resolve() while another is under way ends that one as cancel() does.
     void resolve(std::uint32_t address) override;
@@ -45,17 +45,17 @@ private:
     void conclude(const NeighbourAnswer& answer);
     void stop();
 
-    TArpMechanism FMechanism;
+    ArpMechanism m_mechanism;
     // Counts resolutions, so that an answer queued for an ended one is dropped.
-    std::uint64_t FRun = 0;
-    bool FActive = false;
-    std::array<std::uint8_t, 4> FTarget{};
-    TRouteAnswer FRoute;
-    int FRequestsSent = 0;
-    std::unique_ptr<TArpSocket> FArpSocket;
-    std::unique_ptr<NetlinkSocket> FChanges;
-    std::optional<TNeighbourVerdict> FVerdict;
-    QSocketNotifier* FNotifier = nullptr;
-    QTimer FRequestTimer;
-    QTimer FDeadline;
+    std::uint64_t m_run = 0;
+    bool m_active = false;
+    std::array<std::uint8_t, 4> m_target{};
+    RouteAnswer m_route;
+    int m_requestsSent = 0;
+    std::unique_ptr<ArpSocket> m_arpSocket;
+    std::unique_ptr<NetlinkSocket> m_changes;
+    std::optional<NeighbourVerdict> m_verdict;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_requestTimer;
+    QTimer m_deadline;
 };

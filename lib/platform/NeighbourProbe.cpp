@@ -27,15 +27,15 @@ using Outcome = NeighbourAnswer::Outcome;
 
 constexpr std::uint16_t DiscardPort = 9;
 
-TIPAddr addressOf(const std::array<std::uint8_t, 4>& octets) {
-    return qFromBigEndian<TIPAddr>(octets.data());
+Ipv4Address addressOf(const std::array<std::uint8_t, 4>& octets) {
+    return qFromBigEndian<Ipv4Address>(octets.data());
 }
 
 // This computer's own address: the interface holding it knows its hardware address.
 NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0)
-        return NeighbourOutcome(Outcome::Failed, errno);
+        return neighbourOutcome(Outcome::Failed, errno);
     ifreq request{};
     bool found = false;
     for (const ifaddrs* each = interfaces; each != nullptr && !found; each = each->ifa_next) {
@@ -51,19 +51,19 @@ NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
     }
     ::freeifaddrs(interfaces);
     if (!found)
-        return NeighbourOutcome(Outcome::NoAnswer);
+        return neighbourOutcome(Outcome::NoAnswer);
     const FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket)
-        return NeighbourOutcome(Outcome::Failed, errno);
+        return neighbourOutcome(Outcome::Failed, errno);
     if (::ioctl(socket.get(), SIOCGIFHWADDR, &request) != 0)
-        return NeighbourOutcome(Outcome::Failed, errno);
+        return neighbourOutcome(Outcome::Failed, errno);
     // The loopback interface and links without Ethernet addresses have none to give.
     if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
-        return NeighbourOutcome(Outcome::NoAnswer);
-    return NeighbourFound(QByteArray(request.ifr_hwaddr.sa_data, 6));
+        return neighbourOutcome(Outcome::NoAnswer);
+    return neighbourFound(QByteArray(request.ifr_hwaddr.sa_data, 6));
 }
 
-TIPAddr ipv4Of(const sockaddr* address) {
+Ipv4Address ipv4Of(const sockaddr* address) {
     sockaddr_in ipv4{};
     std::memcpy(&ipv4, address, sizeof ipv4);
     return ntohl(ipv4.sin_addr.s_addr);
@@ -92,65 +92,65 @@ bool keepOnlyArpReplies(int handle) {
 
 } // namespace
 
-NeighbourAnswer NeighbourFound(const QByteArray& linkAddress) {
+NeighbourAnswer neighbourFound(const QByteArray& linkAddress) {
     NeighbourAnswer answer;
     answer.outcome = Outcome::Found;
     answer.linkAddress = linkAddress;
     return answer;
 }
 
-NeighbourAnswer NeighbourOutcome(NeighbourAnswer::Outcome outcome, int error) {
+NeighbourAnswer neighbourOutcome(NeighbourAnswer::Outcome outcome, int error) {
     NeighbourAnswer answer;
     answer.outcome = outcome;
     answer.error = error;
     return answer;
 }
 
-std::array<std::uint8_t, 4> IPv4Octets(TIPAddr address) {
+std::array<std::uint8_t, 4> ipv4Octets(Ipv4Address address) {
     std::array<std::uint8_t, 4> octets;
     qToBigEndian(address, octets.data());
     return octets;
 }
 
-bool PermissionDenied(int error) {
+bool permissionDenied(int error) {
     return error == EPERM || error == EACCES || error == EAFNOSUPPORT || error == EPROTONOSUPPORT ||
            error == ESOCKTNOSUPPORT;
 }
 
-std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& target,
-                                             TRouteAnswer& route) {
-    if (const int error = LookupRoute(target, route)) {
+std::optional<NeighbourAnswer> checkArpRoute(const std::array<std::uint8_t, 4>& target,
+                                             RouteAnswer& route) {
+    if (const int error = lookupRoute(target, route)) {
         if (error == ENETUNREACH || error == EHOSTUNREACH || error == EINVAL)
-            return NeighbourOutcome(Outcome::NoAnswer);
+            return neighbourOutcome(Outcome::NoAnswer);
         // Without rtnetlink neither mechanism can tell where the target is.
-        return PermissionDenied(error) ? NeighbourOutcome(Outcome::Unsupported)
-                                       : NeighbourOutcome(Outcome::Failed, error);
+        return permissionDenied(error) ? neighbourOutcome(Outcome::Unsupported)
+                                       : neighbourOutcome(Outcome::Failed, error);
     }
-    if (route.Type == RTN_LOCAL)
+    if (route.type == RTN_LOCAL)
         return resolveOwnAddress(target);
-    if (route.Type != RTN_UNICAST || route.HasGateway || route.OutIfIndex == 0)
-        return NeighbourOutcome(Outcome::NoAnswer);
+    if (route.type != RTN_UNICAST || route.hasGateway || route.outIfIndex == 0)
+        return neighbourOutcome(Outcome::NoAnswer);
     return std::nullopt;
 }
 
-TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
-    TRouteAnswer route;
+Ipv4Address linkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
+    RouteAnswer route;
     char interface[IF_NAMESIZE] = {};
-    if (CheckArpRoute(target, route) || ::if_indextoname(route.OutIfIndex, interface) == nullptr)
+    if (checkArpRoute(target, route) || ::if_indextoname(route.outIfIndex, interface) == nullptr)
         return 0;
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0)
         return 0;
-    const TIPAddr wanted = addressOf(target);
-    TIPAddr broadcast = 0;
+    const Ipv4Address wanted = addressOf(target);
+    Ipv4Address broadcast = 0;
     for (const ifaddrs* each = interfaces; each != nullptr && broadcast == 0;
          each = each->ifa_next) {
         if (each->ifa_addr == nullptr || each->ifa_addr->sa_family != AF_INET ||
             each->ifa_netmask == nullptr || (each->ifa_flags & IFF_BROADCAST) == 0 ||
             !onInterface(each->ifa_name, interface))
             continue;
-        const TIPAddr own = ipv4Of(each->ifa_addr);
-        const TIPAddr mask = ipv4Of(each->ifa_netmask);
+        const Ipv4Address own = ipv4Of(each->ifa_addr);
+        const Ipv4Address mask = ipv4Of(each->ifa_netmask);
         // The kernel makes all host bits set a broadcast address of every
         // network but /31 and /32 ones, whatever other one it was given.
         if ((own & mask) == (wanted & mask) && ~mask > 1)
@@ -160,24 +160,24 @@ TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
     return broadcast;
 }
 
-std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4>& target,
-                                                const TRouteAnswer& route) {
-    const auto failed = [] { return NeighbourOutcome(Outcome::Failed, errno); };
+std::optional<NeighbourAnswer> ArpSocket::open(const std::array<std::uint8_t, 4>& target,
+                                               const RouteAnswer& route) {
+    const auto failed = [] { return neighbourOutcome(Outcome::Failed, errno); };
     if (!m_socket) {
         // Protocol 0: nothing is received before bind names ARP and the
         // interface, and that first bind has no earlier receiver to unhook
         // (which would wait for the network synchronisation too).
         m_socket.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         if (!m_socket)
-            return PermissionDenied(errno) ? NeighbourOutcome(Outcome::Unsupported) : failed();
+            return permissionDenied(errno) ? neighbourOutcome(Outcome::Unsupported) : failed();
         // Only ARP replies wait in the open socket between two resolutions.
         if (!keepOnlyArpReplies(m_socket.get()))
             return failed();
-        FIfIndex = 0;
+        m_ifIndex = 0;
     }
 
     ifreq request{};
-    if (::if_indextoname(route.OutIfIndex, request.ifr_name) == nullptr)
+    if (::if_indextoname(route.outIfIndex, request.ifr_name) == nullptr)
         return failed();
     if (::ioctl(m_socket.get(), SIOCGIFFLAGS, &request) != 0)
         return failed();
@@ -186,45 +186,45 @@ std::optional<NeighbourAnswer> TArpSocket::Open(const std::array<std::uint8_t, 4
         return failed();
     // Links that do not speak Ethernet ARP are left to the kernel.
     if (noArp || request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
-        return NeighbourOutcome(Outcome::Unsupported);
-    TMACAddress ownMAC{};
+        return neighbourOutcome(Outcome::Unsupported);
+    MacAddress ownMAC{};
     std::memcpy(ownMAC.data(), request.ifr_hwaddr.sa_data, ownMAC.size());
 
-    if (FIfIndex != static_cast<int>(route.OutIfIndex)) {
-        FIfIndex = 0;
+    if (m_ifIndex != static_cast<int>(route.outIfIndex)) {
+        m_ifIndex = 0;
         sockaddr_ll link{};
         link.sll_family = AF_PACKET;
         link.sll_protocol = htons(ETH_P_ARP);
-        link.sll_ifindex = static_cast<int>(route.OutIfIndex);
+        link.sll_ifindex = static_cast<int>(route.outIfIndex);
         if (::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
             return failed();
-        FIfIndex = static_cast<int>(route.OutIfIndex);
+        m_ifIndex = static_cast<int>(route.outIfIndex);
     }
     // A reply read from now on answers this resolution's requests.
     std::uint8_t packet[256];
     while (::recv(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT) >= 0 || errno == EINTR) {
     }
 
-    FTarget = addressOf(target);
-    const TIPAddr ownIP = route.HasPreferredSource ? addressOf(route.PreferredSource) : 0;
-    FRequest = BuildArpRequest(ownMAC, ownIP, FTarget);
+    m_target = addressOf(target);
+    const Ipv4Address ownIP = route.hasPreferredSource ? addressOf(route.preferredSource) : 0;
+    m_request = buildArpRequest(ownMAC, ownIP, m_target);
     return std::nullopt;
 }
 
-int TArpSocket::SendRequest() {
+int ArpSocket::sendRequest() {
     sockaddr_ll broadcast{};
     broadcast.sll_family = AF_PACKET;
     broadcast.sll_protocol = htons(ETH_P_ARP);
-    broadcast.sll_ifindex = FIfIndex;
+    broadcast.sll_ifindex = m_ifIndex;
     broadcast.sll_halen = 6;
     std::fill_n(broadcast.sll_addr, 6, 0xFF);
-    if (::sendto(m_socket.get(), FRequest.data(), FRequest.size(), 0,
+    if (::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
                  reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0)
         return errno;
     return 0;
 }
 
-std::optional<NeighbourAnswer> TArpSocket::ReadReplies() {
+std::optional<NeighbourAnswer> ArpSocket::readReplies() {
     for (;;) {
         std::uint8_t packet[256];
         const ssize_t received = ::recv(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT);
@@ -233,17 +233,17 @@ std::optional<NeighbourAnswer> TArpSocket::ReadReplies() {
                 continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return std::nullopt;
-            return NeighbourOutcome(Outcome::Failed, errno);
+            return neighbourOutcome(Outcome::Failed, errno);
         }
-        const TArpReply reply =
-            CheckArpReply({packet, static_cast<std::size_t>(received)}, FTarget);
-        if (reply.Check == TArpCheck::Reply)
-            return NeighbourFound(QByteArray(reinterpret_cast<const char*>(reply.SenderMAC.data()),
-                                             static_cast<qsizetype>(reply.SenderMAC.size())));
+        const ArpReply reply =
+            checkArpReply({packet, static_cast<std::size_t>(received)}, m_target);
+        if (reply.check == ArpCheck::Reply)
+            return neighbourFound(QByteArray(reinterpret_cast<const char*>(reply.senderMac.data()),
+                                             static_cast<qsizetype>(reply.senderMac.size())));
     }
 }
 
-int StartKernelResolution(const std::array<std::uint8_t, 4>& target) {
+int startKernelResolution(const std::array<std::uint8_t, 4>& target) {
     const FileDescriptor nudge(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!nudge)
         return errno;
@@ -257,27 +257,26 @@ int StartKernelResolution(const std::array<std::uint8_t, 4>& target) {
     return 0;
 }
 
-std::optional<NeighbourAnswer>
-TNeighbourVerdict::Judge(const std::vector<TNeighbourEntry>& entries) {
-    for (const TNeighbourEntry& entry : entries) {
-        if (entry.IfIndex != FIfIndex || entry.Address != FTarget)
+std::optional<NeighbourAnswer> NeighbourVerdict::judge(const std::vector<NeighbourEntry>& entries) {
+    for (const NeighbourEntry& entry : entries) {
+        if (entry.ifIndex != m_ifIndex || entry.address != m_target)
             continue;
-        if (NeighbourHoldsAddress(entry.State)) {
-            if (entry.LinkAddressLength == 0)
-                return NeighbourOutcome(Outcome::NoAnswer);
-            return NeighbourFound(LinkAddressOf(entry));
+        if (neighbourHoldsAddress(entry.state)) {
+            if (entry.linkAddressLength == 0)
+                return neighbourOutcome(Outcome::NoAnswer);
+            return neighbourFound(linkAddressOf(entry));
         }
-        if ((entry.State & NUD_FAILED) != 0 && FSeenResolving)
-            return NeighbourOutcome(Outcome::NoAnswer);
-        if ((entry.State & NUD_INCOMPLETE) != 0)
-            FSeenResolving = true;
+        if ((entry.state & NUD_FAILED) != 0 && m_seenResolving)
+            return neighbourOutcome(Outcome::NoAnswer);
+        if ((entry.state & NUD_INCOMPLETE) != 0)
+            m_seenResolving = true;
     }
     return std::nullopt;
 }
 
-QByteArray LinkAddressOf(const TNeighbourEntry& entry) {
+QByteArray linkAddressOf(const NeighbourEntry& entry) {
     const std::size_t kept =
-        std::min<std::size_t>(entry.LinkAddressLength, entry.LinkAddress.size());
-    return QByteArray(reinterpret_cast<const char*>(entry.LinkAddress.data()),
+        std::min<std::size_t>(entry.linkAddressLength, entry.linkAddress.size());
+    return QByteArray(reinterpret_cast<const char*>(entry.linkAddress.data()),
                       static_cast<qsizetype>(kept));
 }

@@ -26,7 +26,7 @@
 #include <vector>
 
 // Automatic: the packet socket where it may be opened, the kernel otherwise.
-enum class TArpMechanism { Automatic, PacketSocket, Kernel };
+enum class ArpMechanism { Automatic, PacketSocket, Kernel };
 
 // The packet socket asks this often, this far apart, then gives up one
 // interval after the last request; the kernel does the same on its own, and
@@ -35,74 +35,74 @@ constexpr int ArpRequests = 3;
 constexpr std::chrono::milliseconds ArpRequestInterval{1000};
 constexpr std::chrono::milliseconds KernelResolutionWait{3500};
 
-NeighbourAnswer NeighbourFound(const QByteArray& linkAddress);
-NeighbourAnswer NeighbourOutcome(NeighbourAnswer::Outcome outcome, int error = 0);
+NeighbourAnswer neighbourFound(const QByteArray& linkAddress);
+NeighbourAnswer neighbourOutcome(NeighbourAnswer::Outcome outcome, int error = 0);
 
 // The four octets of an address in host order, first octet first.
-std::array<std::uint8_t, 4> IPv4Octets(TIPAddr address);
+std::array<std::uint8_t, 4> ipv4Octets(Ipv4Address address);
 
 // Whether an errno value says that this user may not use the service.
-bool PermissionDenied(int error);
+bool permissionDenied(int error);
 
 // The route's verdict on target: an answer when the resolution ends at once
 // (off-link, unreachable, this computer's own address...), or nothing when
 // target is on-link through route, which then holds the route.
-std::optional<NeighbourAnswer> CheckArpRoute(const std::array<std::uint8_t, 4>& target,
-                                             TRouteAnswer& route);
+std::optional<NeighbourAnswer> checkArpRoute(const std::array<std::uint8_t, 4>& target,
+                                             RouteAnswer& route);
 
 // The broadcast address (all host bits set) of target's network on the link
-// where the route shows target (as CheckArpRoute does), from the address
+// where the route shows target (as checkArpRoute does), from the address
 // this computer has on that network. 0 when target is not on-link, or the
 // network has no broadcast (/31, /32, a link without broadcast), or the
 // system does not tell.
-TIPAddr LinkBroadcastAddress(const std::array<std::uint8_t, 4>& target);
+Ipv4Address linkBroadcastAddress(const std::array<std::uint8_t, 4>& target);
 
 // A packet socket bound for ARP to the route's interface, and the request
 // for target it broadcasts there. It stays open from one target to the
 // next: closing a packet socket waits for the kernel's network
 // synchronisation, tens of milliseconds on a quiet machine.
-class TArpSocket {
+class ArpSocket {
 public:
     // Opens the socket when it is not open yet, binds it to the route's
     // interface and drops the replies that came before. Nothing when the
     // socket is ready for target; Unsupported when this user may not open
     // it or the link does not speak Ethernet ARP; Failed otherwise.
-    std::optional<NeighbourAnswer> Open(const std::array<std::uint8_t, 4>& target,
-                                        const TRouteAnswer& route);
-    int Handle() const { return m_socket.get(); }
+    std::optional<NeighbourAnswer> open(const std::array<std::uint8_t, 4>& target,
+                                        const RouteAnswer& route);
+    int handle() const { return m_socket.get(); }
     // Broadcasts the request once: 0, or the errno value of the failure.
-    int SendRequest();
+    int sendRequest();
     // Reads every packet waiting, without waiting for more: Found for the
     // target's reply, Failed when reading fails, nothing otherwise.
-    std::optional<NeighbourAnswer> ReadReplies();
+    std::optional<NeighbourAnswer> readReplies();
 
 private:
     FileDescriptor m_socket;
-    int FIfIndex = 0; // the interface bound to; 0 while unbound
-    TIPAddr FTarget = 0;
-    TArpPacket FRequest{};
+    int m_ifIndex = 0; // the interface bound to; 0 while unbound
+    Ipv4Address m_target = 0;
+    ArpPacket m_request{};
 };
 
 // Makes the kernel resolve target: a zero-length datagram to its discard
 // port. 0, or the errno value of the failure.
-int StartKernelResolution(const std::array<std::uint8_t, 4>& target);
+int startKernelResolution(const std::array<std::uint8_t, 4>& target);
 
 // Follows the kernel's neighbour entry for target on one interface through
 // the states it passes, from neighbour dumps or change notifications.
-class TNeighbourVerdict {
+class NeighbourVerdict {
 public:
-    TNeighbourVerdict(std::uint32_t ifIndex, const std::array<std::uint8_t, 4>& target)
-        : FIfIndex(ifIndex), FTarget(target) {}
+    NeighbourVerdict(std::uint32_t ifIndex, const std::array<std::uint8_t, 4>& target)
+        : m_ifIndex(ifIndex), m_target(target) {}
     // Found once the entry is complete; NoAnswer once it failed after this
     // resolution was seen under way (an older failure does not count);
     // nothing while the outcome is open.
-    std::optional<NeighbourAnswer> Judge(const std::vector<TNeighbourEntry>& entries);
+    std::optional<NeighbourAnswer> judge(const std::vector<NeighbourEntry>& entries);
 
 private:
-    std::uint32_t FIfIndex;
-    std::array<std::uint8_t, 4> FTarget;
-    bool FSeenResolving = false;
+    std::uint32_t m_ifIndex;
+    std::array<std::uint8_t, 4> m_target;
+    bool m_seenResolving = false;
 };
 
 // The link-layer address of an entry, as many octets as the kernel gave.
-QByteArray LinkAddressOf(const TNeighbourEntry& entry);
+QByteArray linkAddressOf(const NeighbourEntry& entry);

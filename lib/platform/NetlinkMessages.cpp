@@ -54,12 +54,12 @@ void putHeader(std::vector<std::uint8_t>& out, std::uint32_t length, std::uint16
 }
 
 // One message of a datagram, its payload bounded by its own length.
-struct TMessage {
-    std::uint16_t Type = 0;
-    std::uint16_t Flags = 0;
-    std::uint32_t Sequence = 0;
-    const std::uint8_t* Payload = nullptr;
-    std::size_t PayloadLength = 0;
+struct NetlinkMessage {
+    std::uint16_t type = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t sequence = 0;
+    const std::uint8_t* payload = nullptr;
+    std::size_t payloadLength = 0;
 };
 
 // Walks the messages of one datagram. False on a malformed datagram.
@@ -73,12 +73,12 @@ bool forEachMessage(const std::uint8_t* data, std::size_t length, Visit visit) {
         const std::uint32_t messageLength = readU32(data + offset);
         if (messageLength < HeaderLength || messageLength > remaining)
             return false;
-        TMessage message;
-        message.Type = readU16(data + offset + 4);
-        message.Flags = readU16(data + offset + 6);
-        message.Sequence = readU32(data + offset + 8);
-        message.Payload = data + offset + HeaderLength;
-        message.PayloadLength = messageLength - HeaderLength;
+        NetlinkMessage message;
+        message.type = readU16(data + offset + 4);
+        message.flags = readU16(data + offset + 6);
+        message.sequence = readU32(data + offset + 8);
+        message.payload = data + offset + HeaderLength;
+        message.payloadLength = messageLength - HeaderLength;
         if (!visit(message))
             return true;
         offset += std::min(align4(messageLength), remaining);
@@ -88,17 +88,17 @@ bool forEachMessage(const std::uint8_t* data, std::size_t length, Visit visit) {
 
 // Walks the attributes that follow a fixed header of headerLength octets.
 template <typename Visit>
-bool forEachAttribute(const TMessage& message, std::size_t headerLength, Visit visit) {
+bool forEachAttribute(const NetlinkMessage& message, std::size_t headerLength, Visit visit) {
     std::size_t offset = align4(headerLength);
-    while (offset < message.PayloadLength) {
-        const std::size_t remaining = message.PayloadLength - offset;
+    while (offset < message.payloadLength) {
+        const std::size_t remaining = message.payloadLength - offset;
         if (remaining < AttributeHeader)
             return false;
-        const std::uint16_t attributeLength = readU16(message.Payload + offset);
-        const std::uint16_t type = readU16(message.Payload + offset + 2) & NLA_TYPE_MASK;
+        const std::uint16_t attributeLength = readU16(message.payload + offset);
+        const std::uint16_t type = readU16(message.payload + offset + 2) & NLA_TYPE_MASK;
         if (attributeLength < AttributeHeader || attributeLength > remaining)
             return false;
-        if (!visit(type, message.Payload + offset + AttributeHeader,
+        if (!visit(type, message.payload + offset + AttributeHeader,
                    std::size_t{attributeLength} - AttributeHeader))
             return false;
         offset += std::min(align4(attributeLength), remaining);
@@ -106,35 +106,35 @@ bool forEachAttribute(const TMessage& message, std::size_t headerLength, Visit v
     return true;
 }
 
-bool readErrorMessage(const TMessage& message, int& error) {
-    if (message.PayloadLength < 4)
+bool readErrorMessage(const NetlinkMessage& message, int& error) {
+    if (message.payloadLength < 4)
         return false;
-    error = -static_cast<std::int32_t>(readU32(message.Payload));
+    error = -static_cast<std::int32_t>(readU32(message.payload));
     return true;
 }
 
 // Appends the IPv4 entry of one RTM_NEWNEIGH message. False when malformed.
-bool parseNeighbour(const TMessage& message, std::vector<TNeighbourEntry>& entries) {
-    if (message.PayloadLength < NeighbourLength)
+bool parseNeighbour(const NetlinkMessage& message, std::vector<NeighbourEntry>& entries) {
+    if (message.payloadLength < NeighbourLength)
         return false;
-    if (message.Payload[0] != AF_INET)
+    if (message.payload[0] != AF_INET)
         return true;
-    TNeighbourEntry entry;
-    entry.IfIndex = readU32(message.Payload + 4);
-    entry.State = readU16(message.Payload + 8);
+    NeighbourEntry entry;
+    entry.ifIndex = readU32(message.payload + 4);
+    entry.state = readU16(message.payload + 8);
     bool hasAddress = false;
     const bool wellFormed =
         forEachAttribute(message, NeighbourLength,
                          [&](std::uint16_t type, const std::uint8_t* value, std::size_t length) {
                              if (type == NDA_DST) {
-                                 if (length != entry.Address.size())
+                                 if (length != entry.address.size())
                                      return false;
-                                 std::copy_n(value, length, entry.Address.begin());
+                                 std::copy_n(value, length, entry.address.begin());
                                  hasAddress = true;
                              } else if (type == NDA_LLADDR) {
-                                 entry.LinkAddressLength = static_cast<std::uint32_t>(length);
-                                 std::copy_n(value, std::min(length, entry.LinkAddress.size()),
-                                             entry.LinkAddress.begin());
+                                 entry.linkAddressLength = static_cast<std::uint32_t>(length);
+                                 std::copy_n(value, std::min(length, entry.linkAddress.size()),
+                                             entry.linkAddress.begin());
                              }
                              return true;
                          });
@@ -145,25 +145,25 @@ bool parseNeighbour(const TMessage& message, std::vector<TNeighbourEntry>& entri
     return true;
 }
 
-bool parseRoute(const TMessage& message, TRouteAnswer& route) {
-    if (message.PayloadLength < RouteLength)
+bool parseRoute(const NetlinkMessage& message, RouteAnswer& route) {
+    if (message.payloadLength < RouteLength)
         return false;
-    route = TRouteAnswer{};
-    route.Type = message.Payload[7];
+    route = RouteAnswer{};
+    route.type = message.payload[7];
     return forEachAttribute(message, RouteLength,
                             [&](std::uint16_t type, const std::uint8_t* value, std::size_t length) {
                                 if (type == RTA_OIF) {
                                     if (length != 4)
                                         return false;
-                                    route.OutIfIndex = readU32(value);
+                                    route.outIfIndex = readU32(value);
                                 } else if (type == RTA_GATEWAY || type == RTA_VIA ||
                                            type == RTA_MULTIPATH) {
-                                    route.HasGateway = true;
+                                    route.hasGateway = true;
                                 } else if (type == RTA_PREFSRC) {
-                                    if (length != route.PreferredSource.size())
+                                    if (length != route.preferredSource.size())
                                         return false;
-                                    std::copy_n(value, length, route.PreferredSource.begin());
-                                    route.HasPreferredSource = true;
+                                    std::copy_n(value, length, route.preferredSource.begin());
+                                    route.hasPreferredSource = true;
                                 }
                                 return true;
                             });
@@ -171,7 +171,7 @@ bool parseRoute(const TMessage& message, TRouteAnswer& route) {
 
 } // namespace
 
-std::vector<std::uint8_t> BuildNeighbourDumpRequest(std::uint32_t sequence) {
+std::vector<std::uint8_t> buildNeighbourDumpRequest(std::uint32_t sequence) {
     std::vector<std::uint8_t> request;
     putHeader(request, HeaderLength + NeighbourLength, RTM_GETNEIGH, NLM_F_REQUEST | NLM_F_DUMP,
               sequence);
@@ -180,7 +180,7 @@ std::vector<std::uint8_t> BuildNeighbourDumpRequest(std::uint32_t sequence) {
     return request;
 }
 
-std::vector<std::uint8_t> BuildRouteRequest(std::uint32_t sequence,
+std::vector<std::uint8_t> buildRouteRequest(std::uint32_t sequence,
                                             const std::array<std::uint8_t, 4>& address) {
     std::vector<std::uint8_t> request;
     putHeader(request, HeaderLength + RouteLength + AttributeHeader + 4, RTM_GETROUTE,
@@ -194,27 +194,27 @@ std::vector<std::uint8_t> BuildRouteRequest(std::uint32_t sequence,
     return request;
 }
 
-TNetlinkStatus ParseNeighbourDump(const std::uint8_t* data, std::size_t length,
-                                  std::uint32_t sequence, std::vector<TNeighbourEntry>& entries,
-                                  int& error) {
-    TNetlinkStatus status = TNetlinkStatus::More;
-    const bool wellFormed = forEachMessage(data, length, [&](const TMessage& message) {
-        if (message.Sequence != sequence)
+NetlinkStatus parseNeighbourDump(const std::uint8_t* data, std::size_t length,
+                                 std::uint32_t sequence, std::vector<NeighbourEntry>& entries,
+                                 int& error) {
+    NetlinkStatus status = NetlinkStatus::More;
+    const bool wellFormed = forEachMessage(data, length, [&](const NetlinkMessage& message) {
+        if (message.sequence != sequence)
             return true;
-        switch (message.Type) {
+        switch (message.type) {
         case NLMSG_DONE:
-            status = (message.Flags & NLM_F_DUMP_INTR) != 0 ? TNetlinkStatus::Interrupted
-                                                            : TNetlinkStatus::Done;
+            status = (message.flags & NLM_F_DUMP_INTR) != 0 ? NetlinkStatus::Interrupted
+                                                            : NetlinkStatus::Done;
             return false;
         case NLMSG_ERROR:
             if (!readErrorMessage(message, error))
-                status = TNetlinkStatus::Malformed;
+                status = NetlinkStatus::Malformed;
             else
-                status = TNetlinkStatus::Error;
+                status = NetlinkStatus::Error;
             return false;
         case RTM_NEWNEIGH:
             if (!parseNeighbour(message, entries)) {
-                status = TNetlinkStatus::Malformed;
+                status = NetlinkStatus::Malformed;
                 return false;
             }
             return true;
@@ -222,32 +222,32 @@ TNetlinkStatus ParseNeighbourDump(const std::uint8_t* data, std::size_t length,
             return true;
         }
     });
-    return wellFormed ? status : TNetlinkStatus::Malformed;
+    return wellFormed ? status : NetlinkStatus::Malformed;
 }
 
-TNetlinkStatus ParseRouteReply(const std::uint8_t* data, std::size_t length, std::uint32_t sequence,
-                               TRouteAnswer& route, int& error) {
-    TNetlinkStatus status = TNetlinkStatus::More;
-    const bool wellFormed = forEachMessage(data, length, [&](const TMessage& message) {
-        if (message.Sequence != sequence)
+NetlinkStatus parseRouteReply(const std::uint8_t* data, std::size_t length, std::uint32_t sequence,
+                              RouteAnswer& route, int& error) {
+    NetlinkStatus status = NetlinkStatus::More;
+    const bool wellFormed = forEachMessage(data, length, [&](const NetlinkMessage& message) {
+        if (message.sequence != sequence)
             return true;
-        if (message.Type == NLMSG_ERROR) {
+        if (message.type == NLMSG_ERROR) {
             if (!readErrorMessage(message, error))
-                status = TNetlinkStatus::Malformed;
+                status = NetlinkStatus::Malformed;
             else
-                status = error == 0 ? TNetlinkStatus::More : TNetlinkStatus::Error;
-            return status == TNetlinkStatus::More;
+                status = error == 0 ? NetlinkStatus::More : NetlinkStatus::Error;
+            return status == NetlinkStatus::More;
         }
-        if (message.Type == RTM_NEWROUTE) {
-            status = parseRoute(message, route) ? TNetlinkStatus::Done : TNetlinkStatus::Malformed;
+        if (message.type == RTM_NEWROUTE) {
+            status = parseRoute(message, route) ? NetlinkStatus::Done : NetlinkStatus::Malformed;
             return false;
         }
         return true;
     });
-    return wellFormed ? status : TNetlinkStatus::Malformed;
+    return wellFormed ? status : NetlinkStatus::Malformed;
 }
 
-bool NeighbourHoldsAddress(std::uint16_t state) {
+bool neighbourHoldsAddress(std::uint16_t state) {
     constexpr std::uint16_t resolved =
         NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
     return (state & resolved) != 0 && (state & (NUD_INCOMPLETE | NUD_FAILED)) == 0;

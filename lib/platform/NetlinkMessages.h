@@ -10,26 +10,26 @@
 #include <vector>
 
 // One IPv4 entry of the kernel's neighbour table.
-struct TNeighbourEntry {
-    std::uint32_t IfIndex = 0;
+struct NeighbourEntry {
+    std::uint32_t ifIndex = 0;
     // The IPv4 address as the four octets of the wire, first octet first.
-    std::array<std::uint8_t, 4> Address{};
-    std::uint16_t State = 0; // NUD_* bits
+    std::array<std::uint8_t, 4> address{};
+    std::uint16_t state = 0; // NUD_* bits
     // Link-layer address: its full length, and as many octets as fit here.
-    std::uint32_t LinkAddressLength = 0;
-    std::array<std::uint8_t, 32> LinkAddress{};
+    std::uint32_t linkAddressLength = 0;
+    std::array<std::uint8_t, 32> linkAddress{};
 };
 
 // The route the kernel would use to reach one address.
-struct TRouteAnswer {
-    std::uint8_t Type = 0; // RTN_*
-    std::uint32_t OutIfIndex = 0;
-    bool HasGateway = false;
-    bool HasPreferredSource = false;
-    std::array<std::uint8_t, 4> PreferredSource{};
+struct RouteAnswer {
+    std::uint8_t type = 0; // RTN_*
+    std::uint32_t outIfIndex = 0;
+    bool hasGateway = false;
+    bool hasPreferredSource = false;
+    std::array<std::uint8_t, 4> preferredSource{};
 };
 
-enum class TNetlinkStatus {
+enum class NetlinkStatus {
     More,        // the answer goes on in the next datagram
     Done,        // the answer is complete
     Interrupted, // the table changed during the dump: ask again
@@ -38,21 +38,21 @@ enum class TNetlinkStatus {
 };
 
 // RTM_GETNEIGH dump of every IPv4 entry.
-std::vector<std::uint8_t> BuildNeighbourDumpRequest(std::uint32_t sequence);
+std::vector<std::uint8_t> buildNeighbourDumpRequest(std::uint32_t sequence);
 // RTM_GETROUTE for one IPv4 address, given as its four wire octets.
-std::vector<std::uint8_t> BuildRouteRequest(std::uint32_t sequence,
+std::vector<std::uint8_t> buildRouteRequest(std::uint32_t sequence,
                                             const std::array<std::uint8_t, 4>& address);
 
 // Parses one datagram of a neighbour dump answering the request with this
 // sequence number, appending its IPv4 entries in order. Messages of other
 // sequence numbers are skipped.
-TNetlinkStatus ParseNeighbourDump(const std::uint8_t* data, std::size_t length,
-                                  std::uint32_t sequence, std::vector<TNeighbourEntry>& entries,
-                                  int& error);
+NetlinkStatus parseNeighbourDump(const std::uint8_t* data, std::size_t length,
+                                 std::uint32_t sequence, std::vector<NeighbourEntry>& entries,
+                                 int& error);
 // Parses the answer to a route request; Done when route holds it.
-TNetlinkStatus ParseRouteReply(const std::uint8_t* data, std::size_t length, std::uint32_t sequence,
-                               TRouteAnswer& route, int& error);
+NetlinkStatus parseRouteReply(const std::uint8_t* data, std::size_t length, std::uint32_t sequence,
+                              RouteAnswer& route, int& error);
 
 // Whether an entry in this state (NUD_* bits) holds the neighbour's
 // link-layer address: not one still being resolved, failed, or without state.
-bool NeighbourHoldsAddress(std::uint16_t state);
+bool neighbourHoldsAddress(std::uint16_t state);

@@ -19,7 +19,7 @@ std::uint32_t hostOrder(const sockaddr* address) {
 
 } // namespace
 
-QList<BroadcastInterface> ReadBroadcastInterfaces() {
+QList<BroadcastInterface> readBroadcastInterfaces() {
     QList<BroadcastInterface> interfaces;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
@@ -58,7 +58,7 @@ QList<BroadcastInterface> ReadBroadcastInterfaces() {
     return interfaces;
 }
 
-QString InterfaceName(unsigned index) {
+QString interfaceName(unsigned index) {
     char name[IF_NAMESIZE] = {};
     if (index == 0 || ::if_indextoname(index, name) == nullptr)
         return {};

@@ -8,7 +8,7 @@
 
 // The up interfaces with an IPv4 address that can broadcast: neither
 // loopback nor point-to-point, in the kernel's order.
-QList<BroadcastInterface> ReadBroadcastInterfaces();
+QList<BroadcastInterface> readBroadcastInterfaces();
 
 // The name of the interface with this index, or an empty text.
-QString InterfaceName(unsigned index);
+QString interfaceName(unsigned index);

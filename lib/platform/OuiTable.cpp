@@ -16,25 +16,25 @@ namespace {
 
 static_assert(std::is_trivially_destructible_v<OuiRecord>);
 
-bool IsBlank(char c) {
+bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
 // A run of eight spaces, or of eight TABs, as the lists pad their lines with.
-bool EightPadding(const char* at) {
+bool eightPadding(const char* at) {
     std::uint64_t octets;
     std::memcpy(&octets, at, sizeof octets);
     return octets == 0x2020202020202020ull || octets == 0x0909090909090909ull;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (text.size() >= 8 && EightPadding(text.data()))
+std::string_view trimBlanks(std::string_view text) {
+    while (text.size() >= 8 && eightPadding(text.data()))
         text.remove_prefix(8);
-    while (text.size() >= 8 && EightPadding(text.data() + text.size() - 8))
+    while (text.size() >= 8 && eightPadding(text.data() + text.size() - 8))
         text.remove_suffix(8);
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -42,38 +42,38 @@ std::string_view TrimBlanks(std::string_view text) {
 // An entry header line: "AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD." gives the
 // OUI and the organization (which may come out empty). False when the line is
 // no header line.
-bool ParseHeader(std::string_view line, std::int32_t& oui, std::string_view& organization) {
+bool parseHeader(std::string_view line, std::int32_t& oui, std::string_view& organization) {
     if (line.size() < 11)
         return false;
     std::size_t cursor = 0;
     std::uint8_t first = 0;
     std::uint8_t second = 0;
     std::uint8_t third = 0;
-    if (!ParseHexByte(line, cursor, first) || line[2] != '-')
+    if (!parseHexByte(line, cursor, first) || line[2] != '-')
         return false;
     cursor = 3;
-    if (!ParseHexByte(line, cursor, second) || line[5] != '-')
+    if (!parseHexByte(line, cursor, second) || line[5] != '-')
         return false;
     cursor = 6;
-    if (!ParseHexByte(line, cursor, third) || !IsBlank(line[8]))
+    if (!parseHexByte(line, cursor, third) || !isBlank(line[8]))
         return false;
     oui = first * 65536 + second * 256 + third;
     // Skip the blanks, the word "(hex)" and the blanks after it.
     cursor = 8;
-    while (cursor < line.size() && IsBlank(line[cursor]))
+    while (cursor < line.size() && isBlank(line[cursor]))
         ++cursor;
-    while (cursor < line.size() && !IsBlank(line[cursor]))
+    while (cursor < line.size() && !isBlank(line[cursor]))
         ++cursor;
-    organization = TrimBlanks(line.substr(cursor));
+    organization = trimBlanks(line.substr(cursor));
     return true;
 }
 
 // Six hexadecimal digits from line[at]; false unless all six are there.
-bool ParseHex24(std::string_view line, std::size_t at, std::uint32_t& value) {
+bool parseHex24(std::string_view line, std::size_t at, std::uint32_t& value) {
     value = 0;
     for (std::size_t end = at + 6; at < end; ++at) {
         const int digit =
-            at < line.size() ? HexDigitValue(static_cast<unsigned char>(line[at])) : -1;
+            at < line.size() ? hexDigitValue(static_cast<unsigned char>(line[at])) : -1;
         if (digit < 0)
             return false;
         value = value * 16 + std::uint32_t(digit);
@@ -85,11 +85,11 @@ bool ParseHex24(std::string_view line, std::size_t at, std::uint32_t& value) {
 // octets of the block's first and last address. A range of 2^20 addresses
 // from a multiple of it is a 28-bit block, one of 2^12 a 36-bit block. False
 // for any other line.
-bool ParseRange(std::string_view line, int& bits, std::uint16_t& block) {
+bool parseRange(std::string_view line, int& bits, std::uint16_t& block) {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
-    if (line.size() < 14 || line[6] != '-' || !IsBlank(line[13]) || !ParseHex24(line, 0, first) ||
-        !ParseHex24(line, 7, last) || last < first)
+    if (line.size() < 14 || line[6] != '-' || !isBlank(line[13]) || !parseHex24(line, 0, first) ||
+        !parseHex24(line, 7, last) || last < first)
         return false;
     const std::uint32_t size = last - first + 1;
     if (size == 0x100000 && (first & 0xFFFFF) == 0) {
@@ -106,21 +106,21 @@ bool ParseRange(std::string_view line, int& bits, std::uint16_t& block) {
 }
 
 // The index's key of a block: its length and its bits, never 0.
-std::uint64_t BlockKey(int bits, std::uint32_t oui, std::uint32_t block) {
+std::uint64_t blockKey(int bits, std::uint32_t oui, std::uint32_t block) {
     return (std::uint64_t(bits) << 40) | (std::uint64_t(oui) << (bits - 24)) | block;
 }
 
-std::uint64_t KeyOf(const OuiRecord& record) {
-    return BlockKey(record.bits, std::uint32_t(record.oui), record.block);
+std::uint64_t keyOf(const OuiRecord& record) {
+    return blockKey(record.bits, std::uint32_t(record.oui), record.block);
 }
 
 // Fibonacci hashing: the product's top bits, as many as the index needs.
-std::size_t SlotOf(std::uint64_t key, int shift) {
+std::size_t slotOf(std::uint64_t key, int shift) {
     return std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
 // The index is kept at most half full.
-std::size_t IndexSizeFor(std::size_t records) {
+std::size_t indexSizeFor(std::size_t records) {
     std::size_t size = 1024;
     while (size < records * 2)
         size *= 2;
@@ -153,9 +153,9 @@ OuiTable& OuiTable::operator=(OuiTable&& other) noexcept {
 void* OuiTable::take(std::size_t size, std::size_t alignment) {
     std::size_t place = (m_storageUsed + alignment - 1) & ~(alignment - 1);
     if (m_storage.empty() || place + size > m_storage.back().size) {
-        const std::size_t blockSize = LargeBlockRoundUp(size);
+        const std::size_t blockSize = largeBlockRoundUp(size);
         m_storage.reserve(m_storage.size() + 1);
-        m_storage.push_back({static_cast<char*>(AllocateLargeBlock(blockSize)), blockSize});
+        m_storage.push_back({static_cast<char*>(allocateLargeBlock(blockSize)), blockSize});
         place = 0;
     }
     m_storageUsed = place + size;
@@ -206,7 +206,7 @@ void OuiTable::link(std::int32_t oui, int bits, std::uint16_t block, std::string
 }
 
 void OuiTable::reserveIndex(std::size_t records) {
-    const std::size_t size = IndexSizeFor(records);
+    const std::size_t size = indexSizeFor(records);
     if (size <= m_index.size())
         return;
     std::vector<IndexSlot> old(size);
@@ -223,9 +223,9 @@ void OuiTable::reserveIndex(std::size_t records) {
 void OuiTable::addToIndex(const OuiRecord* record) {
     if ((m_indexed + 1) * 2 > m_index.size())
         reserveIndex(m_indexed * 2 + 1);
-    const std::uint64_t key = KeyOf(*record);
+    const std::uint64_t key = keyOf(*record);
     const std::size_t mask = m_index.size() - 1;
-    for (std::size_t at = SlotOf(key, m_indexShift);; at = (at + 1) & mask) {
+    for (std::size_t at = slotOf(key, m_indexShift);; at = (at + 1) & mask) {
         IndexSlot& slot = m_index[at];
         if (slot.key == 0) {
             slot = {key, record};
@@ -243,7 +243,7 @@ const OuiRecord* OuiTable::lookUp(std::uint64_t key) const {
     if (m_index.empty())
         return nullptr;
     const std::size_t mask = m_index.size() - 1;
-    for (std::size_t at = SlotOf(key, m_indexShift);; at = (at + 1) & mask) {
+    for (std::size_t at = slotOf(key, m_indexShift);; at = (at + 1) & mask) {
         const IndexSlot& slot = m_index[at];
         if (slot.key == key)
             return slot.record;
@@ -271,7 +271,7 @@ void OuiTable::indexNewest(std::size_t count) {
     constexpr std::size_t Ahead = 8;
     for (std::size_t at = 0; at < count; ++at) {
         if (at + Ahead < count)
-            __builtin_prefetch(&m_index[SlotOf(KeyOf(*records[at + Ahead]), m_indexShift)]);
+            __builtin_prefetch(&m_index[slotOf(keyOf(*records[at + Ahead]), m_indexShift)]);
         addToIndex(records[at]);
     }
 }
@@ -280,7 +280,7 @@ void OuiTable::clear() {
     // Records and their texts need no destruction: they are plain values.
     m_head = nullptr;
     for (const Storage& block : m_storage)
-        FreeLargeBlock(block.base, block.size);
+        freeLargeBlock(block.base, block.size);
     m_storage.clear();
     m_storageUsed = 0;
     m_index.clear();
@@ -297,17 +297,17 @@ std::size_t OuiTable::heldBytes() const {
 const OuiRecord* OuiTable::find(std::int32_t oui) const {
     if (oui < 0 || oui > 0xFFFFFF)
         return nullptr;
-    return lookUp(BlockKey(24, std::uint32_t(oui), 0));
+    return lookUp(blockKey(24, std::uint32_t(oui), 0));
 }
 
-const OuiRecord* OuiTable::findMac(const TMACAddress& mac) const {
+const OuiRecord* OuiTable::findMac(const MacAddress& mac) const {
     const std::uint32_t oui = std::uint32_t(mac[0] << 16 | mac[1] << 8 | mac[2]);
     const std::uint32_t rest = std::uint32_t(mac[3] << 16 | mac[4] << 8 | mac[5]);
-    if (const OuiRecord* found = lookUp(BlockKey(36, oui, rest >> 12)))
+    if (const OuiRecord* found = lookUp(blockKey(36, oui, rest >> 12)))
         return found;
-    if (const OuiRecord* found = lookUp(BlockKey(28, oui, rest >> 20)))
+    if (const OuiRecord* found = lookUp(blockKey(28, oui, rest >> 20)))
         return found;
-    return lookUp(BlockKey(24, oui, 0));
+    return lookUp(blockKey(24, oui, 0));
 }
 
 int OuiTable::load(QIODevice& file) {
@@ -362,7 +362,7 @@ void OuiTable::readEntries(LineReader& lines, bool blocks, int& count) {
         const std::string_view line = lines.readLineView();
         if (openOUI < 0) {
             std::string_view name;
-            if (ParseHeader(line, openOUI, name) && !name.empty())
+            if (parseHeader(line, openOUI, name) && !name.empty())
                 organization = keep(name);
             else
                 openOUI = -1;
@@ -370,12 +370,12 @@ void OuiTable::readEntries(LineReader& lines, bool blocks, int& count) {
         }
         // Lines at the left margin, such as "(base 16)" lines, say nothing
         // new, but for the range of a smaller block.
-        if (!line.empty() && !IsBlank(line.front())) {
+        if (!line.empty() && !isBlank(line.front())) {
             if (blocks && bits == 0)
-                ParseRange(line, bits, block);
+                parseRange(line, bits, block);
             continue;
         }
-        const std::string_view text = TrimBlanks(line);
+        const std::string_view text = trimBlanks(line);
         if (text.empty()) {
             endEntry();
             continue;

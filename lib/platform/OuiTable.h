@@ -51,7 +51,7 @@ public:
     const OuiRecord* find(std::int32_t oui) const;
     // The newest record of the longest block holding mac: 36, then 28, then
     // 24 bits; or none.
-    const OuiRecord* findMac(const TMACAddress& mac) const;
+    const OuiRecord* findMac(const MacAddress& mac) const;
     const OuiRecord* first() const { return m_head; }
     bool isEmpty() const { return m_head == nullptr; }
 

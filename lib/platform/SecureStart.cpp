@@ -39,11 +39,11 @@ bool namesCode(std::string_view argument, bool& valueFollows) {
 
 } // namespace
 
-std::span<const char* const> CodeChoosingVariables() {
+std::span<const char* const> codeChoosingVariables() {
     return Variables;
 }
 
-void ForgetUserChosenCode(int& argc, char** argv) {
+void forgetUserChosenCode(int& argc, char** argv) {
     // Through Qt's lock on the environment, so no thread of Qt's reads it
     // while it changes.
     for (const char* name : Variables)
@@ -62,7 +62,7 @@ void ForgetUserChosenCode(int& argc, char** argv) {
     }
 }
 
-void ForgetUserChosenCodeIfPrivileged(int& argc, char** argv) {
+void forgetUserChosenCodeIfPrivileged(int& argc, char** argv) {
     if (::getauxval(AT_SECURE) != 0)
-        ForgetUserChosenCode(argc, argv);
+        forgetUserChosenCode(argc, argv);
 }

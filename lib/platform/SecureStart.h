@@ -7,13 +7,13 @@
 
 #include <span>
 
-// When the kernel started this program AT_SECURE, ForgetUserChosenCode().
+// When the kernel started this program AT_SECURE, forgetUserChosenCode().
 // Call first in main(), before Qt reads the environment or the arguments.
-void ForgetUserChosenCodeIfPrivileged(int& argc, char** argv);
+void forgetUserChosenCodeIfPrivileged(int& argc, char** argv);
 
-// Removes CodeChoosingVariables() from the environment, and Qt's options
+// Removes codeChoosingVariables() from the environment, and Qt's options
 // that name code (-platform, -platformpluginpath, -platformtheme, -plugin,
 // -style, -testability, also with two dashes) with their values from argv.
-void ForgetUserChosenCode(int& argc, char** argv);
+void forgetUserChosenCode(int& argc, char** argv);
 
-std::span<const char* const> CodeChoosingVariables();
+std::span<const char* const> codeChoosingVariables();

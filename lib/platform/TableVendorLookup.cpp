@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 
-std::optional<Vendor> TableVendorLookup::find(const TMACAddress& mac) const {
+std::optional<Vendor> TableVendorLookup::find(const MacAddress& mac) const {
     if (const OuiRecord* vendor = m_table.findMac(mac))
-        return Vendor{OctetsToText(vendor->organization), OctetsToText(vendor->address),
+        return Vendor{octetsToText(vendor->organization), octetsToText(vendor->address),
                       Vendor::Kind::Registered};
     // The two lowest bits of the first octet: I/G (group) and U/L (local).
     const std::uint8_t first = mac[0];

@@ -10,7 +10,7 @@ public:
     explicit TableVendorLookup(const OuiTable& table) : m_table(table) {}
     // The registries' longest block holding mac; otherwise what the address's
     // own bits say of it: a group (multicast) or a locally administered one.
-    std::optional<Vendor> find(const TMACAddress& mac) const override;
+    std::optional<Vendor> find(const MacAddress& mac) const override;
 
 private:
     const OuiTable& m_table;

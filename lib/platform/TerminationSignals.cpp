@@ -17,7 +17,7 @@ constexpr std::array<int, 3> HandledSignals{SIGTERM, SIGHUP, SIGINT};
 // object, only what is global. -1 while no object handles the signals.
 int SignalPipe = -1;
 
-extern "C" void OnTerminationSignal(int signalNumber) {
+extern "C" void onTerminationSignal(int signalNumber) {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = write(SignalPipe, &number, 1);
@@ -26,7 +26,7 @@ extern "C" void OnTerminationSignal(int signalNumber) {
 
 } // namespace
 
-TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     static_assert(HandledSignals.size() == std::tuple_size_v<decltype(m_previousActions)>);
     if (SignalPipe >= 0)
         throw Exception("Termination Signals Already Handled");
@@ -38,10 +38,10 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
     SignalPipe = m_pipeWrite.get();
 
     m_notifier = new QSocketNotifier(m_pipeRead.get(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TTerminationSignals::readPipe);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
 
     struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
+    action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     // After the first delivery the default action returns, so a second
     // signal still ends a program that no longer answers.
@@ -51,15 +51,15 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 // The handlers go before the pipe they write to.
-TTerminationSignals::~TTerminationSignals() {
+TerminationSignals::~TerminationSignals() {
     for (std::size_t i = 0; i < HandledSignals.size(); ++i)
         sigaction(HandledSignals[i], &m_previousActions[i], nullptr);
     delete m_notifier;
     SignalPipe = -1;
 }
 
-void TTerminationSignals::readPipe() {
+void TerminationSignals::readPipe() {
     unsigned char number = 0;
     while (read(m_pipeRead.get(), &number, 1) == 1)
-        emit Received(number);
+        emit received(number);
 }

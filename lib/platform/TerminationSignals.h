@@ -12,19 +12,19 @@
 
 class QSocketNotifier;
 
-class TTerminationSignals : public QObject {
+class TerminationSignals : public QObject {
     Q_OBJECT
 public:
     // Installs the handlers; only one object may exist at a time. Each
     // handler acts once: a second signal of the same kind ends the program
     // the system's way, should it no longer answer. Throws Exception when
     // the signal pipe cannot be made.
-    explicit TTerminationSignals(QObject* parent = nullptr);
+    explicit TerminationSignals(QObject* parent = nullptr);
     // Restores the handlers that were in place before.
-    ~TTerminationSignals() override;
+    ~TerminationSignals() override;
 
 signals:
-    void Received(int signalNumber);
+    void received(int signalNumber);
 
 private:
     void readPipe();

@@ -17,14 +17,14 @@ bool install(QCoreApplication& application, const QString& fileName, const QStri
 
 } // namespace
 
-void InstallTranslations(QCoreApplication& application) {
+void installTranslations(QCoreApplication& application) {
     const QString programDir = QCoreApplication::applicationDirPath();
-    InstallTranslations(application,
+    installTranslations(application,
                         {programDir + QStringLiteral("/translations"),
                          programDir + QStringLiteral("/../" LANROUSE_TRANSLATIONS_DIR)});
 }
 
-bool InstallTranslations(QCoreApplication& application, const QStringList& folders,
+bool installTranslations(QCoreApplication& application, const QStringList& folders,
                          const QLocale& locale) {
     // The languages in the user's order; the first one with a translation
     // wins, and English, the texts' own language, ends the search.

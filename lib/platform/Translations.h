@@ -10,9 +10,9 @@ class QCoreApplication;
 
 // Installs the translations found beside the program (translations/, as
 // built) or in its installed data folder (share/lanrouse/translations).
-void InstallTranslations(QCoreApplication& application);
+void installTranslations(QCoreApplication& application);
 
 // The same from the given folders; true when one of the program's own
 // translations was installed.
-bool InstallTranslations(QCoreApplication& application, const QStringList& folders,
+bool installTranslations(QCoreApplication& application, const QStringList& folders,
                          const QLocale& locale = QLocale());

@@ -13,7 +13,7 @@ VendorListLoader::VendorListLoader(const QStringList& folders, QObject* parent)
                 // The window is built and shown meanwhile, and comes first.
                 ProcessPriority::lowerCallingThread();
                 VendorLists lists;
-                LoadVendorLists(lists, folders);
+                loadVendorLists(lists, folders);
                 return lists;
             },
             // Told on this object's thread, as soon as the lists are read:

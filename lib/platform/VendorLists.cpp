@@ -23,7 +23,7 @@ constexpr ListFile ListFiles[] = {{VendorRegistry::MaL, "oui.txt"},
                                   {VendorRegistry::Iab, "iab.txt"},
                                   {VendorRegistry::MaS, "oui36.txt"}};
 
-QDate ListsDate(const QString& folder) {
+QDate listsDate(const QString& folder) {
     QFile stamp(folder + QStringLiteral("/.lastupdate"));
     if (stamp.open(QIODevice::ReadOnly)) {
         bool number = false;
@@ -42,7 +42,7 @@ QDate ListsDate(const QString& folder) {
 
 } // namespace
 
-QStringList StandardVendorFolders() {
+QStringList standardVendorFolders() {
     // The program's folder as the kernel names it, which
     // QCoreApplication::applicationDirPath() also reads but only once the
     // application object exists: the window starts reading before that.
@@ -51,7 +51,7 @@ QStringList StandardVendorFolders() {
             QStringLiteral("/usr/share/ieee-data")};
 }
 
-QString FindVendorFolder(const QStringList& folders) {
+QString findVendorFolder(const QStringList& folders) {
     for (const QString& folder : folders)
         if (QFileInfo::exists(folder + QStringLiteral("/oui.txt")))
             return folder;
@@ -70,8 +70,8 @@ QString VendorLists::summary() const {
         .arg(counts[int(VendorRegistry::Iab)]);
 }
 
-void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
-    lists.folder = FindVendorFolder(folders);
+void loadVendorLists(VendorLists& lists, const QStringList& folders) {
+    lists.folder = findVendorFolder(folders);
     for (const ListFile& list : ListFiles) {
         const QString name = lists.folder + QLatin1Char('/') + QLatin1String(list.name);
         const bool maL = list.registry == VendorRegistry::MaL;
@@ -100,5 +100,5 @@ void LoadVendorLists(VendorLists& lists, const QStringList& folders) {
         lists.counts[int(list.registry)] =
             maL ? lists.table.load(file) : lists.table.loadBlocks(file);
     }
-    lists.date = ListsDate(lists.folder);
+    lists.date = listsDate(lists.folder);
 }

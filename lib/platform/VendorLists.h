@@ -18,11 +18,11 @@ inline constexpr int VendorRegistryCount = 4;
 // The folders searched, in order: the program's own (a build tree or a
 // portable copy), then where update-ieee-data keeps fresh lists, then the
 // copy the ieee-data package ships. Usable before the application object.
-QStringList StandardVendorFolders();
+QStringList standardVendorFolders();
 
 // The first folder holding an oui.txt; the first folder when none does (its
 // open failure then names the place a user can put the list).
-QString FindVendorFolder(const QStringList& folders);
+QString findVendorFolder(const QStringList& folders);
 
 struct VendorLists {
     OuiTable table;
@@ -43,4 +43,4 @@ struct VendorLists {
 
 // Reads every list of the first folder with an oui.txt. Only this function
 // touches the files, so it may run on any thread.
-void LoadVendorLists(VendorLists& lists, const QStringList& folders);
+void loadVendorLists(VendorLists& lists, const QStringList& folders);

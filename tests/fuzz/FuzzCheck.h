@@ -16,7 +16,7 @@
 
 // The fuzz targets' own reading of one hexadecimal digit, written apart from
 // the code under test so the two can be compared: 0 to 15, or -1.
-inline int OracleHexValue(char c) {
+inline int oracleHexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')

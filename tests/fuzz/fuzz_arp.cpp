@@ -12,50 +12,50 @@
 
 namespace {
 
-constexpr TIPAddr TargetIP = 0xC6120002; // 198.18.0.2
+constexpr Ipv4Address TargetIP = 0xC6120002; // 198.18.0.2
 
 std::uint16_t wordAt(const std::uint8_t* data, std::size_t at) {
     return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
 }
 
-TIPAddr addressAt(const std::uint8_t* data, std::size_t at) {
-    return TIPAddr{data[at]} << 24 | TIPAddr{data[at + 1]} << 16 | TIPAddr{data[at + 2]} << 8 |
-           TIPAddr{data[at + 3]};
+Ipv4Address addressAt(const std::uint8_t* data, std::size_t at) {
+    return Ipv4Address{data[at]} << 24 | Ipv4Address{data[at + 1]} << 16 |
+           Ipv4Address{data[at + 2]} << 8 | Ipv4Address{data[at + 3]};
 }
 
 // An independent verdict by fixed offsets, in the order of the fields.
-TArpCheck expectedCheck(const std::uint8_t* data, std::size_t size) {
+ArpCheck expectedCheck(const std::uint8_t* data, std::size_t size) {
     if (size < 8)
-        return TArpCheck::TooShort;
+        return ArpCheck::TooShort;
     if (wordAt(data, 0) != 1 || data[4] != 6)
-        return TArpCheck::NotEthernet;
+        return ArpCheck::NotEthernet;
     if (wordAt(data, 2) != 0x0800 || data[5] != 4)
-        return TArpCheck::NotIPv4;
+        return ArpCheck::NotIPv4;
     if (wordAt(data, 6) != 2)
-        return TArpCheck::NotReply;
+        return ArpCheck::NotReply;
     if (size < 28)
-        return TArpCheck::TooShort;
+        return ArpCheck::TooShort;
     if (addressAt(data, 14) != TargetIP)
-        return TArpCheck::OtherSender;
-    return TArpCheck::Reply;
+        return ArpCheck::OtherSender;
+    return ArpCheck::Reply;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const TArpReply reply = CheckArpReply({data, size}, TargetIP);
-    FUZZ_CHECK(reply.Check == expectedCheck(data, size));
-    if (reply.Check == TArpCheck::Reply)
-        FUZZ_CHECK(std::equal(reply.SenderMAC.begin(), reply.SenderMAC.end(), data + 8));
+    const ArpReply reply = checkArpReply({data, size}, TargetIP);
+    FUZZ_CHECK(reply.check == expectedCheck(data, size));
+    if (reply.check == ArpCheck::Reply)
+        FUZZ_CHECK(std::equal(reply.senderMac.begin(), reply.senderMac.end(), data + 8));
     else
-        FUZZ_CHECK(reply.SenderMAC == TMACAddress{});
+        FUZZ_CHECK(reply.senderMac == MacAddress{});
 
     if (size >= 14) {
-        TMACAddress mac{};
+        MacAddress mac{};
         std::copy_n(data, mac.size(), mac.begin());
-        const TIPAddr sender = addressAt(data, 6);
-        const TIPAddr target = addressAt(data, 10);
-        const TArpPacket request = BuildArpRequest(mac, sender, target);
+        const Ipv4Address sender = addressAt(data, 6);
+        const Ipv4Address target = addressAt(data, 10);
+        const ArpPacket request = buildArpRequest(mac, sender, target);
         FUZZ_CHECK(wordAt(request.data(), 0) == 1 && wordAt(request.data(), 2) == 0x0800);
         FUZZ_CHECK(request[4] == 6 && request[5] == 4 && wordAt(request.data(), 6) == 1);
         FUZZ_CHECK(std::equal(mac.begin(), mac.end(), request.begin() + 8));
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                [](std::uint8_t octet) { return octet == 0; }));
         FUZZ_CHECK(addressAt(request.data(), 24) == target);
         // A request never passes for the reply it asks for.
-        FUZZ_CHECK(CheckArpReply(request, target).Check == TArpCheck::NotReply);
+        FUZZ_CHECK(checkArpReply(request, target).check == ArpCheck::NotReply);
     }
     return 0;
 }

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         arguments.removeLast();
 
-    const CommandLine parsed = ParseCommandLine(arguments);
+    const CommandLine parsed = parseCommandLine(arguments);
     using Kind = CommandLine::Kind;
     using Command = CommandLine::Command;
-    FUZZ_CHECK((parsed.kind == Kind::Window) == StartsTheWindow(arguments));
+    FUZZ_CHECK((parsed.kind == Kind::Window) == startsTheWindow(arguments));
     FUZZ_CHECK((parsed.kind == Kind::UsageError) == !parsed.error.isEmpty());
     FUZZ_CHECK((parsed.kind == Kind::Help) == !parsed.helpText.isEmpty());
     if (parsed.kind == Kind::Command) {

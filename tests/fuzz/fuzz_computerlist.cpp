@@ -70,7 +70,7 @@ void checkEthers(QByteArrayView input) {
         FUZZ_CHECK(entry.source == KnownComputer::Source::Ethers);
         FUZZ_CHECK(!entry.lastUsed.isValid());
         FUZZ_CHECK(!entry.name.contains(u'#') && !entry.name.contains(u' '));
-        rebuilt += MacAddressText(entry.mac).replace(u'-', u':').toUtf8() + ' ' +
+        rebuilt += macAddressText(entry.mac).replace(u'-', u':').toUtf8() + ' ' +
                    entry.name.toUtf8() + '\n';
     }
     // The entries, written in the file's own form, read back as they are.

@@ -21,11 +21,11 @@ bool isDigit(char c) {
 // An independent reading: blanks (spaces only), then four decimal numbers of
 // at most 255 joined by full stops. Digits are taken greedily while the value
 // stays within 255 plus one more digit, as the parser does.
-bool expectedIP(std::string_view text, std::size_t start, TIPAddr& ip, std::size_t& end) {
+bool expectedIP(std::string_view text, std::size_t start, Ipv4Address& ip, std::size_t& end) {
     std::size_t at = start;
     while (at < text.size() && text[at] == ' ')
         ++at;
-    TIPAddr result = 0;
+    Ipv4Address result = 0;
     for (int octet = 0; octet < 4; ++octet) {
         if (octet > 0) {
             if (at >= text.size() || text[at] != '.')
@@ -78,17 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t narrowCursor = start;
     std::size_t wideCursor = start;
-    TIPAddr narrowIP = 0xDEADBEEF;
-    TIPAddr wideIP = 0xDEADBEEF;
-    const bool narrowOk = ParseIP(narrow, narrowCursor, narrowIP);
-    const bool wideOk = ParseIP(wide, wideCursor, wideIP);
+    Ipv4Address narrowIP = 0xDEADBEEF;
+    Ipv4Address wideIP = 0xDEADBEEF;
+    const bool narrowOk = parseIp(narrow, narrowCursor, narrowIP);
+    const bool wideOk = parseIp(wide, wideCursor, wideIP);
     FUZZ_CHECK(narrowOk == wideOk);
     FUZZ_CHECK(narrowCursor == wideCursor);
     FUZZ_CHECK(narrowIP == wideIP);
     FUZZ_CHECK(narrowCursor >= start);
     FUZZ_CHECK(narrowCursor <= narrow.size() || narrowCursor == start);
 
-    TIPAddr expected = 0;
+    Ipv4Address expected = 0;
     std::size_t expectedEnd = 0;
     const bool expectedOk = expectedIP(narrow, start, expected, expectedEnd);
     FUZZ_CHECK(narrowOk == expectedOk);
@@ -96,23 +96,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(narrowIP == expected);
         FUZZ_CHECK(narrowCursor == expectedEnd);
         // The printed form reads back as the same address.
-        const std::string printed = IPToText(narrowIP);
+        const std::string printed = ipToText(narrowIP);
         std::size_t again = 0;
-        TIPAddr reread = 0;
-        FUZZ_CHECK(ParseIP(printed, again, reread) && again == printed.size() &&
+        Ipv4Address reread = 0;
+        FUZZ_CHECK(parseIp(printed, again, reread) && again == printed.size() &&
                    reread == narrowIP);
-        FUZZ_CHECK(TextToIP(printed) == narrowIP);
-        FUZZ_CHECK(SwapIP(SwapIP(narrowIP)) == narrowIP);
+        FUZZ_CHECK(ipFromText(printed) == narrowIP);
+        FUZZ_CHECK(swapIp(swapIp(narrowIP)) == narrowIP);
     } else {
         FUZZ_CHECK(narrowIP == 0xDEADBEEF);
     }
 
     // Whole-text forms: an address only when every character was used.
-    const TIPAddr whole = TextToIP(narrow);
-    FUZZ_CHECK(whole == TextToIP(wide));
-    FUZZ_CHECK(IsIPText(narrow) == (whole != 0));
+    const Ipv4Address whole = ipFromText(narrow);
+    FUZZ_CHECK(whole == ipFromText(wide));
+    FUZZ_CHECK(isIpText(narrow) == (whole != 0));
     std::size_t fromStart = 0;
-    TIPAddr first = 0;
+    Ipv4Address first = 0;
     const bool allUsed = expectedIP(narrow, 0, first, fromStart) && fromStart == narrow.size();
     FUZZ_CHECK(whole == (allUsed ? first : 0));
 
@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     narrowCursor = wideCursor = start;
     std::uint8_t narrowOctet = 0;
     std::uint8_t wideOctet = 0;
-    const bool octetOk = ParseDecByte(narrow, narrowCursor, narrowOctet);
-    FUZZ_CHECK(octetOk == ParseDecByte(wide, wideCursor, wideOctet));
+    const bool octetOk = parseDecimalByte(narrow, narrowCursor, narrowOctet);
+    FUZZ_CHECK(octetOk == parseDecimalByte(wide, wideCursor, wideOctet));
     FUZZ_CHECK(narrowCursor == wideCursor);
     FUZZ_CHECK(!octetOk || narrowOctet == wideOctet);
     return 0;

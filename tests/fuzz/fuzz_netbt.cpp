@@ -23,38 +23,38 @@ std::size_t left(std::string_view message, std::size_t cursor) {
 void checkWord(std::string_view message, std::size_t start) {
     std::size_t cursor = start;
     std::uint16_t value = 0;
-    const bool ok = DecodeNSPWord(message, cursor, value);
+    const bool ok = decodeWord(message, cursor, value);
     FUZZ_CHECK(ok == (left(message, start) >= 2));
     FUZZ_CHECK(cursor == (ok ? start + 2 : start));
     if (ok) {
         FUZZ_CHECK(value == wordAt(message, start));
-        FUZZ_CHECK(EncodeNSPWord(value) == message.substr(start, 2));
+        FUZZ_CHECK(encodeWord(value) == message.substr(start, 2));
     }
 }
 
 void checkHeader(std::string_view message, std::size_t start) {
     std::size_t cursor = start;
-    TNSPHeader header;
-    const bool ok = DecodeNSPHeader(message, cursor, header);
+    NameServiceHeader header;
+    const bool ok = decodeHeader(message, cursor, header);
     FUZZ_CHECK(ok == (left(message, start) >= NSPHeaderSize));
     FUZZ_CHECK(cursor == (ok ? start + NSPHeaderSize : start));
     if (ok)
-        FUZZ_CHECK(EncodeNSPHeader(header) == message.substr(start, NSPHeaderSize));
+        FUZZ_CHECK(encodeHeader(header) == message.substr(start, NSPHeaderSize));
 }
 
 void checkStatistics(std::string_view message, std::size_t start) {
     std::size_t cursor = start;
-    TNBStatistics statistics;
-    const bool ok = DecodeNBStatistics(message, cursor, statistics);
+    NodeStatistics statistics;
+    const bool ok = decodeNodeStatistics(message, cursor, statistics);
     FUZZ_CHECK(ok == (left(message, start) >= NBStatisticsSize));
     FUZZ_CHECK(cursor == (ok ? start + NBStatisticsSize : start));
     if (!ok)
         return;
     // UNIT_ID is held as it was sent.
     for (std::size_t i = 0; i < 6; ++i)
-        FUZZ_CHECK(statistics.UNIT_ID[i] == static_cast<std::uint8_t>(message[start + i]));
-    FUZZ_CHECK(statistics.SESSION_DATA_PACKET_SIZE == wordAt(message, start + 44));
-    FUZZ_CHECK(statistics.NUMBER_GOOD_SENDS ==
+        FUZZ_CHECK(statistics.unitId[i] == static_cast<std::uint8_t>(message[start + i]));
+    FUZZ_CHECK(statistics.sessionDataPacketSize == wordAt(message, start + 44));
+    FUZZ_CHECK(statistics.goodSends ==
                (std::uint32_t{wordAt(message, start + 20)} << 16 | wordAt(message, start + 22)));
 }
 
@@ -88,7 +88,7 @@ bool expectedName(std::string_view message, std::size_t start, std::string& name
 void checkName(std::string_view message, std::size_t start) {
     std::size_t cursor = start;
     std::string name;
-    const bool ok = DecodeRRName(message, cursor, name);
+    const bool ok = decodeResourceName(message, cursor, name);
     FUZZ_CHECK(cursor >= start);
     FUZZ_CHECK(cursor <= message.size() || cursor == start);
     std::string expected;
@@ -107,7 +107,7 @@ void checkNameRoundTrip(std::string_view input) {
     const std::string_view rest = input.empty() ? input : input.substr(1);
     const std::string_view netbiosName = rest.substr(0, split);
     std::string_view scope = rest.size() > split ? rest.substr(split) : std::string_view();
-    const std::string encoded = EncodeNBName(netbiosName);
+    const std::string encoded = encodeNetBiosName(netbiosName);
     FUZZ_CHECK(encoded.size() == 32);
     for (const char c : encoded)
         FUZZ_CHECK(c >= 'A' && c <= 'P');
@@ -128,11 +128,11 @@ void checkNameRoundTrip(std::string_view input) {
     carried = carried && label > 0;
     if (!carried)
         scope = {};
-    const std::string packed = PackNBName(encoded, scope.empty() ? scope : scope.substr(1));
+    const std::string packed = packNetBiosName(encoded, scope.empty() ? scope : scope.substr(1));
     FUZZ_CHECK(packed.size() == 1 + 32 + (scope.empty() ? 0 : scope.size()) + 1);
     std::size_t cursor = 0;
     std::string name;
-    FUZZ_CHECK(DecodeRRName(packed, cursor, name));
+    FUZZ_CHECK(decodeResourceName(packed, cursor, name));
     FUZZ_CHECK(cursor == packed.size());
     std::string upperScope(scope);
     for (char& c : upperScope)
@@ -157,18 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The request itself reads back field by field.
     const std::uint16_t id = size >= 3 ? wordAt(message, 0) : 0;
-    const std::string request = NodeStatusRequest(id);
+    const std::string request = nodeStatusRequest(id);
     FUZZ_CHECK(request.size() == NodeStatusRequestSize);
     std::size_t cursor = 0;
-    TNSPHeader header;
+    NameServiceHeader header;
     std::string name;
     std::uint16_t type = 0;
     std::uint16_t klass = 0;
-    FUZZ_CHECK(DecodeNSPHeader(request, cursor, header) && header.NAME_TRN_ID == id &&
-               header.QDCOUNT == 1 && header.ANCOUNT == 0);
-    FUZZ_CHECK(DecodeRRName(request, cursor, name) && name == EncodeNBName("*"));
-    FUZZ_CHECK(DecodeNSPWord(request, cursor, type) && type == NSPTypeNBSTAT);
-    FUZZ_CHECK(DecodeNSPWord(request, cursor, klass) && klass == NSPClassIN);
+    FUZZ_CHECK(decodeHeader(request, cursor, header) && header.transactionId == id &&
+               header.questionCount == 1 && header.answerCount == 0);
+    FUZZ_CHECK(decodeResourceName(request, cursor, name) && name == encodeNetBiosName("*"));
+    FUZZ_CHECK(decodeWord(request, cursor, type) && type == NSPTypeNBSTAT);
+    FUZZ_CHECK(decodeWord(request, cursor, klass) && klass == NSPClassIN);
     FUZZ_CHECK(cursor == request.size());
     return 0;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr TIPAddr TargetIP = 0xC6120002; // 198.18.0.2
+constexpr Ipv4Address TargetIP = 0xC6120002; // 198.18.0.2
 constexpr std::uint16_t TransactionId = 0x1234;
 
 std::uint16_t wordAt(std::string_view datagram, std::size_t at) {
@@ -24,8 +24,8 @@ std::uint16_t wordAt(std::string_view datagram, std::size_t at) {
 
 // An independent verdict, by fixed offsets: the answer can only be accepted
 // with the name "*" and no scope, so every field sits at a known place.
-bool expectedAnswer(std::string_view d, TIPAddr sourceIP, std::uint16_t sourcePort,
-                    TMACAddress& mac) {
+bool expectedAnswer(std::string_view d, Ipv4Address sourceIP, std::uint16_t sourcePort,
+                    MacAddress& mac) {
     if (sourcePort != 137 || sourceIP != TargetIP)
         return false;
     if (d.size() < 57)
@@ -57,27 +57,27 @@ bool expectedAnswer(std::string_view d, TIPAddr sourceIP, std::uint16_t sourcePo
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6)
         return 0;
-    const TIPAddr sourceIP =
-        TIPAddr{data[0]} << 24 | TIPAddr{data[1]} << 16 | TIPAddr{data[2]} << 8 | TIPAddr{data[3]};
+    const Ipv4Address sourceIP = Ipv4Address{data[0]} << 24 | Ipv4Address{data[1]} << 16 |
+                                 Ipv4Address{data[2]} << 8 | Ipv4Address{data[3]};
     const auto sourcePort = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
     const std::string_view datagram(reinterpret_cast<const char*>(data + 6), size - 6);
 
-    const TNodeStatusReply reply =
-        CheckNodeStatusReply(datagram, sourceIP, sourcePort, TransactionId, TargetIP);
-    TMACAddress expected{};
+    const NodeStatusResult reply =
+        checkNodeStatusReply(datagram, sourceIP, sourcePort, TransactionId, TargetIP);
+    MacAddress expected{};
     const bool expectedOk = expectedAnswer(datagram, sourceIP, sourcePort, expected);
-    FUZZ_CHECK(reply.Ok == expectedOk);
-    if (reply.Ok) {
-        FUZZ_CHECK(reply.Failure.empty());
-        FUZZ_CHECK(reply.MAC == expected);
+    FUZZ_CHECK(reply.ok == expectedOk);
+    if (reply.ok) {
+        FUZZ_CHECK(reply.failure.empty());
+        FUZZ_CHECK(reply.mac == expected);
     } else {
-        FUZZ_CHECK(!reply.Failure.empty());
-        FUZZ_CHECK(reply.MAC == TMACAddress{});
+        FUZZ_CHECK(!reply.failure.empty());
+        FUZZ_CHECK(reply.mac == MacAddress{});
         // The sender is judged before the datagram.
         if (sourcePort != 137)
-            FUZZ_CHECK(reply.Failure == "Incorrect Replaying Port: " + PortToText(sourcePort));
+            FUZZ_CHECK(reply.failure == "Incorrect Replaying Port: " + portToText(sourcePort));
         else if (sourceIP != TargetIP)
-            FUZZ_CHECK(reply.Failure == "Incorrect Replaying Address: " + IPToText(sourceIP));
+            FUZZ_CHECK(reply.failure == "Incorrect Replaying Address: " + ipToText(sourceIP));
     }
     return 0;
 }

@@ -101,7 +101,7 @@ bool header(std::string_view line, std::int32_t& oui, std::string& organization)
         return false;
     std::int32_t value = 0;
     for (const std::size_t at : {0, 1, 3, 4, 6, 7}) {
-        const int digit = OracleHexValue(line[at]);
+        const int digit = oracleHexValue(line[at]);
         if (digit < 0)
             return false;
         value = value * 16 + digit;
@@ -126,7 +126,7 @@ bool range(std::string_view line, int& bits, std::uint32_t& block) {
     for (std::size_t at = 0; at < 13; ++at) {
         if (at == 6)
             continue;
-        const int digit = OracleHexValue(line[at]);
+        const int digit = oracleHexValue(line[at]);
         if (digit < 0)
             return false;
         std::uint32_t& value = at < 6 ? first : last;
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // this block, or one of a longer block within it.
             const std::uint64_t first = (std::uint64_t(record->oui) << 24) |
                                         (std::uint64_t(record->block) << (48 - record->bits));
-            TMACAddress mac{};
+            MacAddress mac{};
             for (std::size_t octet = 0; octet < 6; ++octet)
                 mac[octet] = static_cast<std::uint8_t>(first >> (40 - 8 * octet));
             const OuiRecord* found = table.findMac(mac);

@@ -100,7 +100,7 @@ public:
 
 class FakeVendors : public VendorLookup {
 public:
-    std::optional<Vendor> find(const TMACAddress& mac) const override {
+    std::optional<Vendor> find(const MacAddress& mac) const override {
         if (mac[0] == 0x00 && mac[1] == 0x1A && mac[2] == 0x2B)
             return Vendor{QStringLiteral("Example Maker"), QStringLiteral("1 Main St"),
                           Vendor::Kind::Registered};

@@ -20,7 +20,7 @@ ino_t netnsInode(const char* path) {
 }
 
 QStringList netnsExec(const char* host, const QString& program, const QStringList& arguments) {
-    QStringList all{QStringLiteral("netns"), QStringLiteral("exec"), TestLan::Namespace(host),
+    QStringList all{QStringLiteral("netns"), QStringLiteral("exec"), TestLan::namespacePath(host),
                     program};
     all += arguments;
     return all;
@@ -30,7 +30,7 @@ QStringList netnsExec(const char* host, const QString& program, const QStringLis
 
 namespace TestLan {
 
-void RequireInside() {
+void requireInside() {
     // Inside means: in the client namespace that testlan made for this run,
     // and (where the first process's namespace can be read) not in that one.
     const char* id = std::getenv("LANROUSE_TESTLAN_ID");
@@ -45,41 +45,41 @@ void RequireInside() {
     }
 }
 
-QString Namespace(const char* host) {
+QString namespacePath(const char* host) {
     const QByteArray variable = "LANROUSE_NS_" + QByteArray(host).toUpper();
     return QString::fromLocal8Bit(qgetenv(variable.constData()));
 }
 
-QString Script(const char* name) {
+QString script(const char* name) {
     return QStringLiteral(LANROUSE_TESTS_DIR "/lan/") + QLatin1String(name);
 }
 
 HostProcess::HostProcess(const char* host, const QString& program, const QStringList& arguments)
-    : FProcess(std::make_unique<QProcess>()) {
-    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess->start(QStringLiteral("ip"), netnsExec(host, program, arguments));
-    FProcess->waitForStarted();
+    : m_process(std::make_unique<QProcess>()) {
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QStringLiteral("ip"), netnsExec(host, program, arguments));
+    m_process->waitForStarted();
 }
 
 HostProcess::~HostProcess() {
-    FProcess->kill();
-    FProcess->waitForFinished(2000);
+    m_process->kill();
+    m_process->waitForFinished(2000);
 }
 
 void HostProcess::readAvailable() {
-    FPartial += FProcess->readAllStandardOutput();
+    m_partial += m_process->readAllStandardOutput();
     qsizetype end;
-    while ((end = FPartial.indexOf('\n')) >= 0) {
-        FLines << QString::fromUtf8(FPartial.left(end));
-        FPartial.remove(0, end + 1);
+    while ((end = m_partial.indexOf('\n')) >= 0) {
+        m_lines << QString::fromUtf8(m_partial.left(end));
+        m_partial.remove(0, end + 1);
     }
 }
 
-bool HostProcess::WaitForLine(const QString& prefix, int milliseconds, QString* line) {
+bool HostProcess::waitForLine(const QString& prefix, int milliseconds, QString* line) {
     QDeadlineTimer deadline(milliseconds);
     for (;;) {
         readAvailable();
-        for (const QString& each : FLines) {
+        for (const QString& each : m_lines) {
             if (each.startsWith(prefix)) {
                 if (line != nullptr)
                     *line = each;
@@ -89,20 +89,20 @@ bool HostProcess::WaitForLine(const QString& prefix, int milliseconds, QString* 
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        FProcess->waitForReadyRead(20);
+        m_process->waitForReadyRead(20);
     }
 }
 
-QStringList HostProcess::Lines(const QString& prefix) {
+QStringList HostProcess::lines(const QString& prefix) {
     readAvailable();
     QStringList found;
-    for (const QString& each : FLines)
+    for (const QString& each : m_lines)
         if (each.startsWith(prefix))
             found << each;
     return found;
 }
 
-QString RunIn(const char* host, const QString& program, const QStringList& arguments,
+QString runIn(const char* host, const QString& program, const QStringList& arguments,
               int* exitCode) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -113,23 +113,23 @@ QString RunIn(const char* host, const QString& program, const QStringList& argum
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-bool SetPingGroupRange(const QString& range) {
+bool setPingGroupRange(const QString& range) {
     QFile file(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
     return file.open(QIODevice::WriteOnly) && file.write(range.toLatin1() + '\n') > 0 &&
            file.flush();
 }
 
-bool SetTargetIgnoresEcho(bool ignore) {
+bool setTargetIgnoresEcho(bool ignore) {
     int exitCode = -1;
-    RunIn("target", QStringLiteral("sysctl"),
+    runIn("target", QStringLiteral("sysctl"),
           {QStringLiteral("-qw"),
            QStringLiteral("net.ipv4.icmp_echo_ignore_all=%1").arg(ignore ? 1 : 0)},
           &exitCode);
     return exitCode == 0;
 }
 
-int EchoRequestsReceivedBy(const char* host) {
-    const QStringList lines = RunIn(host, QStringLiteral("cat"), {QStringLiteral("/proc/net/snmp")})
+int echoRequestsReceivedBy(const char* host) {
+    const QStringList lines = runIn(host, QStringLiteral("cat"), {QStringLiteral("/proc/net/snmp")})
                                   .split(QLatin1Char('\n'));
     QStringList names, values;
     for (const QString& line : lines) {
@@ -141,7 +141,7 @@ int EchoRequestsReceivedBy(const char* host) {
     return index >= 0 && index < values.size() ? values.at(index).toInt() : -1;
 }
 
-QString NmbdConfig(const QString& dir, const char* name, const char* address) {
+QString nmbdConfig(const QString& dir, const char* name, const char* address) {
     return QStringLiteral("[global]\n"
                           "netbios name = %2\n"
                           "workgroup = LRTEST\n"
@@ -166,13 +166,13 @@ QString NmbdConfig(const QString& dir, const char* name, const char* address) {
         .arg(dir, QLatin1String(name), QLatin1String(address));
 }
 
-bool WriteTextFile(const QString& path, const QString& text) {
+bool writeTextFile(const QString& path, const QString& text) {
     QFile file(path);
     const QByteArray octets = text.toUtf8();
     return file.open(QIODevice::WriteOnly) && file.write(octets) == octets.size();
 }
 
-std::optional<QStringList> RunSelfAsNobody(const QStringList& arguments,
+std::optional<QStringList> runSelfAsNobody(const QStringList& arguments,
                                            const QProcessEnvironment& environment) {
     QProcess child;
     child.setProcessEnvironment(environment);
