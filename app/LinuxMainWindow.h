@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "core/Exception.h"
 #include "platform/ComputerStore.h"
-#include "platform/EthersFile.h"
+#include "core/EthersFile.h"
 #include "platform/LinuxNetworkServices.h"
 #include "platform/VendorListLoader.h"
 

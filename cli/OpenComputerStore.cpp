@@ -1,6 +1,6 @@
 #include "cli/OpenComputerStore.h"
 
-#include "platform/EthersFile.h"
+#include "core/EthersFile.h"
 
 std::unique_ptr<ComputerStore> openComputerStore() {
     return std::make_unique<ComputerStore>(ComputerStore::defaultPath(), EthersFile::defaultPath());

@@ -4,7 +4,7 @@
 // oversized file, and saves cut short by kill -9 or stopped before their end.
 #include "core/ComputerListFile.h"
 #include "platform/ComputerStore.h"
-#include "platform/EthersFile.h"
+#include "core/EthersFile.h"
 #include "platform/FileDescriptor.h"
 
 #include <QFile>

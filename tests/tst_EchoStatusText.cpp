@@ -1,6 +1,6 @@
 // The status texts of a ping without a reply: each ICMP error by its type and
 // code, and each send the system refused by its errno.
-#include "platform/EchoStatusText.h"
+#include "core/EchoStatusText.h"
 
 #include <QTest>
 

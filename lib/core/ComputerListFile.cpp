@@ -66,17 +66,20 @@ void ComputerListFile::normalize(QList<KnownComputer>& computers) {
     std::stable_sort(
         computers.begin(), computers.end(),
         [](const KnownComputer& a, const KnownComputer& b) { return a.lastUsed > b.lastUsed; });
+    keepFirstOfEachName(computers, MaxEntries);
+}
+
+void ComputerListFile::keepFirstOfEachName(QList<KnownComputer>& computers, qsizetype most) {
     QSet<QString> seen;
     QList<KnownComputer> kept;
-    kept.reserve(std::min(computers.size(), MaxEntries));
+    kept.reserve(std::min(computers.size(), most));
     for (KnownComputer& computer : computers) {
-        if (kept.size() == MaxEntries)
+        if (kept.size() == most)
             break;
-        const QString key = computer.name.toCaseFolded();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(std::move(computer));
+        if (!seen.contains(computer.name.toCaseFolded())) {
+            seen.insert(computer.name.toCaseFolded());
+            kept.append(std::move(computer));
+        }
     }
     computers = std::move(kept);
 }

@@ -16,6 +16,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 class ComputerListFile {
 public:
     // A larger file is damage, not a list: 1,000 entries take some 80 KiB.
@@ -51,4 +53,8 @@ public:
     static QString storableAddress(const QString& address);
     // Most recently used first (stable), then one entry a name, at most MaxEntries.
     static void normalize(QList<KnownComputer>& computers);
+    // Drops each computer whose name (without regard to case) an earlier one
+    // has, and all after the first most.
+    static void keepFirstOfEachName(QList<KnownComputer>& computers,
+                                    qsizetype most = std::numeric_limits<qsizetype>::max());
 };

@@ -1,7 +1,7 @@
 #include "platform/ComputerStore.h"
 
 #include "core/ComputerListFile.h"
-#include "platform/EthersFile.h"
+#include "core/EthersFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SettingsFile.h"
 
@@ -30,6 +30,14 @@ QDateTime nowToTheSecond() {
     return now.addMSecs(-now.time().msec());
 }
 
+// The entries of /etc/ethers; none when it is missing or unreadable.
+QList<KnownComputer> readEthers(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return EthersFile::parse(file.read(EthersFile::MaxFileSize));
+}
+
 bool sameName(const KnownComputer& computer, const QString& name) {
     return computer.name.compare(name, Qt::CaseInsensitive) == 0;
 }
@@ -37,7 +45,7 @@ bool sameName(const KnownComputer& computer, const QString& name) {
 } // namespace
 
 ComputerStore::ComputerStore(const QString& path, const QString& ethersPath, QObject* parent)
-    : KnownComputers(parent), m_path(path), m_ethers(EthersFile::read(ethersPath)) {
+    : KnownComputers(parent), m_path(path), m_ethers(readEthers(ethersPath)) {
     m_retry.setSingleShot(true);
     m_retry.setInterval(LockRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &ComputerStore::trySave);

@@ -1,7 +1,7 @@
 #include "platform/EchoSocket.h"
 
 #include "core/ErrorText.h"
-#include "platform/EchoStatusText.h"
+#include "core/EchoStatusText.h"
 #include "platform/SocketMessage.h"
 
 #include <QCoreApplication>

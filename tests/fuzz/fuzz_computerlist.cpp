@@ -3,7 +3,7 @@
 // damage gives no entries; every name kept is one the file may hold.
 #include "FuzzCheck.h"
 #include "core/ComputerListFile.h"
-#include "platform/EthersFile.h"
+#include "core/EthersFile.h"
 
 #include <QByteArrayView>
 #include <QSet>

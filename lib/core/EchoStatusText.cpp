@@ -1,4 +1,4 @@
-#include "platform/EchoStatusText.h"
+#include "core/EchoStatusText.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,8 @@
-#include "platform/EthersFile.h"
+#include "core/EthersFile.h"
 
 #include "core/Addresses.h"
 #include "core/ComputerListFile.h"
 #include "core/LineFields.h"
-
-#include <QFile>
-#include <QSet>
 
 namespace {
 
@@ -37,7 +34,6 @@ bool parseEtherAddress(QByteArrayView text, MacAddress& mac) {
 
 QList<KnownComputer> EthersFile::parse(QByteArrayView bytes) {
     QList<KnownComputer> computers;
-    QSet<QString> seen;
     if (bytes.size() > MaxFileSize)
         bytes = bytes.first(MaxFileSize);
     qsizetype start = 0;
@@ -60,20 +56,9 @@ QList<KnownComputer> EthersFile::parse(QByteArrayView bytes) {
         if (name.contains('\0'))
             continue;
         computer.name = ComputerListFile::storableName(QString::fromUtf8(name));
-        if (computer.name.isEmpty())
-            continue;
-        const QString key = computer.name.toCaseFolded();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        computers.append(std::move(computer));
+        if (!computer.name.isEmpty())
+            computers.append(std::move(computer));
     }
+    ComputerListFile::keepFirstOfEachName(computers);
     return computers;
-}
-
-QList<KnownComputer> EthersFile::read(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return parse(file.read(MaxFileSize));
 }

@@ -19,6 +19,4 @@ public:
     // The entries of a file's text in file order; the first of a name wins,
     // as ether_hostton(3) finds it. Lines that do not fit are skipped.
     static QList<KnownComputer> parse(QByteArrayView bytes);
-    // The entries of the file at path; none when it is missing or unreadable.
-    static QList<KnownComputer> read(const QString& path);
 };
