@@ -2,9 +2,8 @@
 #pragma once
 
 #include "app/MainWindow.h"
-#include "core/Exception.h"
-#include "platform/ComputerStore.h"
 #include "core/EthersFile.h"
+#include "platform/ComputerStore.h"
 #include "platform/LinuxNetworkServices.h"
 #include "platform/VendorListLoader.h"
 
@@ -13,15 +12,7 @@
 
 // The user's remembered computers and the system's /etc/ethers.
 struct LinuxComputers {
-    ComputerStore computers{defaultPath(), EthersFile::defaultPath()};
-
-    static QString defaultPath() {
-        try {
-            return ComputerStore::defaultPath();
-        } catch (const Exception&) {
-            return {}; // no configuration directory: nothing is saved
-        }
-    }
+    ComputerStore computers{ComputerStore::defaultPath(), EthersFile::defaultPath()};
 };
 
 // The services are bases declared first, so they outlive the window.

@@ -3,7 +3,6 @@
 // QSettings.
 #include "app/MainWindow.h"
 
-#include "core/Exception.h"
 #include "platform/ProcessPriority.h"
 #include "platform/SettingsFile.h"
 
@@ -26,12 +25,9 @@ enum class Access { Read, Write };
 // A file that is no ini text is never read: a load leaves it alone, a save
 // replaces it with a clean one.
 QString usableSettingsFile(Access access) {
-    QString fileName;
-    try {
-        fileName = userConfigFile(QStringLiteral("1.0"));
-    } catch (const Exception&) {
+    const QString fileName = userConfigFile(QStringLiteral("1.0"));
+    if (fileName.isEmpty())
         return {};
-    }
     QFile file(fileName);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))

@@ -469,13 +469,6 @@
     </message>
 </context>
 <context>
-    <name>Settings</name>
-    <message>
-        <source>No Configuration Directory</source>
-        <translation>Kein Konfigurationsordner</translation>
-    </message>
-</context>
-<context>
     <name>Socket</name>
     <message>
         <source>Cannot open the ping socket (%1): %2</source>

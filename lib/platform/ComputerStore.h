@@ -24,7 +24,8 @@ public:
     ComputerStore(const QString& path, const QString& ethersPath, QObject* parent = nullptr);
     ~ComputerStore() override;
 
-    // computers.conf in the user's configuration directory, beside the settings.
+    // computers.conf in the user's configuration directory, beside the settings;
+    // empty when the system names none (nothing is then saved).
     static QString defaultPath();
 
     QList<KnownComputer> all() const override;

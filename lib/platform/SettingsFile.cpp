@@ -1,8 +1,5 @@
 #include "platform/SettingsFile.h"
 
-#include "core/Exception.h"
-
-#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringView>
@@ -69,7 +66,7 @@ QString userConfigFile(const QString& name) {
     const QString directory =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (directory.isEmpty())
-        throw Exception(QCoreApplication::translate("Settings", "No Configuration Directory"));
+        return {};
     return directory + QStringLiteral("/Tarnwick/Lanrouse/") + name + QStringLiteral(".conf");
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 // <the user's configuration directory>/Tarnwick/Lanrouse/<name>.conf.
-// Throws Exception when the system names no configuration directory.
+// Empty when the system names no configuration directory: nothing is saved.
 QString userConfigFile(const QString& name);
 
 // True when the bytes are something QSettings reads as an ini file: UTF-8
