@@ -197,6 +197,65 @@
     </message>
 </context>
 <context>
+    <name>EchoStatus</name>
+    <message>
+        <source>Destination network unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination host unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination protocol unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Destination port unreachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No resources</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Packet too big</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request timed out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad route</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TTL expired in transit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TTL expired in reassembly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parameter problem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source quench</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bad Destination</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>File</name>
     <message>
         <source>Cannot open file %1</source>
@@ -406,65 +465,6 @@
     </message>
     <message>
         <source>MAC Address not Available</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>PingStatus</name>
-    <message>
-        <source>Destination network unreachable</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Destination host unreachable</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Destination protocol unreachable</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Destination port unreachable</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No resources</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Packet too big</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Request timed out</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bad route</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TTL expired in transit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TTL expired in reassembly</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Parameter problem</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Source quench</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bad Destination</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>General failure</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -197,6 +197,65 @@
     </message>
 </context>
 <context>
+    <name>EchoStatus</name>
+    <message>
+        <source>Destination network unreachable</source>
+        <translation>Zielnetz nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Destination host unreachable</source>
+        <translation>Zielhost nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Destination protocol unreachable</source>
+        <translation>Zielprotokoll nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Destination port unreachable</source>
+        <translation>Zielport nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>No resources</source>
+        <translation>Keine Ressourcen</translation>
+    </message>
+    <message>
+        <source>Packet too big</source>
+        <translation>Paket zu groß</translation>
+    </message>
+    <message>
+        <source>Request timed out</source>
+        <translation>Zeitüberschreitung der Anforderung</translation>
+    </message>
+    <message>
+        <source>Bad route</source>
+        <translation>Ungültige Route</translation>
+    </message>
+    <message>
+        <source>TTL expired in transit</source>
+        <translation>TTL bei der Übertragung abgelaufen</translation>
+    </message>
+    <message>
+        <source>TTL expired in reassembly</source>
+        <translation>TTL beim Zusammensetzen abgelaufen</translation>
+    </message>
+    <message>
+        <source>Parameter problem</source>
+        <translation>Parameterproblem</translation>
+    </message>
+    <message>
+        <source>Source quench</source>
+        <translation>Quelle gedrosselt</translation>
+    </message>
+    <message>
+        <source>Bad Destination</source>
+        <translation>Ungültiges Ziel</translation>
+    </message>
+    <message>
+        <source>General failure</source>
+        <translation>Allgemeiner Fehler</translation>
+    </message>
+</context>
+<context>
     <name>File</name>
     <message>
         <source>Cannot open file %1</source>
@@ -407,65 +466,6 @@
     <message>
         <source>MAC Address not Available</source>
         <translation>MAC-Adresse nicht verfügbar</translation>
-    </message>
-</context>
-<context>
-    <name>PingStatus</name>
-    <message>
-        <source>Destination network unreachable</source>
-        <translation>Zielnetz nicht erreichbar</translation>
-    </message>
-    <message>
-        <source>Destination host unreachable</source>
-        <translation>Zielhost nicht erreichbar</translation>
-    </message>
-    <message>
-        <source>Destination protocol unreachable</source>
-        <translation>Zielprotokoll nicht erreichbar</translation>
-    </message>
-    <message>
-        <source>Destination port unreachable</source>
-        <translation>Zielport nicht erreichbar</translation>
-    </message>
-    <message>
-        <source>No resources</source>
-        <translation>Keine Ressourcen</translation>
-    </message>
-    <message>
-        <source>Packet too big</source>
-        <translation>Paket zu groß</translation>
-    </message>
-    <message>
-        <source>Request timed out</source>
-        <translation>Zeitüberschreitung der Anforderung</translation>
-    </message>
-    <message>
-        <source>Bad route</source>
-        <translation>Ungültige Route</translation>
-    </message>
-    <message>
-        <source>TTL expired in transit</source>
-        <translation>TTL bei der Übertragung abgelaufen</translation>
-    </message>
-    <message>
-        <source>TTL expired in reassembly</source>
-        <translation>TTL beim Zusammensetzen abgelaufen</translation>
-    </message>
-    <message>
-        <source>Parameter problem</source>
-        <translation>Parameterproblem</translation>
-    </message>
-    <message>
-        <source>Source quench</source>
-        <translation>Quelle gedrosselt</translation>
-    </message>
-    <message>
-        <source>Bad Destination</source>
-        <translation>Ungültiges Ziel</translation>
-    </message>
-    <message>
-        <source>General failure</source>
-        <translation>Allgemeiner Fehler</translation>
     </message>
 </context>
 <context>

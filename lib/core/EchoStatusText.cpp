@@ -8,24 +8,24 @@ namespace {
 
 // The texts keep the context they have always been translated in.
 QString text(const char* sourceText) {
-    return QCoreApplication::translate("PingStatus", sourceText);
+    return QCoreApplication::translate("EchoStatus", sourceText);
 }
 
 // The texts an ICMP error and a refused send have in common.
 QString netUnreachableText() {
-    return text(QT_TRANSLATE_NOOP("PingStatus", "Destination network unreachable"));
+    return text(QT_TRANSLATE_NOOP("EchoStatus", "Destination network unreachable"));
 }
 
 QString hostUnreachableText() {
-    return text(QT_TRANSLATE_NOOP("PingStatus", "Destination host unreachable"));
+    return text(QT_TRANSLATE_NOOP("EchoStatus", "Destination host unreachable"));
 }
 
 QString packetTooBigText() {
-    return text(QT_TRANSLATE_NOOP("PingStatus", "Packet too big"));
+    return text(QT_TRANSLATE_NOOP("EchoStatus", "Packet too big"));
 }
 
 QString generalFailureText() {
-    return text(QT_TRANSLATE_NOOP("PingStatus", "General failure"));
+    return text(QT_TRANSLATE_NOOP("EchoStatus", "General failure"));
 }
 
 // ICMP message types (RFC 792).
@@ -43,13 +43,13 @@ QString unreachableText(std::uint8_t icmpCode) {
     case 11: // network unreachable for the type of service
         return netUnreachableText();
     case 2:
-        return text(QT_TRANSLATE_NOOP("PingStatus", "Destination protocol unreachable"));
+        return text(QT_TRANSLATE_NOOP("EchoStatus", "Destination protocol unreachable"));
     case 3:
-        return text(QT_TRANSLATE_NOOP("PingStatus", "Destination port unreachable"));
+        return text(QT_TRANSLATE_NOOP("EchoStatus", "Destination port unreachable"));
     case 4: // fragmentation needed and don't-fragment set
         return packetTooBigText();
     case 5: // source route failed
-        return text(QT_TRANSLATE_NOOP("PingStatus", "Bad route"));
+        return text(QT_TRANSLATE_NOOP("EchoStatus", "Bad route"));
     default: // host unreachable, unknown, isolated, prohibited (1, 7, 8, 10, 12, 13, ...)
         return hostUnreachableText();
     }
@@ -62,13 +62,13 @@ QString icmpStatusText(std::uint8_t icmpType, std::uint8_t icmpCode) {
     case IcmpDestUnreachable:
         return unreachableText(icmpCode);
     case IcmpSourceQuench:
-        return text(QT_TRANSLATE_NOOP("PingStatus", "Source quench"));
+        return text(QT_TRANSLATE_NOOP("EchoStatus", "Source quench"));
     case IcmpTimeExceeded:
         // code 0: time to live exceeded in transit; 1: reassembly time exceeded
-        return icmpCode == 1 ? text(QT_TRANSLATE_NOOP("PingStatus", "TTL expired in reassembly"))
-                             : text(QT_TRANSLATE_NOOP("PingStatus", "TTL expired in transit"));
+        return icmpCode == 1 ? text(QT_TRANSLATE_NOOP("EchoStatus", "TTL expired in reassembly"))
+                             : text(QT_TRANSLATE_NOOP("EchoStatus", "TTL expired in transit"));
     case IcmpParameterProblem:
-        return text(QT_TRANSLATE_NOOP("PingStatus", "Parameter problem"));
+        return text(QT_TRANSLATE_NOOP("EchoStatus", "Parameter problem"));
     default:
         return generalFailureText();
     }
@@ -87,16 +87,16 @@ QString sendErrorStatusText(int errnoValue) {
     case ENOBUFS: // out of memory for the packet, or the send queue is full
     case ENOMEM:
     case EAGAIN:
-        return text(QT_TRANSLATE_NOOP("PingStatus", "No resources"));
+        return text(QT_TRANSLATE_NOOP("EchoStatus", "No resources"));
     default: // EPERM: a firewall rule refused it; anything else has no better text
         return generalFailureText();
     }
 }
 
 QString badDestinationStatusText() {
-    return text(QT_TRANSLATE_NOOP("PingStatus", "Bad Destination"));
+    return text(QT_TRANSLATE_NOOP("EchoStatus", "Bad Destination"));
 }
 
 QString timedOutStatusText() {
-    return text(QT_TRANSLATE_NOOP("PingStatus", "Request timed out"));
+    return text(QT_TRANSLATE_NOOP("EchoStatus", "Request timed out"));
 }
