@@ -199,27 +199,29 @@ void CommandRunner::printResult(QJsonObject object, int exitCode) {
 }
 
 // The engine ended an action: the command goes on or ends with it.
-void CommandRunner::engineFinished(ActionController::Action action, const QString& status) {
+void CommandRunner::engineFinished(ActionController::Action action, const QString& status,
+                                   ActionController::Outcome outcome) {
+    const bool ok = outcome == ActionController::Outcome::Succeeded;
     if (m_interrupted) {
         fail(status, m_interruptExitCode);
         return;
     }
     switch (action) {
     case ActionController::Action::WakeUp:
-        wakeUpFinished(status);
+        wakeUpFinished(status, ok);
         break;
     case ActionController::Action::GetMac:
-        getMacFinished(status);
+        getMacFinished(status, ok);
         break;
     case ActionController::Action::Ping:
         if (m_command.json)
             printResult({{QStringLiteral("command"), QStringLiteral("ping")},
                          {QStringLiteral("host"), m_name},
                          {QStringLiteral("address"), textOrNull(m_address)},
-                         {QStringLiteral("ok"), m_services.engine.succeeded()},
+                         {QStringLiteral("ok"), ok},
                          {QStringLiteral("status"), status}},
-                        m_services.engine.succeeded() ? Success : Failed);
-        if (!m_services.engine.succeeded()) {
+                        ok ? Success : Failed);
+        if (!ok) {
             fail(status);
             return;
         }
@@ -228,7 +230,7 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
         finish(Success);
         break;
     case ActionController::Action::WaitUntilUp:
-        waitFinished(status);
+        waitFinished(status, outcome);
         break;
     case ActionController::Action::None:
         break;
@@ -288,8 +290,7 @@ void CommandRunner::runWake() {
         fail(engine.status(), UsageError);
 }
 
-void CommandRunner::wakeUpFinished(const QString& status) {
-    const bool ok = m_services.engine.succeeded();
+void CommandRunner::wakeUpFinished(const QString& status, bool ok) {
     const auto mac = macFromText(m_wakeMacText);
     if (m_command.json) {
         QJsonArray destinations;
@@ -338,8 +339,7 @@ void CommandRunner::wakeUpFinished(const QString& status) {
     m_services.engine.waitUntilUp(m_waitHost, *m_command.waitSeconds);
 }
 
-void CommandRunner::waitFinished(const QString& status) {
-    const ActionController::Outcome outcome = m_services.engine.outcome();
+void CommandRunner::waitFinished(const QString& status, ActionController::Outcome outcome) {
     const bool ok = outcome == ActionController::Outcome::Succeeded;
     // Only a wait that ran out is "gave up"; a name that cannot be resolved,
     // or a ping the system does not permit, is a failure.
@@ -371,8 +371,7 @@ void CommandRunner::runGetMac() {
         fail(m_services.engine.status(), UsageError);
 }
 
-void CommandRunner::getMacFinished(const QString& status) {
-    const bool ok = m_services.engine.succeeded();
+void CommandRunner::getMacFinished(const QString& status, bool ok) {
     if (m_command.json) {
         QJsonObject object{{QStringLiteral("command"), QStringLiteral("getmac")},
                            {QStringLiteral("host"), m_name},

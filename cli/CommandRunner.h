@@ -67,10 +67,11 @@ private:
     void runVendor();
     void runList();
 
-    void engineFinished(ActionController::Action action, const QString& status);
-    void wakeUpFinished(const QString& status);
-    void getMacFinished(const QString& status);
-    void waitFinished(const QString& status);
+    void engineFinished(ActionController::Action action, const QString& status,
+                        ActionController::Outcome outcome);
+    void wakeUpFinished(const QString& status, bool ok);
+    void getMacFinished(const QString& status, bool ok);
+    void waitFinished(const QString& status, ActionController::Outcome outcome);
     // A failed action: its status on standard error.
     void fail(const QString& status, int exitCode = Failed);
     void finish(int exitCode);

@@ -108,7 +108,7 @@ void ActionController::finishWith(const QString& status, Outcome outcome) {
     m_action = Action::None;
     m_step = Step::None;
     cancelServices();
-    emit finished(ended, m_status);
+    emit finished(ended, m_status, m_outcome);
 }
 
 // --- Wake Up -----------------------------------------------------------

@@ -118,7 +118,9 @@ signals:
     // Wake Up's first datagrams left for address:port, out of these
     // interfaces (empty when the system's routes chose and cannot tell).
     void wakeUpSent(const QString& address, std::uint16_t port, const QStringList& interfaces);
-    void finished(ActionController::Action action, const QString& status);
+    // The end of every action, with the status line's text and what happened.
+    void finished(ActionController::Action action, const QString& status,
+                  ActionController::Outcome outcome);
 
 private:
     // Where the action under way waits; an answer for another step is stale.

@@ -39,8 +39,9 @@ void ComputerMemory::fieldRead(ActionController::Field field, const QString& tex
     }
 }
 
-void ComputerMemory::finished(ActionController::Action action) {
-    const bool remember = action == m_action && m_controller.succeeded() &&
+void ComputerMemory::finished(ActionController::Action action, const QString&,
+                              ActionController::Outcome outcome) {
+    const bool remember = action == m_action && outcome == ActionController::Outcome::Succeeded &&
                           (action == ActionController::Action::GetMac ||
                            action == ActionController::Action::WakeUp) &&
                           m_name && !m_name->isEmpty() && m_mac;

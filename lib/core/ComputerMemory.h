@@ -34,7 +34,8 @@ signals:
 
 private:
     void fieldRead(ActionController::Field field, const QString& text);
-    void finished(ActionController::Action action);
+    void finished(ActionController::Action action, const QString& status,
+                  ActionController::Outcome outcome);
     void saveFinished(bool saved);
 
     ActionController& m_controller;
