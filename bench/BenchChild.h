@@ -24,9 +24,9 @@ extern char** environ;
 
 // A child process started with posix_spawn, its standard output and error
 // on one pipe.
-class TChild {
+class Child {
 public:
-    explicit TChild(const QStringList& command) {
+    explicit Child(const QStringList& command) {
         int pipeEnds[2];
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
             return;
@@ -48,7 +48,7 @@ public:
         ::close(pipeEnds[1]);
         m_output = pipeEnds[0];
     }
-    ~TChild() {
+    ~Child() {
         if (Pid > 0) {
             ::kill(Pid, SIGKILL);
             ::waitpid(Pid, nullptr, 0);
@@ -56,8 +56,8 @@ public:
         if (m_output >= 0)
             ::close(m_output);
     }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
 
     // Reads until a line starting with prefix arrives; the line, or nothing
     // once the output ends or the time is up.

@@ -30,13 +30,13 @@ constexpr int QuietMs = 400;
 constexpr int StatusStripPx = 30;
 constexpr int RunLimitMs = 20000;
 
-using TVariables = std::vector<std::pair<QByteArray, QByteArray>>;
+using EnvironmentVariables = std::vector<std::pair<QByteArray, QByteArray>>;
 
 // Environment variables set while it lives (an empty value unsets one);
 // the children spawned meanwhile inherit them.
-class TEnvironment {
+class SavedEnvironment {
 public:
-    explicit TEnvironment(const TVariables& variables) {
+    explicit SavedEnvironment(const EnvironmentVariables& variables) {
         for (const auto& [name, value] : variables) {
             m_saved.push_back({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name)});
             if (value.isEmpty())
@@ -45,28 +45,29 @@ public:
                 qputenv(name.constData(), value);
         }
     }
-    ~TEnvironment() {
-        for (const TSaved& saved : m_saved) {
+    ~SavedEnvironment() {
+        for (const SavedHandler& saved : m_saved) {
             if (saved.WasSet)
                 qputenv(saved.Name.constData(), saved.Value);
             else
                 qunsetenv(saved.Name.constData());
         }
     }
-    TEnvironment(const TEnvironment&) = delete;
-    TEnvironment& operator=(const TEnvironment&) = delete;
+    SavedEnvironment(const SavedEnvironment&) = delete;
+    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
 
 private:
-    struct TSaved {
+    struct SavedHandler {
         QByteArray Name, Value;
         bool WasSet;
     };
-    std::vector<TSaved> m_saved;
+    std::vector<SavedHandler> m_saved;
 };
 
-std::unique_ptr<TChild> spawnChild(const QStringList& command, const TVariables& variables) {
-    const TEnvironment environment(variables);
-    return std::make_unique<TChild>(command);
+std::unique_ptr<Child> spawnChild(const QStringList& command,
+                                  const EnvironmentVariables& variables) {
+    const SavedEnvironment environment(variables);
+    return std::make_unique<Child>(command);
 }
 
 double msAfter(long long ns, long long start) {
@@ -74,7 +75,7 @@ double msAfter(long long ns, long long start) {
 }
 
 // The program's own lines "NAME ns", in milliseconds after its spawn.
-std::map<QString, double> ownMarks(const TChild& child) {
+std::map<QString, double> ownMarks(const Child& child) {
     std::map<QString, double> marks;
     for (const QString& line : child.Output.split(QLatin1Char('\n'))) {
         bool number = false;
@@ -93,9 +94,9 @@ bool onlyStatusLine(const QRect& window, const std::vector<QRect>& changed) {
 
 // --- Xvfb -------------------------------------------------------------------
 
-class TXvfb : public TDisplayServer {
+class XvfbServer : public DisplayServer {
 public:
-    TXvfb() : TDisplayServer(QStringLiteral("Xvfb")) {}
+    XvfbServer() : DisplayServer(QStringLiteral("Xvfb")) {}
 
     bool start(const QString& benchDir, QString* failure) {
         m_server = spawnChild({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"),
@@ -126,14 +127,14 @@ public:
         return true;
     }
 
-    TStartUpPaints Run(const QStringList& command, bool stays) override {
+    StartUpPaints Run(const QStringList& command, bool stays) override {
         // What the last program's end drew (the screen behind its window).
         while (m_watcher->nextLine(100)) {
         }
         while (m_server->nextLine(0)) {
         }
         m_watcher->Output.clear();
-        const std::unique_ptr<TChild> child = spawnChild(command, m_client);
+        const std::unique_ptr<Child> child = spawnChild(command, m_client);
         QRect window;
         long long firstPaint = 0, status = 0;
         QDeadlineTimer deadline(RunLimitMs);
@@ -174,15 +175,15 @@ public:
     }
 
 private:
-    std::unique_ptr<TChild> m_server;
-    std::unique_ptr<TChild> m_watcher;
-    TVariables m_client;
+    std::unique_ptr<Child> m_server;
+    std::unique_ptr<Child> m_watcher;
+    EnvironmentVariables m_client;
 };
 
 // --- weston -----------------------------------------------------------------
 
 // One frame that reached the compositor: when, and the rectangles it changed.
-struct TFrame {
+struct CapturedFrame {
     long long At = 0;
     std::vector<QRect> Changed;
 };
@@ -191,7 +192,8 @@ struct TFrame {
 // the compositor's clock, CLOCK_MONOTONIC) and in the protocol dump (which
 // tells what each commit damaged), matched commit by commit. Only the text
 // written since the program's spawn is given.
-std::vector<TFrame> framesOf(const QByteArray& timeline, const QByteArray& proto, bool* matched) {
+std::vector<CapturedFrame> framesOf(const QByteArray& timeline, const QByteArray& proto,
+                                    bool* matched) {
     // The first top-level surface of the timeline, and its commits.
     qint64 surface = -1;
     std::vector<long long> commits;
@@ -229,7 +231,7 @@ std::vector<TFrame> framesOf(const QByteArray& timeline, const QByteArray& proto
             break;
         }
     }
-    std::vector<TFrame> frames;
+    std::vector<CapturedFrame> frames;
     std::vector<QRect> pending;
     for (const QByteArray& line : lines) {
         const QRegularExpressionMatch m = request.match(QString::fromUtf8(line));
@@ -261,9 +263,9 @@ QByteArray readFrom(const QString& path, qint64 offset) {
     return file.readAll();
 }
 
-class TWeston : public TDisplayServer {
+class Weston : public DisplayServer {
 public:
-    TWeston() : TDisplayServer(QStringLiteral("weston (headless)")) {}
+    Weston() : DisplayServer(QStringLiteral("weston (headless)")) {}
 
     bool start(QString* failure) {
         if (!m_runtime.isValid()) {
@@ -307,21 +309,21 @@ public:
         return true;
     }
 
-    TStartUpPaints Run(const QStringList& command, bool stays) override {
+    StartUpPaints Run(const QStringList& command, bool stays) override {
         while (m_server->nextLine(0)) {
         }
         QThread::msleep(100); // the last program's end is logged
         const qint64 timelineFrom = QFileInfo(m_timeline).size();
         const qint64 protoFrom = QFileInfo(m_proto).size();
-        const std::unique_ptr<TChild> child = spawnChild(command, m_client);
+        const std::unique_ptr<Child> child = spawnChild(command, m_client);
         bool matched = false;
-        std::vector<TFrame> frames;
+        std::vector<CapturedFrame> frames;
         const auto read = [&] {
             frames = framesOf(readFrom(m_timeline, timelineFrom), readFrom(m_proto, protoFrom),
                               &matched);
         };
         const auto statusFrames = [&] {
-            std::vector<const TFrame*> found;
+            std::vector<const CapturedFrame*> found;
             if (frames.empty())
                 return found;
             // The first frame draws the whole buffer: the window's frame
@@ -348,7 +350,7 @@ public:
                 read();
             }
             while (!deadline.hasExpired()) {
-                const std::vector<const TFrame*> status = statusFrames();
+                const std::vector<const CapturedFrame*> status = statusFrames();
                 const long long last = std::max(frames.empty() ? 0 : frames.front().At,
                                                 status.empty() ? 0 : status.back()->At);
                 const long long waitMs =
@@ -363,10 +365,10 @@ public:
         child->finish();
         QThread::msleep(50);
         read();
-        TStartUpPaints paints{std::nan(""), std::nan(""), ownMarks(*child), child->CpuMs};
+        StartUpPaints paints{std::nan(""), std::nan(""), ownMarks(*child), child->CpuMs};
         if (!matched)
             return paints;
-        const std::vector<const TFrame*> status = statusFrames();
+        const std::vector<const CapturedFrame*> status = statusFrames();
         paints.FirstPaintMs = msAfter(frames.front().At, child->StartedAt);
         paints.StatusMs =
             msAfter((status.empty() ? &frames.front() : status.back())->At, child->StartedAt);
@@ -375,25 +377,24 @@ public:
 
 private:
     QTemporaryDir m_runtime;
-    std::unique_ptr<TChild> m_server;
-    std::unique_ptr<TChild> m_timelineReader;
-    std::unique_ptr<TChild> m_protoReader;
-    TVariables m_client;
+    std::unique_ptr<Child> m_server;
+    std::unique_ptr<Child> m_timelineReader;
+    std::unique_ptr<Child> m_protoReader;
+    EnvironmentVariables m_client;
     QString m_timeline, m_proto;
 };
 
 } // namespace
 
-std::unique_ptr<TDisplayServer> TDisplayServer::startXvfb(const QString& benchDir,
-                                                          QString* failure) {
-    auto server = std::make_unique<TXvfb>();
+std::unique_ptr<DisplayServer> DisplayServer::startXvfb(const QString& benchDir, QString* failure) {
+    auto server = std::make_unique<XvfbServer>();
     if (!server->start(benchDir, failure))
         return nullptr;
     return server;
 }
 
-std::unique_ptr<TDisplayServer> TDisplayServer::startWeston(QString* failure) {
-    auto server = std::make_unique<TWeston>();
+std::unique_ptr<DisplayServer> DisplayServer::startWeston(QString* failure) {
+    auto server = std::make_unique<Weston>();
     if (!server->start(failure))
         return nullptr;
     return server;

@@ -11,7 +11,7 @@
 #include <memory>
 
 // What one start of a program showed, in milliseconds after its spawn.
-struct TStartUpPaints {
+struct StartUpPaints {
     double FirstPaintMs; // the first frame of its window on the screen
     // The last frame that changed only the status line; the first frame
     // when the status line had its last text before the window first showed.
@@ -20,28 +20,28 @@ struct TStartUpPaints {
     double CpuMs = 0;                // user and system time of the whole run
 };
 
-class TDisplayServer {
+class DisplayServer {
 public:
-    virtual ~TDisplayServer() = default;
-    TDisplayServer(const TDisplayServer&) = delete;
-    TDisplayServer& operator=(const TDisplayServer&) = delete;
+    virtual ~DisplayServer() = default;
+    DisplayServer(const DisplayServer&) = delete;
+    DisplayServer& operator=(const DisplayServer&) = delete;
 
     // Xvfb, watched by bench_x11_paints (in benchDir); nothing and a reason
     // when it cannot start.
-    static std::unique_ptr<TDisplayServer> startXvfb(const QString& benchDir, QString* failure);
+    static std::unique_ptr<DisplayServer> startXvfb(const QString& benchDir, QString* failure);
     // weston --backend=headless-backend.so, watched through its debug
     // streams ("timeline" for the times, "proto" for what each frame
     // changed); the programs run with QT_QPA_PLATFORM=wayland.
-    static std::unique_ptr<TDisplayServer> startWeston(QString* failure);
+    static std::unique_ptr<DisplayServer> startWeston(QString* failure);
 
     // Starts command on this server. A program that stays open is ended
     // (SIGTERM) once its status line has been left alone for a while; one
     // that closes by itself after its first paint is waited for.
-    virtual TStartUpPaints Run(const QStringList& command, bool stays) = 0;
+    virtual StartUpPaints Run(const QStringList& command, bool stays) = 0;
     const QString& name() const { return m_name; }
 
 protected:
-    explicit TDisplayServer(QString name) : m_name(std::move(name)) {}
+    explicit DisplayServer(QString name) : m_name(std::move(name)) {}
 
 private:
     QString m_name;

@@ -80,14 +80,14 @@ QString ratioText(double ours, double theirs) {
     return QString::number(ours / theirs, 'f', ours / theirs < 0.01 ? 4 : 3) + QLatin1Char('x');
 }
 
-struct TRun {
+struct RunResult {
     double Ms = 0;
     int Status = 0;
     QString Output;
 };
 
-TRun runTimed(const QStringList& command) {
-    TChild child(command);
+RunResult runTimed(const QStringList& command) {
+    Child child(command);
     const int status = child.finish();
     return {child.wallMs(), status, child.Output};
 }
@@ -127,9 +127,9 @@ long long processCpuNanoseconds(pid_t pid) {
 }
 
 // Notes the moment the action under way ends: Wake Up is enabled again.
-class TEndWatch {
+class EndWatch {
 public:
-    explicit TEndWatch(QAction* wakeUp) {
+    explicit EndWatch(QAction* wakeUp) {
         m_connection = QObject::connect(wakeUp, &QAction::enabledChanged, [this](bool enabled) {
             if (enabled && !Ended) {
                 EndedAt = monotonicNanoseconds();
@@ -137,9 +137,9 @@ public:
             }
         });
     }
-    ~TEndWatch() { QObject::disconnect(m_connection); }
-    TEndWatch(const TEndWatch&) = delete;
-    TEndWatch& operator=(const TEndWatch&) = delete;
+    ~EndWatch() { QObject::disconnect(m_connection); }
+    EndWatch(const EndWatch&) = delete;
+    EndWatch& operator=(const EndWatch&) = delete;
 
     // Runs the event loop until the end, at most ActionEndMs; true when it came.
     bool wait() {
@@ -156,9 +156,9 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-class TBench {
+class Bench {
 public:
-    TBench(int runs, int idleSeconds) : m_runs(runs), m_idleSeconds(idleSeconds) {}
+    Bench(int runs, int idleSeconds) : m_runs(runs), m_idleSeconds(idleSeconds) {}
 
     bool openWindow();
     void getMacByArp();
@@ -175,25 +175,25 @@ public:
     QString report() const;
 
 private:
-    struct TAction {
+    struct TimedAction {
         double Ms = 0;
         QString Status;
     };
-    TAction runCommand(QAction* command) { return runCommand(*m_form, command); }
-    static TAction runCommand(MainWindow& form, QAction* command);
-    struct TWait {
+    TimedAction runCommand(QAction* command) { return runCommand(*m_form, command); }
+    static TimedAction runCommand(MainWindow& form, QAction* command);
+    struct Wait {
         double LongestGapMs = 0; // between two passes of the event loop
         double CancelMs = 0;     // Esc to "Action Canceled"
         QString Status;
     };
-    TWait waitAndCancel(QAction* command, int cancelAfterMs);
-    struct TPings {
+    Wait waitAndCancel(QAction* command, int cancelAfterMs);
+    struct Pings {
         std::vector<double> Shown, Ping, MinusPing;         // whole ms shown, ping's reading
         std::vector<double> Held, MinusHeld, PingMinusHeld; // the target's hold, when it holds
         std::vector<double> OursCommand, PingCommand;
         int Wrong = 0;
     };
-    TPings pingPairs(TestLan::HostProcess* held);
+    Pings pingPairs(TestLan::HostProcess* held);
     void pingRow(const QString& name, const std::vector<double>& shown, const QString& reference,
                  const std::vector<double>& differences);
     void row(const QString& name, const QString& ours, const QString& theirs, const QString& result,
@@ -209,7 +209,7 @@ private:
     QStringList m_wakeUp;
 };
 
-bool TBench::openWindow() {
+bool Bench::openWindow() {
     m_form = std::make_unique<LinuxMainWindow>();
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -223,8 +223,8 @@ bool TBench::openWindow() {
     return true;
 }
 
-TBench::TAction TBench::runCommand(MainWindow& form, QAction* command) {
-    TEndWatch end(form.actWuWakeUp);
+Bench::TimedAction Bench::runCommand(MainWindow& form, QAction* command) {
+    EndWatch end(form.actWuWakeUp);
     const long long start = monotonicNanoseconds();
     command->trigger();
     if (!end.wait())
@@ -232,8 +232,8 @@ TBench::TAction TBench::runCommand(MainWindow& form, QAction* command) {
     return {double(end.EndedAt - start) / 1e6, form.stbStatusPanel->text()};
 }
 
-void TBench::row(const QString& name, const QString& ours, const QString& theirs,
-                 const QString& result, const QString& goal, const QString& met) {
+void Bench::row(const QString& name, const QString& ours, const QString& theirs,
+                const QString& result, const QString& goal, const QString& met) {
     m_rows << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
                   .arg(name, ours, theirs, result, goal, met);
 }
@@ -242,15 +242,15 @@ void TBench::row(const QString& name, const QString& ours, const QString& theirs
 // lives; the permitted set keeps it, so it comes back after. What a user
 // without the capability gets: the window falls back to the kernel's
 // resolution.
-class TWithoutNetRaw {
+class WithoutNetRaw {
 public:
-    TWithoutNetRaw() : Dropped(setNetRaw(false)) {}
-    ~TWithoutNetRaw() {
+    WithoutNetRaw() : Dropped(setNetRaw(false)) {}
+    ~WithoutNetRaw() {
         if (Dropped)
             setNetRaw(true);
     }
-    TWithoutNetRaw(const TWithoutNetRaw&) = delete;
-    TWithoutNetRaw& operator=(const TWithoutNetRaw&) = delete;
+    WithoutNetRaw(const WithoutNetRaw&) = delete;
+    WithoutNetRaw& operator=(const WithoutNetRaw&) = delete;
 
     const bool Dropped;
 
@@ -269,7 +269,7 @@ private:
     }
 };
 
-void TBench::getMacByArp() {
+void Bench::getMacByArp() {
     // A second window for the runs without CAP_NET_RAW: a packet socket that
     // the first one opened with it would stay usable without it.
     LinuxMainWindow unprivileged;
@@ -288,15 +288,15 @@ void TBench::getMacByArp() {
     const QString firstReplyCommand = QStringLiteral("`arping %1`")
                                           .arg(withArping ? firstReplyOptions.join(QLatin1Char(' '))
                                                           : QStringLiteral("-c 1 -w 1"));
-    const auto arpingAnswered = [](const TRun& run) {
+    const auto arpingAnswered = [](const RunResult& run) {
         return run.Status == 0 && run.Output.contains(TargetMACColons, Qt::CaseInsensitive);
     };
-    const auto found = [](const MainWindow& form, const TAction& action) {
+    const auto found = [](const MainWindow& form, const TimedAction& action) {
         return action.Status == QLatin1String("OK") && form.txtWuRemoteMAC->text() == TargetMAC;
     };
     for (int run = 0; run < m_runs; ++run) {
         flushNeighbours();
-        const TAction action = runCommand(m_form->actWuGetMAC);
+        const TimedAction action = runCommand(m_form->actWuGetMAC);
         if (found(*m_form, action))
             ours.push_back(action.Ms);
         else
@@ -304,9 +304,9 @@ void TBench::getMacByArp() {
 
         flushNeighbours();
         {
-            const TWithoutNetRaw withoutNetRaw;
+            const WithoutNetRaw withoutNetRaw;
             capabilityDropped = capabilityDropped && withoutNetRaw.Dropped;
-            const TAction byKernel = runCommand(unprivileged, unprivileged.actWuGetMAC);
+            const TimedAction byKernel = runCommand(unprivileged, unprivileged.actWuGetMAC);
             if (found(unprivileged, byKernel))
                 oursKernel.push_back(byKernel.Ms);
             else
@@ -315,7 +315,7 @@ void TBench::getMacByArp() {
 
         if (withArping) {
             flushNeighbours();
-            const TRun peer = runTimed(
+            const RunResult peer = runTimed(
                 {QStringLiteral("arping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
             if (arpingAnswered(peer))
                 arping.push_back(peer.Ms);
@@ -323,8 +323,8 @@ void TBench::getMacByArp() {
                 ++arpingWrong;
 
             flushNeighbours();
-            const TRun first = runTimed(QStringList{QStringLiteral("arping")} + firstReplyOptions +
-                                        QStringList{TargetIP});
+            const RunResult first = runTimed(QStringList{QStringLiteral("arping")} +
+                                             firstReplyOptions + QStringList{TargetIP});
             if (arpingAnswered(first))
                 arpingFirstReply.push_back(first.Ms);
             else
@@ -401,7 +401,7 @@ void TBench::getMacByArp() {
                  .arg(stepWrong));
 }
 
-void TBench::getMacByNetBios() {
+void Bench::getMacByNetBios() {
     QTemporaryDir dir;
     const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
     const QString clientConf = dir.filePath(QStringLiteral("client.conf"));
@@ -436,14 +436,14 @@ void TBench::getMacByNetBios() {
             int oursWrong = 0, lookupWrong = 0;
             for (int run = 0; run < m_runs; ++run) {
                 flushNeighbours();
-                const TAction action = runCommand(m_form->actWuGetMAC);
+                const TimedAction action = runCommand(m_form->actWuGetMAC);
                 if (action.Status == QLatin1String("OK") &&
                     m_form->txtWuRemoteMAC->text() == TargetMAC)
                     ours.push_back(action.Ms);
                 else
                     ++oursWrong;
                 flushNeighbours();
-                const TRun byLookup = runTimed(nmblookup);
+                const RunResult byLookup = runTimed(nmblookup);
                 if (byLookup.Output.contains(lookupAnswer))
                     lookup.push_back(byLookup.Ms);
                 else
@@ -483,19 +483,19 @@ void TBench::getMacByNetBios() {
         int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
         for (int run = 0; run < m_runs; ++run) {
             flushNeighbours();
-            const TAction action = runCommand(m_form->actWuGetMAC);
+            const TimedAction action = runCommand(m_form->actWuGetMAC);
             if (action.Status == QLatin1String("MAC Address not Available"))
                 ours.push_back(action.Ms);
             else
                 ++oursWrong;
             flushNeighbours();
-            const TRun byLookup = runTimed(nmblookup);
+            const RunResult byLookup = runTimed(nmblookup);
             if (byLookup.Output.contains(QLatin1String("LRTARGET")))
                 lookup.push_back(byLookup.Ms);
             else
                 ++lookupWrong;
             flushNeighbours();
-            const TRun byScan = runTimed(nbtscan);
+            const RunResult byScan = runTimed(nbtscan);
             if (byScan.Output.contains(QLatin1String("LRTARGET")))
                 scan.push_back(byScan.Ms);
             else
@@ -533,11 +533,11 @@ void TBench::getMacByNetBios() {
 // echo responder on the target (tests/lan/held_echo.py): its lines "HELD ms"
 // give how long it held each request, measured there from the kernel's
 // arrival stamp.
-TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
+Bench::Pings Bench::pingPairs(TestLan::HostProcess* held) {
     m_form->txtWuRemoteName->setText(TargetIP);
     const QRegularExpression oursTime(QStringLiteral("time=(\\d+)ms"));
     const QRegularExpression pingTime(QStringLiteral("time=([0-9.]+) ms"));
-    TPings pings;
+    Pings pings;
     qsizetype heldSeen = 0;
     // The hold of the request just answered; NaN when none came.
     const auto lastHold = [&]() {
@@ -555,10 +555,10 @@ TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
     };
     for (int run = 0; run < m_runs; ++run) {
         flushNeighbours();
-        const TAction action = runCommand(m_form->actWuPing);
+        const TimedAction action = runCommand(m_form->actWuPing);
         const double oursHeld = lastHold();
         flushNeighbours();
-        const TRun peer =
+        const RunResult peer =
             runTimed({QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"), TargetIP});
         const double pingHeld = lastHold();
         const auto ours = oursTime.match(action.Status);
@@ -585,8 +585,8 @@ TBench::TPings TBench::pingPairs(TestLan::HostProcess* held) {
 }
 
 // One row: the median of "shown - reference" over the pairs, held to (-1, 0].
-void TBench::pingRow(const QString& name, const std::vector<double>& shown,
-                     const QString& reference, const std::vector<double>& differences) {
+void Bench::pingRow(const QString& name, const std::vector<double>& shown, const QString& reference,
+                    const std::vector<double>& differences) {
     if (differences.empty()) {
         row(name, QStringLiteral("n/a"), QStringLiteral("n/a"), QStringLiteral("n/a"),
             QStringLiteral("-1 ms < median <= 0 ms"), QStringLiteral("NO"));
@@ -604,9 +604,9 @@ void TBench::pingRow(const QString& name, const std::vector<double>& shown,
         median > -1.0 && median <= 0.0 ? QStringLiteral("yes") : QStringLiteral("NO"));
 }
 
-void TBench::ping() {
+void Bench::ping() {
     // The target's own kernel answering: a round trip of about 0.1 ms.
-    const TPings direct = pingPairs(nullptr);
+    const Pings direct = pingPairs(nullptr);
     pingRow(QStringLiteral("Ping: round trip shown minus `ping -c 1`'s reading, pair by pair (the "
                            "target's kernel answers at once)"),
             direct.Shown, QString::number(medianOf(direct.Ping), 'f', 3) + QStringLiteral(" ms"),
@@ -624,7 +624,7 @@ void TBench::ping() {
         if (!responder.waitForLine(QStringLiteral("READY"), 5000)) {
             note(QStringLiteral("Ping: the echo responder on the target did not start."));
         } else {
-            const TPings held = pingPairs(&responder);
+            const Pings held = pingPairs(&responder);
             pingRow(QStringLiteral("Ping of a target that answers %1 ms after each request "
                                    "arrives: round trip shown minus `ping -c 1`'s reading, pair "
                                    "by pair")
@@ -665,8 +665,8 @@ void TBench::ping() {
 // cancelAfterMs: the longest time the event loop went without a pass (a 5 ms
 // timer's largest gap, which is what a repaint or an accessibility query would
 // wait), and the time from Esc to the final status.
-TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
-    TWait wait;
+Bench::Wait Bench::waitAndCancel(QAction* command, int cancelAfterMs) {
+    Wait wait;
     long long last = monotonicNanoseconds();
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
@@ -675,7 +675,7 @@ TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
         wait.LongestGapMs = std::max(wait.LongestGapMs, double(now - last) / 1e6);
         last = now;
     });
-    TEndWatch end(m_form->actWuWakeUp);
+    EndWatch end(m_form->actWuWakeUp);
     long long escAt = 0;
     QTimer::singleShot(cancelAfterMs, m_form.get(), [&] {
         escAt = monotonicNanoseconds();
@@ -695,7 +695,7 @@ TBench::TWait TBench::waitAndCancel(QAction* command, int cancelAfterMs) {
     return wait;
 }
 
-void TBench::responsiveness() {
+void Bench::responsiveness() {
     // A ping that nobody answers, and an ARP request for an address where
     // nobody is; Esc comes one second into each wait.
     TestLan::setTargetIgnoresEcho(true);
@@ -715,7 +715,7 @@ void TBench::responsiveness() {
         QString status;
         for (int run = 0; run < m_runs; ++run) {
             flushNeighbours();
-            const TWait wait = waitAndCancel(each.Command, 1000);
+            const Wait wait = waitAndCancel(each.Command, 1000);
             gaps.push_back(wait.LongestGapMs);
             cancels.push_back(wait.CancelMs);
             status = wait.Status;
@@ -739,7 +739,7 @@ void TBench::responsiveness() {
 }
 
 // The moments a start-up program reported, in milliseconds after its spawn.
-std::map<QString, double> startUpMarks(const TChild& child) {
+std::map<QString, double> startUpMarks(const Child& child) {
     std::map<QString, double> marks;
     for (const QString& line : child.Output.split(QLatin1Char('\n'))) {
         bool number = false;
@@ -752,11 +752,11 @@ std::map<QString, double> startUpMarks(const TChild& child) {
 
 // Start-up runs move most from run to run on a shared machine: three times
 // the runs.
-int TBench::startUpRuns() const {
+int Bench::startUpRuns() const {
     return 3 * m_runs;
 }
 
-void TBench::startUp() {
+void Bench::startUp() {
     startUpOnDisplays();
     startUpOffscreen();
 }
@@ -767,15 +767,15 @@ void TBench::startUp() {
 // in the program helps. bench_startup_lanrouse (the window set up as the
 // program's entry does, printing its own first paint and "Loaded" paint)
 // runs beside them to check what is read from outside.
-void TBench::startUpOnDisplays() {
+void Bench::startUpOnDisplays() {
     const QString dir = QCoreApplication::applicationDirPath();
     const QString lanrouse = dir + QStringLiteral("/../app/lanrouse");
     for (const auto& start :
-         {std::function<std::unique_ptr<TDisplayServer>(QString*)>(
-              [&](QString* failure) { return TDisplayServer::startXvfb(dir, failure); }),
-          std::function<std::unique_ptr<TDisplayServer>(QString*)>(&TDisplayServer::startWeston)}) {
+         {std::function<std::unique_ptr<DisplayServer>(QString*)>(
+              [&](QString* failure) { return DisplayServer::startXvfb(dir, failure); }),
+          std::function<std::unique_ptr<DisplayServer>(QString*)>(&DisplayServer::startWeston)}) {
         QString failure;
-        const std::unique_ptr<TDisplayServer> server = start(&failure);
+        const std::unique_ptr<DisplayServer> server = start(&failure);
         if (!server) {
             note(QStringLiteral("Start-up: no display server: %1").arg(failure));
             continue;
@@ -789,10 +789,10 @@ void TBench::startUpOnDisplays() {
         };
         // The first round only warms the file cache.
         for (int run = -1; run < startUpRuns(); ++run) {
-            const TStartUpPaints ours = server->Run({lanrouse}, true);
-            const TStartUpPaints minimal = server->Run(
+            const StartUpPaints ours = server->Run({lanrouse}, true);
+            const StartUpPaints minimal = server->Run(
                 {dir + QStringLiteral("/bench_startup_minimal"), QStringLiteral("--text")}, false);
-            const TStartUpPaints setUp = server->Run(
+            const StartUpPaints setUp = server->Run(
                 {dir + QStringLiteral("/bench_startup_lanrouse"), QStringLiteral("--stay")}, true);
             if (run < 0)
                 continue;
@@ -804,7 +804,7 @@ void TBench::startUpOnDisplays() {
             kept(minimal.FirstPaintMs, minimalPaint);
             kept(setUp.FirstPaintMs, setUpPaint);
             kept(setUp.StatusMs, setUpStatus);
-            const auto mark = [](const TStartUpPaints& paints, const char* name) {
+            const auto mark = [](const StartUpPaints& paints, const char* name) {
                 const auto found = paints.Marks.find(QLatin1String(name));
                 return found == paints.Marks.end() ? std::nan("") : found->second;
             };
@@ -862,7 +862,7 @@ void TBench::startUpOnDisplays() {
 
 // The same on the offscreen platform, where nothing reaches a screen:
 // the programs' own marks, for information.
-void TBench::startUpOffscreen() {
+void Bench::startUpOffscreen() {
     const QString dir = QCoreApplication::applicationDirPath();
     const QStringList phases{QStringLiteral("MAIN"), QStringLiteral("APPLICATION"),
                              QStringLiteral("CREATED"), QStringLiteral("PAINTED"),
@@ -875,7 +875,7 @@ void TBench::startUpOffscreen() {
     const auto runOnce = [&](const QStringList& command, const QString& last,
                              std::map<QString, std::vector<double>>& figures,
                              std::vector<double>& cpu, bool kept) {
-        TChild child(QStringList{dir + command.first()} + command.mid(1));
+        Child child(QStringList{dir + command.first()} + command.mid(1));
         const auto line = child.waitForLine(last, 20000);
         child.finish();
         if (!line || !kept)
@@ -957,10 +957,10 @@ void TBench::startUpOffscreen() {
              .arg(runs));
 }
 
-void TBench::idle() {
+void Bench::idle() {
     const QString dir = QCoreApplication::applicationDirPath();
     const auto idleMs = [this](const QStringList& command, const QString& ready) {
-        TChild child(command + QStringList{QStringLiteral("--stay")});
+        Child child(command + QStringList{QStringLiteral("--stay")});
         if (!child.waitForLine(ready, 20000))
             return std::nan("");
         // Let the first paints and settling timers pass before measuring.
@@ -1003,7 +1003,7 @@ void TBench::idle() {
         QStringLiteral("(for information)"), QStringLiteral(""));
 }
 
-void TBench::wakeUp() {
+void Bench::wakeUp() {
     TestLan::HostProcess listener(
         "target", QStringLiteral("python3"),
         {QStringLiteral(LANROUSE_BENCH_DIR "/wol_listen.py"), QStringLiteral("eth0")});
@@ -1011,15 +1011,15 @@ void TBench::wakeUp() {
         note(QStringLiteral("Wake Up: the capture on the target did not start."));
         return;
     }
-    struct TSender {
+    struct WakeSender {
         QString Name;
         QString Command;
         double Ms = 0;
         QString Frame;
     };
-    std::vector<TSender> senders;
+    std::vector<WakeSender> senders;
     int seen = 0;
-    const auto capture = [&](TSender sender) {
+    const auto capture = [&](WakeSender sender) {
         QDeadlineTimer deadline(3000);
         QStringList frames;
         while ((frames = listener.lines(QStringLiteral("WOL "))).size() <= seen &&
@@ -1033,18 +1033,18 @@ void TBench::wakeUp() {
 
     m_form->txtWuRemoteMAC->setText(TargetMAC);
     m_form->txtWuRemoteIP->clear(); // to the limited broadcast address, as the peers send
-    const TAction ours = runCommand(m_form->actWuWakeUp);
+    const TimedAction ours = runCommand(m_form->actWuWakeUp);
     capture({QStringLiteral("Lanrouse (Wake Up)"),
              QStringLiteral("MAC %1, IP field empty").arg(TargetMAC),
              ours.Ms,
              {}});
-    const TRun wakeonlan = runTimed({QStringLiteral("wakeonlan"), TargetMACColons});
+    const RunResult wakeonlan = runTimed({QStringLiteral("wakeonlan"), TargetMACColons});
     capture({QStringLiteral("wakeonlan"),
              QStringLiteral("`wakeonlan %1`").arg(TargetMACColons),
              wakeonlan.Ms,
              {}});
-    const TRun etherwake = runTimed({QStringLiteral("etherwake"), QStringLiteral("-i"),
-                                     QStringLiteral("eth0"), TargetMACColons});
+    const RunResult etherwake = runTimed({QStringLiteral("etherwake"), QStringLiteral("-i"),
+                                          QStringLiteral("eth0"), TargetMACColons});
     capture({QStringLiteral("etherwake"),
              QStringLiteral("`etherwake -i eth0 %1`").arg(TargetMACColons),
              etherwake.Ms,
@@ -1053,7 +1053,7 @@ void TBench::wakeUp() {
     m_wakeUp << QStringLiteral("| Sender | Command | Time | Carrier | Destination | Frame | "
                                "Payload | Sync 6 x FF | MAC copies | MAC |")
              << QStringLiteral("|---|---|---|---|---|---|---|---|---|---|");
-    for (const TSender& sender : senders) {
+    for (const WakeSender& sender : senders) {
         const QStringList fields = sender.Frame.split(QLatin1Char(' '));
         const auto field = [&](int index) {
             return fields.size() > index ? fields.at(index) : QStringLiteral("(none captured)");
@@ -1069,7 +1069,7 @@ void TBench::wakeUp() {
 // `lanrouse wake MAC` as a script runs it, spawn to exit, against the peers
 // sending the same, and the floor of any Qt program's command; the four
 // alternate run by run.
-void TBench::commandLineWake() {
+void Bench::commandLineWake() {
     const QString lanrouse =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse");
     const QList<QStringList> commands{
@@ -1083,7 +1083,7 @@ void TBench::commandLineWake() {
     // The first round only warms the file cache.
     for (int run = 0; run <= m_runs; ++run) {
         for (qsizetype i = 0; i < commands.size(); ++i) {
-            const TRun result = runTimed(commands.at(i));
+            const RunResult result = runTimed(commands.at(i));
             if (result.Status != 0)
                 ++failed;
             else if (run > 0)
@@ -1116,7 +1116,7 @@ void TBench::commandLineWake() {
         note(QStringLiteral("Command line: %1 runs did not exit with 0.").arg(failed));
 }
 
-QString TBench::report() const {
+QString Bench::report() const {
     QStringList out;
     out << QStringLiteral("Measured %1 UTC on %2 (%3 CPUs), Qt %4, platform %5; medians of %6 "
                           "runs, alternated run by run.")
@@ -1165,20 +1165,20 @@ int main(int argc, char** argv) {
             only = value.split(QLatin1Char(','));
     }
 
-    TBench bench(runs, idleSeconds);
+    Bench bench(runs, idleSeconds);
     if (!bench.openWindow()) {
         std::fprintf(stderr, "bench_lan: the main window did not load its vendor list\n");
         return 1;
     }
-    const std::pair<const char*, void (TBench::*)()> parts[] = {
-        {"arp", &TBench::getMacByArp},
-        {"netbios", &TBench::getMacByNetBios},
-        {"ping", &TBench::ping},
-        {"wakeup", &TBench::wakeUp},
-        {"command", &TBench::commandLineWake},
-        {"startup", &TBench::startUp},
-        {"idle", &TBench::idle},
-        {"responsive", &TBench::responsiveness}};
+    const std::pair<const char*, void (Bench::*)()> parts[] = {
+        {"arp", &Bench::getMacByArp},
+        {"netbios", &Bench::getMacByNetBios},
+        {"ping", &Bench::ping},
+        {"wakeup", &Bench::wakeUp},
+        {"command", &Bench::commandLineWake},
+        {"startup", &Bench::startUp},
+        {"idle", &Bench::idle},
+        {"responsive", &Bench::responsiveness}};
     for (const auto& [name, part] : parts) {
         if (!only.isEmpty() && !only.contains(QLatin1String(name)))
             continue;

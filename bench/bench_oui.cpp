@@ -64,12 +64,12 @@ double threadCpuSeconds() {
 
 // The best wall-clock time and the best processor time of this thread; on a
 // busy machine the processor time leaves out the time others had the CPU.
-struct TTimes {
+struct Times {
     double Wall = 1e9;
     double CPU = 1e9;
 };
 
-template <typename F> void measure(TTimes& times, F&& run) {
+template <typename F> void measure(Times& times, F&& run) {
     const auto start = Clock::now();
     const double cpuStart = threadCpuSeconds();
     run();
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
     // Floor and loads take turns so all meet the same machine load; the best
     // run of each counts. The line count is checked so the reading cannot be
     // optimised away.
-    TTimes floor;
-    TTimes load;
-    TTimes loadMaL;
+    Times floor;
+    Times load;
+    Times loadMaL;
     bool countsAgree = true;
     std::array<int, VendorRegistryCount> counts{};
     for (int run = 0; run < Runs; ++run) {

@@ -23,9 +23,9 @@
 namespace {
 
 // Reports the first paint of the window and of the status line's "Loaded".
-class TPaintWatch : public QObject {
+class PaintWatch : public QObject {
 public:
-    TPaintWatch(MainWindow& form, bool stay) : m_form(form), m_stay(stay) {
+    PaintWatch(MainWindow& form, bool stay) : m_form(form), m_stay(stay) {
         form.panMain->installEventFilter(this);
         form.stbStatusPanel->installEventFilter(this);
     }
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
     LinuxMainWindow frmMain(std::move(vendorLoader));
     mark("CREATED");
-    TPaintWatch watch(frmMain, stay);
+    PaintWatch watch(frmMain, stay);
     frmMain.show();
     mark("SHOWN");
     return Application::exec();

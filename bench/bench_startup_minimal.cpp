@@ -18,9 +18,9 @@
 
 namespace {
 
-class TMinimalWindow : public QWidget {
+class MinimalWindow : public QWidget {
 public:
-    TMinimalWindow(bool stay, bool text) : m_stay(stay), m_text(text) {}
+    MinimalWindow(bool stay, bool text) : m_stay(stay), m_text(text) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     mark("APPLICATION");
-    TMinimalWindow window(stay, text);
+    MinimalWindow window(stay, text);
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(367, 270);
     if (field) {

@@ -32,20 +32,20 @@ constexpr std::uint8_t DamageQueryVersion = 0;
 constexpr std::uint8_t DamageCreate = 1;
 constexpr std::uint8_t ReportRawRectangles = 0;
 
-struct TQueryVersionRequest {
+struct QueryVersionRequest {
     std::uint8_t MajorOpcode, MinorOpcode;
     std::uint16_t Length;
     std::uint32_t Major, Minor;
 };
 
-struct TCreateRequest {
+struct CreateRequest {
     std::uint8_t MajorOpcode, MinorOpcode;
     std::uint16_t Length;
     std::uint32_t Damage, Drawable;
     std::uint8_t Level, Pad[3];
 };
 
-struct TNotifyEvent {
+struct NotifyEvent {
     std::uint8_t ResponseType, Level;
     std::uint16_t Sequence;
     std::uint32_t Drawable, Damage, Timestamp;
@@ -69,16 +69,16 @@ int watchDamage(xcb_connection_t* connection, xcb_window_t root) {
         xcb_get_extension_data(connection, &DamageExtension);
     if (extension == nullptr || !extension->present)
         return -1;
-    TQueryVersionRequest version{0, DamageQueryVersion, 0, 1, 1};
+    QueryVersionRequest version{0, DamageQueryVersion, 0, 1, 1};
     const unsigned sequence = sendRequest(connection, DamageQueryVersion, version, true);
     std::free(xcb_wait_for_reply(connection, sequence, nullptr));
-    TCreateRequest create{0,    DamageCreate,        0, xcb_generate_id(connection),
-                          root, ReportRawRectangles, {}};
+    CreateRequest create{0,    DamageCreate,        0, xcb_generate_id(connection),
+                         root, ReportRawRectangles, {}};
     sendRequest(connection, DamageCreate, create, false);
     return extension->first_event;
 }
 
-struct TWindow {
+struct X11Window {
     int X = 0, Y = 0, Width = 0, Height = 0;
     bool OverrideRedirect = false;
 };
@@ -103,7 +103,7 @@ int main() {
     std::printf("READY\n");
     std::fflush(stdout);
 
-    std::map<xcb_window_t, TWindow> windows; // the children of root
+    std::map<xcb_window_t, X11Window> windows; // the children of root
     for (;;) {
         pollfd waiting{xcb_get_file_descriptor(connection), POLLIN, 0};
         if (::poll(&waiting, 1, -1) < 0)
@@ -114,7 +114,7 @@ int main() {
         while ((event = xcb_poll_for_event(connection)) != nullptr) {
             const int type = event->response_type & 0x7F;
             if (type == damageNotify) {
-                const auto* damage = reinterpret_cast<const TNotifyEvent*>(event);
+                const auto* damage = reinterpret_cast<const NotifyEvent*>(event);
                 std::printf("DAMAGE %lld %d %d %d %d\n", now, damage->Area.x, damage->Area.y,
                             damage->Area.width, damage->Area.height);
             } else if (type == XCB_CREATE_NOTIFY) {

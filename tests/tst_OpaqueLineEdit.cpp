@@ -13,7 +13,7 @@ namespace {
 
 // A parent whose every pixel differs from its neighbours: a corner taken
 // from the wrong place shows.
-class TPatternedBox : public QGroupBox {
+class PatternedBox : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
 
@@ -27,12 +27,12 @@ protected:
     }
 };
 
-enum class TGrab { Window, Parent };
+enum class Grab { Window, Parent };
 
-QImage render(bool opaque, bool focus, const QString& text, int height, TGrab grab) {
+QImage render(bool opaque, bool focus, const QString& text, int height, Grab grab) {
     QWidget top;
     top.resize(300, 140);
-    auto* box = new TPatternedBox(QStringLiteral("Remo&te"), &top);
+    auto* box = new PatternedBox(QStringLiteral("Remo&te"), &top);
     box->setGeometry(10, 10, 280, 120);
     QLineEdit* edit = opaque ? new OpaqueLineEdit(box) : new QLineEdit(box);
     edit->setGeometry(37, 41, 150, height);
@@ -49,7 +49,7 @@ QImage render(bool opaque, bool focus, const QString& text, int height, TGrab gr
         QTest::qWait(20);
     }
     const QPixmap image =
-        grab == TGrab::Window ? top.screen()->grabWindow(top.winId()) : box->grab();
+        grab == Grab::Window ? top.screen()->grabWindow(top.winId()) : box->grab();
     return image.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -66,18 +66,18 @@ void TestOpaqueLineEdit::looksAsAPlainLineEdit_data() {
     QTest::addColumn<bool>("focus");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("height");
-    QTest::addColumn<TGrab>("grab");
-    QTest::newRow("empty, no focus") << false << QString() << 23 << TGrab::Window;
-    QTest::newRow("text, focus") << true << QStringLiteral("host.lan") << 23 << TGrab::Window;
-    QTest::newRow("blink into the corners") << true << QString() << 21 << TGrab::Window;
-    QTest::newRow("the parent grabbed") << true << QStringLiteral("x") << 21 << TGrab::Parent;
+    QTest::addColumn<Grab>("grab");
+    QTest::newRow("empty, no focus") << false << QString() << 23 << Grab::Window;
+    QTest::newRow("text, focus") << true << QStringLiteral("host.lan") << 23 << Grab::Window;
+    QTest::newRow("blink into the corners") << true << QString() << 21 << Grab::Window;
+    QTest::newRow("the parent grabbed") << true << QStringLiteral("x") << 21 << Grab::Parent;
 }
 
 void TestOpaqueLineEdit::looksAsAPlainLineEdit() {
     QFETCH(bool, focus);
     QFETCH(QString, text);
     QFETCH(int, height);
-    QFETCH(TGrab, grab);
+    QFETCH(Grab, grab);
     const QImage plain = render(false, focus, text, height, grab);
     const QImage opaque = render(true, focus, text, height, grab);
     QVERIFY(!plain.isNull());

@@ -74,7 +74,7 @@ int soakActions() {
 }
 
 // What the process holds at one moment.
-struct TUsage {
+struct UsageCase {
     QStringList Descriptors;
     long RSSKiB = 0;
     long HeapBytes = 0; // bytes in live heap blocks
@@ -103,9 +103,9 @@ QStringList openDescriptors() {
     return targets;
 }
 
-TUsage currentUsage() {
+UsageCase currentUsage() {
     ::malloc_trim(0);
-    TUsage usage;
+    UsageCase usage;
     usage.Descriptors = openDescriptors();
     usage.Threads = int(QDir(QStringLiteral("/proc/self/task"))
                             .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
@@ -142,7 +142,7 @@ QStringList socketInodes(const QString& table) {
 
 // The kind of each ICMP socket this process holds: "raw", or "ping" for an
 // ICMP datagram socket.
-QStringList echoSocketKinds(const TUsage& usage) {
+QStringList echoSocketKinds(const UsageCase& usage) {
     const QStringList raw = socketInodes(QStringLiteral("/proc/net/raw"));
     const QStringList ping = socketInodes(QStringLiteral("/proc/net/icmp"));
     const QRegularExpression socket(QStringLiteral(R"(-> socket:\[(\d+)\]$)"));
@@ -159,7 +159,7 @@ QStringList echoSocketKinds(const TUsage& usage) {
     return kinds;
 }
 
-QString usageText(const TUsage& usage) {
+QString usageText(const UsageCase& usage) {
     return QStringLiteral("%1 descriptors, %4 threads, RSS %2 KiB, heap in use %3 bytes")
         .arg(usage.Descriptors.size())
         .arg(usage.RSSKiB)
@@ -170,9 +170,9 @@ QString usageText(const TUsage& usage) {
 // A scripted peer on a host of the test LAN, told each case on its standard
 // input. Its output is read here and not kept, so that reading it does not
 // grow the memory that the soak watches.
-class TScriptPeer {
+class ScriptPeer {
 public:
-    TScriptPeer(const char* host, const char* script, const QStringList& arguments)
+    ScriptPeer(const char* host, const char* script, const QStringList& arguments)
         : m_host(host, QStringLiteral("python3"),
                  QStringList{TestLan::script(script)} + arguments) {}
 
@@ -204,12 +204,12 @@ private:
 };
 
 // How an action of the Get MAC soak ends.
-enum class TEnd { Answer, Stop, TimeOut };
+enum class SoakEnd { Answer, Stop, TimeOut };
 
 struct TNBTCase {
     QByteArray Line; // told to the responder: case name and argument
     QString Expected;
-    TEnd End = TEnd::Answer;
+    SoakEnd End = SoakEnd::Answer;
 };
 
 // The status for the right answer (NUM_NAMES 3, 157 octets) cut after
@@ -263,7 +263,7 @@ QList<TNBTCase> nodeStatusCycle() {
         {"flood_then_ok", QStringLiteral("Error Decoding NSP Header")},
         {"big_ok", QStringLiteral("OK")},
         {"big_junk", invalidHeader},
-        {"held", QStringLiteral("Action Canceled"), TEnd::Stop},
+        {"held", QStringLiteral("Action Canceled"), SoakEnd::Stop},
     };
     // Cuts at every field boundary of the header, the name, the record's
     // fixed part, the three name entries and the STATISTICS block, and one
@@ -302,7 +302,7 @@ private:
         return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, ActionEndMs);
     }
     QString status() const { return form->stbStatusPanel->text(); }
-    void checkStable(const TUsage& first, const TUsage& last);
+    void checkStable(const UsageCase& first, const UsageCase& last);
 
     QTemporaryDir home;
     MainWindow* form = nullptr;
@@ -333,7 +333,7 @@ void TestLanSoak::newForm() {
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
 
-void TestLanSoak::checkStable(const TUsage& first, const TUsage& last) {
+void TestLanSoak::checkStable(const UsageCase& first, const UsageCase& last) {
     qInfo("after the first action: %s", qPrintable(usageText(first)));
     qInfo("after the last action:  %s", qPrintable(usageText(last)));
     // Nothing opened that stays open. One may have closed: a thread of the
@@ -366,16 +366,16 @@ void TestLanSoak::getMACSoak() {
     form->updateActions();
     QVERIFY(form->actWuGetMAC->isEnabled());
 
-    TScriptPeer responder("target", "nbns_responder.py",
-                          {QStringLiteral("soak"), TestLan::namespacePath("other")});
+    ScriptPeer responder("target", "nbns_responder.py",
+                         {QStringLiteral("soak"), TestLan::namespacePath("other")});
     QVERIFY(responder.ready());
 
     const QList<TNBTCase> cycle = nodeStatusCycle();
     // An answer after the time-out costs 4 s: one in a hundred actions.
-    const TNBTCase lateAnswer{"held", QStringLiteral("Time Out"), TEnd::TimeOut};
+    const TNBTCase lateAnswer{"held", QStringLiteral("Time Out"), SoakEnd::TimeOut};
     const int actions = soakActions();
     QMap<QString, int> statuses;
-    TUsage first;
+    UsageCase first;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < actions; ++i) {
@@ -384,15 +384,15 @@ void TestLanSoak::getMACSoak() {
             QStringLiteral("action %1, case %2%3")
                 .arg(i)
                 .arg(QString::fromLatin1(each.Line))
-                .arg(each.End == TEnd::TimeOut ? QStringLiteral(" (late)") : QString());
+                .arg(each.End == SoakEnd::TimeOut ? QStringLiteral(" (late)") : QString());
         responder.tell("CASE " + each.Line);
         // Now and then by name, which goes through the resolver.
         form->txtWuRemoteName->setText(i % 25 == 0 ? QStringLiteral("target")
                                                    : TestLan::TargetAddress);
         form->actWuGetMAC->trigger();
-        if (each.End != TEnd::Answer) {
+        if (each.End != SoakEnd::Answer) {
             QVERIFY2(responder.waitForLine("HELD"), qPrintable(label));
-            if (each.End == TEnd::Stop) {
+            if (each.End == SoakEnd::Stop) {
                 QVERIFY2(form->actWuStop->isEnabled(), qPrintable(label));
                 form->actWuStop->trigger();
             }
@@ -417,7 +417,7 @@ void TestLanSoak::getMACSoak() {
         if (i == 0)
             first = currentUsage();
     }
-    const TUsage last = currentUsage();
+    const UsageCase last = currentUsage();
     qInfo("%d Get MAC actions in %lld ms", actions, static_cast<long long>(clock.elapsed()));
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         qInfo("  %4d x %s", it.value(), qPrintable(it.key()));
@@ -441,19 +441,19 @@ void TestLanSoak::pingSoak() {
         QVERIFY(TestLan::setPingGroupRange(QStringLiteral("1 0")));
     newForm();
 
-    TScriptPeer junk("target", "icmp_junk.py", {TestLan::namespacePath("other")});
+    ScriptPeer junk("target", "icmp_junk.py", {TestLan::namespacePath("other")});
     QVERIFY(junk.ready());
 
     const QRegularExpression rightReply(
         QStringLiteral("^Reply from 198\\.18\\.0\\.2: bytes=64 time=\\d+ms TTL=64$"));
-    struct TPingCase {
+    struct PingCase {
         QByteArray Name;
         std::function<bool(const QString&)> Matches;
     };
     const auto isReply = [&rightReply](const QString& text) {
         return rightReply.match(text).hasMatch();
     };
-    const QList<TPingCase> cycle = {
+    const QList<PingCase> cycle = {
         {"junk_reply", isReply},
         {"reply_twice", isReply},
         {"junk_error",
@@ -462,17 +462,17 @@ void TestLanSoak::pingSoak() {
         {"error_for_other_destination", isReply},
     };
     // Only junk: the request times out after 4 s. One in fifty pings.
-    const TPingCase junkOnly{"junk_only", [](const QString& text) {
-                                 return text == QLatin1String("Request timed out");
-                             }};
+    const PingCase junkOnly{"junk_only", [](const QString& text) {
+                                return text == QLatin1String("Request timed out");
+                            }};
 
     const int pings = qMax(1, soakActions() / 3);
     QMap<QString, int> statuses;
-    TUsage first;
+    UsageCase first;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < pings; ++i) {
-        const TPingCase& each = i % 50 == 25 ? junkOnly : cycle.at(i % cycle.size());
+        const PingCase& each = i % 50 == 25 ? junkOnly : cycle.at(i % cycle.size());
         const QString label =
             QStringLiteral("ping %1, case %2").arg(i).arg(QString::fromLatin1(each.Name));
         junk.tell("CASE " + each.Name);
@@ -493,7 +493,7 @@ void TestLanSoak::pingSoak() {
                      QStringList{raw ? QStringLiteral("raw") : QStringLiteral("ping")});
         }
     }
-    const TUsage last = currentUsage();
+    const UsageCase last = currentUsage();
     QCOMPARE(echoSocketKinds(last), echoSocketKinds(first));
     qInfo("%d pings in %lld ms", pings, static_cast<long long>(clock.elapsed()));
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
