@@ -137,8 +137,8 @@ void MainWindow::createActions() {
                              tr("Remove the Remote Computer from the List of Known Computers"));
     actWuForget->setEnabled(false);
 
-    connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
-    connect(actAbout, &QAction::triggered, this, [this] { actAboutExecute(); });
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actAbout, &QAction::triggered, this, &MainWindow::showAbout);
 
     // Window-wide shortcuts live on the window itself.
     addActions({actExit, actWuWakeUp, actWuStop});
@@ -296,8 +296,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_closed = true;
     m_controller->stop();
     QMainWindow::closeEvent(event);
-}
-
-void MainWindow::actExitExecute() {
-    close();
 }

@@ -97,9 +97,6 @@ public:
     const OuiRecord* findVendor(std::int32_t oui) const;
     void showVendorOf(const MacAddress& mac);
 
-    // Commands.
-    void actExitExecute();
-
     // Remembered computers.
     void loadComputers();
     // Fills the MAC and vendor fields when the name is a known computer.
@@ -109,7 +106,7 @@ public:
     // Settings and About.
     void loadSettings();
     void saveSettings();
-    void actAboutExecute();
+    void showAbout();
 
 protected:
     bool event(QEvent* event) override;

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-void MainWindow::actAboutExecute() {
+void MainWindow::showAbout() {
     const QPointer<AboutDialog> dialog = new AboutDialog(this, vendorListsSummary());
     dialog->exec();
     if (dialog)
