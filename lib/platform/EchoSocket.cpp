@@ -1,11 +1,10 @@
 #include "platform/EchoSocket.h"
 
-#include "core/ErrorText.h"
 #include "core/EchoStatusText.h"
+#include "core/ErrorText.h"
 #include "platform/SocketMessage.h"
 
 #include <QCoreApplication>
-#include <QtEndian>
 
 #include <cerrno>
 #include <chrono>
@@ -23,11 +22,6 @@
 
 namespace {
 
-constexpr std::uint8_t IcmpEchoReply = 0;
-constexpr std::uint8_t IcmpEchoRequest = 8;
-constexpr std::size_t IcmpHeaderSize = 8;
-constexpr std::size_t IpHeaderMinSize = 20;
-
 std::int64_t monotonicNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -38,32 +32,6 @@ std::int64_t realtimeNanoseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Internet checksum (RFC 1071) of an octet string.
-std::uint16_t internetChecksum(const std::uint8_t* data, std::size_t length) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 1 < length; i += 2)
-        sum += qFromBigEndian<std::uint16_t>(data + i);
-    if (length % 2 != 0)
-        sum += static_cast<std::uint32_t>(data[length - 1] << 8);
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<std::uint16_t>(~sum);
-}
-
-// The request's data octets; a reply carries them back unchanged.
-std::uint8_t requestDataOctet(std::size_t index) {
-    return static_cast<std::uint8_t>('a' + index % 23);
-}
-
-bool carriesRequestData(const std::uint8_t* data, std::size_t length, std::size_t requestSize) {
-    if (length != requestSize)
-        return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (data[i] != requestDataOctet(i))
-            return false;
-    return true;
 }
 
 QString openFailureText(const char* kind, int errnoValue) {
@@ -175,7 +143,9 @@ std::unique_ptr<EchoSocket> EchoSocket::open(QString& failure) {
 }
 
 EchoSocket::EchoSocket(FileDescriptor socket, bool raw, std::uint16_t identifier)
-    : m_socket(std::move(socket)), m_raw(raw), m_identifier(identifier) {}
+    : m_socket(std::move(socket)), m_raw(raw) {
+    m_request.identifier = identifier;
+}
 
 void EchoSocket::discardPending() {
     // Late answers to earlier requests, and the errors about them.
@@ -192,9 +162,9 @@ void EchoSocket::discardPending() {
 std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint16_t dataSize,
                                             std::uint8_t ttl) {
     discardPending();
-    const std::uint16_t sequence = ++m_sequence;
+    ++m_request.sequence;
+    m_request.dataSize = dataSize;
     m_destination = destination;
-    m_size = dataSize;
     if (const int error = setOption(m_socket.get(), IPPROTO_IP, IP_TTL, ttl)) {
         EchoOutcome unusable;
         unusable.failure = optionFailureText("the time to live", error);
@@ -202,16 +172,7 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
         return unusable;
     }
 
-    std::vector<std::uint8_t> packet(IcmpHeaderSize + dataSize);
-    packet[0] = IcmpEchoRequest;
-    packet[1] = 0;
-    // A ping socket puts its own identifier here.
-    qToBigEndian<std::uint16_t>(m_identifier, packet.data() + 4);
-    qToBigEndian<std::uint16_t>(sequence, packet.data() + 6);
-    for (std::size_t i = IcmpHeaderSize; i < packet.size(); ++i)
-        packet[i] = requestDataOctet(i - IcmpHeaderSize);
-    qToBigEndian<std::uint16_t>(internetChecksum(packet.data(), packet.size()), packet.data() + 2);
-
+    const std::vector<std::uint8_t> packet = buildEchoRequest(m_request);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = destination;
@@ -253,31 +214,12 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
     const std::int64_t readAtRealtime = realtimeNanoseconds();
     const std::size_t length = static_cast<std::size_t>(message.length);
 
-    std::size_t icmpOffset = 0;
-    int ttl = -1;
-    if (m_raw) {
-        // A raw socket hands over the IP header too, and every ICMP message
-        // that reaches this computer.
-        if (length < IpHeaderMinSize)
-            return Read::Other;
-        icmpOffset = std::size_t(buffer[0] & 0x0F) * 4;
-        if (icmpOffset < IpHeaderMinSize || length < icmpOffset + IcmpHeaderSize)
-            return Read::Other;
-        ttl = buffer[8];
-        if (internetChecksum(buffer.data() + icmpOffset, length - icmpOffset) != 0)
-            return Read::Other;
-        if (qFromBigEndian<std::uint16_t>(buffer.data() + icmpOffset + 4) != m_identifier)
-            return Read::Other; // another program's echo
-    } else if (length < IcmpHeaderSize) {
-        return Read::Other;
-    }
-    const std::uint8_t* icmp = buffer.data() + icmpOffset;
-    if (icmp[0] != IcmpEchoReply || qFromBigEndian<std::uint16_t>(icmp + 6) != m_sequence)
-        return Read::Other; // not an echo reply, or the late answer to an earlier request
-    // Another host's message made to look like the answer to this request.
-    if (!carriesRequestData(icmp + IcmpHeaderSize, length - icmpOffset - IcmpHeaderSize, m_size))
+    const std::optional<EchoReply> reply =
+        readEchoReply({buffer.data(), length}, kind(), m_request);
+    if (!reply)
         return Read::Other;
 
+    int ttl = reply->ttl;
     for (cmsghdr* item = CMSG_FIRSTHDR(&message.header); item != nullptr;
          item = CMSG_NXTHDR(&message.header, item)) {
         if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL &&
@@ -298,7 +240,7 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
     answer.replied = true;
     answer.from = ntohl(message.address.sin_addr.s_addr);
     answer.roundTripMs = static_cast<std::uint32_t>((arrivedAt - m_sentAt) / 1000000);
-    answer.dataSize = static_cast<std::uint16_t>(length - icmpOffset - IcmpHeaderSize);
+    answer.dataSize = reply->dataSize;
     answer.ttl = ttl < 0 ? 0 : static_cast<std::uint8_t>(ttl);
     return Read::Answer;
 }
@@ -344,11 +286,8 @@ EchoSocket::Read EchoSocket::readError(EchoOutcome& answer) {
         // where the echo it quotes was going: an echo with the same
         // identifier and sequence number sent elsewhere is not ours.
         const sockaddr_in& target = message.address;
-        if (length < IcmpHeaderSize || original[0] != IcmpEchoRequest ||
-            qFromBigEndian<std::uint16_t>(original + 6) != m_sequence ||
+        if (!quotesEchoRequest({original, length}, kind(), m_request) ||
             target.sin_family != AF_INET || target.sin_addr.s_addr != m_destination)
-            return Read::Other;
-        if (m_raw && qFromBigEndian<std::uint16_t>(original + 4) != m_identifier)
             return Read::Other;
         failure = icmpStatusText(error.ee_type, error.ee_code);
     } else if (error.ee_origin == SO_EE_ORIGIN_LOCAL) {

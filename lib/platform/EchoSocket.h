@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/EchoPinger.h"
+#include "core/IcmpEcho.h"
 #include "platform/FileDescriptor.h"
 
 #include <QString>
@@ -45,12 +46,11 @@ private:
     Read readReply(EchoOutcome& answer);
     Read readError(EchoOutcome& answer);
     void discardPending();
+    EchoSocketKind kind() const { return m_raw ? EchoSocketKind::Raw : EchoSocketKind::Ping; }
 
     FileDescriptor m_socket;
     bool m_raw = false;
-    std::uint16_t m_identifier = 0;
-    std::uint16_t m_sequence = 0;
-    std::uint16_t m_size = 0;        // data octets of the request out
+    EchoRequest m_request; // the request out; its sequence number counts the requests sent
     std::uint32_t m_destination = 0; // of the request out, network-order word
     std::int64_t m_sentAt = 0;       // monotonic nanoseconds
 };

@@ -4,8 +4,8 @@
 The seeds are the worked examples of the address, command-line and vendor
 list formats, the NetBIOS datagrams of tests/fixtures/netbios (and the
 node-status answer captured from nmbd in the test LAN) and the ARP packets
-of tests/fixtures/arp, each with the leading control octets its target
-reads first. Inputs that once broke a
+of tests/fixtures/arp, and echo replies written by hand, each with the
+leading control octets its target reads first. Inputs that once broke a
 target are kept beside them as corpus/<target>/finding-*.
 """
 import hashlib
@@ -79,3 +79,16 @@ if nmbd.exists():
 
 for fixture in sorted(arp.glob("*.bin")):
     seed("fuzz_arp", fixture.read_bytes())
+
+# Echo replies and quoted requests for a request with sequence number 7 and
+# five data octets, from a ping socket (control 0) and a raw socket (1).
+for control, datagram in [
+        (0, "00001742beef00076162636465"),  # a ping socket's reply
+        (0, "00001642beef00076162636466"),  # altered data
+        (0, "08000f42beef00076162636465"),  # our request, as an error quotes it
+        (1, "45000021000040004001aeb4c6120002c61200010000c3fd123400076162636465"),
+        (1, "46000025000040003f01acafc6120002c6120001010101000000c3fd123400076162636465"),
+        (1, "45000021000040004001aeb4c6120002c612000100009310432100076162636465"),
+        (1, "0800bbfd12340007"),  # our request's header, quote cut after it
+]:
+    seed("fuzz_icmp", bytes([control, 0, 7, 5]) + bytes.fromhex(datagram))
