@@ -3,7 +3,7 @@
 // is read.
 #pragma once
 
-#include "platform/NetlinkMessages.h"
+#include "core/NetlinkMessages.h"
 
 #include <array>
 #include <cstdint>

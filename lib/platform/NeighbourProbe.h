@@ -17,7 +17,7 @@
 #include "core/ArpPacket.h"
 #include "core/NeighbourResolver.h"
 #include "platform/FileDescriptor.h"
-#include "platform/NetlinkMessages.h"
+#include "core/NetlinkMessages.h"
 
 #include <array>
 #include <chrono>

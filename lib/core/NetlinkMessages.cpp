@@ -1,4 +1,4 @@
-#include "platform/NetlinkMessages.h"
+#include "core/NetlinkMessages.h"
 
 #include <algorithm>
 #include <cstring>
