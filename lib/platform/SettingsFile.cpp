@@ -1,5 +1,7 @@
 #include "platform/SettingsFile.h"
 
+#include "core/Addresses.h"
+
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringView>
@@ -8,15 +10,9 @@
 
 namespace {
 
+// A digit of the base; -1 for any other character.
 int digitValue(QChar character, int base) {
-    const char16_t code = character.unicode();
-    int digit = -1;
-    if (code >= u'0' && code <= u'9')
-        digit = code - u'0';
-    else if (code >= u'a' && code <= u'f')
-        digit = code - u'a' + 10;
-    else if (code >= u'A' && code <= u'F')
-        digit = code - u'A' + 10;
+    const int digit = hexDigitValue(character.unicode());
     return digit < base ? digit : -1;
 }
 
