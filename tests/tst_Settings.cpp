@@ -404,6 +404,13 @@ void TestSettings::priorityClassRoundTrip() {
         QCOMPARE(ProcessPriority::niceOf(each), std::optional<int>(value));
         QCOMPARE(ProcessPriority::storedOf(value), each);
     }
+    // A nice value between two classes (set with nice(1)) is stored as the
+    // nearer one: each band ends half way.
+    const std::pair<int, std::uint32_t> edges[] = {
+        {15, 0x40},   {14, 0x4000}, {5, 0x4000}, {4, 0x20},   {-2, 0x20},
+        {-3, 0x8000}, {-7, 0x8000}, {-8, 0x80},  {-15, 0x80}, {-16, 0x100}};
+    for (const auto& [value, stored] : edges)
+        QCOMPARE(ProcessPriority::storedOf(value), stored);
 }
 
 // A window applying the priority it already runs at leaves the threads that

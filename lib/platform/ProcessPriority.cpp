@@ -4,13 +4,19 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <utility>
 
 #include <sys/resource.h>
 
 namespace ProcessPriority {
 
 namespace {
+
+// Each step's stored number and nice value, from idle to the highest.
+constexpr std::array<std::pair<std::uint32_t, int>, 6> Steps{
+    {{Idle, 19}, {BelowNormal, 10}, {Normal, 0}, {AboveNormal, -5}, {High, -10}, {Highest, -20}}};
 
 // The calling thread's nice value; none when it cannot be read (-1 is also
 // a nice value, so errno tells).
@@ -25,37 +31,18 @@ std::optional<int> callingThreadNice() {
 } // namespace
 
 std::optional<int> niceOf(std::uint32_t stored) {
-    switch (stored) {
-    case Idle:
-        return 19;
-    case BelowNormal:
-        return 10;
-    case Normal:
-        return 0;
-    case AboveNormal:
-        return -5;
-    case High:
-        return -10;
-    case Highest:
-        return -20;
-    default:
-        return std::nullopt;
-    }
+    for (const auto& [number, nice] : Steps)
+        if (number == stored)
+            return nice;
+    return std::nullopt;
 }
 
 std::uint32_t storedOf(int nice) {
-    // Bands end half way between the nice values of neighbouring steps.
-    if (nice >= 15)
-        return Idle;
-    if (nice >= 5)
-        return BelowNormal;
-    if (nice >= -2)
-        return Normal;
-    if (nice >= -7)
-        return AboveNormal;
-    if (nice >= -15)
-        return High;
-    return Highest;
+    // A step's band ends half way to the next step's nice value.
+    for (std::size_t i = 0; i + 1 < Steps.size(); ++i)
+        if (2 * nice >= Steps[i].second + Steps[i + 1].second)
+            return Steps[i].first;
+    return Steps.back().first;
 }
 
 std::uint32_t current() {
