@@ -1,0 +1,42 @@
+// Asking every address of a network for its link-layer (MAC) address: what a
+// network scan needs from the system's ARP services. Requests leave at a
+// bounded rate; answers arrive as signals on the owner's thread and nothing
+// ever waits in a call.
+#pragma once
+
+#include "core/Addresses.h"
+#include "core/ScanNetwork.h"
+
+#include <QList>
+#include <QObject>
+
+#include <cstdint>
+
+class NeighbourSweep : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts asking each host address of the networks (network and broadcast
+    // addresses excluded, this computer's own included) in turn. found()
+    // follows for each address that answers, at most once per address;
+    // probed() as requests leave; then finished() once the last request has
+    // had its time to be answered. Never signals from inside this call. A
+    // start() while a sweep is under way ends that one as stop() does.
+    virtual void start(const QList<ScanNetwork>& networks) = 0;
+    // Ends the sweep under way at once: nothing more is sent, no signal
+    // follows for it. Harmless when none is under way.
+    virtual void stop() = 0;
+    // Whether the requests leave on a packet socket (CAP_NET_RAW) rather
+    // than through the kernel's own resolution; for the user to know.
+    virtual bool sendsOwnRequests() const = 0;
+
+signals:
+    // address in host order; mac in wire order.
+    void found(std::uint32_t address, const MacAddress& mac);
+    // How many addresses have been asked so far, of all the networks.
+    void probed(int count);
+    // The sweep cannot go on: error is the errno value. Ends it; no finished().
+    void failed(int error);
+    void finished();
+};

@@ -1,0 +1,102 @@
+// A scan of the networks this computer is on: every address asked by ARP,
+// each host that answers reported with its address, MAC address, vendor and
+// name as soon as they are known. The name is the host's NetBIOS name (a
+// node-status query to each host as it is found), else the system's name for
+// the address (hosts file, DNS), else the name under which the computer is
+// remembered or listed in /etc/ethers. No widget, no wait on the caller's
+// thread; the window and the command line show what it reports.
+#pragma once
+
+#include "core/Addresses.h"
+#include "core/KnownComputers.h"
+#include "core/ScanNetwork.h"
+#include "core/VendorLookup.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class HostNameLookup;
+class NeighbourSweep;
+class NodeStatusSocket;
+
+struct ScannedComputer {
+    enum class NameSource : std::uint8_t { None, NetBios, HostName, Remembered, Ethers };
+    Ipv4Address address = 0; // host order; for a silent remembered computer its last one, or 0
+    MacAddress mac{};
+    std::optional<Vendor> vendor;
+    QString name; // empty while (or when) none is known
+    NameSource nameSource = NameSource::None;
+    QString interfaceName;
+    bool remembered = false; // a remembered computer has this MAC address
+    bool answering = true;   // false: remembered, but it did not answer this scan
+};
+
+class NetworkScan : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        NeighbourSweep& sweep;
+        NodeStatusSocket& nodeStatus;
+        HostNameLookup& hostNames;
+        const VendorLookup& vendors;
+        // May be null: then no name comes from remembered computers or
+        // /etc/ethers, and none is marked remembered.
+        const KnownComputers* computers;
+        // The interfaces a scan may use, as the system has them now.
+        std::function<QList<BroadcastInterface>()> interfaces;
+        // The id of each NetBIOS query.
+        std::function<std::uint16_t()> transactionIds;
+    };
+
+    // How long a found host's NetBIOS name is waited for.
+    static constexpr int NodeStatusWaitMs = 1000;
+
+    explicit NetworkScan(const Services& services, QObject* parent = nullptr);
+    ~NetworkScan() override;
+
+    // Starts a scan of what planScan() makes of the arguments: its error
+    // text (nothing starts, no signal follows), or empty once the scan runs.
+    // The plan's notices come by notice() before this returns.
+    QString start(const std::optional<ScanNetwork>& requested = std::nullopt,
+                  const QString& interfaceName = QString());
+    // Ends the scan at once: nothing more is sent, the hosts found so far
+    // stay as they were reported, and finished(true) follows from here.
+    void stop();
+    bool running() const { return m_running; }
+
+    // What the scan has found, in the order found, then the silent
+    // remembered computers once it has finished.
+    QList<ScannedComputer> computers() const;
+    int addressCount() const { return m_addressCount; }
+    // Whether the ARP requests are this program's own (CAP_NET_RAW) or the kernel's.
+    bool sendsOwnRequests() const;
+
+signals:
+    void notice(const QString& text);
+    // Addresses asked so far, of total.
+    void progress(int probed, int total);
+    // A host answered: address, MAC address, vendor, and the name when one
+    // is known at once. Then computerUpdated() when a name comes later, and
+    // computerSettled() once the name will not change: whatever the scan
+    // learns of it is known. The index is the computer's place in computers().
+    void computerFound(int index, const ScannedComputer& computer);
+    void computerUpdated(int index, const ScannedComputer& computer);
+    void computerSettled(int index, const ScannedComputer& computer);
+    // The end: stopped by stop(), failed with an error's text, or done. The
+    // silent remembered computers are reported by computerFound() just
+    // before, when the scan was not stopped.
+    void finished(bool stopped, const QString& error);
+};
+
+// Remembers a computer a scan found, under its name or, when it has none,
+// its address as a dotted quad: false when the change was refused.
+bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer);

@@ -1,0 +1,31 @@
+// NetBIOS node-status queries to many hosts at once, on one UDP socket:
+// what a network scan needs to learn the names of the hosts it found.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class NodeStatusSocket : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Opens the socket on any local port: the status text of its failure,
+    // or an empty string. Harmless when it is open.
+    virtual QString open() = 0;
+    // Sends datagram to address:137 (address in host order): 0, or the
+    // errno value of the failure.
+    virtual int send(std::uint32_t address, const QByteArray& datagram) = 0;
+    // Harmless when closed; no signal follows a close.
+    virtual void close() = 0;
+
+signals:
+    // A datagram from source:sourcePort (host order); whoever sent it.
+    void received(const QByteArray& datagram, std::uint32_t source, std::uint16_t sourcePort);
+    // address told us that nothing listens on its port 137 (an ICMP port
+    // unreachable for a query sent to it).
+    void refused(std::uint32_t address);
+};

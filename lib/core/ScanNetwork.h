@@ -1,0 +1,53 @@
+// The IPv4 networks a scan may ask by ARP: those this computer is on, one
+// per address of an interface that can broadcast.
+#pragma once
+
+#include "core/Addresses.h"
+#include "core/DatagramSocket.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+struct ScanNetwork {
+    unsigned interfaceIndex = 0; // the kernel's interface index
+    QString interfaceName;
+    Ipv4Address ownAddress = 0; // this computer's address on it, host order
+    // The addresses asked: the network's, or a part of it that was asked for.
+    Ipv4Address network = 0;
+    int prefixLength = 0;
+
+    // The first and last host address (network and broadcast addresses
+    // excluded where the network has them), and how many there are.
+    Ipv4Address firstHost() const;
+    Ipv4Address lastHost() const;
+    int hostCount() const;
+    bool holds(Ipv4Address address) const;
+    // "198.18.0.0/24"
+    QString text() const;
+};
+
+// Prefixes shorter than this are refused: a scan asks every address.
+constexpr int ShortestScanPrefix = 16;
+
+// "ADDRESS/PREFIX" (a dotted quad and 0..32), the address's host bits
+// cleared; nothing when the text is not that.
+std::optional<ScanNetwork> parseScanNetwork(const QString& text);
+
+// The networks to scan, from the interfaces that can broadcast:
+// - with no requested network, each network of each interface (of the
+//   named one alone, when interfaceName is not empty);
+// - with one, the network of an interface that holds it whole.
+// An error (usage or a routed network) leaves networks empty; networks too
+// large to scan are skipped with a notice each.
+struct ScanPlan {
+    QList<ScanNetwork> networks;
+    QString error;
+    QStringList notices;
+    int addressCount() const;
+};
+ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
+                  const std::optional<ScanNetwork>& requested, const QString& interfaceName);
