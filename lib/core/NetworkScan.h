@@ -95,6 +95,43 @@ signals:
     // silent remembered computers are reported by computerFound() just
     // before, when the scan was not stopped.
     void finished(bool stopped, const QString& error);
+
+private:
+    // What a found host still waits for before its name is settled.
+    struct Pending {
+        std::uint16_t transactionId = 0;
+        bool nodeStatusOpen = true; // the query may still be answered
+        bool hostNameOpen = true;   // the system's lookup has not answered
+        QString hostName;
+        QElapsedTimer sinceFound;
+    };
+
+    void hostFound(std::uint32_t address, const MacAddress& mac);
+    void nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
+                            std::uint16_t sourcePort);
+    void nodeStatusRefused(std::uint32_t address);
+    void hostNamed(std::uint32_t address, const QString& name);
+    void checkDeadlines();
+    // Settles the host when nothing more can name it.
+    void settleIfDone(int index);
+    void settle(int index);
+    void finishIfDone();
+    void reportSilentRemembered();
+    void end(bool stopped, const QString& error);
+    // The remembered or /etc/ethers name of mac, and whether it is remembered.
+    const KnownComputer* knownByMac(const MacAddress& mac) const;
+
+    Services m_services;
+    bool m_running = false;
+    bool m_sweepDone = false;
+    bool m_nodeStatusOpen = false;
+    QList<ScanNetwork> m_networks;
+    int m_addressCount = 0;
+    QList<ScannedComputer> m_computers;
+    QHash<std::uint32_t, int> m_indexByAddress;
+    QHash<int, Pending> m_pending;
+    QList<KnownComputer> m_known;
+    QTimer m_deadlines;
 };
 
 // Remembers a computer a scan found, under its name or, when it has none,

@@ -21,3 +21,9 @@ struct NodeStatusResult {
 NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIP,
                                       std::uint16_t sourcePort, std::uint16_t transactionId,
                                       Ipv4Address targetIP);
+
+// The computer's name in a node-status reply to transactionId: its first
+// unique name with the workstation suffix (0x00), else with the server
+// suffix (0x20), trailing blanks removed; empty when the datagram is no such
+// reply or names none. Samba, which answers with no UNIT_ID, still gives it.
+std::string nodeStatusName(std::string_view datagram, std::uint16_t transactionId);

@@ -1,0 +1,137 @@
+#include "core/ScanNetwork.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ScanNetwork", text);
+}
+
+Ipv4Address maskOf(int prefixLength) {
+    return prefixLength <= 0 ? 0 : ~Ipv4Address{0} << (32 - prefixLength);
+}
+
+} // namespace
+
+Ipv4Address ScanNetwork::firstHost() const {
+    // /31 and /32 networks have no network address to leave out (RFC 3021).
+    return prefixLength >= 31 ? network : network + 1;
+}
+
+Ipv4Address ScanNetwork::lastHost() const {
+    const Ipv4Address broadcast = network | ~maskOf(prefixLength);
+    return prefixLength >= 31 ? broadcast : broadcast - 1;
+}
+
+int ScanNetwork::hostCount() const {
+    return static_cast<int>(lastHost() - firstHost()) + 1;
+}
+
+bool ScanNetwork::holds(Ipv4Address address) const {
+    return address >= firstHost() && address <= lastHost();
+}
+
+QString ScanNetwork::text() const {
+    return QString::fromStdString(ipToText(network)) + QLatin1Char('/') +
+           QString::number(prefixLength);
+}
+
+int ScanPlan::addressCount() const {
+    int count = 0;
+    for (const ScanNetwork& network : networks)
+        count += network.hostCount();
+    return count;
+}
+
+std::optional<ScanNetwork> parseScanNetwork(const QString& text) {
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return std::nullopt;
+    const QStringView addressText = QStringView(text).left(slash);
+    const QStringView prefixText = QStringView(text).mid(slash + 1);
+    std::size_t cursor = 0;
+    Ipv4Address address = 0;
+    if (!parseIp(addressText, cursor, address) ||
+        cursor != static_cast<std::size_t>(addressText.size()))
+        return std::nullopt;
+    // Digits only: toInt would take a sign or blanks.
+    if (prefixText.isEmpty() || prefixText.size() > 2 ||
+        !std::all_of(prefixText.begin(), prefixText.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    const int prefixLength = prefixText.toInt();
+    if (prefixLength > 32)
+        return std::nullopt;
+    ScanNetwork network;
+    network.prefixLength = prefixLength;
+    network.network = address & maskOf(prefixLength);
+    return network;
+}
+
+ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
+                  const std::optional<ScanNetwork>& requested, const QString& interfaceName) {
+    ScanPlan plan;
+    if (requested && requested->prefixLength < ShortestScanPrefix) {
+        plan.error = tr("%1 is too large to scan: a network of /%2 or smaller can be scanned")
+                         .arg(requested->text())
+                         .arg(ShortestScanPrefix);
+        return plan;
+    }
+    bool interfaceSeen = interfaceName.isEmpty();
+    QList<ScanNetwork> own;
+    for (const BroadcastInterface& interface : interfaces) {
+        if (!interfaceName.isEmpty() && interface.name != interfaceName)
+            continue;
+        interfaceSeen = true;
+        for (const BroadcastInterface::Network& each : interface.networks) {
+            ScanNetwork network;
+            network.interfaceIndex = interface.index;
+            network.interfaceName = interface.name;
+            network.ownAddress = each.address;
+            network.prefixLength = each.prefixLength;
+            network.network = each.address & maskOf(each.prefixLength);
+            // Two addresses of one network on one interface: scanned once.
+            const bool repeated = std::any_of(own.begin(), own.end(), [&](const ScanNetwork& n) {
+                return n.interfaceIndex == network.interfaceIndex && n.network == network.network &&
+                       n.prefixLength == network.prefixLength;
+            });
+            if (!repeated)
+                own.append(network);
+        }
+    }
+    if (!interfaceSeen) {
+        plan.error = tr("No interface %1 that can broadcast").arg(interfaceName);
+        return plan;
+    }
+
+    if (requested) {
+        for (const ScanNetwork& network : own) {
+            if (requested->prefixLength >= network.prefixLength &&
+                (requested->network & maskOf(network.prefixLength)) == network.network) {
+                ScanNetwork chosen = network;
+                chosen.network = requested->network;
+                chosen.prefixLength = requested->prefixLength;
+                plan.networks.append(chosen);
+                return plan;
+            }
+        }
+        plan.error = tr("%1 is not on a network of this computer: a network behind a router "
+                        "cannot be scanned by ARP")
+                         .arg(requested->text());
+        return plan;
+    }
+
+    for (const ScanNetwork& network : own) {
+        if (network.prefixLength < ShortestScanPrefix)
+            plan.notices.append(tr("%1 on %2 is too large to scan (shorter than /%3): skipped")
+                                    .arg(network.text(), network.interfaceName)
+                                    .arg(ShortestScanPrefix));
+        else if (network.prefixLength < 32) // a /32 holds this computer alone
+            plan.networks.append(network);
+    }
+    if (plan.networks.isEmpty() && plan.notices.isEmpty())
+        plan.error = tr("No network to scan: no interface that can broadcast has an IPv4 address");
+    else if (plan.networks.isEmpty())
+        plan.error = tr("No network to scan");
+    return plan;
+}
