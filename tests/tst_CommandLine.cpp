@@ -32,46 +32,6 @@ MacAddress macOf(const char* text) {
     return mac;
 }
 
-class FakeComputers : public KnownComputers {
-public:
-    // When the save of each change ends, and how.
-    enum class Save { AtOnce, Later, Fails };
-
-    QList<KnownComputer> computers;
-    QStringList remembered; // "name mac address"
-    Save save = Save::AtOnce;
-    QList<KnownComputer> all() const override { return computers; }
-    std::optional<KnownComputer> find(const QString& name) const override {
-        for (const KnownComputer& computer : computers)
-            if (computer.name.compare(name, Qt::CaseInsensitive) == 0)
-                return computer;
-        return std::nullopt;
-    }
-    bool remember(const QString& name, const MacAddress& mac, const QString& address) override {
-        remembered << QStringLiteral("%1 %2 %3").arg(name, macAddressText(mac), address);
-        ++m_pending;
-        if (save == Save::Later)
-            QTimer::singleShot(50, this, [this] { endSave(true); });
-        else
-            endSave(save == Save::AtOnce);
-        return true;
-    }
-    bool forget(const QString&) override { return false; }
-    int pendingSaves() const override { return m_pending; }
-    void clear() {
-        computers.clear();
-        remembered.clear();
-        save = Save::AtOnce;
-    }
-
-private:
-    void endSave(bool saved) {
-        --m_pending;
-        emit saveFinished(saved);
-    }
-    int m_pending = 0;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(CommandLine::Kind)

@@ -4,6 +4,7 @@
 
 #include "core/DatagramSocket.h"
 #include "core/EchoPinger.h"
+#include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/NeighbourResolver.h"
 #include "core/NetworkServices.h"
@@ -11,6 +12,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 class FakeNames : public NameResolver {
 public:
@@ -106,6 +108,47 @@ public:
                           Vendor::Kind::Registered};
         return std::nullopt;
     }
+};
+
+// Remembered computers held in memory; each save ends as the test says.
+class FakeComputers : public KnownComputers {
+public:
+    // When the save of each change ends, and how.
+    enum class Save { AtOnce, Later, Fails };
+
+    QList<KnownComputer> computers;
+    QStringList remembered; // "name mac address"
+    Save save = Save::AtOnce;
+    QList<KnownComputer> all() const override { return computers; }
+    std::optional<KnownComputer> find(const QString& name) const override {
+        for (const KnownComputer& computer : computers)
+            if (computer.name.compare(name, Qt::CaseInsensitive) == 0)
+                return computer;
+        return std::nullopt;
+    }
+    bool remember(const QString& name, const MacAddress& mac, const QString& address) override {
+        remembered << QStringLiteral("%1 %2 %3").arg(name, macAddressText(mac), address);
+        ++m_pending;
+        if (save == Save::Later)
+            QTimer::singleShot(50, this, [this] { endSave(true); });
+        else
+            endSave(save == Save::AtOnce);
+        return true;
+    }
+    bool forget(const QString&) override { return false; }
+    int pendingSaves() const override { return m_pending; }
+    void clear() {
+        computers.clear();
+        remembered.clear();
+        save = Save::AtOnce;
+    }
+
+private:
+    void endSave(bool saved) {
+        --m_pending;
+        emit saveFinished(saved);
+    }
+    int m_pending = 0;
 };
 
 // One of each, as a window or an engine takes them.

@@ -1,0 +1,76 @@
+// Fakes of the services a network scan uses: each records what it was asked
+// and answers only when the test says so, through the interface's own signals.
+#pragma once
+
+#include "FakeServices.h"
+#include "core/HostNameLookup.h"
+#include "core/NeighbourSweep.h"
+#include "core/NetworkScan.h"
+#include "core/NodeStatusSocket.h"
+
+#include <QList>
+#include <QPair>
+
+class FakeSweep : public NeighbourSweep {
+public:
+    QList<QList<ScanNetwork>> starts;
+    int stops = 0;
+    bool ownRequests = false;
+    void start(const QList<ScanNetwork>& networks) override { starts << networks; }
+    void stop() override { ++stops; }
+    bool sendsOwnRequests() const override { return ownRequests; }
+    void answer(std::uint32_t address, const MacAddress& mac) { emit found(address, mac); }
+    void progress(int count) { emit probed(count); }
+    void end() { emit finished(); }
+    void fail(int error) { emit failed(error); }
+};
+
+class FakeNodeStatusSocket : public NodeStatusSocket {
+public:
+    bool isOpen = false;
+    QString openFailure; // what open() answers
+    QList<QPair<std::uint32_t, QByteArray>> sent;
+    QString open() override {
+        isOpen = openFailure.isEmpty();
+        return openFailure;
+    }
+    int send(std::uint32_t address, const QByteArray& datagram) override {
+        sent.append({address, datagram});
+        return 0;
+    }
+    void close() override { isOpen = false; }
+    void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port = 137) {
+        emit received(datagram, from, port);
+    }
+    void refuse(std::uint32_t address) { emit refused(address); }
+};
+
+class FakeHostNames : public HostNameLookup {
+public:
+    QList<std::uint32_t> asked;
+    int cancels = 0;
+    void lookUp(std::uint32_t address) override { asked << address; }
+    void cancelAll() override { ++cancels; }
+    void answer(std::uint32_t address, const QString& name) { emit named(address, name); }
+};
+
+// One of each, and an engine on them. The interfaces are those a test sets.
+struct FakeScanServices {
+    FakeSweep sweep;
+    FakeNodeStatusSocket nodeStatus;
+    FakeHostNames hostNames;
+    FakeVendors vendors;
+    FakeComputers computers;
+    QList<BroadcastInterface> interfaces;
+    std::uint16_t nextTransactionId = 0x100;
+
+    NetworkScan::Services services() {
+        return {sweep,
+                nodeStatus,
+                hostNames,
+                vendors,
+                &computers,
+                [this] { return interfaces; },
+                [this] { return nextTransactionId++; }};
+    }
+};
