@@ -38,6 +38,8 @@ private slots:
     void truncatedAnswer_data();
     void truncatedAnswer();
     void numNamesNeverReadsPastTheEnd();
+    void computerName_data();
+    void computerName();
 };
 
 void TestNodeStatusReply::fixtures_data() {
@@ -143,4 +145,36 @@ void TestNodeStatusReply::numNamesNeverReadsPastTheEnd() {
 }
 
 QTEST_APPLESS_MAIN(TestNodeStatusReply)
+void TestNodeStatusReply::computerName_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("workstation name before the group's") << "names3_ok"
+                                                         << "TARGET";
+    QTest::newRow("Samba's answer, no UNIT_ID") << "zero_unit_id"
+                                                << "LRTARGET";
+    QTest::newRow("no names") << "names0_103_ok"
+                              << "";
+    QTest::newRow("another query's answer") << "wrong_id"
+                                            << "";
+    QTest::newRow("names past the end") << "names255_short"
+                                        << "";
+    QTest::newRow("the query sent back") << "request_reflected"
+                                         << "";
+}
+
+void TestNodeStatusReply::computerName() {
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    const QByteArray datagram = fixture(file);
+    QCOMPARE(QString::fromStdString(nodeStatusName(
+                 std::string_view(datagram.constData(), datagram.size()), FixtureId)),
+             name);
+    // Cut anywhere, an answer names nobody rather than reading on.
+    for (qsizetype length = 0; length < datagram.size(); ++length) {
+        const std::string cut(datagram.constData(), static_cast<std::size_t>(length));
+        const std::string found = nodeStatusName(cut, FixtureId);
+        QVERIFY(found.empty() || QString::fromStdString(found) == name);
+    }
+}
+
 #include "tst_NodeStatusReply.moc"

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ struct ScannedComputer {
     bool remembered = false; // a remembered computer has this MAC address
     bool answering = true;   // false: remembered, but it did not answer this scan
 };
+Q_DECLARE_METATYPE(ScannedComputer)
 
 class NetworkScan : public QObject {
     Q_OBJECT
