@@ -290,8 +290,13 @@ void LinuxNeighbourSweep::readReplies() {
             return;
         }
         for (const ArpReply& reply : replies) {
+            // This computer's own address is told by its interface, never by
+            // another host that claims it.
             const int index = indexOf(reply.senderIp, ifIndex);
-            if (index >= 0 && m_marks[static_cast<std::size_t>(index)] != Mark::Found)
+            const bool own = std::any_of(
+                m_networks.cbegin(), m_networks.cend(),
+                [&reply](const ScanNetwork& each) { return each.ownAddress == reply.senderIp; });
+            if (index >= 0 && !own && m_marks[static_cast<std::size_t>(index)] != Mark::Found)
                 reportFound(index, reply.senderMac);
             if (run != m_run)
                 return;
