@@ -45,7 +45,7 @@ ArpPacket buildArpRequest(const MacAddress& senderMAC, Ipv4Address senderIP, Ipv
     return packet;
 }
 
-ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP) {
+ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet) {
     ArpReply reply;
     if (packet.size() < FixedHeaderSize)
         return reply;
@@ -66,11 +66,17 @@ ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetI
     }
     if (packet.size() < ArpPacketSize)
         return reply;
-    if (qFromBigEndian<quint32>(data + SenderIPAt) != targetIP) {
-        reply.check = ArpCheck::OtherSender;
-        return reply;
-    }
     reply.check = ArpCheck::Reply;
+    reply.senderIp = qFromBigEndian<quint32>(data + SenderIPAt);
     std::copy_n(data + SenderMACAt, reply.senderMac.size(), reply.senderMac.begin());
+    return reply;
+}
+
+ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP) {
+    ArpReply reply = checkAnyArpReply(packet);
+    if (reply.check == ArpCheck::Reply && reply.senderIp != targetIP) {
+        reply = ArpReply{};
+        reply.check = ArpCheck::OtherSender;
+    }
     return reply;
 }

@@ -30,9 +30,13 @@ enum class ArpCheck : std::uint8_t {
 
 struct ArpReply {
     ArpCheck check = ArpCheck::TooShort;
-    MacAddress senderMac{}; // zero unless Check is Reply
+    MacAddress senderMac{};   // zero unless Check is Reply
+    Ipv4Address senderIp = 0; // host order; zero unless Check is Reply
 };
 
 // Checks the fixed header first, then the addresses. Octets after the 28 of
 // the packet (an Ethernet frame's padding) are ignored.
 ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP);
+// The same checks for a reply from any sender (a sweep asks many at once):
+// senderIp tells who answered.
+ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet);

@@ -162,6 +162,15 @@ Ipv4Address linkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
 
 std::optional<NeighbourAnswer> ArpSocket::open(const std::array<std::uint8_t, 4>& target,
                                                const RouteAnswer& route) {
+    if (std::optional<NeighbourAnswer> answer = bindTo(route.outIfIndex))
+        return answer;
+    m_target = addressOf(target);
+    const Ipv4Address ownIP = route.hasPreferredSource ? addressOf(route.preferredSource) : 0;
+    m_request = buildArpRequest(m_ownMac, ownIP, m_target);
+    return std::nullopt;
+}
+
+std::optional<NeighbourAnswer> ArpSocket::bindTo(unsigned ifIndex) {
     const auto failed = [] { return neighbourOutcome(Outcome::Failed, errno); };
     if (!m_socket) {
         // Protocol 0: nothing is received before bind names ARP and the
@@ -177,7 +186,7 @@ std::optional<NeighbourAnswer> ArpSocket::open(const std::array<std::uint8_t, 4>
     }
 
     ifreq request{};
-    if (::if_indextoname(route.outIfIndex, request.ifr_name) == nullptr)
+    if (::if_indextoname(ifIndex, request.ifr_name) == nullptr)
         return failed();
     if (::ioctl(m_socket.get(), SIOCGIFFLAGS, &request) != 0)
         return failed();
@@ -187,38 +196,41 @@ std::optional<NeighbourAnswer> ArpSocket::open(const std::array<std::uint8_t, 4>
     // Links that do not speak Ethernet ARP are left to the kernel.
     if (noArp || request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
         return neighbourOutcome(Outcome::Unsupported);
-    MacAddress ownMAC{};
-    std::memcpy(ownMAC.data(), request.ifr_hwaddr.sa_data, ownMAC.size());
+    std::memcpy(m_ownMac.data(), request.ifr_hwaddr.sa_data, m_ownMac.size());
 
-    if (m_ifIndex != static_cast<int>(route.outIfIndex)) {
+    if (m_ifIndex != static_cast<int>(ifIndex)) {
         m_ifIndex = 0;
         sockaddr_ll link{};
         link.sll_family = AF_PACKET;
         link.sll_protocol = htons(ETH_P_ARP);
-        link.sll_ifindex = static_cast<int>(route.outIfIndex);
+        link.sll_ifindex = static_cast<int>(ifIndex);
         if (::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
             return failed();
-        m_ifIndex = static_cast<int>(route.outIfIndex);
+        m_ifIndex = static_cast<int>(ifIndex);
     }
     // A reply read from now on answers this resolution's requests.
     std::uint8_t packet[256];
     while (::recv(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT) >= 0 || errno == EINTR) {
     }
-
-    m_target = addressOf(target);
-    const Ipv4Address ownIP = route.hasPreferredSource ? addressOf(route.preferredSource) : 0;
-    m_request = buildArpRequest(ownMAC, ownIP, m_target);
     return std::nullopt;
 }
 
 int ArpSocket::sendRequest() {
+    return broadcast(m_request);
+}
+
+int ArpSocket::sendRequestFor(Ipv4Address senderIP, Ipv4Address target) {
+    return broadcast(buildArpRequest(m_ownMac, senderIP, target));
+}
+
+int ArpSocket::broadcast(const ArpPacket& request) {
     sockaddr_ll broadcast{};
     broadcast.sll_family = AF_PACKET;
     broadcast.sll_protocol = htons(ETH_P_ARP);
     broadcast.sll_ifindex = m_ifIndex;
     broadcast.sll_halen = 6;
     std::fill_n(broadcast.sll_addr, 6, 0xFF);
-    if (::sendto(m_socket.get(), m_request.data(), m_request.size(), 0,
+    if (::sendto(m_socket.get(), request.data(), request.size(), 0,
                  reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0)
         return errno;
     return 0;
@@ -243,15 +255,40 @@ std::optional<NeighbourAnswer> ArpSocket::readReplies() {
     }
 }
 
+int ArpSocket::readAnyReplies(std::vector<ArpReply>& replies) {
+    for (;;) {
+        std::uint8_t packet[256];
+        sockaddr_ll from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t received = ::recvfrom(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+        }
+        // A packet socket sees this computer's own replies leave too.
+        if (from.sll_pkttype == PACKET_OUTGOING)
+            continue;
+        const ArpReply reply = checkAnyArpReply({packet, static_cast<std::size_t>(received)});
+        if (reply.check == ArpCheck::Reply)
+            replies.push_back(reply);
+    }
+}
+
 int startKernelResolution(const std::array<std::uint8_t, 4>& target) {
     const FileDescriptor nudge(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!nudge)
         return errno;
+    return sendKernelNudge(nudge.get(), addressOf(target));
+}
+
+int sendKernelNudge(int socket, Ipv4Address target) {
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(DiscardPort);
-    std::memcpy(&destination.sin_addr, target.data(), target.size());
-    if (::sendto(nudge.get(), nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&destination),
+    destination.sin_addr.s_addr = htonl(target);
+    if (::sendto(socket, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&destination),
                  sizeof destination) < 0)
         return errno;
     return 0;

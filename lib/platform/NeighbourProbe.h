@@ -16,8 +16,8 @@
 
 #include "core/ArpPacket.h"
 #include "core/NeighbourResolver.h"
-#include "platform/FileDescriptor.h"
 #include "core/NetlinkMessages.h"
+#include "platform/FileDescriptor.h"
 
 #include <array>
 #include <chrono>
@@ -69,16 +69,29 @@ public:
     // it or the link does not speak Ethernet ARP; Failed otherwise.
     std::optional<NeighbourAnswer> open(const std::array<std::uint8_t, 4>& target,
                                         const RouteAnswer& route);
+    // open() for any target on one interface: the socket is ready for
+    // sendRequestFor() and readAnyReplies() when nothing is returned.
+    std::optional<NeighbourAnswer> bindTo(unsigned ifIndex);
     int handle() const { return m_socket.get(); }
     // Broadcasts the request once: 0, or the errno value of the failure.
     int sendRequest();
+    // Broadcasts a request for target from senderIP (host order) on the
+    // interface bound to: 0, or the errno value of the failure.
+    int sendRequestFor(Ipv4Address senderIP, Ipv4Address target);
     // Reads every packet waiting, without waiting for more: Found for the
     // target's reply, Failed when reading fails, nothing otherwise.
     std::optional<NeighbourAnswer> readReplies();
+    // Reads every packet waiting, without waiting for more, and appends the
+    // ARP replies that came in from any sender (never this computer's own):
+    // 0, or the errno value of a failed read.
+    int readAnyReplies(std::vector<ArpReply>& replies);
 
 private:
+    int broadcast(const ArpPacket& request);
+
     FileDescriptor m_socket;
     int m_ifIndex = 0; // the interface bound to; 0 while unbound
+    MacAddress m_ownMac{};
     Ipv4Address m_target = 0;
     ArpPacket m_request{};
 };
@@ -86,6 +99,9 @@ private:
 // Makes the kernel resolve target: a zero-length datagram to its discard
 // port. 0, or the errno value of the failure.
 int startKernelResolution(const std::array<std::uint8_t, 4>& target);
+// The same datagram from a socket of the caller's (AF_INET, SOCK_DGRAM),
+// for many targets in turn.
+int sendKernelNudge(int socket, Ipv4Address target);
 
 // Follows the kernel's neighbour entry for target on one interface through
 // the states it passes, from neighbour dumps or change notifications.

@@ -23,6 +23,11 @@ int NetlinkSocket::subscribe(std::uint32_t group) {
     return 0;
 }
 
+void NetlinkSocket::enlargeReceiveBuffer(int bytes) {
+    if (::setsockopt(m_socket.get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        ::setsockopt(m_socket.get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 int NetlinkSocket::send(const std::vector<std::uint8_t>& request) {
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;

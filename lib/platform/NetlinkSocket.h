@@ -15,6 +15,9 @@ public:
     // Joins a multicast group (RTNLGRP_*) to be told of the kernel's changes.
     // 0, or the errno value of the failure.
     int subscribe(std::uint32_t group);
+    // Makes room for bytes of queued notifications, as far as this user is
+    // allowed (beyond net.core.rmem_max only with CAP_NET_ADMIN).
+    void enlargeReceiveBuffer(int bytes);
     int handle() const { return m_socket.get(); }
     std::uint32_t nextSequence() { return ++m_sequence; }
     // 0, or the errno value of the failure.

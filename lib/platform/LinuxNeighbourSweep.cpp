@@ -1,0 +1,425 @@
+#include "platform/LinuxNeighbourSweep.h"
+
+#include "platform/KernelRouting.h"
+#include "platform/NetlinkSocket.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+namespace {
+
+using Outcome = NeighbourAnswer::Outcome;
+
+// The pace timer's period: each tick sends what has fallen due since the last.
+constexpr int PaceTickMs = 5;
+// After a stall of the event loop no more than this much is sent at once.
+constexpr qint64 CatchUpUs = 20000;
+// Notifications of a sweep of many addresses come in bursts.
+constexpr int NotificationBuffer = 4 * 1024 * 1024;
+
+// The first host address of a network and how many there are: without the
+// network and broadcast addresses, except on /31 and /32, which have none.
+std::pair<Ipv4Address, int> hostRange(const ScanNetwork& network) {
+    const int prefix = std::clamp(network.prefixLength, 0, 32);
+    const Ipv4Address mask = prefix == 0 ? 0 : ~Ipv4Address(0) << (32 - prefix);
+    const Ipv4Address base = network.network & mask;
+    if (prefix >= 31)
+        return {base, prefix == 32 ? 1 : 2};
+    const std::uint64_t size = std::uint64_t(1) << (32 - prefix);
+    return {base + 1, static_cast<int>(std::min<std::uint64_t>(size - 2, INT32_MAX / 2))};
+}
+
+int readLimit(const char* path, int fallback) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fallback;
+    bool ok = false;
+    const int value = file.readLine(32).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+bool retryLater(int error) {
+    return error == ENOBUFS || error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+int sweepResolutionBudget(int gcThresh2, int gcThresh3) {
+    return std::max(8, std::min(gcThresh2 / 2, gcThresh3 / 4));
+}
+
+LinuxNeighbourSweep::LinuxNeighbourSweep(ArpMechanism mechanism, QObject* parent)
+    : NeighbourSweep(parent), m_mechanism(mechanism) {
+    m_pace.setTimerType(Qt::PreciseTimer);
+    m_pace.setInterval(PaceTickMs);
+    m_grace.setTimerType(Qt::PreciseTimer);
+    m_grace.setSingleShot(true);
+    m_grace.setInterval(SweepAnswerWaitMs);
+    connect(&m_pace, &QTimer::timeout, this, &LinuxNeighbourSweep::tick);
+    connect(&m_grace, &QTimer::timeout, this, &LinuxNeighbourSweep::graceOver);
+}
+
+LinuxNeighbourSweep::~LinuxNeighbourSweep() {
+    stop();
+}
+
+bool LinuxNeighbourSweep::sendsOwnRequests() const {
+    if (m_active)
+        return m_ownRequests;
+    switch (m_mechanism) {
+    case ArpMechanism::PacketSocket:
+        return true;
+    case ArpMechanism::Kernel:
+        return false;
+    case ArpMechanism::Automatic:
+        break;
+    }
+    if (!m_arpSockets.empty())
+        return true;
+    // Unbound, a packet socket has no receiver to unhook and closes at once.
+    const FileDescriptor probe(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    return probe.isValid();
+}
+
+void LinuxNeighbourSweep::start(const QList<ScanNetwork>& networks) {
+    stop();
+    m_active = true;
+    m_networks = networks;
+    m_spans.clear();
+    m_own.assign(static_cast<std::size_t>(networks.size()), false);
+    m_ownMacs.assign(static_cast<std::size_t>(networks.size()), MacAddress{});
+    m_total = 0;
+    for (qsizetype n = 0; n < networks.size(); ++n) {
+        const auto [first, count] = hostRange(networks.at(n));
+        m_spans.push_back({first, count, m_total});
+        m_total += count;
+        // This computer's own address answers with its interface's address.
+        RouteAnswer route;
+        const std::optional<NeighbourAnswer> own =
+            checkArpRoute(ipv4Octets(networks.at(n).ownAddress), route);
+        if (own && own->outcome == Outcome::Found && own->linkAddress.size() == 6) {
+            m_own[static_cast<std::size_t>(n)] = true;
+            std::memcpy(m_ownMacs[static_cast<std::size_t>(n)].data(), own->linkAddress.constData(),
+                        6);
+        }
+    }
+    m_marks.assign(static_cast<std::size_t>(m_total), Mark::Waiting);
+    m_next = 0;
+    m_probed = 0;
+    m_probedReported = 0;
+
+    int error = 0;
+    m_ownRequests = m_mechanism != ArpMechanism::Kernel;
+    if (m_ownRequests) {
+        error = openPacketSockets();
+        if (error == EPERM && m_mechanism == ArpMechanism::Automatic) {
+            m_ownRequests = false;
+            error = 0;
+        }
+    }
+    if (!m_ownRequests && error == 0)
+        error = openKernel();
+    if (error != 0) {
+        failLater(error);
+        return;
+    }
+    m_clock.start();
+    m_nextDueUs = 0;
+    // The first requests leave from the event loop: nothing signals from here.
+    m_pace.start();
+}
+
+// EPERM when this user may not open one, or a link does not speak Ethernet ARP.
+int LinuxNeighbourSweep::openPacketSockets() {
+    std::vector<unsigned> opened;
+    for (const ScanNetwork& network : std::as_const(m_networks)) {
+        const unsigned ifIndex = network.interfaceIndex;
+        if (std::find(opened.begin(), opened.end(), ifIndex) != opened.end())
+            continue;
+        std::unique_ptr<ArpSocket>& socket = m_arpSockets[ifIndex];
+        if (!socket)
+            socket = std::make_unique<ArpSocket>();
+        if (std::optional<NeighbourAnswer> refused = socket->bindTo(ifIndex)) {
+            m_arpSockets.erase(ifIndex);
+            return refused->outcome == Outcome::Unsupported ? EPERM : refused->error;
+        }
+        opened.push_back(ifIndex);
+        auto* notifier = new QSocketNotifier(socket->handle(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &LinuxNeighbourSweep::readReplies);
+        m_notifiers.push_back(notifier);
+    }
+    return 0;
+}
+
+// Subscribed to the kernel's neighbour changes before the first datagram:
+// no change that a datagram causes goes unseen.
+int LinuxNeighbourSweep::openKernel() {
+    m_changes = std::make_unique<NetlinkSocket>();
+    if (const int error = m_changes->open())
+        return error;
+    m_changes->enlargeReceiveBuffer(NotificationBuffer);
+    if (const int error = m_changes->subscribe(RTNLGRP_NEIGH))
+        return error;
+    m_nudges.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!m_nudges)
+        return errno;
+    m_unresolved.clear();
+    m_budget =
+        sweepResolutionBudget(readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh2", 512),
+                              readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh3", 1024));
+    auto* notifier = new QSocketNotifier(m_changes->handle(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &LinuxNeighbourSweep::readChanges);
+    m_notifiers.push_back(notifier);
+    return 0;
+}
+
+void LinuxNeighbourSweep::stop() {
+    ++m_run;
+    m_active = false;
+    m_pace.stop();
+    m_grace.stop();
+    // A notifier may be the sender of the signal being handled: it goes
+    // later, but hears nothing more from now on.
+    for (QSocketNotifier* notifier : m_notifiers) {
+        notifier->setEnabled(false);
+        notifier->disconnect(this);
+        notifier->deleteLater();
+    }
+    m_notifiers.clear();
+    m_changes.reset();
+    m_nudges.reset();
+    m_unresolved.clear();
+    m_retry.clear();
+}
+
+void LinuxNeighbourSweep::tick() {
+    const std::uint64_t run = m_run;
+    const qint64 now = m_clock.nsecsElapsed() / 1000;
+    m_nextDueUs = std::max(m_nextDueUs, now - CatchUpUs);
+    if (!m_ownRequests) {
+        // An address the kernel told nothing of for long is given up.
+        const qint64 oldest = now / 1000 - SweepUnresolvedLimitMs;
+        m_unresolved.removeIf([oldest](const auto& each) { return each.value() < oldest; });
+    }
+    while (m_nextDueUs <= now && !finishedSending()) {
+        if (!m_ownRequests && m_unresolved.size() >= m_budget) {
+            // Waiting for the kernel lends no credit for a burst later.
+            m_nextDueUs = now;
+            break;
+        }
+        const bool retried = !m_retry.empty();
+        const int index = retried ? m_retry.front() : m_next;
+        const int error = ask(index);
+        if (run != m_run)
+            return;
+        if (retryLater(error)) {
+            if (!retried) {
+                m_retry.push_front(index);
+                ++m_next;
+            }
+            break;
+        }
+        if (error != 0) {
+            fail(error);
+            return;
+        }
+        if (retried)
+            m_retry.pop_front();
+        else
+            ++m_next;
+        ++m_probed;
+        m_nextDueUs += SweepRequestIntervalUs;
+    }
+    reportProbed();
+    if (run != m_run)
+        return;
+    if (finishedSending()) {
+        m_pace.stop();
+        m_grace.start();
+    }
+}
+
+int LinuxNeighbourSweep::ask(int index) {
+    const auto span =
+        std::upper_bound(m_spans.begin(), m_spans.end(), index,
+                         [](int wanted, const Span& each) { return wanted < each.startIndex; }) -
+        1;
+    const std::size_t network = static_cast<std::size_t>(span - m_spans.begin());
+    const ScanNetwork& on = m_networks.at(static_cast<qsizetype>(network));
+    const Ipv4Address address = addressAt(index);
+    if (address == on.ownAddress) {
+        if (m_own[network])
+            reportFound(index, m_ownMacs[network]);
+        return 0;
+    }
+    if (m_ownRequests)
+        return m_arpSockets[on.interfaceIndex]->sendRequestFor(on.ownAddress, address);
+
+    const int error = sendKernelNudge(m_nudges.get(), address);
+    if (error == 0) {
+        if (m_marks[static_cast<std::size_t>(index)] == Mark::Waiting)
+            m_marks[static_cast<std::size_t>(index)] = Mark::Asked;
+        if (m_marks[static_cast<std::size_t>(index)] == Mark::Asked)
+            m_unresolved.insert(index, m_clock.elapsed());
+        return 0;
+    }
+    // A resolution that failed before is reported on the next datagram.
+    if (error == EHOSTUNREACH || error == ENETUNREACH) {
+        m_marks[static_cast<std::size_t>(index)] = Mark::Asked;
+        return 0;
+    }
+    return permissionDenied(error) || retryLater(error) ? error : 0;
+}
+
+void LinuxNeighbourSweep::readReplies() {
+    const std::uint64_t run = m_run;
+    std::vector<ArpReply> replies;
+    for (const auto& [ifIndex, socket] : m_arpSockets) {
+        replies.clear();
+        if (const int error = socket->readAnyReplies(replies)) {
+            fail(error);
+            return;
+        }
+        for (const ArpReply& reply : replies) {
+            // This computer's own address is told by its interface, never by
+            // another host that claims it.
+            const int index = indexOf(reply.senderIp, ifIndex);
+            const bool own = std::any_of(
+                m_networks.cbegin(), m_networks.cend(),
+                [&reply](const ScanNetwork& each) { return each.ownAddress == reply.senderIp; });
+            if (index >= 0 && !own && m_marks[static_cast<std::size_t>(index)] != Mark::Found)
+                reportFound(index, reply.senderMac);
+            if (run != m_run)
+                return;
+        }
+    }
+}
+
+void LinuxNeighbourSweep::readChanges() {
+    const std::uint64_t run = m_run;
+    std::vector<std::uint8_t> datagram;
+    while (run == m_run) {
+        const int error = m_changes->receive(datagram);
+        if (error == EAGAIN) // every change queued is read
+            return;
+        std::vector<NeighbourEntry> entries;
+        if (error == ENOBUFS) { // changes were lost: the table tells where they led
+            if (const int failed = readNeighbourTable(entries)) {
+                fail(failed);
+                return;
+            }
+            judge(entries, true);
+            continue;
+        }
+        if (error != 0) {
+            fail(error);
+            return;
+        }
+        // Changes carry sequence number 0; a malformed datagram tells nothing.
+        int answer = 0;
+        if (parseNeighbourDump(datagram.data(), datagram.size(), 0, entries, answer) !=
+            NetlinkStatus::Malformed)
+            judge(entries, false);
+    }
+}
+
+// Entries of addresses not asked yet are left for their turn: only the
+// answer to this sweep's own datagram counts. Any entry that holds an
+// address (whatever the kernel did before) counts as found.
+void LinuxNeighbourSweep::judge(const std::vector<NeighbourEntry>& entries, bool wholeTable) {
+    const std::uint64_t run = m_run;
+    QHash<int, qint64> seen;
+    for (const NeighbourEntry& entry : entries) {
+        const int index = indexOf(qFromBigEndian<Ipv4Address>(entry.address.data()), entry.ifIndex);
+        if (index < 0 || m_marks[static_cast<std::size_t>(index)] != Mark::Asked)
+            continue;
+        if (neighbourHoldsAddress(entry.state) && entry.linkAddressLength == 6) {
+            MacAddress mac{};
+            std::copy_n(entry.linkAddress.begin(), mac.size(), mac.begin());
+            m_unresolved.remove(index);
+            reportFound(index, mac);
+            if (run != m_run)
+                return;
+        } else if ((entry.state & NUD_FAILED) != 0) {
+            m_unresolved.remove(index);
+        } else if (wholeTable && m_unresolved.contains(index)) {
+            seen.insert(index, m_unresolved.value(index));
+        }
+    }
+    // An address the table no longer holds failed and was collected.
+    if (wholeTable)
+        m_unresolved = seen;
+}
+
+void LinuxNeighbourSweep::reportFound(int index, const MacAddress& mac) {
+    m_marks[static_cast<std::size_t>(index)] = Mark::Found;
+    emit found(addressAt(index), mac);
+}
+
+void LinuxNeighbourSweep::graceOver() {
+    const std::uint64_t run = m_run;
+    if (!m_ownRequests) {
+        // Addresses that answered without a change (an entry that was
+        // complete already) show in the table.
+        std::vector<NeighbourEntry> entries;
+        if (const int error = readNeighbourTable(entries)) {
+            fail(error);
+            return;
+        }
+        judge(entries, true);
+        if (run != m_run)
+            return;
+    }
+    stop();
+    emit finished();
+}
+
+void LinuxNeighbourSweep::failLater(int error) {
+    const std::uint64_t run = m_run;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, error] {
+            if (run == m_run)
+                fail(error);
+        },
+        Qt::QueuedConnection);
+}
+
+void LinuxNeighbourSweep::fail(int error) {
+    stop();
+    emit failed(error);
+}
+
+void LinuxNeighbourSweep::reportProbed() {
+    if (m_probed == m_probedReported)
+        return;
+    m_probedReported = m_probed;
+    emit probed(m_probed);
+}
+
+Ipv4Address LinuxNeighbourSweep::addressAt(int index) const {
+    const auto span =
+        std::upper_bound(m_spans.begin(), m_spans.end(), index,
+                         [](int wanted, const Span& each) { return wanted < each.startIndex; }) -
+        1;
+    return span->first + static_cast<Ipv4Address>(index - span->startIndex);
+}
+
+int LinuxNeighbourSweep::indexOf(Ipv4Address address, unsigned ifIndex) const {
+    for (std::size_t n = 0; n < m_spans.size(); ++n) {
+        const Span& span = m_spans[n];
+        if (m_networks.at(static_cast<qsizetype>(n)).interfaceIndex == ifIndex &&
+            address - span.first < static_cast<Ipv4Address>(span.count))
+            return span.startIndex + static_cast<int>(address - span.first);
+    }
+    return -1;
+}

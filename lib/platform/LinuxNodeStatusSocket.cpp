@@ -1,0 +1,126 @@
+#include "platform/LinuxNodeStatusSocket.h"
+
+#include "core/ErrorText.h"
+#include "platform/SocketMessage.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <netinet/ip_icmp.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr std::uint16_t NodeStatusPort = 137;
+constexpr std::size_t ReceiveBufferSize = 65535;
+
+QString failure(const char* operation, int error) {
+    return QCoreApplication::translate("Socket", "%1 failed: %2")
+        .arg(QString::fromLatin1(operation), socketErrorText(error));
+}
+
+} // namespace
+
+LinuxNodeStatusSocket::LinuxNodeStatusSocket(QObject* parent) : NodeStatusSocket(parent) {}
+
+LinuxNodeStatusSocket::~LinuxNodeStatusSocket() {
+    close();
+}
+
+QString LinuxNodeStatusSocket::open() {
+    if (isOpen())
+        return {};
+    FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket)
+        return failure("socket", errno);
+    const int on = 1;
+    if (::setsockopt(socket.get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0)
+        return failure("setsockopt(IP_RECVERR)", errno);
+    sockaddr_in local{}; // any address, any port
+    local.sin_family = AF_INET;
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return failure("bind", errno);
+    m_socket = std::move(socket);
+    // A queued error wakes a reader as a datagram does.
+    m_readable =
+        new QSocketNotifier(static_cast<qintptr>(m_socket.get()), QSocketNotifier::Read, this);
+    connect(m_readable, &QSocketNotifier::activated, this, &LinuxNodeStatusSocket::readAll);
+    return {};
+}
+
+int LinuxNodeStatusSocket::send(std::uint32_t address, const QByteArray& datagram) {
+    if (!isOpen())
+        return EBADF;
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(NodeStatusPort);
+    destination.sin_addr.s_addr = htonl(address);
+    if (::sendto(m_socket.get(), datagram.constData(), static_cast<std::size_t>(datagram.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&destination), sizeof destination) < 0)
+        return errno;
+    return 0;
+}
+
+void LinuxNodeStatusSocket::close() {
+    if (m_readable != nullptr) {
+        // A close may come from a slot of the notifier's own signal.
+        m_readable->setEnabled(false);
+        m_readable->disconnect(this);
+        m_readable->deleteLater();
+        m_readable = nullptr;
+    }
+    m_socket.reset();
+}
+
+// Everything waiting, errors first; a slot may close the socket meanwhile.
+void LinuxNodeStatusSocket::readAll() {
+    while (isOpen() && readError()) {
+    }
+    std::vector<char> buffer(ReceiveBufferSize);
+    while (isOpen()) {
+        sockaddr_in source{};
+        socklen_t sourceLength = sizeof source;
+        const ssize_t count = ::recvfrom(m_socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        if (count < 0) {
+            // The error just read from the queue is reported once more here.
+            if (errno == EINTR || errno == ECONNREFUSED || errno == EHOSTUNREACH ||
+                errno == ENETUNREACH)
+                continue;
+            return;
+        }
+        if (count == 0)
+            continue;
+        emit received(QByteArray(buffer.data(), count), ntohl(source.sin_addr.s_addr),
+                      ntohs(source.sin_port));
+    }
+}
+
+bool LinuxNodeStatusSocket::readError() {
+    // The query that failed: its destination in the name, its data in the part.
+    sockaddr_in destination{};
+    char quoted[64];
+    iovec part{quoted, sizeof quoted};
+    alignas(cmsghdr) char control[512] = {};
+    msghdr message = socketMessage(destination, part, control);
+    if (::recvmsg(m_socket.get(), &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+        return errno == EINTR;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR)
+            continue;
+        sock_extended_err error{};
+        std::memcpy(&error, CMSG_DATA(header), sizeof error);
+        if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_type == ICMP_DEST_UNREACH &&
+            error.ee_code == ICMP_PORT_UNREACH && ntohs(destination.sin_port) == NodeStatusPort)
+            emit refused(ntohl(destination.sin_addr.s_addr));
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+// This system's own services for a network scan, owned together; the
+// window and the command line hand them to a NetworkScan.
+#pragma once
+
+#include "platform/LinuxHostNameLookup.h"
+#include "platform/LinuxNeighbourSweep.h"
+#include "platform/LinuxNodeStatusSocket.h"
+
+class LinuxScanServices {
+public:
+    LinuxScanServices() = default;
+    LinuxScanServices(const LinuxScanServices&) = delete;
+    LinuxScanServices& operator=(const LinuxScanServices&) = delete;
+
+    LinuxNeighbourSweep& sweep() { return m_sweep; }
+    LinuxNodeStatusSocket& nodeStatus() { return m_nodeStatus; }
+    LinuxHostNameLookup& hostNames() { return m_hostNames; }
+
+private:
+    LinuxNeighbourSweep m_sweep;
+    LinuxNodeStatusSocket m_nodeStatus;
+    LinuxHostNameLookup m_hostNames;
+};
