@@ -79,6 +79,8 @@ void ScanDialog::createControls() {
     scanTable->setSortingEnabled(true);
     scanTable->sortByColumn(ScanResultModel::Address, Qt::AscendingOrder);
     scanTable->verticalHeader()->hide();
+    // One line of text a row, as compact as a list.
+    scanTable->verticalHeader()->setDefaultSectionSize(scanTable->fontMetrics().height() + 6);
     scanTable->horizontalHeader()->setStretchLastSection(true);
     scanTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     scanTable->setAccessibleName(tr("Computers found"));
