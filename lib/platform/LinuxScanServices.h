@@ -21,8 +21,8 @@ public:
 
     // An engine's services: these, with the vendors and computers given, and
     // the interfaces that udp can broadcast by.
-    NetworkScan::Services services(const VendorLookup& vendors, const KnownComputers* computers,
-                                   DatagramSocket& udp) {
+    NetworkScan::Services scanServices(const VendorLookup& vendors, const KnownComputers* computers,
+                                       DatagramSocket& udp) {
         return {
             m_sweep,
             m_nodeStatus,
