@@ -34,16 +34,13 @@ def inside_test_lan():
 
 
 def read_manifest():
-    """{address: (mac, expected name)}, the client itself left out."""
-    hosts, own = {}, None
+    """{address: (mac, expected name)}, the client itself included."""
+    hosts = {}
     with open(MANIFEST, encoding="ascii") as lines:
-        for number, line in enumerate(lines):
+        for line in lines:
             address, mac, hostname, netbios, _ = line.rstrip("\n").split("\t")
-            if number == 0 and address.endswith(".1"):
-                own = address  # the client: a scan does not list itself
             name = netbios if netbios != "-" else hostname if hostname != "-" else ""
             hosts[address] = (mac.lower(), name)
-    hosts.pop(own, None)
     return hosts
 
 

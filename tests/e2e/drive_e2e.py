@@ -750,6 +750,11 @@ class ScanWindow:
                 return True
         return False
 
+    def key(self, *keys):
+        """Keys typed into the scan window, which has the focus of its own."""
+        xdotool("windowfocus", "--sync", self.xid)
+        xdotool("key", "--clearmodifiers", *keys)
+
     def _find_window(self):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
                                 str(self.window.process.pid), "--name", "Scan Network"],
@@ -839,14 +844,14 @@ def scenario_scan():
 
         # The target's row chosen by keyboard, then Enter remembers it.
         target = addresses.index(TARGET_IP)
-        window.key("alt+m")
-        window.key("ctrl+Home")
+        scan.key("alt+m")
+        scan.key("ctrl+Home")
         for _ in range(target):
-            window.key("Down")
+            scan.key("Down")
         wait_for("the target's row to be selected", lambda: scan.selected_rows() == [target])
         check(True, f"the target's row ({target}) selected by keyboard")
         SCREENS.shot("scan-target-selected", scan)
-        window.key("Return")
+        scan.key("Return")
         wait_for("the target to be remembered",
                  lambda: scan.rows()[target]["Remembered"] == "Yes")
         entries = wait_for("computers.conf to hold the target", lambda: [
@@ -860,7 +865,7 @@ def scenario_scan():
         SCREENS.shot("scan-remembered", scan)
 
         # Escape closes the window.
-        window.key("Escape")
+        scan.key("Escape")
         wait_for("the scan window to close", lambda: not scan.showing())
         check(True, "Escape closes the scan window")
         window.key("alt+x")
@@ -883,14 +888,14 @@ def scenario_scan():
         scan.wait_done()
         marked = {row["IP"]: row["Remembered"] for row in scan.rows()}
         check(marked.get(TARGET_IP) == "Yes", f"the remembered target is marked ({marked})")
-        window.key("alt+m")
-        window.key("ctrl+Home")
+        scan.key("alt+m")
+        scan.key("ctrl+Home")
         path = SCREENS.shot("scan-done-dark", scan)
         mean = float(subprocess.run(["convert", path, "-colorspace", "Gray", "-format",
                                      "%[fx:mean]", "info:"], check=True, capture_output=True,
                                     text=True).stdout)
         check(mean < 0.5, f"the scan window is dark under the dark scheme (mean grey {mean:.2f})")
-        window.key("Escape")
+        scan.key("Escape")
         wait_for("the scan window to close", lambda: not scan.showing())
         window.key("alt+x")
         check(window.wait_exit() == 0, "dark: Alt+X exits")
