@@ -132,9 +132,12 @@ def main():
     named = sum(1 for _, name in hosts.values() if name)
     problems = []
 
-    def check(label, found, names=True):
+    own = next(iter(hosts))  # the client, first in the manifest
+
+    def check(label, found, names=True, lists_itself=True):
         got = {a: v if names else (v[0], "") for a, v in found.items()}
-        want = {a: v if names else (v[0], "") for a, v in hosts.items()}
+        want = {a: v if names else (v[0], "") for a, v in hosts.items()
+                if lists_itself or a != own}
         if got != want:
             missing = sorted(set(want) - set(got))
             extra = sorted(set(got) - set(want))
@@ -185,7 +188,7 @@ def main():
             flush_neighbours()
             elapsed, output, _ = timed(["arp-scan", "-l", "-I", INTERFACE, "-x"])
             runs["arp-scan"].append(elapsed)
-            check("arp-scan -l", arp_scan_found(output), names=False)
+            check("arp-scan -l", arp_scan_found(output), names=False, lists_itself=False)
             flush_neighbours()
             elapsed, output, _ = timed(["nbtscan", "-q", NETWORK])
             runs["nbtscan"].append(elapsed)
