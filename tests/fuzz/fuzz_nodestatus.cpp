@@ -1,6 +1,7 @@
 // The whole check of one datagram received for a node-status query: a MAC
 // address comes out only when every check passed, and it is the UNIT_ID the
-// sender put in its STATISTICS.
+// sender put in its STATISTICS. The computer's name read from it is the one
+// its name table gives, read by fixed offsets.
 // Input: the sender's IPv4 address (4 octets, big-endian), its port
 // (2 octets, big-endian), then the datagram. The query went to 198.18.0.2
 // with transaction id 0x1234.
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -52,6 +54,34 @@ bool expectedAnswer(std::string_view d, Ipv4Address sourceIP, std::uint16_t sour
     return any;
 }
 
+// The same fixed offsets for the name: the header and question as above,
+// then the first whole unique entry with suffix 0x00, else 0x20.
+std::string expectedName(std::string_view d) {
+    if (d.size() < 57 || wordAt(d, 0) != TransactionId || (wordAt(d, 2) & 0xFC00) != 0x8400 ||
+        wordAt(d, 4) != 0 || wordAt(d, 6) != 1 || wordAt(d, 8) != 0 || wordAt(d, 10) != 0 ||
+        d[12] != 0x20 || d.substr(13, 32) != "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" || d[45] != 0 ||
+        wordAt(d, 46) != 0x0021 || wordAt(d, 48) != 0x0001)
+        return {};
+    const std::size_t numNames = static_cast<std::uint8_t>(d[56]);
+    std::string server;
+    for (std::size_t i = 0; i < numNames && 57 + 18 * (i + 1) <= d.size(); ++i) {
+        const std::string_view entry = d.substr(57 + 18 * i, 18);
+        std::string name(entry.substr(0, 15));
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        bool printable = !name.empty();
+        for (const char c : name)
+            printable = printable && c >= 0x20 && c < 0x7F;
+        if (!printable || (static_cast<std::uint8_t>(entry[16]) & 0x80) != 0)
+            continue;
+        if (entry[15] == 0x00)
+            return name;
+        if (entry[15] == 0x20 && server.empty())
+            server = name;
+    }
+    return server;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else if (sourceIP != TargetIP)
             FUZZ_CHECK(reply.failure == "Incorrect Replaying Address: " + ipToText(sourceIP));
     }
+    FUZZ_CHECK(nodeStatusName(datagram, TransactionId) == expectedName(datagram));
     return 0;
 }
