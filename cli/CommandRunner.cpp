@@ -569,8 +569,9 @@ void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
         QStringList fields{scanField(address), macAddressText(computer.mac),
                            scanField(computer.vendor ? computer.vendor->organization : QString()),
                            scanField(computer.name)};
+        // A fixed marker, as "-" is, for grep in any language.
         if (!computer.answering)
-            fields << tr("not answering");
+            fields << QStringLiteral("not answering");
         m_services.printOut(fields.join(QLatin1Char('\t')));
     }
     if (!m_command.remember || !computer.answering)
