@@ -5,6 +5,7 @@
 #include "core/EthersFile.h"
 #include "platform/ComputerStore.h"
 #include "platform/LinuxNetworkServices.h"
+#include "platform/LinuxScanServices.h"
 #include "platform/VendorListLoader.h"
 
 #include <memory>
@@ -16,15 +17,27 @@ struct LinuxComputers {
 };
 
 // The services are bases declared first, so they outlive the window.
-class LinuxMainWindow : private LinuxNetworkServices, private LinuxComputers, public MainWindow {
+class LinuxMainWindow : private LinuxNetworkServices,
+                        private LinuxScanServices,
+                        private LinuxComputers,
+                        public MainWindow {
 public:
     explicit LinuxMainWindow(QWidget* parent = nullptr)
-        : MainWindow(services(), parent, &computers) {}
+        : MainWindow(services(), parent, &computers) {
+        giveScanServices();
+    }
     // Reads the vendor lists from these folders instead of the standard ones.
     explicit LinuxMainWindow(const QStringList& vendorFolders, QWidget* parent = nullptr)
-        : MainWindow(services(), vendorFolders, parent, &computers) {}
+        : MainWindow(services(), vendorFolders, parent, &computers) {
+        giveScanServices();
+    }
     // Takes the vendor lists from a loader already under way.
     explicit LinuxMainWindow(std::unique_ptr<VendorListLoader> vendorLoader,
                              QWidget* parent = nullptr)
-        : MainWindow(services(), std::move(vendorLoader), parent, &computers) {}
+        : MainWindow(services(), std::move(vendorLoader), parent, &computers) {
+        giveScanServices();
+    }
+
+private:
+    void giveScanServices() { setScanServices({sweep(), nodeStatus(), hostNames()}); }
 };

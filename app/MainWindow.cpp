@@ -5,6 +5,8 @@
 #include "app/FirstFieldGroupBox.h"
 #include "app/NameComboBox.h"
 #include "app/OpaqueLineEdit.h"
+#include "app/ScanDialog.h"
+#include "core/NetworkScan.h"
 #include "platform/TableVendorLookup.h"
 
 #include <QAction>
@@ -75,7 +77,8 @@ MainWindow::MainWindow(const NetworkServices& services,
                        std::unique_ptr<VendorListLoader> vendorLoader, QWidget* parent,
                        KnownComputers* computers)
     : QMainWindow(parent), m_vendorLoader(std::move(vendorLoader)),
-      m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers) {
+      m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers),
+      m_udp(&services.udp) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -98,6 +101,8 @@ MainWindow::MainWindow(const NetworkServices& services,
 }
 
 MainWindow::~MainWindow() {
+    // The scan window listens to the engines, which go first.
+    delete m_scanDialog;
     finalize();
 }
 
@@ -136,6 +141,13 @@ void MainWindow::createActions() {
     actWuForget = makeAction(this, "actWuForget", QStringLiteral("WakeUp"), tr("&Forget Computer"),
                              tr("Remove the Remote Computer from the List of Known Computers"));
     actWuForget->setEnabled(false);
+
+    actionScanNetwork =
+        makeAction(this, "actionScanNetwork", QStringLiteral("Common"), tr("Sca&n Network..."),
+                   tr("Find the Computers on this Computer's Networks"));
+    // Enabled once the window has the services of a scan.
+    actionScanNetwork->setEnabled(false);
+    connect(actionScanNetwork, &QAction::triggered, this, &MainWindow::showScanDialog);
 
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actAbout, &QAction::triggered, this, &MainWindow::showAbout);
@@ -267,6 +279,8 @@ void MainWindow::createControls() {
 void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(actionScanNetwork);
+    file->addSeparator();
     file->addAction(actWuForget);
     file->addSeparator();
     file->addAction(actExit);
@@ -294,6 +308,8 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing ends a wait under way like Stop does.
     m_closed = true;
+    if (m_scanDialog)
+        m_scanDialog->close();
     m_controller->stop();
     QMainWindow::closeEvent(event);
 }

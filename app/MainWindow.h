@@ -20,6 +20,10 @@
 #include <optional>
 
 class ComputerMemory;
+class HostNameLookup;
+class NeighbourSweep;
+class NetworkScan;
+class NodeStatusSocket;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -29,6 +33,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+class ScanDialog;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -48,6 +53,22 @@ public:
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
+
+    // The services a network scan needs beside the window's own (its vendor
+    // lists, its computers, and the interfaces its datagram socket can
+    // broadcast from). Until they are given, File > Scan Network is disabled.
+    struct ScanServices {
+        NeighbourSweep& sweep;
+        NodeStatusSocket& nodeStatus;
+        HostNameLookup& hostNames;
+    };
+    // Makes the window's scan engine on them; they must outlive the window.
+    void setScanServices(const ScanServices& services);
+    // The engine File > Scan Network runs; none before setScanServices.
+    NetworkScan* networkScan() const { return m_scan.get(); }
+    // The scan window, once File > Scan Network has opened it.
+    ScanDialog* scanDialog() const { return m_scanDialog; }
+    void showScanDialog();
 
     // Controls and actions, named as their object names.
     QWidget* panMain = nullptr;
@@ -75,6 +96,7 @@ public:
     QAction* actWuUseARP = nullptr;
     QAction* actWuUseNBTStat = nullptr;
     QAction* actWuForget = nullptr;
+    QAction* actionScanNetwork = nullptr;
 
     void showStatus(const QString& text);
     void updateActions();
@@ -141,4 +163,8 @@ private:
     bool m_engineWritesName = false;
     // The MAC text the Name field last filled in.
     QString m_filledMac;
+    // The broadcast interfaces a scan may use are this socket's.
+    DatagramSocket* m_udp = nullptr;
+    std::unique_ptr<NetworkScan> m_scan;
+    ScanDialog* m_scanDialog = nullptr;
 };

@@ -416,6 +416,14 @@
         <source>Remove the Remote Computer from the List of Known Computers</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sca&amp;n Network...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find the Computers on this Computer&apos;s Networks</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NodeStatusReply</name>
@@ -477,6 +485,167 @@
     </message>
     <message>
         <source>MAC Address not Available</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScanDialog</name>
+    <message>
+        <source>Scan Network</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the scan has to say about the networks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Computers found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name, IP address, MAC address, vendor, whether remembered, and status of each computer the scan found. Enter remembers the selected computers.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Co&amp;mputers:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%v of %m addresses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Addresses asked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How many of the networks&apos; addresses the scan has asked so far</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How many computers answered the scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remember</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remember the Selected Computers by Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Wake</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wake the Selected Computer and Wait until it Answers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop the Scan and Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scanning, computers found: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped, computers found: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Computers found: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop the Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan the Networks Again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waking… %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScanNetwork</name>
+    <message>
+        <source>%1 is too large to scan: a network of /%2 or smaller can be scanned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No interface %1 that can broadcast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not on a network of this computer: a network behind a router cannot be scanned by ARP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 on %2 is too large to scan (shorter than /%3): skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No network to scan: no interface that can broadcast has an IPv4 address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No network to scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScanResultModel</name>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vendor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remembered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

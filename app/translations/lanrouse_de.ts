@@ -416,6 +416,14 @@
         <source>Remove the Remote Computer from the List of Known Computers</source>
         <translation>Den entfernten Rechner aus der Liste der bekannten Rechner entfernen</translation>
     </message>
+    <message>
+        <source>Sca&amp;n Network...</source>
+        <translation>&amp;Netzwerk durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Find the Computers on this Computer&apos;s Networks</source>
+        <translation>Die Rechner in den Netzwerken dieses Rechners finden</translation>
+    </message>
 </context>
 <context>
     <name>NodeStatusReply</name>
@@ -478,6 +486,167 @@
     <message>
         <source>MAC Address not Available</source>
         <translation>MAC-Adresse nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>ScanDialog</name>
+    <message>
+        <source>Scan Network</source>
+        <translation>Netzwerk durchsuchen</translation>
+    </message>
+    <message>
+        <source>What the scan has to say about the networks</source>
+        <translation>Hinweise der Suche zu den Netzwerken</translation>
+    </message>
+    <message>
+        <source>Computers found</source>
+        <translation>Gefundene Rechner</translation>
+    </message>
+    <message>
+        <source>Name, IP address, MAC address, vendor, whether remembered, and status of each computer the scan found. Enter remembers the selected computers.</source>
+        <translation>Name, IP-Adresse, MAC-Adresse, Hersteller, ob gemerkt, und Status jedes Rechners, den die Suche gefunden hat. Die Eingabetaste merkt die ausgewählten Rechner.</translation>
+    </message>
+    <message>
+        <source>Co&amp;mputers:</source>
+        <translation>&amp;Rechner:</translation>
+    </message>
+    <message>
+        <source>%v of %m addresses</source>
+        <translation>%v von %m Adressen</translation>
+    </message>
+    <message>
+        <source>Addresses asked</source>
+        <translation>Abgefragte Adressen</translation>
+    </message>
+    <message>
+        <source>How many of the networks&apos; addresses the scan has asked so far</source>
+        <translation>Wie viele Adressen der Netzwerke die Suche bisher abgefragt hat</translation>
+    </message>
+    <message>
+        <source>How many computers answered the scan</source>
+        <translation>Wie viele Rechner auf die Suche geantwortet haben</translation>
+    </message>
+    <message>
+        <source>&amp;Scan</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Remember</source>
+        <translation>&amp;Merken</translation>
+    </message>
+    <message>
+        <source>Remember the Selected Computers by Name</source>
+        <translation>Die ausgewählten Rechner unter ihrem Namen merken</translation>
+    </message>
+    <message>
+        <source>&amp;Wake</source>
+        <translation>&amp;Wecken</translation>
+    </message>
+    <message>
+        <source>Wake the Selected Computer and Wait until it Answers</source>
+        <translation>Den ausgewählten Rechner aufwecken und warten, bis er antwortet</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Stop the Scan and Close</source>
+        <translation>Suche anhalten und schließen</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;topp</translation>
+    </message>
+    <message>
+        <source>Scanning, computers found: %1</source>
+        <translation>Suche läuft, gefundene Rechner: %1</translation>
+    </message>
+    <message>
+        <source>Stopped, computers found: %1</source>
+        <translation>Angehalten, gefundene Rechner: %1</translation>
+    </message>
+    <message>
+        <source>Computers found: %1</source>
+        <translation>Gefundene Rechner: %1</translation>
+    </message>
+    <message>
+        <source>Stop the Scan</source>
+        <translation>Suche anhalten</translation>
+    </message>
+    <message>
+        <source>Scan the Networks Again</source>
+        <translation>Netzwerke erneut durchsuchen</translation>
+    </message>
+    <message>
+        <source>Waking… %1 s</source>
+        <translation>Wird geweckt… %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>ScanNetwork</name>
+    <message>
+        <source>%1 is too large to scan: a network of /%2 or smaller can be scanned</source>
+        <translation>%1 ist zu groß zum Durchsuchen: durchsucht werden können Netzwerke von /%2 oder kleiner</translation>
+    </message>
+    <message>
+        <source>No interface %1 that can broadcast</source>
+        <translation>Keine Schnittstelle %1, die Broadcasts senden kann</translation>
+    </message>
+    <message>
+        <source>%1 is not on a network of this computer: a network behind a router cannot be scanned by ARP</source>
+        <translation>%1 liegt in keinem Netzwerk dieses Rechners: ein Netzwerk hinter einem Router kann nicht per ARP durchsucht werden</translation>
+    </message>
+    <message>
+        <source>%1 on %2 is too large to scan (shorter than /%3): skipped</source>
+        <translation>%1 auf %2 ist zu groß zum Durchsuchen (kürzer als /%3): übersprungen</translation>
+    </message>
+    <message>
+        <source>No network to scan: no interface that can broadcast has an IPv4 address</source>
+        <translation>Kein Netzwerk zu durchsuchen: keine Schnittstelle, die Broadcasts senden kann, hat eine IPv4-Adresse</translation>
+    </message>
+    <message>
+        <source>No network to scan</source>
+        <translation>Kein Netzwerk zu durchsuchen</translation>
+    </message>
+</context>
+<context>
+    <name>ScanResultModel</name>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>not answering</source>
+        <translation>antwortet nicht</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Vendor</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Remembered</source>
+        <translation>Gemerkt</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,10 @@
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("ScanNetwork", text);
-}
+// The texts' translation context, named so that lupdate finds it too.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(ScanNetwork)
+};
 
 Ipv4Address maskOf(int prefixLength) {
     return prefixLength <= 0 ? 0 : ~Ipv4Address{0} << (32 - prefixLength);
@@ -72,9 +73,10 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
                   const std::optional<ScanNetwork>& requested, const QString& interfaceName) {
     ScanPlan plan;
     if (requested && requested->prefixLength < ShortestScanPrefix) {
-        plan.error = tr("%1 is too large to scan: a network of /%2 or smaller can be scanned")
-                         .arg(requested->text())
-                         .arg(ShortestScanPrefix);
+        plan.error =
+            Texts::tr("%1 is too large to scan: a network of /%2 or smaller can be scanned")
+                .arg(requested->text())
+                .arg(ShortestScanPrefix);
         return plan;
     }
     bool interfaceSeen = interfaceName.isEmpty();
@@ -100,7 +102,7 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
         }
     }
     if (!interfaceSeen) {
-        plan.error = tr("No interface %1 that can broadcast").arg(interfaceName);
+        plan.error = Texts::tr("No interface %1 that can broadcast").arg(interfaceName);
         return plan;
     }
 
@@ -115,23 +117,25 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
                 return plan;
             }
         }
-        plan.error = tr("%1 is not on a network of this computer: a network behind a router "
-                        "cannot be scanned by ARP")
+        plan.error = Texts::tr("%1 is not on a network of this computer: a network behind a router "
+                               "cannot be scanned by ARP")
                          .arg(requested->text());
         return plan;
     }
 
     for (const ScanNetwork& network : own) {
         if (network.prefixLength < ShortestScanPrefix)
-            plan.notices.append(tr("%1 on %2 is too large to scan (shorter than /%3): skipped")
-                                    .arg(network.text(), network.interfaceName)
-                                    .arg(ShortestScanPrefix));
+            plan.notices.append(
+                Texts::tr("%1 on %2 is too large to scan (shorter than /%3): skipped")
+                    .arg(network.text(), network.interfaceName)
+                    .arg(ShortestScanPrefix));
         else if (network.prefixLength < 32) // a /32 holds this computer alone
             plan.networks.append(network);
     }
     if (plan.networks.isEmpty() && plan.notices.isEmpty())
-        plan.error = tr("No network to scan: no interface that can broadcast has an IPv4 address");
+        plan.error =
+            Texts::tr("No network to scan: no interface that can broadcast has an IPv4 address");
     else if (plan.networks.isEmpty())
-        plan.error = tr("No network to scan");
+        plan.error = Texts::tr("No network to scan");
     return plan;
 }

@@ -34,10 +34,12 @@ class NetlinkSocket;
 // One request each 2 ms: arp-scan's default bandwidth (256000 bit/s) for a
 // minimal Ethernet frame of 64 octets with its FCS.
 constexpr int SweepRequestIntervalUs = 2000;
-// After the last request, answers are waited for this long: arp-scan's
-// default time for a host to answer. No second request goes to a silent
-// address: a pass over a /24 alone takes longer than this wait.
-constexpr int SweepAnswerWaitMs = 500;
+// After the last request, answers are waited for this long. A host on a
+// wire answers within a millisecond, and a Wi-Fi client in power save once
+// its access point's next DTIM beacon has gone (100 to 300 ms); every
+// address but the last ones has had the rest of the pass besides. No second
+// request goes to a silent address: a pass over a /24 alone takes longer.
+constexpr int SweepAnswerWaitMs = 300;
 // The kernel gives up on an address after about 3 s; one it has told
 // nothing of after this long no longer counts as unresolved.
 constexpr int SweepUnresolvedLimitMs = 5000;

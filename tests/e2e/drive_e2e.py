@@ -4,7 +4,7 @@ outside the process (xdotool), and reads back what the person would see: the
 window's texts and states through the accessibility interface (AT-SPI, as a
 screen reader does), the peers' captures on the target host, and screenshots.
 
-    drive_e2e.py session|keyboard|computers
+    drive_e2e.py session|keyboard|computers|scan
 
 run_e2e prepares the environment (test LAN, display, session bus, scratch
 home) and passes the program and the output directory in LANROUSE_E2E_*.
@@ -70,6 +70,7 @@ class Screens:
         subprocess.run(["import", "-window", window.xid if window else "root", path],
                        check=True, capture_output=True)
         print(f"     screenshot {path}", flush=True)
+        return path
 
 
 SCREENS = Screens()
@@ -99,11 +100,12 @@ class Window:
 
     runs = 0
 
-    def __init__(self, started=lambda status: status.startswith("Loaded ")):
+    def __init__(self, started=lambda status: status.startswith("Loaded "), environment=None):
         Window.runs += 1
         self.log = os.path.join(OUT, f"program-{Window.runs}.log")
         with open(self.log, "w") as log:
-            self.process = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
+            self.process = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT,
+                                            env={**os.environ, **(environment or {})})
         self.xid = wait_for("the window to appear", self._find_window)
         xdotool("windowfocus", "--sync", self.xid)
         self.app = wait_for("the program on the accessibility bus", self._find_app)
@@ -694,12 +696,214 @@ def scenario_computers():
         window.kill()
 
 
+# The hosts of the test LAN that answer ARP, as File > Scan Network lists
+# them: address and MAC address. The client itself and 198.18.0.99 (no host)
+# are not among them.
+SCAN_HOSTS = {TARGET_IP: TARGET_MAC, "198.18.0.3": "02-00-5E-00-00-03",
+              "198.18.0.254": "02-00-5E-00-00-FE"}
+SCAN_COLUMNS = ["Name", "IP", "MAC", "Vendor", "Remembered", "Status"]
+
+# A dark colour scheme as KDE Plasma writes it; Qt's own KDE theme reads it
+# when the session says it is Plasma's, so the installed program is run as
+# it is, with nothing of its own changed.
+DARK_KDEGLOBALS = """[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+
+[Colors:Tooltip]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+
+[Colors:View]
+BackgroundAlternate=35,38,41
+BackgroundNormal=27,30,32
+ForegroundLink=41,128,185
+ForegroundNormal=239,240,241
+ForegroundVisited=127,140,141
+
+[Colors:Window]
+BackgroundNormal=42,46,50
+ForegroundNormal=239,240,241
+"""
+
+
+class ScanWindow:
+    """File > Scan Network's window of a running program."""
+
+    def __init__(self, window):
+        self.window = window
+        # Opened by its access keys: Alt+F, then N of "Scan Network...".
+        window.key("alt+f")
+        wait_for("the File menu", lambda: self._menu_item_showing("Scan Network..."))
+        window.key("n")
+        self.xid = wait_for("the scan window to appear", self._find_window)
+        self.table = wait_for("the list of computers", self._find_table)
+
+    def _menu_item_showing(self, name):
+        for node in self.window._walk():
+            if (node.getRole() == pyatspi.ROLE_MENU_ITEM and node.name == name
+                    and node.getState().contains(pyatspi.STATE_SHOWING)):
+                return True
+        return False
+
+    def _find_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.window.process.pid), "--name", "Scan Network"],
+                               capture_output=True, text=True)
+        ids = [xid for xid in found.stdout.split() if xid != self.window.xid]
+        return ids[0] if ids else None
+
+    def _find_table(self):
+        for node in self.window._walk():
+            if node.getRole() == pyatspi.ROLE_TABLE and node.name == "Computers found":
+                return node
+        return None
+
+    def rows(self):
+        """The list as a screen reader reads it: one {column: text} a row."""
+        self.table.clear_cache()
+        table = self.table.queryTable()
+        columns = self.columns()
+        rows = []
+        for row in range(table.nRows):
+            cells = [table.getAccessibleAt(row, column) for column in range(table.nColumns)]
+            rows.append({column: cell.name if cell is not None else ""
+                         for column, cell in zip(columns, cells)})
+        return rows
+
+    def columns(self):
+        table = self.table.queryTable()
+        return [table.getColumnHeader(column).name for column in range(table.nColumns)]
+
+    def selected_rows(self):
+        table = self.table.queryTable()
+        return [row for row in range(table.nRows) if table.isRowSelected(row)]
+
+    def found_label(self):
+        for node in self.window._walk():
+            if node.getRole() == pyatspi.ROLE_LABEL and node.name.startswith(
+                    ("Scanning, computers found:", "Stopped, computers found:",
+                     "Computers found:")):
+                return node.name
+        raise Failure("the scan window has no count of the computers found")
+
+    def done(self):
+        return self.found_label().startswith("Computers found:")
+
+    def progress(self):
+        for node in self.window._walk():
+            if node.getRole() == pyatspi.ROLE_PROGRESS_BAR and node.name == "Addresses asked":
+                value = node.queryValue()
+                return value.currentValue, value.maximumValue
+        raise Failure("the scan window has no progress bar named 'Addresses asked'")
+
+    def lists_the_lan(self):
+        listed = {row["IP"]: row["MAC"] for row in self.rows()}
+        return all(listed.get(address) == mac for address, mac in SCAN_HOSTS.items())
+
+    def wait_done(self):
+        wait_for(f"the scan to end ({self.found_label()!r})", self.done)
+
+    def showing(self):
+        return self._find_window() is not None
+
+
+def scenario_scan():
+    # Light: open the scan window by keyboard; the hosts come in by
+    # themselves, and nothing is remembered until asked.
+    window = Window()
+    try:
+        scan = ScanWindow(window)
+        SCREENS.shot("scan-running", scan)
+        check(scan.columns() == SCAN_COLUMNS, f"the list's columns ({scan.columns()})")
+        wait_for("the test LAN's hosts in the list", scan.lists_the_lan)
+        rows = scan.rows()
+        check(True, "the list holds the test LAN's hosts by IP and MAC address: "
+              + ", ".join(f"{row['IP']} {row['MAC']} {row['Name']!r}" for row in rows))
+        scan.wait_done()
+        probed, total = scan.progress()
+        check(total == 254 and probed == total,
+              f"the progress bar ends at every address of 198.18.0.0/24 ({probed} of {total})")
+        answering = [row for row in scan.rows() if row["Status"] != "not answering"]
+        check(scan.found_label() == f"Computers found: {len(answering)}",
+              f"the count reads {scan.found_label()!r}")
+        check(not os.path.exists(COMPUTERS) or not remembered_names(),
+              "a scan alone remembers nothing")
+        addresses = [row["IP"] for row in scan.rows()]
+        check(addresses == sorted(addresses, key=lambda a: tuple(map(int, a.split(".")))),
+              f"sorted by address, as numbers ({addresses})")
+
+        # The target's row chosen by keyboard, then Enter remembers it.
+        target = addresses.index(TARGET_IP)
+        window.key("alt+m")
+        window.key("ctrl+Home")
+        for _ in range(target):
+            window.key("Down")
+        wait_for("the target's row to be selected", lambda: scan.selected_rows() == [target])
+        check(True, f"the target's row ({target}) selected by keyboard")
+        SCREENS.shot("scan-target-selected", scan)
+        window.key("Return")
+        wait_for("the target to be remembered",
+                 lambda: scan.rows()[target]["Remembered"] == "Yes")
+        entries = wait_for("computers.conf to hold the target", lambda: [
+            line.split(None, 3) for line in open(COMPUTERS, encoding="utf-8")
+            if line.startswith(TARGET_MAC)] if os.path.exists(COMPUTERS) else None)
+        check(len(entries) == 1 and entries[0][1] == TARGET_IP,
+              f"Enter remembered {TARGET_MAC} at {TARGET_IP} in computers.conf ({entries})")
+        others = [row["Remembered"] for index, row in enumerate(scan.rows()) if index != target]
+        check(all(mark == "No" for mark in others),
+              f"and no other computer ({others}, read as a screen reader reads the dash)")
+        SCREENS.shot("scan-remembered", scan)
+
+        # Escape closes the window.
+        window.key("Escape")
+        wait_for("the scan window to close", lambda: not scan.showing())
+        check(True, "Escape closes the scan window")
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "Alt+X exits")
+    finally:
+        window.kill()
+
+    # Dark: the same window under a dark colour scheme, during and after a
+    # scan; the remembered target is marked from the start.
+    config = os.environ["XDG_CONFIG_HOME"]
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "kdeglobals"), "w") as kdeglobals:
+        kdeglobals.write(DARK_KDEGLOBALS)
+    window = Window(environment={"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5",
+                                 "KDE_FULL_SESSION": "true"})
+    try:
+        scan = ScanWindow(window)
+        SCREENS.shot("scan-running-dark", scan)
+        wait_for("the test LAN's hosts in the list", scan.lists_the_lan)
+        scan.wait_done()
+        marked = {row["IP"]: row["Remembered"] for row in scan.rows()}
+        check(marked.get(TARGET_IP) == "Yes", f"the remembered target is marked ({marked})")
+        window.key("alt+m")
+        window.key("ctrl+Home")
+        path = SCREENS.shot("scan-done-dark", scan)
+        mean = float(subprocess.run(["convert", path, "-colorspace", "Gray", "-format",
+                                     "%[fx:mean]", "info:"], check=True, capture_output=True,
+                                    text=True).stdout)
+        check(mean < 0.5, f"the scan window is dark under the dark scheme (mean grey {mean:.2f})")
+        window.key("Escape")
+        wait_for("the scan window to close", lambda: not scan.showing())
+        window.key("alt+x")
+        check(window.wait_exit() == 0, "dark: Alt+X exits")
+    finally:
+        window.kill()
+
+
 def main():
     scenario = {"session": scenario_session, "keyboard": scenario_keyboard,
-                "computers": scenario_computers}.get(
+                "computers": scenario_computers, "scan": scenario_scan}.get(
         sys.argv[1] if len(sys.argv) > 1 else "")
     if scenario is None:
-        print("usage: drive_e2e.py session|keyboard|computers", file=sys.stderr)
+        print("usage: drive_e2e.py session|keyboard|computers|scan", file=sys.stderr)
         return 2
     # The screen reader's side of the accessibility bus.
     registry = subprocess.Popen(["/usr/libexec/at-spi2-registryd"])

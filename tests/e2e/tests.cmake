@@ -2,7 +2,7 @@
 # on a virtual display in the test LAN's client host, the window read back
 # through the accessibility bus. Needs root (the test LAN) and the display and
 # accessibility packages of `scripts/deps test`.
-foreach(scenario session keyboard computers)
+foreach(scenario session keyboard computers scan)
     add_test(NAME e2e_${scenario}
              COMMAND ${TESTLAN} -- ${CMAKE_CURRENT_LIST_DIR}/run_e2e ${scenario}
                      ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/e2e-${scenario})

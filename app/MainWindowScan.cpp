@@ -1,0 +1,40 @@
+// The window's side of a network scan: the engine made on the services the
+// program gives, and File > Scan Network's window.
+#include "app/MainWindow.h"
+#include "app/ScanDialog.h"
+#include "core/ComputerMemory.h"
+#include "core/DatagramSocket.h"
+#include "core/NetworkScan.h"
+
+#include <QAction>
+#include <QRandomGenerator>
+
+void MainWindow::setScanServices(const ScanServices& services) {
+    delete m_scanDialog;
+    m_scanDialog = nullptr;
+    DatagramSocket* udp = m_udp;
+    m_scan = std::make_unique<NetworkScan>(NetworkScan::Services{
+        services.sweep, services.nodeStatus, services.hostNames, *m_vendors, m_computers,
+        [udp] { return udp->broadcastInterfaces(); },
+        [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
+    m_scan->setObjectName(QStringLiteral("networkScan"));
+    actionScanNetwork->setEnabled(true);
+}
+
+void MainWindow::showScanDialog() {
+    if (!m_scan)
+        return;
+    if (!m_scanDialog) {
+        m_scanDialog = new ScanDialog(*m_scan, *m_controller, m_computers, this);
+        // A computer woken there is no computer named in the Name field, and
+        // is remembered only by the scan window's Remember.
+        connect(m_scanDialog, &ScanDialog::aboutToWake, this, [this] {
+            if (m_memory)
+                m_memory->setWakeUpName(QString());
+        });
+        connect(m_scanDialog, &ScanDialog::computersRemembered, this, &MainWindow::loadComputers);
+    }
+    m_scanDialog->show();
+    m_scanDialog->raise();
+    m_scanDialog->activateWindow();
+}
