@@ -16,9 +16,10 @@ struct CommandInfo {
     const char* argument; // nullptr: none
     const char* summary;
     const char* help;
+    bool argumentOptional = false;
 };
 
-constexpr std::array<CommandInfo, 5> Commands{{
+constexpr std::array<CommandInfo, 6> Commands{{
     {Command::Wake, "wake", "TARGET", "wake a computer by its MAC address or name",
      "Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered\n"
      "computer or of an /etc/ethers entry. By default one 198-octet datagram to\n"
@@ -35,7 +36,22 @@ constexpr std::array<CommandInfo, 5> Commands{{
     {Command::List, "list", nullptr, "list the remembered computers and /etc/ethers",
      "Print the remembered computers and the /etc/ethers entries: name, MAC\n"
      "address, last IP address and when it was last used.\n"},
+    {Command::Scan, "scan", "ADDRESS/PREFIX", "find the computers on this computer's networks",
+     "Ask every address of this computer's networks by ARP (of ADDRESS/PREFIX alone\n"
+     "when it is given, which must lie on one of them, /16 or smaller) and print\n"
+     "each computer that answers as soon as its name is known, one a line:\n"
+     "address, MAC address, vendor and name, separated by tabs (\"-\" when there is\n"
+     "none). Remembered computers that did not answer follow, marked\n"
+     "\"not answering\".\n",
+     true},
 }};
+
+// How the command's argument is written in its usage: [ARGUMENT] when it may
+// be left out.
+QString argumentText(const CommandInfo& info) {
+    const QString argument = QLatin1String(info.argument);
+    return info.argumentOptional ? QLatin1Char('[') + argument + QLatin1Char(']') : argument;
+}
 
 const CommandInfo* findCommand(const QString& name) {
     for (const CommandInfo& info : Commands)
@@ -54,8 +70,8 @@ QString programHelp() {
     for (const CommandInfo& info : Commands) {
         QString call = QLatin1String(info.name);
         if (info.argument)
-            call += QLatin1Char(' ') + QLatin1String(info.argument);
-        text += QStringLiteral("  ") + call.leftJustified(16) + QLatin1String(info.summary) +
+            call += QLatin1Char(' ') + argumentText(info);
+        text += QStringLiteral("  ") + call.leftJustified(23) + QLatin1String(info.summary) +
                 QLatin1Char('\n');
     }
     text += QStringLiteral("\nOptions:\n"
@@ -71,7 +87,7 @@ QString programHelp() {
 QString commandHelp(const CommandInfo& info, const QString& optionsHelp) {
     QString text = QStringLiteral("Usage: lanrouse %1").arg(QLatin1String(info.name));
     if (info.argument)
-        text += QLatin1Char(' ') + QLatin1String(info.argument);
+        text += QLatin1Char(' ') + argumentText(info);
     text += QStringLiteral(" [OPTIONS]\n") + QString::fromLatin1(info.help) +
             QStringLiteral("\nOptions:\n") + optionsHelp +
             QStringLiteral("  --json              print the result as one JSON object\n"
@@ -89,6 +105,10 @@ const QString WakeOptionsHelp = QStringLiteral(
     "  --interval MS       milliseconds between them, 0 to 60000 (default 100)\n"
     "  --wait SECONDS      then ping the computer once a second until it answers,\n"
     "                      1 to 3600 seconds (its --ip, remembered address or name)\n");
+const QString ScanOptionsHelp =
+    QStringLiteral("  --interface NAME    scan the networks of the interface NAME only\n"
+                   "  --remember          remember each computer that answers, under its name\n"
+                   "                      (else its address), as getmac does\n");
 const QString GetMacOptionsHelp =
     QStringLiteral("  --no-arp            do not ask by ARP\n"
                    "  --no-nbtstat        do not send the NetBIOS node-status query\n");
@@ -112,7 +132,7 @@ std::optional<int> boundedValue(const QString& text, int low, int high) {
 
 QString usageLine() {
     return QStringLiteral("Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | "
-                          "list] [OPTIONS] (see lanrouse --help)");
+                          "list | scan [ADDRESS/PREFIX]] [OPTIONS] (see lanrouse --help)");
 }
 
 QString versionLine() {
@@ -157,12 +177,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption wait(QStringLiteral("wait"), {}, QStringLiteral("SECONDS"));
     const QCommandLineOption noArp(QStringLiteral("no-arp"), {});
     const QCommandLineOption noNbtStat(QStringLiteral("no-nbtstat"), {});
+    const QCommandLineOption remember(QStringLiteral("remember"), {});
     parser.addOptions({help, version, json});
     const Command command = info ? info->command : Command::None;
     if (command == Command::Wake)
         parser.addOptions({ip, interfaceName, port, count, interval, wait});
     if (command == Command::GetMac)
         parser.addOptions({noArp, noNbtStat});
+    if (command == Command::Scan)
+        parser.addOptions({interfaceName, remember});
 
     result.command = command;
     // Known before parsing, so that even a usage error answers in JSON.
@@ -174,6 +197,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.kind = CommandLine::Kind::Help;
         result.helpText = command == Command::Wake     ? commandHelp(*info, WakeOptionsHelp)
                           : command == Command::GetMac ? commandHelp(*info, GetMacOptionsHelp)
+                          : command == Command::Scan   ? commandHelp(*info, ScanOptionsHelp)
                           : info                       ? commandHelp(*info, {})
                                                        : programHelp();
         return result;
@@ -191,7 +215,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                           QCoreApplication::translate("CommandLine", "Unknown command '%1'.")
                               .arg(positional.first()));
     const qsizetype wanted = info->argument ? 2 : 1;
-    if (positional.size() < wanted)
+    if (positional.size() < wanted && !info->argumentOptional)
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "%1 needs %2.")
                               .arg(QLatin1String(info->name), QLatin1String(info->argument)));
@@ -199,15 +223,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
                               .arg(positional.at(wanted)));
-    if (info->argument)
+    if (info->argument && positional.size() == wanted)
         result.target = positional.at(1);
 
-    if (command == Command::Wake) {
-        result.ip = parser.value(ip);
+    if (command == Command::Wake || command == Command::Scan) {
         result.interfaceName = parser.value(interfaceName);
         if (parser.isSet(interfaceName) && result.interfaceName.isEmpty())
             return usageError(
                 result, QCoreApplication::translate("CommandLine", "--interface needs a name."));
+    }
+    if (command == Command::Wake) {
+        result.ip = parser.value(ip);
         if (parser.isSet(port)) {
             const auto value = boundedValue(parser.value(port), 1, 65535);
             if (!value)
@@ -249,6 +275,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(result, QCoreApplication::translate(
                                           "CommandLine", "--no-arp with --no-nbtstat leaves no way "
                                                          "to find the MAC address."));
+    }
+    if (command == Command::Scan) {
+        result.remember = parser.isSet(remember);
+        if (positional.size() == wanted) {
+            result.scanNetwork = parseScanNetwork(result.target);
+            if (!result.scanNetwork)
+                return usageError(result, QCoreApplication::translate("CommandLine",
+                                                                      "'%1' is no network: give "
+                                                                      "ADDRESS/PREFIX, for example "
+                                                                      "192.168.1.0/24.")
+                                              .arg(result.target));
+        }
     }
     result.kind = CommandLine::Kind::Command;
     return result;

@@ -2,6 +2,8 @@
 // from the arguments by QCommandLineParser. Nothing here runs anything.
 #pragma once
 
+#include "core/ScanNetwork.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ struct CommandLine {
         Command,    // run command
         UsageError, // print error and the usage line, exit 2
     };
-    enum class Command : std::uint8_t { None, Wake, GetMac, Ping, Vendor, List };
+    enum class Command : std::uint8_t { None, Wake, GetMac, Ping, Vendor, List, Scan };
 
     Kind kind = Kind::Window;
     Command command = Command::None;
@@ -24,10 +26,10 @@ struct CommandLine {
     QString helpText; // Help: for the command asked about, or the program
     bool json = false;
 
-    QString target; // wake: TARGET; getmac, ping: HOST; vendor: MAC
+    QString target; // wake: TARGET; getmac, ping: HOST; vendor: MAC; scan: ADDRESS/PREFIX
     // wake
     QString ip;
-    QString interfaceName; // empty: every interface that can broadcast
+    QString interfaceName; // wake, scan; empty: every interface that can broadcast
     std::uint16_t port = 9;
     int count = 1;
     int intervalMs = 100;
@@ -35,6 +37,10 @@ struct CommandLine {
     // getmac
     bool useArp = true;
     bool useNbtStat = true;
+    // scan: the network asked for (else every network of this computer's),
+    // and whether the computers found are remembered.
+    std::optional<ScanNetwork> scanNetwork;
+    bool remember = false;
 };
 
 // The limits of the numeric options, for their checks and their help.

@@ -4,7 +4,9 @@
 #include "cli/CommandRunner.h"
 #include "cli/OpenComputerStore.h"
 #include "core/ActionController.h"
+#include "core/NetworkScan.h"
 #include "platform/LinuxNetworkServices.h"
+#include "platform/LinuxScanServices.h"
 #include "platform/TableVendorLookup.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
@@ -15,6 +17,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -80,14 +83,25 @@ int runCommandProgram(int argc, char** argv) {
 
     LinuxNetworkServices system;
     const VendorListsOnDemand vendors;
-    ActionController engine(ActionController::Services{
-        system.services(), vendors,
-        [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
+    const auto transactionIds = [] {
+        return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF));
+    };
+    ActionController engine(ActionController::Services{system.services(), vendors, transactionIds});
     const std::unique_ptr<ComputerStore> computers = openComputerStore();
-    CommandRunner runner(
-        CommandRunner::Services{engine, *computers, vendors, [&vendors] { return vendors.load(); },
-                                [](const QString& line) { printLine(stdout, line); },
-                                [](const QString& line) { printLine(stderr, line); }});
+    // The scan's services and engine, made for the scan command alone.
+    std::optional<LinuxScanServices> scanSystem;
+    std::optional<NetworkScan> scan;
+    if (command.command == CommandLine::Command::Scan) {
+        scanSystem.emplace();
+        scan.emplace(NetworkScan::Services{scanSystem->sweep(), scanSystem->nodeStatus(),
+                                           scanSystem->hostNames(), vendors, computers.get(),
+                                           [&system] { return system.udp().broadcastInterfaces(); },
+                                           transactionIds});
+    }
+    CommandRunner runner(CommandRunner::Services{
+        engine, *computers, vendors, [&vendors] { return vendors.load(); },
+        [](const QString& line) { printLine(stdout, line); },
+        [](const QString& line) { printLine(stderr, line); }, scan ? &*scan : nullptr});
 
     // Ctrl+C, a hang-up or kill end the action under way at once.
     TerminationSignals terminationSignals;

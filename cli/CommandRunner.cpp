@@ -2,6 +2,7 @@
 
 #include "core/Addresses.h"
 #include "core/KnownComputers.h"
+#include "core/NetworkScan.h"
 #include "core/VendorLookup.h"
 
 #include <QJsonArray>
@@ -68,6 +69,8 @@ QString commandName(CommandLine::Command command) {
         return QStringLiteral("vendor");
     case CommandLine::Command::List:
         return QStringLiteral("list");
+    case CommandLine::Command::Scan:
+        return QStringLiteral("scan");
     case CommandLine::Command::None:
         break;
     }
@@ -77,6 +80,35 @@ QString commandName(CommandLine::Command command) {
 QString sourceName(KnownComputer::Source source) {
     return source == KnownComputer::Source::Ethers ? QStringLiteral("ethers")
                                                    : QStringLiteral("remembered");
+}
+
+QJsonValue nameSourceName(ScannedComputer::NameSource source) {
+    using Source = ScannedComputer::NameSource;
+    switch (source) {
+    case Source::NetBios:
+        return QStringLiteral("netbios");
+    case Source::HostName:
+        return QStringLiteral("hostName");
+    case Source::Remembered:
+        return QStringLiteral("remembered");
+    case Source::Ethers:
+        return QStringLiteral("ethers");
+    case Source::None:
+        break;
+    }
+    return {};
+}
+
+// A field of scan's text lines: "-" when empty, and no control character
+// (a tab would shift the fields, an escape would reach the terminal).
+QString scanField(const QString& text) {
+    if (text.isEmpty())
+        return QStringLiteral("-");
+    QString field = text;
+    for (QChar& c : field)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return field;
 }
 
 } // namespace
@@ -106,6 +138,21 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
                 m_sentInterfaces = interfaces;
             });
     connect(&engine, &ActionController::finished, this, &CommandRunner::engineFinished);
+    connect(&m_services.computers, &KnownComputers::saveFinished, this, [this](bool saved) {
+        // ComputerMemory tells of the saves of the engine's actions.
+        if (m_scanSaves > 0) {
+            --m_scanSaves;
+            computerRemembered(saved);
+        }
+    });
+    if (NetworkScan* scan = m_services.scan) {
+        connect(scan, &NetworkScan::notice, this, [this](const QString& text) {
+            m_services.printError(QStringLiteral("lanrouse: ") + text);
+        });
+        connect(scan, &NetworkScan::computerSettled, this,
+                [this](int, const ScannedComputer& computer) { scanComputerSettled(computer); });
+        connect(scan, &NetworkScan::finished, this, &CommandRunner::scanFinished);
+    }
 }
 
 QJsonObject CommandRunner::usageErrorJson(CommandLine::Command command, const QString& error) {
@@ -133,6 +180,9 @@ void CommandRunner::run(const CommandLine& command) {
     case CommandLine::Command::List:
         runList();
         break;
+    case CommandLine::Command::Scan:
+        runScan();
+        break;
     case CommandLine::Command::None:
         finish(UsageError);
         break;
@@ -146,6 +196,8 @@ void CommandRunner::interrupt(int exitCode) {
     m_interruptExitCode = exitCode;
     if (m_services.engine.busy())
         m_services.engine.stop();
+    else if (m_services.scan != nullptr && m_services.scan->running())
+        m_services.scan->stop();
     else
         finish(exitCode);
 }
@@ -165,7 +217,7 @@ void CommandRunner::finish(int exitCode) {
     if (m_done || m_exitAfterSaves)
         return;
     // Nothing remembered is lost: the command ends when its save has.
-    if (m_memory.saving()) {
+    if (saving()) {
         m_exitAfterSaves = exitCode;
         return;
     }
@@ -179,8 +231,12 @@ void CommandRunner::computerRemembered(bool saved) {
         ++m_unsaved;
     if (m_resultShown)
         sayUnsaved();
-    if (m_exitAfterSaves && !m_memory.saving())
+    if (m_exitAfterSaves && !saving())
         finish(*std::exchange(m_exitAfterSaves, std::nullopt));
+}
+
+bool CommandRunner::saving() const {
+    return m_memory.saving() || m_scanSaves > 0;
 }
 
 void CommandRunner::sayUnsaved() {
@@ -470,5 +526,85 @@ void CommandRunner::runList() {
             computer.lastUsed.isValid()
                 ? computer.lastUsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                 : QStringLiteral("(/etc/ethers)"));
+    finish(Success);
+}
+
+// --- scan ------------------------------------------------------------------
+
+void CommandRunner::runScan() {
+    NetworkScan* scan = m_services.scan;
+    if (scan == nullptr) {
+        fail(tr("No network scan in this program"));
+        return;
+    }
+    // Each computer is printed as it is settled: a failed save is told at once.
+    m_resultShown = true;
+    m_scanAnswering = 0;
+    const QString error = scan->start(m_command.scanNetwork, m_command.interfaceName);
+    if (error.isEmpty())
+        return;
+    // A network too large to scan is a usage error; one that is not this
+    // computer's, or no network at all, is a failure of this computer.
+    const bool tooLarge =
+        m_command.scanNetwork && m_command.scanNetwork->prefixLength < ShortestScanPrefix;
+    fail(error, tooLarge ? UsageError : Failed);
+}
+
+void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
+    const QString address =
+        computer.address != 0 ? QString::fromStdString(ipToText(computer.address)) : QString();
+    if (computer.answering)
+        ++m_scanAnswering;
+    if (m_command.json) {
+        QJsonObject object{{QStringLiteral("address"), textOrNull(address)},
+                           {QStringLiteral("mac"), macAddressText(computer.mac)},
+                           {QStringLiteral("name"), textOrNull(computer.name)},
+                           {QStringLiteral("nameSource"), nameSourceName(computer.nameSource)},
+                           {QStringLiteral("interface"), textOrNull(computer.interfaceName)},
+                           {QStringLiteral("remembered"), computer.remembered},
+                           {QStringLiteral("answering"), computer.answering}};
+        insertVendor(object, computer.vendor);
+        printJson(object);
+    } else {
+        QStringList fields{scanField(address), macAddressText(computer.mac),
+                           scanField(computer.vendor ? computer.vendor->organization : QString()),
+                           scanField(computer.name)};
+        // A fixed marker, as "-" is, for grep in any language.
+        if (!computer.answering)
+            fields << QStringLiteral("not answering");
+        m_services.printOut(fields.join(QLatin1Char('\t')));
+    }
+    if (!m_command.remember || !computer.answering)
+        return;
+    // Counted first: a save may end before remember() returns.
+    ++m_scanSaves;
+    if (!rememberScanned(m_services.computers, computer)) {
+        --m_scanSaves;
+        m_services.printError(tr("lanrouse: %1 could not be remembered")
+                                  .arg(computer.name.isEmpty() ? address : computer.name));
+    }
+}
+
+void CommandRunner::scanFinished(bool stopped, const QString& error) {
+    if (m_interrupted || stopped) {
+        fail(ActionController::tr("Action Canceled"),
+             m_interrupted ? m_interruptExitCode : Interrupted);
+        return;
+    }
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    if (m_command.json)
+        printResult(
+            {{QStringLiteral("command"), QStringLiteral("scan")},
+             {QStringLiteral("network"),
+              textOrNull(m_command.scanNetwork ? m_command.scanNetwork->text() : QString())},
+             {QStringLiteral("interface"), textOrNull(m_command.interfaceName)},
+             {QStringLiteral("addresses"), m_services.scan->addressCount()},
+             {QStringLiteral("found"), m_scanAnswering},
+             {QStringLiteral("ok"), true},
+             {QStringLiteral("status"), QStringLiteral("OK")}},
+            Success);
     finish(Success);
 }

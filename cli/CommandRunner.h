@@ -1,6 +1,6 @@
-// Runs one command of the command line on the action engine and prints its
-// result: the window's status texts, on standard output when the action
-// succeeds and on standard error when it fails.
+// Runs one command of the command line on the action engine (scan: on the
+// network scan) and prints its result: the window's status texts, on
+// standard output when the action succeeds and on standard error when it fails.
 #pragma once
 
 #include "cli/CommandLine.h"
@@ -16,6 +16,8 @@
 #include <optional>
 
 class KnownComputers;
+class NetworkScan;
+struct ScannedComputer;
 class VendorLookup;
 
 class CommandRunner : public QObject {
@@ -39,6 +41,9 @@ public:
         // One line each, without its end.
         std::function<void(const QString&)> printOut;
         std::function<void(const QString&)> printError;
+        // The scan engine, on the same computers and vendors; null where
+        // no scan is run (scan then fails).
+        NetworkScan* scan = nullptr;
     };
 
     explicit CommandRunner(const Services& services, QObject* parent = nullptr);
@@ -66,16 +71,21 @@ private:
     void runPing();
     void runVendor();
     void runList();
+    void runScan();
 
     void engineFinished(ActionController::Action action, const QString& status,
                         ActionController::Outcome outcome);
     void wakeUpFinished(const QString& status, bool ok);
     void getMacFinished(const QString& status, bool ok);
     void waitFinished(const QString& status, ActionController::Outcome outcome);
+    void scanComputerSettled(const ScannedComputer& computer);
+    void scanFinished(bool stopped, const QString& error);
     // A failed action: its status on standard error.
     void fail(const QString& status, int exitCode = Failed);
     void finish(int exitCode);
     void computerRemembered(bool saved);
+    // Whether a computer remembered has not been saved yet.
+    bool saving() const;
     // The failed saves of computers remembered, after the command's result.
     void sayUnsaved();
     void printJson(const QJsonObject& object);
@@ -112,4 +122,8 @@ private:
     QString m_sentAddress;
     std::uint16_t m_sentPort = 0;
     QStringList m_sentInterfaces;
+
+    // scan --remember: the saves of the computers it remembered not yet ended.
+    int m_scanSaves = 0;
+    int m_scanAnswering = 0;
 };

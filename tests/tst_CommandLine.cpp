@@ -1,10 +1,12 @@
 // The command line without a network: its parser, and each command run on
-// the engine with fake services and a fake list of known computers.
-#include "FakeServices.h"
+// the engine (scan: the network scan) with fake services and a fake list of
+// known computers.
+#include "FakeScanServices.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandRunner.h"
 #include "core/ActionController.h"
 #include "core/KnownComputers.h"
+#include "core/NetworkScan.h"
 #include "platform/OuiTable.h"
 #include "platform/TableVendorLookup.h"
 
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -66,6 +69,13 @@ private slots:
     void outcomesForScripts_data();
     void outcomesForScripts();
     void list();
+    void scanPrintsEachComputerWhenSettled();
+    void scanJson();
+    void scanOutcomes_data();
+    void scanOutcomes();
+    void scanRemembersTheAnsweringOnly_data();
+    void scanRemembersTheAnsweringOnly();
+    void interruptStopsTheScan();
 
 private:
     CommandLine command(const QStringList& arguments) {
@@ -78,6 +88,8 @@ private:
     FakeComputers computers;
     QString vendorFailure;
     std::unique_ptr<ActionController> engine;
+    std::unique_ptr<FakeScanServices> scanFakes;
+    std::unique_ptr<NetworkScan> scan;
     std::unique_ptr<CommandRunner> runner;
     QStringList out, err;
 };
@@ -112,6 +124,11 @@ void TestCommandLine::parses_data() {
     QTest::newRow("vendor") << QStringList{"vendor", Mac} << Kind::Command << Command::Vendor << Mac
                             << false;
     QTest::newRow("list") << QStringList{"list"} << Kind::Command << Command::List << "" << false;
+    QTest::newRow("scan") << QStringList{"scan"} << Kind::Command << Command::Scan << "" << false;
+    QTest::newRow("scan a network") << QStringList{"scan", "198.18.0.0/24", "--json"}
+                                    << Kind::Command << Command::Scan << "198.18.0.0/24" << true;
+    QTest::newRow("scan's help") << QStringList{"scan", "--help"} << Kind::Help << Command::Scan
+                                 << "" << false;
     QTest::newRow("a target after --")
         << QStringList{"ping", "--", "-odd"} << Kind::Command << Command::Ping << "-odd" << false;
 }
@@ -152,6 +169,20 @@ void TestCommandLine::wakeOptions() {
     QVERIFY(!command({"getmac", "host", "--no-arp"}).useArp);
     QVERIFY(!command({"getmac", "host", "--no-nbtstat"}).useNbtStat);
     QVERIFY(command({"getmac", "host"}).useArp);
+
+    const CommandLine everything = command({"scan"});
+    QVERIFY(!everything.scanNetwork);
+    QVERIFY(everything.interfaceName.isEmpty());
+    QVERIFY(!everything.remember);
+    // The host bits of the address are dropped, as ip(8) shows a route's.
+    const CommandLine part =
+        command({"scan", "198.18.0.77/25", "--interface", "eth1", "--remember"});
+    QCOMPARE(part.kind, Kind::Command);
+    QVERIFY(part.scanNetwork);
+    QCOMPARE(part.scanNetwork->network, 0xC6120000u);
+    QCOMPARE(part.scanNetwork->prefixLength, 25);
+    QCOMPARE(part.interfaceName, QStringLiteral("eth1"));
+    QVERIFY(part.remember);
 }
 
 void TestCommandLine::usageErrors_data() {
@@ -177,6 +208,21 @@ void TestCommandLine::usageErrors_data() {
         << QStringList{"getmac", "host", "--no-arp", "--no-nbtstat"} << "no way";
     QTest::newRow("interface without a name")
         << QStringList{"wake", Mac, "--interface="} << "--interface";
+    QTest::newRow("scan: an address alone")
+        << QStringList{"scan", "198.18.0.0"} << "'198.18.0.0' is no network";
+    QTest::newRow("scan: three octets") << QStringList{"scan", "198.18.0/24"} << "is no network";
+    QTest::newRow("scan: prefix 33") << QStringList{"scan", "198.18.0.0/33"} << "is no network";
+    QTest::newRow("scan: a signed prefix")
+        << QStringList{"scan", "198.18.0.0/+24"} << "is no network";
+    QTest::newRow("scan: an empty network") << QStringList{"scan", ""} << "is no network";
+    QTest::newRow("scan: two networks")
+        << QStringList{"scan", "198.18.0.0/24", "198.18.1.0/24"} << "Unexpected argument";
+    QTest::newRow("scan: wake's option") << QStringList{"scan", "--port", "7"} << "port";
+    QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "frob";
+    QTest::newRow("scan: --remember elsewhere")
+        << QStringList{"getmac", "host", "--remember"} << "remember";
+    QTest::newRow("scan: interface without a name")
+        << QStringList{"scan", "--interface="} << "--interface";
 }
 
 void TestCommandLine::usageErrors() {
@@ -197,14 +243,25 @@ void TestCommandLine::init() {
     err.clear();
     engine = std::make_unique<ActionController>(
         ActionController::Services{fakes->services(), vendors, [] { return std::uint16_t(7); }});
+    // The scan on the same vendors and computers as the runner; the client
+    // is 198.18.0.1/24 on eth0. No NetBIOS: the names come from the system.
+    scanFakes = std::make_unique<FakeScanServices>();
+    scanFakes->interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}}};
+    scanFakes->nodeStatus.openFailure = QStringLiteral("no NetBIOS here");
+    FakeScanServices& scanServices = *scanFakes;
+    scan = std::make_unique<NetworkScan>(NetworkScan::Services{
+        scanServices.sweep, scanServices.nodeStatus, scanServices.hostNames, vendors, &computers,
+        [&scanServices] { return scanServices.interfaces; }, [] { return std::uint16_t(9); }});
     runner = std::make_unique<CommandRunner>(
         CommandRunner::Services{*engine, computers, vendors, [this] { return vendorFailure; },
                                 [this](const QString& line) { out << line; },
-                                [this](const QString& line) { err << line; }});
+                                [this](const QString& line) { err << line; }, scan.get()});
 }
 
 void TestCommandLine::cleanup() {
     runner.reset();
+    scan.reset();
+    scanFakes.reset();
     engine.reset();
     fakes.reset();
 }
@@ -524,6 +581,187 @@ void TestCommandLine::list() {
     const QJsonObject second = QJsonDocument::fromJson(out.last().toUtf8()).object();
     QVERIFY(second.value("lastUsed").isNull());
     QCOMPARE(second.value("source").toString(), QStringLiteral("ethers"));
+}
+
+// --- scan ------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t Target = 0xC6120002; // 198.18.0.2
+constexpr std::uint32_t Other = 0xC6120003;  // 198.18.0.3
+
+// Remembered, last seen at 198.18.0.50, and silent in the scans below.
+KnownComputer silentStudy() {
+    return {QStringLiteral("study"), macOf("02-00-5E-00-00-32"), QStringLiteral("198.18.0.50"),
+            QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC),
+            KnownComputer::Source::Remembered};
+}
+
+} // namespace
+
+void TestCommandLine::scanPrintsEachComputerWhenSettled() {
+    computers.computers << silentStudy();
+    runner->run(command({"scan"}));
+    QCOMPARE(scanFakes->sweep.starts.size(), 1);
+    QCOMPARE(scanFakes->sweep.starts.first().first().text(), QStringLiteral("198.18.0.0/24"));
+    scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
+    scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    QVERIFY(out.isEmpty()); // found, but their names are not known yet
+    scanFakes->hostNames.answer(Other, QString());
+    QCOMPARE(out, QStringList{QStringLiteral("198.18.0.3\t02-00-5E-00-00-03\t-\t-")});
+    // A name with a tab (a hosts file can hold anything) keeps the fields apart.
+    scanFakes->hostNames.answer(Target, QStringLiteral("target.lan\tx"));
+    QCOMPARE(out.last(),
+             QStringLiteral("198.18.0.2\t00-1A-2B-3C-4D-5E\tExample Maker\ttarget.lan?x"));
+    QVERIFY(!runner->isDone());
+    scanFakes->sweep.end();
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out.last(), QStringLiteral("198.18.0.50\t02-00-5E-00-00-32\t-\tstudy\tnot answering"));
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QVERIFY(err.isEmpty());
+    QVERIFY(computers.remembered.isEmpty()); // not without --remember
+}
+
+void TestCommandLine::scanJson() {
+    computers.computers << silentStudy()
+                        << KnownComputer{QStringLiteral("target-pc"), macOf("00-1A-2B-3C-4D-5E"),
+                                         QStringLiteral("198.18.0.2"),
+                                         QDateTime(QDate(2026, 12, 2), QTime(9, 0), Qt::UTC),
+                                         KnownComputer::Source::Remembered};
+    runner->run(command({"scan", "198.18.0.0/25", "--json"}));
+    scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
+    scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
+    scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    scanFakes->hostNames.answer(Other, QString());
+    scanFakes->sweep.end();
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(out.size(), 4);
+    const auto object = [this](int line) {
+        return QJsonDocument::fromJson(out.at(line).toUtf8()).object();
+    };
+    QCOMPARE(object(0), QJsonDocument::fromJson(R"({"address":"198.18.0.2",
+        "mac":"00-1A-2B-3C-4D-5E","name":"target.lan","nameSource":"hostName",
+        "interface":"eth0","remembered":true,"answering":true,"vendorKind":"registered",
+        "organization":"Example Maker","postalAddress":"1 Main St"})")
+                            .object());
+    QCOMPARE(object(1), QJsonDocument::fromJson(R"({"address":"198.18.0.3",
+        "mac":"02-00-5E-00-00-03","name":null,"nameSource":null,"interface":"eth0",
+        "remembered":false,"answering":true,"vendorKind":"unknown","organization":null,
+        "postalAddress":null})")
+                            .object());
+    QCOMPARE(object(2).value("name").toString(), QStringLiteral("study"));
+    QCOMPARE(object(2).value("nameSource").toString(), QStringLiteral("remembered"));
+    QCOMPARE(object(2).value("answering").toBool(), false);
+    QCOMPARE(object(3), QJsonDocument::fromJson(R"({"command":"scan","network":"198.18.0.0/25",
+        "interface":null,"addresses":126,"found":2,"ok":true,"status":"OK","exitStatus":0})")
+                            .object());
+}
+
+void TestCommandLine::scanOutcomes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("sweepFails");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("ran, found nobody") << QStringList{"scan"} << false << 0 << "";
+    QTest::newRow("one interface")
+        << QStringList{"scan", "--interface", "eth0"} << false << 0 << "";
+    QTest::newRow("a part of the network")
+        << QStringList{"scan", "198.18.0.128/26"} << false << 0 << "";
+    QTest::newRow("a network behind a router")
+        << QStringList{"scan", "10.1.0.0/24"} << false << 1 << "10.1.0.0/24 is not on a network";
+    QTest::newRow("no such interface")
+        << QStringList{"scan", "--interface", "wlan9"} << false << 1 << "No interface wlan9";
+    QTest::newRow("too large: a usage error")
+        << QStringList{"scan", "10.0.0.0/8"} << false << 2 << "10.0.0.0/8 is too large";
+    QTest::newRow("the sweep fails") << QStringList{"scan"} << true << 1 << "";
+    QTest::newRow("the sweep fails, json") << QStringList{"scan", "--json"} << true << 1 << "";
+}
+
+void TestCommandLine::scanOutcomes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, sweepFails);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    runner->run(command(arguments));
+    const bool started = !scanFakes->sweep.starts.isEmpty();
+    QCOMPARE(started, error.isEmpty());
+    if (started && sweepFails)
+        scanFakes->sweep.fail(EPERM);
+    else if (started)
+        scanFakes->sweep.end();
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), exitCode);
+    QCOMPARE(err.isEmpty(), exitCode == 0);
+    if (!error.isEmpty())
+        QVERIFY2(err.first().startsWith(error), qPrintable(err.join(' ')));
+    if (arguments.contains(QStringLiteral("--json"))) {
+        const QJsonObject last = QJsonDocument::fromJson(out.last().toUtf8()).object();
+        QCOMPARE(last.value("command").toString(), QStringLiteral("scan"));
+        QCOMPARE(last.value("ok").toBool(), exitCode == 0);
+        QCOMPARE(last.value("exitStatus").toInt(), exitCode);
+        QCOMPARE(last.value("status").toString(), err.isEmpty() ? "OK" : err.first());
+    } else {
+        QVERIFY(out.isEmpty());
+    }
+}
+
+void TestCommandLine::scanRemembersTheAnsweringOnly_data() {
+    QTest::addColumn<FakeComputers::Save>("save");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << QStringList();
+    QTest::newRow("saved later") << FakeComputers::Save::Later << QStringList();
+    QTest::newRow("not saved") << FakeComputers::Save::Fails
+                               << QStringList{
+                                      "lanrouse: the remembered computers could not be saved",
+                                      "lanrouse: the remembered computers could not be saved"};
+}
+
+void TestCommandLine::scanRemembersTheAnsweringOnly() {
+    QFETCH(FakeComputers::Save, save);
+    QFETCH(QStringList, errors);
+    computers.computers << silentStudy();
+    computers.save = save;
+    runner->run(command({"scan", "--remember"}));
+    scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
+    scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
+    scanFakes->hostNames.answer(Other, QString());
+    scanFakes->sweep.end();
+    QCOMPARE(out.size(), 3);
+    // The silent one is listed, but left as it was remembered.
+    QCOMPARE(computers.remembered,
+             (QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2"),
+                          QStringLiteral("198.18.0.3 02-00-5E-00-00-03 198.18.0.3")}));
+    // The command ends when the saves have: nothing remembered is lost.
+    QCOMPARE(runner->isDone(), save != FakeComputers::Save::Later);
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(computers.pendingSaves(), 0);
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(err, errors);
+}
+
+void TestCommandLine::interruptStopsTheScan() {
+    runner->run(command({"scan", "--remember", "--json"}));
+    scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
+    scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
+    scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    QCOMPARE(scanFakes->sweep.stops, 0);
+    runner->interrupt();
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 130);
+    QVERIFY(scanFakes->sweep.stops > 0);
+    QVERIFY(scanFakes->hostNames.cancels > 0);
+    QCOMPARE(err, QStringList{QStringLiteral("Action Canceled")});
+    // The one settled before was printed and remembered; the other never is.
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(out.last().toUtf8()).object().value("exitStatus").toInt(),
+             130);
+    scanFakes->hostNames.answer(Other, QString());
+    scanFakes->sweep.answer(0xC6120004, macOf("02-00-5E-00-00-04"));
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(computers.remembered,
+             QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2")});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -100,6 +101,9 @@ private slots:
     void getMacOfNobodyFailsWithTheWindowsText();
     void pingPrintsTheReplyLine();
     void jsonResults();
+    void scanFindsTheLan_data();
+    void scanFindsTheLan();
+    void scanRemembers();
     void helpAndVersionWithoutDisplay();
     void commandsLoadNoGuiLibrary();
 
@@ -387,6 +391,87 @@ void TestLanCommandLine::jsonResults() {
     const QJsonObject found = QJsonDocument::fromJson(getMac.out.first().toUtf8()).object();
     QCOMPARE(found.value(QStringLiteral("mac")).toString(), TestLan::TargetMac);
     QVERIFY(!found.value(QStringLiteral("organization")).toString().isEmpty());
+}
+
+void TestLanCommandLine::scanFindsTheLan_data() {
+    QTest::addColumn<bool>("asNobody");
+    // With CAP_NET_RAW its own ARP requests; without, the kernel's.
+    QTest::newRow("root") << false;
+    QTest::newRow("nobody") << true;
+}
+
+void TestLanCommandLine::scanFindsTheLan() {
+    QFETCH(bool, asNobody);
+    const QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
+    std::unique_ptr<QProcess> process;
+    if (asNobody) {
+        process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(noDisplay());
+        process->start(QStringLiteral("setpriv"),
+                       QStringList{QStringLiteral("--reuid=nobody"),
+                                   QStringLiteral("--regid=nogroup"),
+                                   QStringLiteral("--clear-groups"), program()} +
+                           arguments);
+    } else {
+        process = start(arguments);
+    }
+    const Run run = finish(*process);
+    QVERIFY2(run.exitCode == 0 && !run.out.isEmpty(), qPrintable(describe(run)));
+
+    // Every host of 198.18.0.0/24 that is there, this computer included; not
+    // the ghost, nor the host behind the router.
+    QSet<QString> answering;
+    QString targetName;
+    for (const QString& line : run.out.mid(0, run.out.size() - 1)) {
+        const QJsonObject computer = QJsonDocument::fromJson(line.toUtf8()).object();
+        QVERIFY2(computer.contains(QStringLiteral("mac")), qPrintable(line));
+        if (!computer.value(QStringLiteral("answering")).toBool())
+            continue; // a computer an earlier test remembered
+        const QString address = computer.value(QStringLiteral("address")).toString();
+        answering << address + QLatin1Char(' ') + computer.value(QStringLiteral("mac")).toString();
+        if (address == TestLan::TargetAddress) {
+            targetName = computer.value(QStringLiteral("name")).toString();
+            QVERIFY(!computer.value(QStringLiteral("organization")).toString().isEmpty());
+            QCOMPARE(computer.value(QStringLiteral("interface")).toString(),
+                     QStringLiteral("eth0"));
+        }
+    }
+    const QSet<QString> expected{TestLan::ClientAddress + QLatin1Char(' ') + TestLan::ClientMac,
+                                 TestLan::TargetAddress + QLatin1Char(' ') + TestLan::TargetMac,
+                                 TestLan::OtherAddress + QStringLiteral(" 02-00-5E-00-00-03"),
+                                 TestLan::RouterAddress + QLatin1Char(' ') + TestLan::RouterMac};
+    QCOMPARE(answering, expected);
+    // The client's hosts file names it.
+    QCOMPARE(targetName, QStringLiteral("target.lan"));
+
+    const QJsonObject end = QJsonDocument::fromJson(run.out.last().toUtf8()).object();
+    QCOMPARE(end.value(QStringLiteral("command")).toString(), QStringLiteral("scan"));
+    QCOMPARE(end.value(QStringLiteral("exitStatus")).toInt(), 0);
+    QCOMPARE(end.value(QStringLiteral("addresses")).toInt(), 254);
+    QCOMPARE(end.value(QStringLiteral("found")).toInt(), 4);
+}
+
+void TestLanCommandLine::scanRemembers() {
+    const Run run = lanrouse(
+        {QStringLiteral("scan"), QStringLiteral("198.18.0.0/30"), QStringLiteral("--remember")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    // 198.18.0.1 and .2: address, MAC, vendor and name separated by tabs.
+    QVERIFY2(run.out.filter(QRegularExpression(QStringLiteral(
+                                "^198\\.18\\.0\\.2\t00-1A-2B-3C-4D-5E\t[^\t]+\ttarget\\.lan$")))
+                     .size() == 1,
+             qPrintable(describe(run)));
+    // Saved before the program ended.
+    const Run list = lanrouse({QStringLiteral("list")});
+    QVERIFY2(list.out.filter(QRegularExpression(QStringLiteral(
+                                 "^target\\.lan +00-1A-2B-3C-4D-5E +198\\.18\\.0\\.2 ")))
+                     .size() == 1,
+             qPrintable(describe(list)));
+
+    // A network behind the router is refused, and so is one too large.
+    const Run routed = lanrouse({QStringLiteral("scan"), QStringLiteral("198.18.1.0/24")});
+    QVERIFY2(routed.exitCode == 1 && routed.out.isEmpty(), qPrintable(describe(routed)));
+    const Run large = lanrouse({QStringLiteral("scan"), QStringLiteral("198.18.0.0/15")});
+    QVERIFY2(large.exitCode == 2 && large.out.isEmpty(), qPrintable(describe(large)));
 }
 
 void TestLanCommandLine::helpAndVersionWithoutDisplay() {

@@ -153,6 +153,10 @@
         <source>--no-arp with --no-nbtstat leaves no way to find the MAC address.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is no network: give ADDRESS/PREFIX, for example 192.168.1.0/24.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandRunner</name>
@@ -178,6 +182,14 @@
     </message>
     <message>
         <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No network scan in this program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>lanrouse: %1 could not be remembered</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -153,6 +153,10 @@
         <source>--no-arp with --no-nbtstat leaves no way to find the MAC address.</source>
         <translation>--no-arp mit --no-nbtstat lässt keinen Weg, die MAC-Adresse zu finden.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is no network: give ADDRESS/PREFIX, for example 192.168.1.0/24.</source>
+        <translation>&apos;%1&apos; ist kein Netzwerk: geben Sie ADRESSE/PRÄFIX an, zum Beispiel 192.168.1.0/24.</translation>
+    </message>
 </context>
 <context>
     <name>CommandRunner</name>
@@ -179,6 +183,14 @@
     <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>No network scan in this program</source>
+        <translation>Dieses Programm kann kein Netzwerk durchsuchen</translation>
+    </message>
+    <message>
+        <source>lanrouse: %1 could not be remembered</source>
+        <translation>lanrouse: %1 konnte nicht gemerkt werden</translation>
     </message>
 </context>
 <context>
