@@ -90,8 +90,11 @@ QString commandHelp(const CommandInfo& info, const QString& optionsHelp) {
         text += QLatin1Char(' ') + argumentText(info);
     text += QStringLiteral(" [OPTIONS]\n") + QString::fromLatin1(info.help) +
             QStringLiteral("\nOptions:\n") + optionsHelp +
-            QStringLiteral("  --json              print the result as one JSON object\n"
-                           "  -h, --help          this help\n");
+            (qstrcmp(info.name, "scan") == 0
+                 ? QStringLiteral("  --json              print each computer, then the result, as "
+                                  "one JSON object\n                      on a line\n")
+                 : QStringLiteral("  --json              print the result as one JSON object\n")) +
+            QStringLiteral("  -h, --help          this help\n");
     return text;
 }
 

@@ -574,7 +574,9 @@ void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
             fields << QStringLiteral("not answering");
         m_services.printOut(fields.join(QLatin1Char('\t')));
     }
-    if (!m_command.remember || !computer.answering)
+    // This computer is listed, but never woken from here: as getmac of no
+    // name, it is not remembered.
+    if (!m_command.remember || !computer.answering || computer.thisComputer)
         return;
     // Counted first: a save may end before remember() returns.
     ++m_scanSaves;

@@ -723,13 +723,17 @@ void TestCommandLine::scanRemembersTheAnsweringOnly() {
     computers.computers << silentStudy();
     computers.save = save;
     runner->run(command({"scan", "--remember"}));
+    const Ipv4Address own = 0xC6120001;
+    scanFakes->sweep.answer(own, macOf("02-00-5E-00-00-01"));
     scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
     scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    scanFakes->hostNames.answer(own, QStringLiteral("client.lan"));
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
     scanFakes->hostNames.answer(Other, QString());
     scanFakes->sweep.end();
-    QCOMPARE(out.size(), 3);
-    // The silent one is listed, but left as it was remembered.
+    QCOMPARE(out.size(), 4);
+    // The silent one is listed, but left as it was remembered; this
+    // computer is listed, and not remembered.
     QCOMPARE(computers.remembered,
              (QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2"),
                           QStringLiteral("198.18.0.3 02-00-5E-00-00-03 198.18.0.3")}));

@@ -223,6 +223,7 @@ void TestNetworkScan::namesEachHost() {
     QCOMPARE(first.interfaceName, QStringLiteral("eth0"));
     QCOMPARE(first.vendor->organization, QStringLiteral("Example Maker"));
     QCOMPARE(first.remembered, listed == QLatin1String("remembered"));
+    QVERIFY(!first.thisComputer);
     // Both names are asked for at once: the NetBIOS query and the resolver.
     QCOMPARE(fakes.nodeStatus.sent.size(), 1);
     QCOMPARE(fakes.nodeStatus.sent.at(0).first, host);
@@ -258,6 +259,11 @@ void TestNetworkScan::endsWhenEveryHostIsSettled() {
     fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
     fakes.sweep.answer(ip("198.18.0.2"), mac("02-00-00-00-00-09")); // the first answer holds
     QCOMPARE(scan.computers().size(), 1);
+    fakes.sweep.answer(ip("198.18.9.7"), mac("02-00-00-00-00-07"));
+    QVERIFY(scan.computers().at(1).thisComputer);
+    QCOMPARE(scan.computers().at(1).interfaceName, QStringLiteral("wlan0"));
+    fakes.nodeStatus.refuse(ip("198.18.9.7"));
+    fakes.hostNames.answer(ip("198.18.9.7"), QStringLiteral("client.lan"));
     fakes.sweep.end();
     QVERIFY(finished.isEmpty()); // its name is still asked for
     fakes.nodeStatus.refuse(ip("198.18.0.2"));

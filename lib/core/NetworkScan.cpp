@@ -103,6 +103,7 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac) {
     for (const ScanNetwork& network : m_networks)
         if (network.holds(address)) {
             computer.interfaceName = network.interfaceName;
+            computer.thisComputer = address == network.ownAddress;
             break;
         }
     const KnownComputer* known = knownByMac(mac);

@@ -37,8 +37,9 @@ struct ScannedComputer {
     QString name; // empty while (or when) none is known
     NameSource nameSource = NameSource::None;
     QString interfaceName;
-    bool remembered = false; // a remembered computer has this MAC address
-    bool answering = true;   // false: remembered, but it did not answer this scan
+    bool remembered = false;   // a remembered computer has this MAC address
+    bool answering = true;     // false: remembered, but it did not answer this scan
+    bool thisComputer = false; // the address is this computer's own
 };
 Q_DECLARE_METATYPE(ScannedComputer)
 
