@@ -30,7 +30,11 @@ def inside_test_lan():
     if not client or not os.environ.get("LANROUSE_TESTLAN_ID"):
         return False
     own = os.stat("/proc/self/ns/net").st_ino
-    return own == os.stat("/run/netns/" + client).st_ino and own != os.stat("/proc/1/ns/net").st_ino
+    try:  # where the first process's namespace can be read, not that one
+        first = os.stat("/proc/1/ns/net").st_ino
+    except OSError:
+        first = None
+    return own == os.stat("/run/netns/" + client).st_ino and own != first
 
 
 def read_manifest():

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -61,6 +62,7 @@ private slots:
     void initTestCase();
     void nodeStatusFromNmbd();
     void nodeStatusRefused();
+    void queryAfterARefusalLeaves();
     void hostNames();
     void cancelledLookupsSayNothing();
 };
@@ -103,6 +105,28 @@ void TestLanScanServices::nodeStatusRefused() {
     QVERIFY(refused.wait(AnswerLimitMs));
     QCOMPARE(refused.first().at(0).value<std::uint32_t>(), host->address);
     QVERIFY(received.isEmpty());
+}
+
+// A refusal not read yet is the socket's pending error, which the next send
+// reports: that query must still leave, as in a scan, where hosts are found
+// and asked many to one pass of the event loop.
+void TestLanScanServices::queryAfterARefusalLeaves() {
+    const auto silent =
+        hostWhere([](const ManifestHost& each) { return each.netbiosName.isEmpty(); });
+    const auto named =
+        hostWhere([](const ManifestHost& each) { return !each.netbiosName.isEmpty(); });
+    QVERIFY(silent && named);
+    LinuxNodeStatusSocket socket;
+    QCOMPARE(socket.open(), QString());
+    QSignalSpy refused(&socket, &NodeStatusSocket::refused);
+    QSignalSpy received(&socket, &NodeStatusSocket::received);
+    QCOMPARE(socket.send(silent->address, query()), 0);
+    QThread::msleep(200); // the port unreachable comes back meanwhile, unread
+    QCOMPARE(socket.send(named->address, query()), 0);
+    QVERIFY(received.wait(AnswerLimitMs));
+    QCOMPARE(received.first().at(1).value<std::uint32_t>(), named->address);
+    QTRY_COMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().at(0).value<std::uint32_t>(), silent->address);
 }
 
 void TestLanScanServices::hostNames() {

@@ -62,10 +62,22 @@ int LinuxNodeStatusSocket::send(std::uint32_t address, const QByteArray& datagra
     destination.sin_family = AF_INET;
     destination.sin_port = htons(NodeStatusPort);
     destination.sin_addr.s_addr = htonl(address);
-    if (::sendto(m_socket.get(), datagram.constData(), static_cast<std::size_t>(datagram.size()), 0,
-                 reinterpret_cast<const sockaddr*>(&destination), sizeof destination) < 0)
-        return errno;
-    return 0;
+    // Once more after an error the socket held from before; a route that
+    // refuses this very datagram fails each time.
+    for (int attempt = 0;; ++attempt) {
+        if (::sendto(m_socket.get(), datagram.constData(),
+                     static_cast<std::size_t>(datagram.size()), 0,
+                     reinterpret_cast<const sockaddr*>(&destination), sizeof destination) >= 0)
+            return 0;
+        // An earlier query's ICMP error (IP_RECVERR) is reported by the next
+        // call on the socket, this send among them, and cleared by it: this
+        // datagram has not left yet. Its error-queue entry still tells which
+        // host refused.
+        const bool earlierError = errno == ECONNREFUSED || errno == EHOSTUNREACH ||
+                                  errno == ENETUNREACH || errno == EHOSTDOWN;
+        if (errno != EINTR && (!earlierError || attempt > 0))
+            return errno;
+    }
 }
 
 void LinuxNodeStatusSocket::close() {
