@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -402,6 +403,27 @@ void TestLanCommandLine::scanFindsTheLan_data() {
 
 void TestLanCommandLine::scanFindsTheLan() {
     QFETCH(bool, asNobody);
+    // The hosts the test LAN holds (tests/lan/testlan --hosts): address,
+    // then "MAC name"; nmbd answers before the scan.
+    QFile manifest(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
+    QVERIFY2(manifest.open(QIODevice::ReadOnly), "needs the scan hosts: testlan --hosts N");
+    QMap<QString, QString> expected;
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
+        if (fields.size() < 5)
+            continue;
+        const QString name = fields.at(3) != QLatin1String("-")   ? fields.at(3)
+                             : fields.at(2) != QLatin1String("-") ? fields.at(2)
+                                                                  : QString();
+        expected.insert(fields.at(0),
+                        fields.at(1).toUpper().replace(QLatin1Char(':'), QLatin1Char('-')) +
+                            QLatin1Char(' ') + name);
+        if (fields.at(3) != QLatin1String("-"))
+            QTRY_VERIFY_WITH_TIMEOUT(TestLan::runIn("client", QStringLiteral("nmblookup"),
+                                                    {QStringLiteral("-A"), fields.at(0)})
+                                         .contains(QStringLiteral("<00>")),
+                                     30000);
+    }
     const QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
     std::unique_ptr<QProcess> process;
     if (asNobody) {
@@ -418,37 +440,32 @@ void TestLanCommandLine::scanFindsTheLan() {
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0 && !run.out.isEmpty(), qPrintable(describe(run)));
 
-    // Every host of 198.18.0.0/24 that is there, this computer included; not
-    // the ghost, nor the host behind the router.
-    QSet<QString> answering;
-    QString targetName;
+    // Every host of 198.18.0.0/24 that is there, as the test LAN lists it,
+    // this computer included, with the name it has: the NetBIOS name where
+    // nmbd runs, else the client's hosts file's. Not the ghost, nor the host
+    // behind the router.
+    QMap<QString, QString> found;
     for (const QString& line : run.out.mid(0, run.out.size() - 1)) {
         const QJsonObject computer = QJsonDocument::fromJson(line.toUtf8()).object();
         QVERIFY2(computer.contains(QStringLiteral("mac")), qPrintable(line));
         if (!computer.value(QStringLiteral("answering")).toBool())
             continue; // a computer an earlier test remembered
         const QString address = computer.value(QStringLiteral("address")).toString();
-        answering << address + QLatin1Char(' ') + computer.value(QStringLiteral("mac")).toString();
+        found.insert(address, computer.value(QStringLiteral("mac")).toString() + QLatin1Char(' ') +
+                                  computer.value(QStringLiteral("name")).toString());
         if (address == TestLan::TargetAddress) {
-            targetName = computer.value(QStringLiteral("name")).toString();
             QVERIFY(!computer.value(QStringLiteral("organization")).toString().isEmpty());
             QCOMPARE(computer.value(QStringLiteral("interface")).toString(),
                      QStringLiteral("eth0"));
         }
     }
-    const QSet<QString> expected{TestLan::ClientAddress + QLatin1Char(' ') + TestLan::ClientMac,
-                                 TestLan::TargetAddress + QLatin1Char(' ') + TestLan::TargetMac,
-                                 TestLan::OtherAddress + QStringLiteral(" 02-00-5E-00-00-03"),
-                                 TestLan::RouterAddress + QLatin1Char(' ') + TestLan::RouterMac};
-    QCOMPARE(answering, expected);
-    // The client's hosts file names it.
-    QCOMPARE(targetName, QStringLiteral("target.lan"));
+    QCOMPARE(found, expected);
 
     const QJsonObject end = QJsonDocument::fromJson(run.out.last().toUtf8()).object();
     QCOMPARE(end.value(QStringLiteral("command")).toString(), QStringLiteral("scan"));
     QCOMPARE(end.value(QStringLiteral("exitStatus")).toInt(), 0);
     QCOMPARE(end.value(QStringLiteral("addresses")).toInt(), 254);
-    QCOMPARE(end.value(QStringLiteral("found")).toInt(), 4);
+    QCOMPARE(end.value(QStringLiteral("found")).toInt(), expected.size());
 }
 
 void TestLanCommandLine::scanRemembers() {
