@@ -549,6 +549,10 @@ def scenario_keyboard():
 # the client host's /etc/ethers knows (run_e2e writes it).
 COMPUTERS = os.path.join(os.path.dirname(CONFIG), "computers.conf")
 ETHERS_NAME = "sleeper.lan"
+# Remembered before the dark scan; nobody answers at its address.
+SLEEPER_NAME = "nightstand"
+SLEEPER_IP = "198.18.0.77"
+SLEEPER_MAC = "00-1A-2B-3C-4D-77"
 ETHERS_MAC = "00-1A-2B-3C-4D-60"
 
 
@@ -879,6 +883,9 @@ def scenario_scan():
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "kdeglobals"), "w") as kdeglobals:
         kdeglobals.write(DARK_KDEGLOBALS)
+    # A remembered computer that sleeps: listed after the scan, as not answering.
+    with open(COMPUTERS, "a", encoding="utf-8") as computers:
+        computers.write(f"{SLEEPER_MAC} {SLEEPER_IP} 2026-12-01T10:00:00Z {SLEEPER_NAME}\n")
     window = Window(environment={"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5",
                                  "KDE_FULL_SESSION": "true"})
     try:
@@ -888,6 +895,10 @@ def scenario_scan():
         scan.wait_done()
         marked = {row["IP"]: row["Remembered"] for row in scan.rows()}
         check(marked.get(TARGET_IP) == "Yes", f"the remembered target is marked ({marked})")
+        sleeping = [row for row in scan.rows() if row["IP"] == SLEEPER_IP]
+        check(len(sleeping) == 1 and sleeping[0]["Name"] == SLEEPER_NAME
+              and sleeping[0]["Status"] == "not answering",
+              f"the remembered computer that sleeps is listed as not answering ({sleeping})")
         scan.key("alt+m")
         scan.key("ctrl+Home")
         path = SCREENS.shot("scan-done-dark", scan)
