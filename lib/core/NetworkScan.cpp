@@ -16,6 +16,7 @@ namespace {
 constexpr int HostNameWaitMs = 2000;
 // How often the waits of found hosts are looked at.
 constexpr int DeadlineCheckMs = 50;
+constexpr std::uint16_t NameServicePort = 137;
 
 } // namespace
 
@@ -128,46 +129,47 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac) {
     emit computerFound(index, computer);
 }
 
+NetworkScan::Pending* NetworkScan::pendingAt(std::uint32_t address, int& index) {
+    const auto found = m_indexByAddress.constFind(address);
+    if (!m_running || found == m_indexByAddress.constEnd())
+        return nullptr;
+    index = *found;
+    const auto pending = m_pending.find(index);
+    return pending == m_pending.end() ? nullptr : &*pending;
+}
+
 void NetworkScan::nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
                                      std::uint16_t sourcePort) {
-    const auto index = m_indexByAddress.constFind(source);
-    if (!m_running || index == m_indexByAddress.constEnd() || sourcePort != 137)
-        return;
-    const auto pending = m_pending.find(*index);
-    if (pending == m_pending.end() || !pending->nodeStatusOpen)
+    int index = 0;
+    Pending* pending = pendingAt(source, index);
+    if (pending == nullptr || !pending->nodeStatusOpen || sourcePort != NameServicePort)
         return;
     const std::string name = nodeStatusName(
         std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
         pending->transactionId);
     if (name.empty())
         return; // not the answer to our query: the real one may still come
-    ScannedComputer& computer = m_computers[*index];
+    ScannedComputer& computer = m_computers[index];
     computer.name = QString::fromLatin1(name);
     computer.nameSource = ScannedComputer::NameSource::NetBios;
-    settle(*index);
+    settle(index);
 }
 
 void NetworkScan::nodeStatusRefused(std::uint32_t address) {
-    const auto index = m_indexByAddress.constFind(address);
-    if (!m_running || index == m_indexByAddress.constEnd())
-        return;
-    const auto pending = m_pending.find(*index);
-    if (pending == m_pending.end())
-        return;
-    pending->nodeStatusOpen = false;
-    settleIfDone(*index);
+    int index = 0;
+    if (Pending* pending = pendingAt(address, index)) {
+        pending->nodeStatusOpen = false;
+        settleIfDone(index);
+    }
 }
 
 void NetworkScan::hostNamed(std::uint32_t address, const QString& name) {
-    const auto index = m_indexByAddress.constFind(address);
-    if (!m_running || index == m_indexByAddress.constEnd())
-        return;
-    const auto pending = m_pending.find(*index);
-    if (pending == m_pending.end())
-        return;
-    pending->hostNameOpen = false;
-    pending->hostName = name;
-    settleIfDone(*index);
+    int index = 0;
+    if (Pending* pending = pendingAt(address, index)) {
+        pending->hostNameOpen = false;
+        pending->hostName = name;
+        settleIfDone(index);
+    }
 }
 
 void NetworkScan::checkDeadlines() {

@@ -110,6 +110,9 @@ private:
     };
 
     void hostFound(std::uint32_t address, const MacAddress& mac);
+    // The waits of the host found at address, while its name is open; index
+    // is then its place in computers().
+    Pending* pendingAt(std::uint32_t address, int& index);
     void nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
                             std::uint16_t sourcePort);
     void nodeStatusRefused(std::uint32_t address);
