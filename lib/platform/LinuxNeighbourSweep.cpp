@@ -26,18 +26,6 @@ constexpr qint64 CatchUpUs = 20000;
 // Notifications of a sweep of many addresses come in bursts.
 constexpr int NotificationBuffer = 4 * 1024 * 1024;
 
-// The first host address of a network and how many there are: without the
-// network and broadcast addresses, except on /31 and /32, which have none.
-std::pair<Ipv4Address, int> hostRange(const ScanNetwork& network) {
-    const int prefix = std::clamp(network.prefixLength, 0, 32);
-    const Ipv4Address mask = prefix == 0 ? 0 : ~Ipv4Address(0) << (32 - prefix);
-    const Ipv4Address base = network.network & mask;
-    if (prefix >= 31)
-        return {base, prefix == 32 ? 1 : 2};
-    const std::uint64_t size = std::uint64_t(1) << (32 - prefix);
-    return {base + 1, static_cast<int>(std::min<std::uint64_t>(size - 2, INT32_MAX / 2))};
-}
-
 int readLimit(const char* path, int fallback) {
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
@@ -99,8 +87,8 @@ void LinuxNeighbourSweep::start(const QList<ScanNetwork>& networks) {
     m_ownMacs.assign(static_cast<std::size_t>(networks.size()), MacAddress{});
     m_total = 0;
     for (qsizetype n = 0; n < networks.size(); ++n) {
-        const auto [first, count] = hostRange(networks.at(n));
-        m_spans.push_back({first, count, m_total});
+        const int count = networks.at(n).hostCount();
+        m_spans.push_back({networks.at(n).firstHost(), count, m_total});
         m_total += count;
         // This computer's own address answers with its interface's address.
         RouteAnswer route;
