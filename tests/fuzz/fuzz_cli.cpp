@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QStringList arguments{QStringLiteral("lanrouse")};
@@ -28,10 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.kind == Kind::Command) {
         FUZZ_CHECK(parsed.command != Command::None);
         // The command's name is one of the arguments, and its operand too.
-        const char* names[] = {"", "wake", "getmac", "ping", "vendor", "list"};
+        const char* names[] = {"", "wake", "getmac", "ping", "vendor", "list", "scan"};
+        static_assert(std::size(names) == static_cast<std::size_t>(Command::Scan) + 1);
         FUZZ_CHECK(arguments.contains(QLatin1String(names[static_cast<int>(parsed.command)])));
-        FUZZ_CHECK(parsed.command == Command::List ? parsed.target.isEmpty()
-                                                   : arguments.contains(parsed.target));
+        // scan's network may be left out; when given, it was read.
+        const bool noOperand = parsed.command == Command::List ||
+                               (parsed.command == Command::Scan && parsed.target.isEmpty());
+        FUZZ_CHECK(noOperand ? parsed.target.isEmpty() : arguments.contains(parsed.target));
+        FUZZ_CHECK(parsed.command != Command::Scan ||
+                   parsed.scanNetwork.has_value() == !parsed.target.isEmpty());
+        FUZZ_CHECK(parsed.command == Command::Scan || (!parsed.scanNetwork && !parsed.remember));
         FUZZ_CHECK(parsed.port >= 1);
         FUZZ_CHECK(parsed.count >= 1 && parsed.count <= CommandLineLimits::MaxCount);
         FUZZ_CHECK(parsed.intervalMs >= 0 && parsed.intervalMs <= CommandLineLimits::MaxIntervalMs);

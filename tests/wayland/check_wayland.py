@@ -94,6 +94,13 @@ def main():
                LANG="C.UTF-8")
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL"):
         env.pop(name, None)
+    if "LSAN_OPTIONS" in env or "ASAN_OPTIONS" in env:
+        # Under LeakSanitizer: Qt's EGL buffer integration loads Mesa's software
+        # driver, which is unloaded before the leak check with allocations that
+        # then have no module to be named or suppressed by. A widget window
+        # draws into shared memory either way; an unknown integration leaves
+        # Qt on that.
+        env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
     if not os.path.exists(os.path.join(qt_plugins, "platforms", "libqwayland-generic.so")):
         skip_or_fail("Qt's Wayland plugin (qt6-wayland) is missing")
 
