@@ -7,6 +7,7 @@
 #include "app/OpaqueLineEdit.h"
 #include "app/ScanDialog.h"
 #include "core/NetworkScan.h"
+#include "platform/RandomTransactionId.h"
 #include "platform/TableVendorLookup.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -86,10 +86,7 @@ MainWindow::MainWindow(const NetworkServices& services,
                    Qt::WindowCloseButtonHint);
 
     m_controller = new ActionController(
-        ActionController::Services{
-            services, *m_vendors,
-            [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }},
-        this);
+        ActionController::Services{services, *m_vendors, randomTransactionId}, this);
     m_controller->setObjectName(QStringLiteral("actionController"));
 
     createActions();

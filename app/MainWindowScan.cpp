@@ -5,9 +5,9 @@
 #include "core/ComputerMemory.h"
 #include "core/DatagramSocket.h"
 #include "core/NetworkScan.h"
+#include "platform/RandomTransactionId.h"
 
 #include <QAction>
-#include <QRandomGenerator>
 
 void MainWindow::setScanServices(const ScanServices& services) {
     delete m_scanDialog;
@@ -15,8 +15,7 @@ void MainWindow::setScanServices(const ScanServices& services) {
     DatagramSocket* udp = m_udp;
     m_scan = std::make_unique<NetworkScan>(NetworkScan::Services{
         services.sweep, services.nodeStatus, services.hostNames, *m_vendors, m_computers,
-        [udp] { return udp->broadcastInterfaces(); },
-        [] { return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF)); }});
+        [udp] { return udp->broadcastInterfaces(); }, randomTransactionId});
     m_scan->setObjectName(QStringLiteral("networkScan"));
     actionScanNetwork->setEnabled(true);
 }

@@ -7,6 +7,7 @@
 #include "core/NetworkScan.h"
 #include "platform/LinuxNetworkServices.h"
 #include "platform/LinuxScanServices.h"
+#include "platform/RandomTransactionId.h"
 #include "platform/TableVendorLookup.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 #include <cstdio>
 #include <optional>
@@ -83,10 +83,8 @@ int runCommandProgram(int argc, char** argv) {
 
     LinuxNetworkServices system;
     const VendorListsOnDemand vendors;
-    const auto transactionIds = [] {
-        return static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(0xFFFF));
-    };
-    ActionController engine(ActionController::Services{system.services(), vendors, transactionIds});
+    ActionController engine(
+        ActionController::Services{system.services(), vendors, randomTransactionId});
     const std::unique_ptr<ComputerStore> computers = openComputerStore();
     // The scan's services and engine, made for the scan command alone.
     std::optional<LinuxScanServices> scanSystem;
@@ -96,7 +94,7 @@ int runCommandProgram(int argc, char** argv) {
         scan.emplace(NetworkScan::Services{scanSystem->sweep(), scanSystem->nodeStatus(),
                                            scanSystem->hostNames(), vendors, computers.get(),
                                            [&system] { return system.udp().broadcastInterfaces(); },
-                                           transactionIds});
+                                           randomTransactionId});
     }
     CommandRunner runner(CommandRunner::Services{
         engine, *computers, vendors, [&vendors] { return vendors.load(); },
