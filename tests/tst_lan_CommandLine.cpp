@@ -5,6 +5,7 @@
 #include "core/VendorLookup.h"
 #include "platform/LinuxNetworkServices.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -401,6 +402,21 @@ void TestLanCommandLine::scanFindsTheLan_data() {
     QTest::newRow("nobody") << true;
 }
 
+// Whether nmbd at address answers a node-status query within 60 s (it takes
+// a moment to start); each query is given 3 s.
+static bool nmbdAnswers(const QString& address) {
+    QDeadlineTimer deadline(60000);
+    do {
+        if (TestLan::runIn(
+                "client", QStringLiteral("timeout"),
+                {QStringLiteral("3"), QStringLiteral("nmblookup"), QStringLiteral("-A"), address})
+                .contains(QStringLiteral("<00>")))
+            return true;
+        QTest::qWait(200);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
 void TestLanCommandLine::scanFindsTheLan() {
     QFETCH(bool, asNobody);
     // The hosts the test LAN holds (tests/lan/testlan --hosts): address,
@@ -419,10 +435,7 @@ void TestLanCommandLine::scanFindsTheLan() {
                         fields.at(1).toUpper().replace(QLatin1Char(':'), QLatin1Char('-')) +
                             QLatin1Char(' ') + name);
         if (fields.at(3) != QLatin1String("-"))
-            QTRY_VERIFY_WITH_TIMEOUT(TestLan::runIn("client", QStringLiteral("nmblookup"),
-                                                    {QStringLiteral("-A"), fields.at(0)})
-                                         .contains(QStringLiteral("<00>")),
-                                     30000);
+            QVERIFY2(nmbdAnswers(fields.at(0)), qPrintable(fields.at(0)));
     }
     const QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
     std::unique_ptr<QProcess> process;
