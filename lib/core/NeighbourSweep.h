@@ -27,9 +27,6 @@ public:
     // Ends the sweep under way at once: nothing more is sent, no signal
     // follows for it. Harmless when none is under way.
     virtual void stop() = 0;
-    // Whether the requests leave on a packet socket (CAP_NET_RAW) rather
-    // than through the kernel's own resolution; for the user to know.
-    virtual bool sendsOwnRequests() const = 0;
 
 signals:
     // address in host order; mac in wire order.

@@ -83,10 +83,6 @@ QList<ScannedComputer> NetworkScan::computers() const {
     return m_computers;
 }
 
-bool NetworkScan::sendsOwnRequests() const {
-    return m_services.sweep.sendsOwnRequests();
-}
-
 const KnownComputer* NetworkScan::knownByMac(const MacAddress& mac) const {
     // Remembered computers come first, most recently used first.
     const auto found = std::find_if(m_known.begin(), m_known.end(),

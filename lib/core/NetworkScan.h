@@ -80,8 +80,6 @@ public:
     // remembered computers once it has finished.
     QList<ScannedComputer> computers() const;
     int addressCount() const { return m_addressCount; }
-    // Whether the ARP requests are this program's own (CAP_NET_RAW) or the kernel's.
-    bool sendsOwnRequests() const;
 
 signals:
     void notice(const QString& text);

@@ -63,8 +63,10 @@ public:
 
     void start(const QList<ScanNetwork>& networks) override;
     void stop() override;
-    // The mechanism of the sweep under way, or the one a start() would use.
-    bool sendsOwnRequests() const override;
+    // Whether the requests leave on a packet socket (CAP_NET_RAW) rather than
+    // through the kernel's own resolution: the mechanism of the sweep under
+    // way, or the one a start() would use.
+    bool sendsOwnRequests() const;
 
 private:
     enum class Mark : std::uint8_t { Waiting, Asked, Found };

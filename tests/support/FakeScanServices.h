@@ -15,10 +15,8 @@ class FakeSweep : public NeighbourSweep {
 public:
     QList<QList<ScanNetwork>> starts;
     int stops = 0;
-    bool ownRequests = false;
     void start(const QList<ScanNetwork>& networks) override { starts << networks; }
     void stop() override { ++stops; }
-    bool sendsOwnRequests() const override { return ownRequests; }
     void answer(std::uint32_t address, const MacAddress& mac) { emit found(address, mac); }
     void progress(int count) { emit probed(count); }
     void end() { emit finished(); }
