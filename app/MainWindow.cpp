@@ -78,7 +78,8 @@ MainWindow::MainWindow(const NetworkServices& services,
                        KnownComputers* computers)
     : QMainWindow(parent), m_vendorLoader(std::move(vendorLoader)),
       m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers),
-      m_udp(&services.udp) {
+      m_udp(&services.udp),
+      m_upCheck(std::make_unique<UpCheck>(services.upProbe, services.neighbours)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

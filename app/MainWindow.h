@@ -166,5 +166,7 @@ private:
     // The broadcast interfaces a scan may use are this socket's.
     DatagramSocket* m_udp = nullptr;
     std::unique_ptr<NetworkScan> m_scan;
+    // Which computers a scan found are up.
+    std::unique_ptr<UpCheck> m_upCheck;
     ScanDialog* m_scanDialog = nullptr;
 };

@@ -24,7 +24,7 @@ void MainWindow::showScanDialog() {
     if (!m_scan)
         return;
     if (!m_scanDialog) {
-        m_scanDialog = new ScanDialog(*m_scan, *m_controller, m_computers, this);
+        m_scanDialog = new ScanDialog(*m_scan, *m_controller, m_computers, m_upCheck.get(), this);
         // A computer woken there is no computer named in the Name field, and
         // is remembered only by the scan window's Remember.
         connect(m_scanDialog, &ScanDialog::aboutToWake, this, [this] {

@@ -38,8 +38,9 @@ bool isEnter(const QKeyEvent& key) {
 } // namespace
 
 ScanDialog::ScanDialog(NetworkScan& scan, ActionController& controller, KnownComputers* computers,
-                       QWidget* parent)
-    : QDialog(parent), m_scan(scan), m_controller(controller), m_computers(computers) {
+                       UpCheck* upCheck, QWidget* parent)
+    : QDialog(parent), m_scan(scan), m_controller(controller), m_computers(computers),
+      m_upCheck(upCheck) {
     setObjectName(QStringLiteral("ScanDialog"));
     setWindowTitle(tr("Scan Network"));
     setModal(false);
@@ -181,6 +182,8 @@ void ScanDialog::connectScan() {
     connect(&m_scan, &NetworkScan::computerUpdated, this, &ScanDialog::computerReported);
     connect(&m_scan, &NetworkScan::computerSettled, this, &ScanDialog::computerReported);
     connect(&m_scan, &NetworkScan::finished, this, &ScanDialog::scanFinished);
+    if (m_upCheck != nullptr)
+        connect(m_upCheck, &UpCheck::settled, this, &ScanDialog::upCheckSettled);
 }
 
 void ScanDialog::connectController() {
@@ -197,6 +200,8 @@ void ScanDialog::showEvent(QShowEvent* event) {
 
 void ScanDialog::done(int result) {
     m_scan.stop();
+    if (m_upCheck != nullptr)
+        m_upCheck->stop();
     QDialog::done(result);
 }
 
@@ -218,6 +223,9 @@ bool ScanDialog::eventFilter(QObject* watched, QEvent* event) {
 void ScanDialog::startScan() {
     m_model->clear();
     m_wakeRow = -1;
+    m_checkedRows.clear();
+    if (m_upCheck != nullptr)
+        m_upCheck->stop();
     m_notices.clear();
     scanNoticeLabel->clear();
     scanNoticeLabel->hide();
@@ -248,8 +256,10 @@ void ScanDialog::computerReported(int index, const ScannedComputer& computer) {
 
 void ScanDialog::scanFinished(bool stopped, const QString& error) {
     m_stopped = stopped;
-    if (!stopped && error.isEmpty())
+    if (!stopped && error.isEmpty()) {
         scanProgress->setValue(scanProgress->maximum());
+        checkFound();
+    }
     if (!error.isEmpty())
         showNotice(error);
     updateButtons();
@@ -305,6 +315,7 @@ void ScanDialog::wakeSelected() {
     const ScannedComputer& computer = m_model->computer(rows.first());
     emit aboutToWake();
     m_wakeRow = rows.first();
+    m_wakeMac = computer.mac;
     m_wakeAddress =
         computer.address != 0 ? QString::fromStdString(ipToText(computer.address)) : QString();
     m_wakeStage = WakeStage::Sending;
@@ -329,12 +340,42 @@ void ScanDialog::engineFinished(ActionController::Action action, const QString& 
         m_wakeClock.start();
         m_wakeTicks.start();
         showWaking();
-        m_controller.waitUntilUp(m_wakeAddress, WakeWaitSeconds);
+        m_controller.waitUntilUp(m_wakeAddress, WakeWaitSeconds, m_wakeMac);
         return;
     }
     if (m_wakeStage == WakeStage::Waiting && action == Action::WaitUntilUp)
         endWake(status);
     updateButtons();
+}
+
+// Each computer that answered ARP is asked once whether it is up: an
+// adapter answers ARP for a computer that sleeps, too.
+void ScanDialog::checkFound() {
+    if (m_upCheck == nullptr)
+        return;
+    m_checkedRows.clear();
+    QList<UpTarget> targets;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const ScannedComputer& computer = m_model->computer(row);
+        if (!computer.answering || computer.thisComputer || computer.address == 0)
+            continue;
+        m_checkedRows << row;
+        targets << UpTarget{computer.address, computer.mac};
+    }
+    if (!targets.isEmpty())
+        m_upCheck->start(targets, UpCheckSeconds);
+}
+
+void ScanDialog::upCheckSettled(int index, const UpResult& result) {
+    if (index < 0 || index >= m_checkedRows.size())
+        return;
+    const int row = m_checkedRows.at(index);
+    // A wake-up's own status stands.
+    if (row == m_wakeRow && m_wakeStage != WakeStage::None)
+        return;
+    m_model->setStatus(row, result.state == UpResult::State::Up
+                                ? tr("up (%1)").arg(result.answer.text())
+                                : tr("answers ARP only"));
 }
 
 void ScanDialog::showWaking() {

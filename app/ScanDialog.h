@@ -29,9 +29,13 @@ public:
     // How long a computer woken here is waited for.
     static constexpr int WakeWaitSeconds = 120;
 
+    // How long each computer found is checked for, once the scan has ended.
+    static constexpr int UpCheckSeconds = 2;
+
     // computers: where Remember remembers; none (nullptr) disables it.
+    // upCheck: tells which computers found are up (none: not asked).
     ScanDialog(NetworkScan& scan, ActionController& controller, KnownComputers* computers,
-               QWidget* parent = nullptr);
+               UpCheck* upCheck = nullptr, QWidget* parent = nullptr);
 
     QLabel* scanNoticeLabel = nullptr;
     QLabel* scanTableLabel = nullptr;
@@ -81,12 +85,16 @@ private:
     void scanFinished(bool stopped, const QString& error);
     void engineFinished(ActionController::Action action, const QString& status,
                         ActionController::Outcome outcome);
+    void checkFound();
+    void upCheckSettled(int index, const UpResult& result);
     void showWaking();
     void endWake(const QString& status);
 
     NetworkScan& m_scan;
     ActionController& m_controller;
     KnownComputers* m_computers;
+    UpCheck* m_upCheck;
+    QList<int> m_checkedRows; // by the check's index
     ScanResultModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     // How the last scan ended, for the found count: running, done or stopped.
@@ -96,6 +104,7 @@ private:
     WakeStage m_wakeStage = WakeStage::None;
     int m_wakeRow = -1; // -1: the row is gone with a new scan
     QString m_wakeAddress;
+    MacAddress m_wakeMac{};
     QElapsedTimer m_wakeClock;
     QTimer m_wakeTicks;
 };

@@ -17,9 +17,10 @@ struct CommandInfo {
     const char* summary;
     const char* help;
     bool argumentOptional = false;
+    bool argumentRepeats = false; // any number of arguments, none included
 };
 
-constexpr std::array<CommandInfo, 6> Commands{{
+constexpr std::array<CommandInfo, 7> Commands{{
     {Command::Wake, "wake", "TARGET", "wake a computer by its MAC address or name",
      "Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered\n"
      "computer or of an /etc/ethers entry. By default one 198-octet datagram to\n"
@@ -44,12 +45,23 @@ constexpr std::array<CommandInfo, 6> Commands{{
      "none). Remembered computers that did not answer follow, marked\n"
      "\"not answering\".\n",
      true},
+    {Command::Status, "status", "TARGET", "tell whether computers are up, without waking them",
+     "Ask each TARGET (a name, an IPv4 address or a MAC address; none: every\n"
+     "remembered computer) at once whether it is up: by an echo request, a TCP\n"
+     "connection attempt to common ports and a NetBIOS node-status query, once a\n"
+     "second. One line each, in the order asked: name, address and \"up (TCP 445)\",\n"
+     "\"no reply\", \"another device (MAC) answers\" or \"unknown address\". On this\n"
+     "computer's networks only an answer from the computer's own MAC address counts.\n"
+     "Exit status 0 when every computer is up, 3 when any is not.\n",
+     true, true},
 }};
 
 // How the command's argument is written in its usage: [ARGUMENT] when it may
 // be left out.
 QString argumentText(const CommandInfo& info) {
     const QString argument = QLatin1String(info.argument);
+    if (info.argumentRepeats)
+        return QStringLiteral("[%1...]").arg(argument);
     return info.argumentOptional ? QLatin1Char('[') + argument + QLatin1Char(']') : argument;
 }
 
@@ -90,7 +102,7 @@ QString commandHelp(const CommandInfo& info, const QString& optionsHelp) {
         text += QLatin1Char(' ') + argumentText(info);
     text += QStringLiteral(" [OPTIONS]\n") + QString::fromLatin1(info.help) +
             QStringLiteral("\nOptions:\n") + optionsHelp +
-            (qstrcmp(info.name, "scan") == 0
+            (qstrcmp(info.name, "scan") == 0 || qstrcmp(info.name, "status") == 0
                  ? QStringLiteral("  --json              print each computer, then the result, as "
                                   "one JSON object\n                      on a line\n")
                  : QStringLiteral("  --json              print the result as one JSON object\n")) +
@@ -106,8 +118,14 @@ const QString WakeOptionsHelp = QStringLiteral(
     "  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)\n"
     "  --count N           send N datagrams, 1 to 100 (default 1)\n"
     "  --interval MS       milliseconds between them, 0 to 60000 (default 100)\n"
-    "  --wait SECONDS      then ping the computer once a second until it answers,\n"
-    "                      1 to 3600 seconds (its --ip, remembered address or name)\n");
+    "  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:\n"
+    "                      an echo request, TCP connection attempts and a NetBIOS\n"
+    "                      query once a second (to its --ip, remembered address or\n"
+    "                      name); on this computer's networks only its own MAC\n"
+    "                      address counts\n");
+const QString StatusOptionsHelp =
+    QStringLiteral("  --timeout SECONDS   how long each computer is waited for, 1 to 60\n"
+                   "                      (default 2)\n");
 const QString ScanOptionsHelp =
     QStringLiteral("  --interface NAME    scan the networks of the interface NAME only\n"
                    "  --remember          remember each computer that answers, under its name\n"
@@ -135,7 +153,8 @@ std::optional<int> boundedValue(const QString& text, int low, int high) {
 
 QString usageLine() {
     return QStringLiteral("Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | "
-                          "list | scan [ADDRESS/PREFIX]] [OPTIONS] (see lanrouse --help)");
+                          "list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] "
+                          "(see lanrouse --help)");
 }
 
 QString versionLine() {
@@ -181,6 +200,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption noArp(QStringLiteral("no-arp"), {});
     const QCommandLineOption noNbtStat(QStringLiteral("no-nbtstat"), {});
     const QCommandLineOption remember(QStringLiteral("remember"), {});
+    const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
     parser.addOptions({help, version, json});
     const Command command = info ? info->command : Command::None;
     if (command == Command::Wake)
@@ -189,6 +209,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         parser.addOptions({noArp, noNbtStat});
     if (command == Command::Scan)
         parser.addOptions({interfaceName, remember});
+    if (command == Command::Status)
+        parser.addOption(timeout);
 
     result.command = command;
     // Known before parsing, so that even a usage error answers in JSON.
@@ -201,6 +223,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.helpText = command == Command::Wake     ? commandHelp(*info, WakeOptionsHelp)
                           : command == Command::GetMac ? commandHelp(*info, GetMacOptionsHelp)
                           : command == Command::Scan   ? commandHelp(*info, ScanOptionsHelp)
+                          : command == Command::Status ? commandHelp(*info, StatusOptionsHelp)
                           : info                       ? commandHelp(*info, {})
                                                        : programHelp();
         return result;
@@ -222,12 +245,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "%1 needs %2.")
                               .arg(QLatin1String(info->name), QLatin1String(info->argument)));
-    if (positional.size() > wanted)
+    if (positional.size() > wanted && !info->argumentRepeats)
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
                               .arg(positional.at(wanted)));
     if (info->argument && positional.size() == wanted)
         result.target = positional.at(1);
+    if (info->argumentRepeats)
+        result.targets = positional.mid(1);
 
     if (command == Command::Wake || command == Command::Scan) {
         result.interfaceName = parser.value(interfaceName);
@@ -290,6 +315,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                                                       "192.168.1.0/24.")
                                               .arg(result.target));
         }
+    }
+    if (command == Command::Status && parser.isSet(timeout)) {
+        const auto value =
+            boundedValue(parser.value(timeout), 1, CommandLineLimits::MaxTimeoutSeconds);
+        if (!value)
+            return usageError(
+                result, QCoreApplication::translate("CommandLine", "--timeout must be 1 to %1.")
+                            .arg(CommandLineLimits::MaxTimeoutSeconds));
+        result.timeoutSeconds = *value;
     }
     result.kind = CommandLine::Kind::Command;
     return result;

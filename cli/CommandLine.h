@@ -18,7 +18,7 @@ struct CommandLine {
         Command,    // run command
         UsageError, // print error and the usage line, exit 2
     };
-    enum class Command : std::uint8_t { None, Wake, GetMac, Ping, Vendor, List, Scan };
+    enum class Command : std::uint8_t { None, Wake, GetMac, Ping, Vendor, List, Scan, Status };
 
     Kind kind = Kind::Window;
     Command command = Command::None;
@@ -41,6 +41,10 @@ struct CommandLine {
     // and whether the computers found are remembered.
     std::optional<ScanNetwork> scanNetwork;
     bool remember = false;
+    // status: the computers asked about (none: every remembered one), and
+    // how long each is waited for.
+    QStringList targets;
+    int timeoutSeconds = 2;
 };
 
 // The limits of the numeric options, for their checks and their help.
@@ -48,6 +52,7 @@ struct CommandLineLimits {
     static constexpr int MaxCount = 100;
     static constexpr int MaxIntervalMs = 60000;
     static constexpr int MaxWaitSeconds = 3600;
+    static constexpr int MaxTimeoutSeconds = 60;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.

@@ -96,10 +96,16 @@ int runCommandProgram(int argc, char** argv) {
                                            [&system] { return system.udp().broadcastInterfaces(); },
                                            randomTransactionId});
     }
+    // The status command's check, on the engine's probes.
+    const NetworkServices network = system.services();
+    std::optional<UpCheck> upCheck;
+    if (command.command == CommandLine::Command::Status)
+        upCheck.emplace(network.upProbe, network.neighbours);
     CommandRunner runner(CommandRunner::Services{
         engine, *computers, vendors, [&vendors] { return vendors.load(); },
         [](const QString& line) { printLine(stdout, line); },
-        [](const QString& line) { printLine(stderr, line); }, scan ? &*scan : nullptr});
+        [](const QString& line) { printLine(stderr, line); }, scan ? &*scan : nullptr,
+        upCheck ? &*upCheck : nullptr, &network.names});
 
     // Ctrl+C, a hang-up or kill end the action under way at once.
     TerminationSignals terminationSignals;

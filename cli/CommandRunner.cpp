@@ -1,5 +1,6 @@
 #include "cli/CommandRunner.h"
 
+#include "cli/StatusCommand.h"
 #include "core/Addresses.h"
 #include "core/KnownComputers.h"
 #include "core/NetworkScan.h"
@@ -71,6 +72,8 @@ QString commandName(CommandLine::Command command) {
         return QStringLiteral("list");
     case CommandLine::Command::Scan:
         return QStringLiteral("scan");
+    case CommandLine::Command::Status:
+        return QStringLiteral("status");
     case CommandLine::Command::None:
         break;
     }
@@ -137,6 +140,11 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
                 m_sentPort = port;
                 m_sentInterfaces = interfaces;
             });
+    connect(&engine, &ActionController::upChecked, this,
+            [this](const UpResult& result) { m_upResult = result; });
+    connect(&engine, &ActionController::notice, this, [this](const QString& text) {
+        m_services.printError(QStringLiteral("lanrouse: ") + text);
+    });
     connect(&engine, &ActionController::finished, this, &CommandRunner::engineFinished);
     connect(&m_services.computers, &KnownComputers::saveFinished, this, [this](bool saved) {
         // ComputerMemory tells of the saves of the engine's actions.
@@ -154,6 +162,8 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
         connect(scan, &NetworkScan::finished, this, &CommandRunner::scanFinished);
     }
 }
+
+CommandRunner::~CommandRunner() = default;
 
 QJsonObject CommandRunner::usageErrorJson(CommandLine::Command command, const QString& error) {
     return {{QStringLiteral("command"), textOrNull(commandName(command))},
@@ -183,6 +193,9 @@ void CommandRunner::run(const CommandLine& command) {
     case CommandLine::Command::Scan:
         runScan();
         break;
+    case CommandLine::Command::Status:
+        runStatus();
+        break;
     case CommandLine::Command::None:
         finish(UsageError);
         break;
@@ -194,7 +207,11 @@ void CommandRunner::interrupt(int exitCode) {
         return;
     m_interrupted = true;
     m_interruptExitCode = exitCode;
-    if (m_services.engine.busy())
+    if (m_status) {
+        m_status->stop();
+        m_status.reset();
+        fail(ActionController::tr("Action Canceled"), exitCode);
+    } else if (m_services.engine.busy())
         m_services.engine.stop();
     else if (m_services.scan != nullptr && m_services.scan->running())
         m_services.scan->stop();
@@ -392,7 +409,9 @@ void CommandRunner::wakeUpFinished(const QString& status, bool ok) {
         return;
     }
     m_address.clear();
-    m_services.engine.waitUntilUp(m_waitHost, *m_command.waitSeconds);
+    m_upResult.reset();
+    // Only the adapter woken counts as its computer's answer.
+    m_services.engine.waitUntilUp(m_waitHost, *m_command.waitSeconds, mac);
 }
 
 void CommandRunner::waitFinished(const QString& status, ActionController::Outcome outcome) {
@@ -402,13 +421,24 @@ void CommandRunner::waitFinished(const QString& status, ActionController::Outcom
     const int exitCode = ok                                               ? Success
                          : outcome == ActionController::Outcome::TimedOut ? GaveUp
                                                                           : Failed;
-    if (m_command.json)
-        printResult({{QStringLiteral("command"), QStringLiteral("wait")},
-                     {QStringLiteral("host"), m_name},
-                     {QStringLiteral("address"), textOrNull(m_address)},
-                     {QStringLiteral("ok"), ok},
-                     {QStringLiteral("status"), status}},
-                    exitCode);
+    if (m_command.json) {
+        QJsonObject object{{QStringLiteral("command"), QStringLiteral("wait")},
+                           {QStringLiteral("host"), m_name},
+                           {QStringLiteral("address"), textOrNull(m_address)},
+                           {QStringLiteral("ok"), ok},
+                           {QStringLiteral("status"), status}};
+        if (m_upResult) {
+            const bool up = m_upResult->state == UpResult::State::Up;
+            object.insert(QStringLiteral("answeredBy"),
+                          up ? QJsonValue(m_upResult->answer.key()) : QJsonValue());
+            // Up: the MAC address that answered; another device: its own.
+            object.insert(QStringLiteral("mac"), m_upResult->mac
+                                                     ? QJsonValue(macAddressText(*m_upResult->mac))
+                                                     : QJsonValue());
+            object.insert(QStringLiteral("macChecked"), up && m_upResult->macChecked);
+        }
+        printResult(object, exitCode);
+    }
     if (ok) {
         if (!m_command.json)
             m_services.printOut(status);
@@ -527,6 +557,30 @@ void CommandRunner::runList() {
                 ? computer.lastUsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                 : QStringLiteral("(/etc/ethers)"));
     finish(Success);
+}
+
+// --- status ----------------------------------------------------------------
+
+void CommandRunner::runStatus() {
+    if (m_services.upCheck == nullptr || m_services.names == nullptr) {
+        fail(tr("No status check in this program"));
+        return;
+    }
+    m_status = std::make_unique<StatusCommand>(
+        StatusCommand::Services{*m_services.upCheck, *m_services.names, m_services.computers,
+                                m_services.vendors, m_services.printOut, m_services.printError},
+        m_command.json);
+    connect(m_status.get(), &StatusCommand::finished, this,
+            [this](int exitCode, const QJsonObject& result) {
+                if (exitCode == UsageError) {
+                    fail(result.value(QStringLiteral("status")).toString(), UsageError);
+                    return;
+                }
+                if (m_command.json)
+                    printResult(result, exitCode);
+                finish(exitCode);
+            });
+    m_status->start(m_command.targets, m_command.timeoutSeconds);
 }
 
 // --- scan ------------------------------------------------------------------

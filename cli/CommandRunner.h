@@ -13,9 +13,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class KnownComputers;
+class NameResolver;
+class StatusCommand;
+class UpCheck;
 class NetworkScan;
 struct ScannedComputer;
 class VendorLookup;
@@ -27,7 +31,7 @@ public:
         Success = 0,
         Failed = 1,
         UsageError = 2,
-        GaveUp = 3,       // wake --wait: no answer in time
+        GaveUp = 3,       // wake --wait: no answer in time; status: a computer not up
         Interrupted = 130 // Ctrl+C, as a shell reports SIGINT
     };
 
@@ -44,9 +48,14 @@ public:
         // The scan engine, on the same computers and vendors; null where
         // no scan is run (scan then fails).
         NetworkScan* scan = nullptr;
+        // For status: a check of its own, on the engine's probes, and the
+        // engine's resolver; null where status is not run.
+        UpCheck* upCheck = nullptr;
+        NameResolver* names = nullptr;
     };
 
     explicit CommandRunner(const Services& services, QObject* parent = nullptr);
+    ~CommandRunner() override;
 
     // Starts the command; finished() follows, perhaps before this returns,
     // and never before the save of a computer it remembered has ended.
@@ -72,6 +81,7 @@ private:
     void runVendor();
     void runList();
     void runScan();
+    void runStatus();
 
     void engineFinished(ActionController::Action action, const QString& status,
                         ActionController::Outcome outcome);
@@ -122,6 +132,10 @@ private:
     QString m_sentAddress;
     std::uint16_t m_sentPort = 0;
     QStringList m_sentInterfaces;
+
+    // wait: how it ended.
+    std::optional<UpResult> m_upResult;
+    std::unique_ptr<StatusCommand> m_status;
 
     // scan --remember: the saves of the computers it remembered not yet ended.
     int m_scanSaves = 0;

@@ -47,9 +47,11 @@ private slots:
     void stopEndsEveryWait_data();
     void stopEndsEveryWait();
     void wakeUpRepeats();
-    void upChecksUntilAReply();
+    void upChecksARoundASecondUntilAnAnswer();
     void upChecksGiveUp();
-    void upChecksEndWhenNoneCanBeSent();
+    void upCountsOnlyTheComputersOwnAnswer_data();
+    void upCountsOnlyTheComputersOwnAnswer();
+    void upChecksGoOnWithoutEcho();
     void nodeStatusWaitsFourSeconds();
 
 private:
@@ -405,6 +407,7 @@ void TestActionController::stopEndsEveryWait() {
     neighbours->answer(found(TargetMac));
     pinger->answer(EchoOutcome{true, Target, 1, 64, 64, {}});
     udp->answer(QByteArray(60, '\0'), Target, 137);
+    fakes->upProbe.answer(Target, UpAnswer::Kind::Echo);
     QTest::qWait(50);
     QCOMPARE(finishedSpy->size(), 1);
     QCOMPARE(udp->sent.size(), sentBefore);
@@ -434,37 +437,80 @@ void TestActionController::wakeUpRepeats() {
     QVERIFY(udp->broadcast == DatagramSocket::Broadcast::Limited);
 }
 
-void TestActionController::upChecksUntilAReply() {
+void TestActionController::upChecksARoundASecondUntilAnAnswer() {
+    FakeUpProbe& probe = fakes->upProbe;
     engine->waitUntilUp(QStringLiteral("target.lan"), 10);
     names->answer(QStringLiteral("198.18.0.2"));
-    QCOMPARE(pinger->pinged, QList<std::uint32_t>{Target});
-    pinger->answer(EchoOutcome{false, 0, 0, 0, 0, QStringLiteral("Request timed out.")});
-    QVERIFY(engine->busy()); // a failed check waits for the next
-    QTRY_COMPARE_WITH_TIMEOUT(pinger->pinged.size(), 2, 2000);
-    pinger->answer(EchoOutcome{true, Target, 1, 64, 64, {}});
-    QCOMPARE(finalStatus(), QStringLiteral("Up after 1 s"));
+    // The first round leaves from the event loop, the next a second later.
+    QTRY_COMPARE(probe.probed, QList<std::uint32_t>{Target});
+    QVERIFY(engine->busy());
+    QTRY_COMPARE_WITH_TIMEOUT(probe.probed.size(), 2, 2000);
+    probe.answer(Target, UpAnswer::Kind::Echo);
+    QCOMPARE(finalStatus(), QStringLiteral("Up after 1 s (echo)"));
     QVERIFY(engine->succeeded());
+    QVERIFY(probe.forgotten.contains(Target));
 }
 
 void TestActionController::upChecksGiveUp() {
-    engine->waitUntilUp(QStringLiteral("198.18.0.2"), 1);
-    QCOMPARE(pinger->pinged.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 3000);
-    QCOMPARE(finalStatus(), QStringLiteral("No Reply after 1 s"));
-    QVERIFY(!engine->succeeded());
-    QCOMPARE(pinger->pinged.size(), 1); // one check a second, and no more
+    engine->waitUntilUp(QStringLiteral("198.18.0.2"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 4000);
+    QCOMPARE(finalStatus(), QStringLiteral("No Reply after 2 s"));
+    QCOMPARE(engine->outcome(), ActionController::Outcome::TimedOut);
+    QCOMPARE(fakes->upProbe.probed.size(), 2); // a round a second, and no more
 }
 
-// A ping socket that the system refuses fails every check alike: the wait
-// ends with the reason at once instead of "No Reply" at the end.
-void TestActionController::upChecksEndWhenNoneCanBeSent() {
+// On this computer's network an answer counts only when the neighbour
+// entry then holds the MAC address woken; behind a router it cannot be told.
+void TestActionController::upCountsOnlyTheComputersOwnAnswer_data() {
+    QTest::addColumn<QByteArray>("entry"); // the neighbour entry's MAC address; empty: none
+    QTest::addColumn<bool>("onLink");
+    QTest::addColumn<QString>("status");
+    const QByteArray other = QByteArray::fromHex("001a2b3c4d99");
+    QTest::newRow("its own MAC") << TargetMac << true << "Up after 0 s (TCP 3389)";
+    QTest::newRow("another device")
+        << other << true
+        << "No Reply after 1 s: another device (00-1A-2B-3C-4D-99, Example Maker) answers at "
+           "198.18.0.2";
+    QTest::newRow("behind a router") << other << false << "Up after 0 s (TCP 3389)";
+    QTest::newRow("no entry") << QByteArray() << true << "No Reply after 1 s";
+}
+
+void TestActionController::upCountsOnlyTheComputersOwnAnswer() {
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, onLink);
+    QFETCH(QString, status);
+    neighbours->broadcast = onLink ? 0xC61200FF : 0;
+    neighbours->cached = entry.isEmpty()
+                             ? outcome(NeighbourAnswer::Outcome::NoAnswer)
+                             : NeighbourAnswer{NeighbourAnswer::Outcome::Found, entry, 0};
+    QSignalSpy checked(engine, &ActionController::upChecked);
+    engine->waitUntilUp(QStringLiteral("198.18.0.2"), 1,
+                        macFromText(QStringLiteral("00:1a:2b:3c:4d:5e")));
+    QTRY_COMPARE(fakes->upProbe.probed.size(), 1);
+    fakes->upProbe.answer(Target, UpAnswer::Kind::Tcp, 3389);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 3000);
+    QCOMPARE(finalStatus(), status);
+    QCOMPARE(checked.size(), 1);
+    const auto result = checked.first().at(0).value<UpResult>();
+    QCOMPARE(engine->succeeded(), result.state == UpResult::State::Up);
+    QCOMPARE(result.macChecked, engine->succeeded() && onLink);
+    // The MAC address that answered, or the other device's; none behind a router.
+    QCOMPARE(result.mac.has_value(), onLink && !entry.isEmpty());
+    if (result.mac)
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(result.mac->data()), 6), entry);
+}
+
+// A probe this computer may not send (no ping permission) is told once;
+// the others go on and still find the computer up.
+void TestActionController::upChecksGoOnWithoutEcho() {
+    QSignalSpy notices(engine, &ActionController::notice);
     engine->waitUntilUp(QStringLiteral("198.18.0.2"), 10);
-    EchoOutcome refused;
-    refused.failure = QStringLiteral("Ping not Permitted");
-    refused.cannotPing = true;
-    pinger->answer(refused);
-    QCOMPARE(finalStatus(), QStringLiteral("Ping not Permitted"));
-    QCOMPARE(engine->outcome(), ActionController::Outcome::Failed);
+    QTRY_COMPARE(fakes->upProbe.probed.size(), 1);
+    fakes->upProbe.unavailable(QStringLiteral("Ping not Permitted"));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(engine->busy());
+    fakes->upProbe.answer(Target, UpAnswer::Kind::NetBios);
+    QCOMPARE(finalStatus(), QStringLiteral("Up after 0 s (NetBIOS)"));
 }
 
 // "waits up to 4 seconds for the answer": the real timer, measured. Not

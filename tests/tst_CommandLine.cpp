@@ -60,6 +60,8 @@ private slots:
     void wakeRepeats();
     void wakeWaitsForTheFirstReply();
     void interruptEndsTheWait();
+    void statusOfTheRememberedComputers();
+    void statusJsonAndUnknownNames();
     void getMacPrintsAndRemembers_data();
     void getMacPrintsAndRemembers();
     void getMacFailure();
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<ActionController> engine;
     std::unique_ptr<FakeScanServices> scanFakes;
     std::unique_ptr<NetworkScan> scan;
+    std::unique_ptr<UpCheck> upCheck;
     std::unique_ptr<CommandRunner> runner;
     QStringList out, err;
 };
@@ -127,6 +130,8 @@ void TestCommandLine::parses_data() {
     QTest::newRow("scan") << QStringList{"scan"} << Kind::Command << Command::Scan << "" << false;
     QTest::newRow("scan a network") << QStringList{"scan", "198.18.0.0/24", "--json"}
                                     << Kind::Command << Command::Scan << "198.18.0.0/24" << true;
+    QTest::newRow("status of every remembered computer")
+        << QStringList{"status"} << Kind::Command << Command::Status << "" << false;
     QTest::newRow("scan's help") << QStringList{"scan", "--help"} << Kind::Help << Command::Scan
                                  << "" << false;
     QTest::newRow("a target after --")
@@ -221,6 +226,8 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "frob";
     QTest::newRow("scan: --remember elsewhere")
         << QStringList{"getmac", "host", "--remember"} << "remember";
+    QTest::newRow("status: --timeout 0") << QStringList{"status", "--timeout", "0"} << "--timeout";
+    QTest::newRow("status: wake's option") << QStringList{"status", "--wait", "2"} << "wait";
     QTest::newRow("scan: interface without a name")
         << QStringList{"scan", "--interface="} << "--interface";
 }
@@ -243,6 +250,7 @@ void TestCommandLine::init() {
     err.clear();
     engine = std::make_unique<ActionController>(
         ActionController::Services{fakes->services(), vendors, [] { return std::uint16_t(7); }});
+    upCheck = std::make_unique<UpCheck>(fakes->upProbe, fakes->neighbours);
     // The scan on the same vendors and computers as the runner; the client
     // is 198.18.0.1/24 on eth0. No NetBIOS: the names come from the system.
     scanFakes = std::make_unique<FakeScanServices>();
@@ -252,14 +260,15 @@ void TestCommandLine::init() {
     scan = std::make_unique<NetworkScan>(NetworkScan::Services{
         scanServices.sweep, scanServices.nodeStatus, scanServices.hostNames, vendors, &computers,
         [&scanServices] { return scanServices.interfaces; }, [] { return std::uint16_t(9); }});
-    runner = std::make_unique<CommandRunner>(
-        CommandRunner::Services{*engine, computers, vendors, [this] { return vendorFailure; },
-                                [this](const QString& line) { out << line; },
-                                [this](const QString& line) { err << line; }, scan.get()});
+    runner = std::make_unique<CommandRunner>(CommandRunner::Services{
+        *engine, computers, vendors, [this] { return vendorFailure; },
+        [this](const QString& line) { out << line; }, [this](const QString& line) { err << line; },
+        scan.get(), upCheck.get(), &fakes->names});
 }
 
 void TestCommandLine::cleanup() {
     runner.reset();
+    upCheck.reset();
     scan.reset();
     scanFakes.reset();
     engine.reset();
@@ -343,35 +352,85 @@ void TestCommandLine::wakeRepeats() {
 }
 
 void TestCommandLine::wakeWaitsForTheFirstReply() {
-    runner->run(command({"wake", Mac, "--ip", "10.0.0.5", "--wait", "10"}));
-    QCOMPARE(out, QStringList{QStringLiteral("OK: sent to 10.0.0.5:9 on eth0")});
-    QCOMPARE(fakes->pinger.pinged.size(), 1);
-    QCOMPARE(fakes->pinger.pinged.first(), 0x0A000005u);
-    EchoOutcome timedOut;
-    timedOut.failure = QStringLiteral("Request timed out.");
-    fakes->pinger.answer(timedOut);
-    QVERIFY(!runner->isDone()); // a failed check waits for the next
-    QTRY_COMPARE_WITH_TIMEOUT(fakes->pinger.pinged.size(), 2, 2000);
-    EchoOutcome reply;
-    reply.replied = true;
-    reply.from = 0x0A000005u;
-    fakes->pinger.answer(reply);
+    runner->run(command({"wake", Mac, "--ip", "10.0.0.5", "--wait", "10", "--json"}));
+    QCOMPARE(out.size(), 1);
+    QTRY_COMPARE(fakes->upProbe.probed, QList<std::uint32_t>{0x0A000005u});
+    QVERIFY(!runner->isDone()); // a silent round waits for the next
+    QTRY_COMPARE_WITH_TIMEOUT(fakes->upProbe.probed.size(), 2, 2000);
+    fakes->upProbe.answer(0x0A000005u, UpAnswer::Kind::Tcp, 3389);
     QVERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), 0);
-    QCOMPARE(out.last(), QStringLiteral("Up after 1 s"));
+    const QJsonObject wait = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QCOMPARE(wait.value("command").toString(), QStringLiteral("wait"));
+    QCOMPARE(wait.value("status").toString(), QStringLiteral("Up after 1 s (TCP 3389)"));
+    QCOMPARE(wait.value("answeredBy").toString(), QStringLiteral("tcp/3389"));
+    // Behind no router the fakes' table is not asked: nothing checked.
+    QCOMPARE(wait.value("macChecked").toBool(), false);
 }
 
 void TestCommandLine::interruptEndsTheWait() {
     runner->run(command({"wake", Mac, "--ip", "10.0.0.5", "--wait", "10"}));
-    QCOMPARE(fakes->pinger.pinged.size(), 1);
-    const int cancels = fakes->pinger.cancels;
+    QTRY_COMPARE(fakes->upProbe.probed.size(), 1);
     runner->interrupt();
     QVERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), 130);
     QCOMPARE(err, QStringList{QStringLiteral("Action Canceled")});
-    QVERIFY(fakes->pinger.cancels > cancels);
+    QVERIFY(fakes->upProbe.forgotten.contains(0x0A000005u));
     QTest::qWait(1200);
-    QCOMPARE(fakes->pinger.pinged.size(), 1); // nothing more is sent
+    QCOMPARE(fakes->upProbe.probed.size(), 1); // nothing more is sent
+}
+
+// Every remembered computer at once, printed in the order asked: one by
+// its remembered address, one whose address the resolver finds, one the
+// resolver does not know.
+void TestCommandLine::statusOfTheRememberedComputers() {
+    const auto remembered = [](const char* name, const char* mac, const char* address) {
+        return KnownComputer{QString::fromLatin1(name), *macFromText(QString::fromLatin1(mac)),
+                             QString::fromLatin1(address), QDateTime::currentDateTimeUtc(),
+                             KnownComputer::Source::Remembered};
+    };
+    computers.computers = {remembered("desk", "00:1a:2b:3c:4d:5e", "10.0.0.5"),
+                           remembered("laptop", "00:1a:2b:3c:4d:60", ""),
+                           remembered("gone", "00:1a:2b:3c:4d:61", "")};
+    runner->run(command({"status", "--timeout", "1"}));
+    QTRY_COMPARE(fakes->names.lookups, QStringList{QStringLiteral("laptop")});
+    fakes->names.answer(QStringLiteral("10.0.0.6"));
+    QTRY_COMPARE(fakes->names.lookups.size(), 2);
+    fakes->names.fail();
+    QTRY_COMPARE(fakes->upProbe.probed.size(), 2);
+    fakes->upProbe.answer(0x0A000006u, UpAnswer::Kind::Echo);
+    QVERIFY(out.isEmpty()); // desk, asked first, is not settled yet
+    QTRY_VERIFY_WITH_TIMEOUT(runner->isDone(), 3000);
+    QCOMPARE(runner->exitCode(), 3);
+    QCOMPARE(out, (QStringList{QStringLiteral("desk\t10.0.0.5\tno reply"),
+                               QStringLiteral("laptop\t10.0.0.6\tup (echo)"),
+                               QStringLiteral("gone\t-\tunknown address")}));
+}
+
+void TestCommandLine::statusJsonAndUnknownNames() {
+    runner->run(command({"status", "10.0.0.5", "--json"}));
+    QTRY_COMPARE(fakes->upProbe.probed.size(), 1);
+    fakes->upProbe.answer(0x0A000005u, UpAnswer::Kind::Tcp, 445);
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(out.size(), 2);
+    const QJsonObject row = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(row.value("state").toString(), QStringLiteral("up"));
+    QCOMPARE(row.value("answeredBy").toString(), QStringLiteral("tcp/445"));
+    const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QCOMPARE(result.value("exitStatus").toInt(), 0);
+    QCOMPARE(result.value("up").toInt(), 1);
+
+    // A name neither remembered nor resolved is a usage error; nothing is checked.
+    cleanup();
+    init();
+    runner->run(command({"status", "10.0.0.5", "nobody"}));
+    QTRY_COMPARE(fakes->names.lookups, QStringList{QStringLiteral("nobody")});
+    fakes->names.fail();
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 2);
+    QVERIFY(fakes->upProbe.probed.isEmpty());
+    QVERIFY(out.isEmpty());
 }
 
 void TestCommandLine::getMacPrintsAndRemembers_data() {

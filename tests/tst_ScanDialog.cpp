@@ -159,6 +159,20 @@ void TestScanDialog::rowsFollowTheScan() {
     QCOMPARE(dialog->scanProgress->value(), dialog->scanProgress->maximum());
     QCOMPARE(dialog->scanFoundLabel->text(), QStringLiteral("Computers found: 3"));
     QCOMPARE(dialog->scanStopButton->text(), QStringLiteral("&Scan"));
+    // Then each computer found is asked once whether it is up: an adapter
+    // answers ARP for a computer that sleeps, too.
+    QTRY_COMPARE(net->upProbe.probed.size(), 3);
+    net->upProbe.answer(ip(2), UpAnswer::Kind::Echo);
+    const auto statusOf = [this](const QString& address) {
+        return rows()
+            .filter(QLatin1Char('|') + address + QLatin1Char('|'))
+            .first()
+            .section(u'|', 4);
+    };
+    QCOMPARE(statusOf(QStringLiteral("198.18.0.2")), QStringLiteral("up (echo)"));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(QStringLiteral("198.18.0.10")),
+                              QStringLiteral("answers ARP only"), 4000);
+    QCOMPARE(net->upProbe.probed.size(), 3 + 2); // a round a second for two seconds
     // Scan again: a fresh list.
     dialog->scanStopButton->click();
     QCOMPARE(scan->sweep.starts.size(), 2);
@@ -262,7 +276,7 @@ void TestScanDialog::silentRememberedComputerIsGreyed() {
 void TestScanDialog::wakeWaitsUntilUp_data() {
     QTest::addColumn<bool>("answers");
     QTest::addColumn<QString>("status");
-    QTest::newRow("up") << true << "Up after 0 s";
+    QTest::newRow("up") << true << "Up after 0 s (TCP 3389)";
     QTest::newRow("stopped in the window") << false << "Action Canceled";
 }
 
@@ -284,11 +298,11 @@ void TestScanDialog::wakeWaitsUntilUp() {
     dialog->wakeButton->click();
     QCOMPARE(net->udp.sent, QStringList({"198.18.0.2:9 ffffffffffff" +
                                          QStringLiteral("001a2b3c4d5e").repeated(32)}));
-    QCOMPARE(net->pinger.pinged, QList<std::uint32_t>({ip(2)}));
+    QTRY_COMPARE(net->upProbe.probed, QList<std::uint32_t>({ip(2)}));
     QCOMPARE(rows().first().section(u'|', 4), QStringLiteral("Waking… 0 s"));
     QVERIFY(!dialog->wakeButton->isEnabled());
     if (answers)
-        net->pinger.answer(EchoOutcome{true, ip(2), 1, 64, 64, {}, false});
+        net->upProbe.answer(ip(2), UpAnswer::Kind::Tcp, 3389);
     else
         form->actWuStop->trigger();
     QCOMPARE(rows().first().section(u'|', 4), status);

@@ -11,6 +11,7 @@
 #include "platform/LinuxEchoPinger.h"
 #include "platform/LinuxNameResolver.h"
 #include "platform/LinuxNeighbourResolver.h"
+#include "platform/LinuxUpProbe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,7 +150,8 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
     CountingNeighbours neighbours;
     LinuxEchoPinger pinger;
     LinuxDatagramSocket udp;
-    MainWindow form(NetworkServices{names, neighbours, pinger, udp});
+    LinuxUpProbe upProbe;
+    MainWindow form(NetworkServices{names, neighbours, pinger, udp, upProbe});
     QCoreApplication::sendPostedEvents(&form); // the vendor table loads before the action
     form.actWuUseARP->setChecked(true);
     form.actWuUseNBTStat->setChecked(false);
@@ -210,6 +212,7 @@ private:
     std::unique_ptr<LanNeighbours> neighbours;
     std::unique_ptr<LinuxEchoPinger> pinger;
     std::unique_ptr<LinuxDatagramSocket> udp;
+    std::unique_ptr<LinuxUpProbe> upProbe;
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<TestLan::HostProcess> discard;
     int discardSeen = 0;
@@ -228,7 +231,9 @@ void TestLanARP::init() {
     neighbours = std::make_unique<LanNeighbours>();
     pinger = std::make_unique<LinuxEchoPinger>();
     udp = std::make_unique<LinuxDatagramSocket>();
-    form = std::make_unique<MainWindow>(NetworkServices{*names, *neighbours, *pinger, *udp});
+    upProbe = std::make_unique<LinuxUpProbe>();
+    form =
+        std::make_unique<MainWindow>(NetworkServices{*names, *neighbours, *pinger, *udp, *upProbe});
     prepareWindow();
     discard = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),

@@ -22,6 +22,8 @@
 namespace {
 
 const QString TargetMAC = QStringLiteral("00:1a:2b:3c:4d:5e");
+// The nftables table of tests/lan/sleeper.py.
+const QString SleeperTable = QStringLiteral("lanrouse_sleeper");
 
 QString program() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lanrouse");
@@ -95,6 +97,8 @@ private slots:
     void badInputSendsNothing_data();
     void badInputSendsNothing();
     void wakeWaitsUntilTheComputerAnswers();
+    void wakeWaitsForAWindowsDesktop();
+    void anotherDeviceAtTheAddressIsNotUp();
     void waitPingsTheComputerNotTheBroadcast();
     void waitGivesUp();
     void waitWithoutPingPermission();
@@ -111,7 +115,12 @@ private slots:
 
 private:
     void listen(std::uint16_t port, const QStringList& options = {});
+    // The target sleeps (tests/lan/sleeper.py) until it is woken, then
+    // wakes as wakesAs says.
+    void sleep(const char* wakesAs);
+    int echoRequestsDropped();
     std::unique_ptr<TestLan::HostProcess> listener;
+    std::unique_ptr<TestLan::HostProcess> sleeper;
 };
 
 void TestLanCommandLine::initTestCase() {
@@ -121,6 +130,13 @@ void TestLanCommandLine::initTestCase() {
 
 void TestLanCommandLine::cleanup() {
     listener.reset();
+    // Its firewall outlives it.
+    if (sleeper) {
+        sleeper.reset();
+        TestLan::runIn("target", QStringLiteral("nft"),
+                       {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"),
+                        SleeperTable});
+    }
     TestLan::setTargetIgnoresEcho(false);
 }
 
@@ -226,31 +242,46 @@ void TestLanCommandLine::badInputSendsNothing() {
     QVERIFY(listener->lines(QStringLiteral("FROM")).isEmpty());
 }
 
+void TestLanCommandLine::sleep(const char* wakesAs) {
+    sleeper = std::make_unique<TestLan::HostProcess>("target", QStringLiteral("python3"),
+                                                     QStringList{TestLan::script("sleeper.py"),
+                                                                 TargetMAC, QStringLiteral("--as"),
+                                                                 QString::fromLatin1(wakesAs)});
+    QVERIFY(sleeper->waitForLine(QStringLiteral("ASLEEP"), 10000));
+}
+
+// Echo requests the sleeping target's firewall has dropped.
+int TestLanCommandLine::echoRequestsDropped() {
+    const QString rules = TestLan::runIn(
+        "target", QStringLiteral("nft"),
+        {QStringLiteral("list"), QStringLiteral("table"), QStringLiteral("inet"), SleeperTable});
+    const auto match = QRegularExpression(QStringLiteral("counter packets (\\d+)")).match(rules);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The host answers by echo once awake: the first answer ends the wait, and
+// it is the remembered computer's own.
 void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
     // target-pc is the target's name in the test LAN's hosts file; Get MAC
-    // remembers it with its MAC and address.
+    // remembers it with its MAC and address (its adapter answers ARP asleep).
     const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
     QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
-    listen(9);
-    QVERIFY(TestLan::setTargetIgnoresEcho(true));
+    sleep("echo");
     auto process = start({QStringLiteral("wake"), QStringLiteral("target-pc"),
                           QStringLiteral("--wait"), QStringLiteral("10")});
-    QTimer::singleShot(3000, [] { TestLan::setTargetIgnoresEcho(false); });
     const Run run = finish(*process);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out.size(), 2);
     QCOMPARE(run.out.first(), QStringLiteral("OK: sent to 255.255.255.255:9 on eth0"));
     const auto match =
-        QRegularExpression(QStringLiteral("^Up after (\\d+) s$")).match(run.out.last());
+        QRegularExpression(QStringLiteral("^Up after (\\d+) s \\(echo\\)$")).match(run.out.last());
     QVERIFY2(match.hasMatch(), qPrintable(describe(run)));
     const int seconds = match.captured(1).toInt();
-    QVERIFY2(seconds >= 2 && seconds <= 4, qPrintable(describe(run)));
-    // The remembered MAC address, by broadcast as Wake Up sends it.
-    QString line;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 1000, &line));
-    QCOMPARE(line.split(QLatin1Char(' ')).at(3), QStringLiteral("255.255.255.255"));
-    QCOMPARE(line.split(QLatin1Char(' ')).at(5),
-             QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32));
+    QVERIFY2(seconds >= 2 && seconds <= 5, qPrintable(describe(run)));
+    // Woken by broadcast, from the client.
+    QVERIFY(sleeper->waitForLine(QStringLiteral("WOKEN-BY"), 1000));
+    QCOMPARE(sleeper->lines(QStringLiteral("WOKEN-BY")).first(),
+             QStringLiteral("WOKEN-BY 02005e000001 TO 255.255.255.255"));
 
     const Run list = lanrouse({QStringLiteral("list")});
     QVERIFY2(list.exitCode == 0, qPrintable(describe(list)));
@@ -260,26 +291,72 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
              qPrintable(describe(list)));
 }
 
+// A Windows desktop wakes with echo dropped and RDP open: it is up by TCP
+// 3389, from its own MAC address, and status says so afterwards.
+void TestLanCommandLine::wakeWaitsForAWindowsDesktop() {
+    const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
+    QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
+    sleep("windows");
+    const Run run =
+        lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::TargetAddress,
+                  QStringLiteral("--wait"), QStringLiteral("12"), QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0 && run.out.size() == 2, qPrintable(describe(run)));
+    const QJsonObject wait = QJsonDocument::fromJson(run.out.last().toUtf8()).object();
+    const QString status = wait.value(QStringLiteral("status")).toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Up after [2-5] s \\(TCP 3389\\)$"))
+                 .match(status)
+                 .hasMatch(),
+             qPrintable(describe(run)));
+    QCOMPARE(wait.value(QStringLiteral("answeredBy")).toString(), QStringLiteral("tcp/3389"));
+    QCOMPARE(wait.value(QStringLiteral("mac")).toString(), TestLan::TargetMac);
+    QCOMPARE(wait.value(QStringLiteral("macChecked")).toBool(), true);
+    QVERIFY(sleeper->waitForLine(QStringLiteral("AWAKE"), 1000));
+
+    const Run up = lanrouse({QStringLiteral("status"), QStringLiteral("target-pc"),
+                             QStringLiteral("ghost"), QStringLiteral("--json")});
+    QVERIFY2(up.exitCode == 3 && up.out.size() == 3, qPrintable(describe(up)));
+    const QJsonObject desktop = QJsonDocument::fromJson(up.out.at(0).toUtf8()).object();
+    QCOMPARE(desktop.value(QStringLiteral("name")).toString(), QStringLiteral("target-pc"));
+    QCOMPARE(desktop.value(QStringLiteral("state")).toString(), QStringLiteral("up"));
+    QCOMPARE(desktop.value(QStringLiteral("answeredBy")).toString(), QStringLiteral("tcp/3389"));
+    QCOMPARE(desktop.value(QStringLiteral("macChecked")).toBool(), true);
+    const QJsonObject ghost = QJsonDocument::fromJson(up.out.at(1).toUtf8()).object();
+    QCOMPARE(ghost.value(QStringLiteral("address")).toString(), TestLan::GhostAddress);
+    QCOMPARE(ghost.value(QStringLiteral("state")).toString(), QStringLiteral("noReply"));
+}
+
+// An address another device holds now (DHCP gave it away): its answers are
+// not the woken computer's.
+void TestLanCommandLine::anotherDeviceAtTheAddressIsNotUp() {
+    const Run run = lanrouse({QStringLiteral("wake"), QStringLiteral("00:1a:2b:3c:4d:99"),
+                              QStringLiteral("--ip"), TestLan::TargetAddress,
+                              QStringLiteral("--wait"), QStringLiteral("3")});
+    QVERIFY2(run.exitCode == 3 && run.err.size() == 1, qPrintable(describe(run)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^No Reply after 3 s: another device "
+                                               "\\(00-1A-2B-3C-4D-5E(, [^)]+)?\\) answers at "
+                                               "198\\.18\\.0\\.2$"))
+                 .match(run.err.first())
+                 .hasMatch(),
+             qPrintable(describe(run)));
+}
+
 // The manual's example: the datagram goes to the broadcast address, and
-// the wait pings the computer itself, by its remembered address.
+// the wait asks the computer itself, by its remembered address.
 void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
     const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")});
     QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
-    listen(9);
-    QVERIFY(TestLan::setTargetIgnoresEcho(true));
-    auto process =
-        start({QStringLiteral("wake"), QStringLiteral("target-pc"), QStringLiteral("--ip"),
-               TestLan::SubnetBroadcast, QStringLiteral("--wait"), QStringLiteral("10")});
-    QTimer::singleShot(2000, [] { TestLan::setTargetIgnoresEcho(false); });
-    const Run run = finish(*process);
+    sleep("echo");
+    const Run run =
+        lanrouse({QStringLiteral("wake"), QStringLiteral("target-pc"), QStringLiteral("--ip"),
+                  TestLan::SubnetBroadcast, QStringLiteral("--wait"), QStringLiteral("10")});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out.first(), QStringLiteral("OK: sent to 198.18.0.255:9 on eth0"));
-    QVERIFY2(run.out.last() == QStringLiteral("Up after 2 s") ||
-                 run.out.last() == QStringLiteral("Up after 3 s"),
+    QVERIFY2(QRegularExpression(QStringLiteral("^Up after [2-5] s \\(echo\\)$"))
+                 .match(run.out.last())
+                 .hasMatch(),
              qPrintable(describe(run)));
-    QString line;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 1000, &line));
-    QCOMPARE(line.split(QLatin1Char(' ')).at(3), TestLan::SubnetBroadcast);
+    QVERIFY(sleeper->waitForLine(QStringLiteral("WOKEN-BY"), 1000));
+    QVERIFY(sleeper->lines(QStringLiteral("WOKEN-BY")).first().endsWith(TestLan::SubnetBroadcast));
 
     // The broadcast address is not remembered as the computer's own.
     const Run list = lanrouse({QStringLiteral("list")});
@@ -290,11 +367,11 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
     const Run again = lanrouse({QStringLiteral("wake"), QStringLiteral("target-pc"),
                                 QStringLiteral("--wait"), QStringLiteral("5")});
     QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
-    QCOMPARE(again.out.last(), QStringLiteral("Up after 0 s"));
+    QCOMPARE(again.out.last(), QStringLiteral("Up after 0 s (echo)"));
 }
 
 void TestLanCommandLine::waitGivesUp() {
-    QVERIFY(TestLan::setTargetIgnoresEcho(true));
+    sleep("never");
     const Run run =
         lanrouse({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::TargetAddress,
                   QStringLiteral("--wait"), QStringLiteral("2")});
@@ -303,8 +380,9 @@ void TestLanCommandLine::waitGivesUp() {
 }
 
 void TestLanCommandLine::waitWithoutPingPermission() {
-    // No ping sockets for anyone, and no raw socket for nobody: every check
-    // would fail alike, so the wait ends at once with the reason.
+    // No ping sockets for anyone, and no raw socket for nobody: the echo
+    // request cannot go, which is said once; TCP still finds the target up
+    // (its closed ports refuse).
     QVERIFY(TestLan::setPingGroupRange(QStringLiteral("1 0")));
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(noDisplay());
@@ -315,18 +393,23 @@ void TestLanCommandLine::waitWithoutPingPermission() {
                     QStringLiteral("10")});
     const Run run = finish(*process, 5000);
     QVERIFY(TestLan::setPingGroupRange(QStringLiteral("0 2147483647")));
-    QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Up after 0 s \\(TCP \\d+\\)$"))
+                 .match(run.out.last())
+                 .hasMatch(),
+             qPrintable(describe(run)));
     QVERIFY2(run.err.size() == 1 &&
-                 run.err.first().startsWith(QStringLiteral("Ping not Permitted")),
+                 run.err.first().startsWith(QStringLiteral("lanrouse: Ping not Permitted")),
              qPrintable(describe(run)));
 }
 
 void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
-    QVERIFY(TestLan::setTargetIgnoresEcho(true));
+    sleep("never");
     auto process = start({QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"),
                           TestLan::TargetAddress, QStringLiteral("--wait"), QStringLiteral("30")});
     QTest::qWait(1500);
-    const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
+    const int echoesBefore = echoRequestsDropped();
+    QVERIFY(echoesBefore >= 1);
     QElapsedTimer clock;
     clock.start();
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
@@ -337,7 +420,7 @@ void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
     QVERIFY2(ended < 1000, qPrintable(QStringLiteral("%1 ms").arg(ended)));
     QTest::qWait(1500);
     // At most the request that was on its way when the signal came.
-    QVERIFY(TestLan::echoRequestsReceivedBy("target") <= echoesBefore + 1);
+    QVERIFY(echoRequestsDropped() <= echoesBefore + 1);
 }
 
 void TestLanCommandLine::getMacPrintsTheAddressAndVendor() {

@@ -42,7 +42,7 @@ QString trimBlanks(const QString& text) {
 } // namespace
 
 ActionController::ActionController(const Services& services, QObject* parent)
-    : QObject(parent), m_services(services) {
+    : QObject(parent), m_services(services), m_upCheck(services.upProbe, services.neighbours) {
     m_nodeStatusTimer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early: "Time Out" never comes before its time.
     m_nodeStatusTimer.setTimerType(Qt::PreciseTimer);
@@ -50,9 +50,10 @@ ActionController::ActionController(const Services& services, QObject* parent)
             [this] { finishWith(tr("Time Out"), Outcome::TimedOut); });
     // The spacing of datagrams and checks is the user's, not the timer's ±5 %.
     m_repeatTimer.setTimerType(Qt::PreciseTimer);
-    m_upCheckTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_repeatTimer, &QTimer::timeout, this, &ActionController::sendWakeUpAgain);
-    connect(&m_upCheckTimer, &QTimer::timeout, this, &ActionController::sendUpCheck);
+    connect(&m_upCheck, &UpCheck::settled, this,
+            [this](int, const UpResult& result) { upCheckSettled(result); });
+    connect(&m_upCheck, &UpCheck::probeUnavailable, this, &ActionController::notice);
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
     connect(&m_services.names, &NameResolver::failed, this, [this] {
         if (m_step == Step::Resolving)
@@ -94,7 +95,7 @@ void ActionController::showStatus(const QString& text) {
 void ActionController::cancelServices() {
     m_nodeStatusTimer.stop();
     m_repeatTimer.stop();
-    m_upCheckTimer.stop();
+    m_upCheck.stop();
     m_services.names.cancel();
     m_services.neighbours.cancel();
     m_services.pinger.cancel();
@@ -277,10 +278,12 @@ void ActionController::ping(const QString& name) {
     resolveTarget(Action::Ping, name);
 }
 
-void ActionController::waitUntilUp(const QString& name, int seconds) {
+void ActionController::waitUntilUp(const QString& name, int seconds,
+                                   const std::optional<MacAddress>& mac) {
     if (busy())
         return;
     m_upWaitSeconds = std::max(seconds, 1);
+    m_upMac = mac;
     resolveTarget(Action::WaitUntilUp, name);
 }
 
@@ -479,16 +482,6 @@ void ActionController::sendEcho() {
 }
 
 void ActionController::echoFinished(const EchoOutcome& outcome) {
-    if (m_step == Step::UpCheck) {
-        // A check without an answer waits for the next one; one that could
-        // not be sent at all would fail the same way every second.
-        if (outcome.replied)
-            finishWith(tr("Up after %1 s").arg((m_upClock.elapsed() + 500) / 1000),
-                       Outcome::Succeeded);
-        else if (outcome.cannotPing)
-            finishWith(outcome.failure);
-        return;
-    }
     if (m_step != Step::Echo)
         return;
     guarded([&] {
@@ -508,25 +501,37 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
 // --- Waiting until a computer answers ------------------------------------
 
 void ActionController::startUpChecks() {
-    showStatus(tr("Pinging..."));
+    showStatus(tr("Waiting for an Answer..."));
     m_step = Step::UpCheck;
-    m_upClock.start();
-    m_upChecksSent = 0;
-    m_upCheckTimer.start(UpCheckIntervalMs);
-    sendUpCheck();
+    m_upCheck.start({UpTarget{m_targetIP, m_upMac}}, m_upWaitSeconds);
 }
 
-// One check a second; the tick after the last one gives up.
-void ActionController::sendUpCheck() {
+void ActionController::upCheckSettled(const UpResult& result) {
     if (m_step != Step::UpCheck)
         return;
-    if (m_upChecksSent == m_upWaitSeconds) {
-        finishWith(tr("No Reply after %1 s").arg(m_upWaitSeconds), Outcome::TimedOut);
+    emit upChecked(result);
+    switch (result.state) {
+    case UpResult::State::Up:
+        finishWith(tr("Up after %1 s (%2)").arg(result.seconds).arg(result.answer.text()),
+                   Outcome::Succeeded);
         return;
+    case UpResult::State::AnotherDevice:
+        if (result.mac) {
+            const std::optional<Vendor> vendor = m_services.vendors.find(*result.mac);
+            const QString device = vendor ? QStringLiteral("%1, %2").arg(
+                                                macAddressText(*result.mac), vendor->organization)
+                                          : macAddressText(*result.mac);
+            finishWith(tr("No Reply after %1 s: another device (%2) answers at %3")
+                           .arg(result.seconds)
+                           .arg(device, QString::fromStdString(ipToText(m_targetIP))),
+                       Outcome::TimedOut);
+            return;
+        }
+        break;
+    case UpResult::State::NoReply:
+        break;
     }
-    ++m_upChecksSent;
-    m_services.pinger.cancel();
-    m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, UpCheckIntervalMs);
+    finishWith(tr("No Reply after %1 s").arg(result.seconds), Outcome::TimedOut);
 }
 
 void ActionController::stop() {

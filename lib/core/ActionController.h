@@ -7,6 +7,7 @@
 #include "core/Addresses.h"
 #include "core/DatagramSocket.h"
 #include "core/NetworkServices.h"
+#include "core/UpCheck.h"
 #include "core/VendorLookup.h"
 
 #include <QByteArray>
@@ -56,7 +57,6 @@ public:
     static constexpr std::uint8_t EchoTTL = 64;
     static constexpr std::uint16_t WakeUpPort = 9;
     static constexpr std::uint16_t NetBiosNamePort = 137;
-    static constexpr int UpCheckIntervalMs = 1000;
 
     // How Wake Up sends; the defaults are the window's one datagram.
     struct WakeUpOptions {
@@ -78,10 +78,12 @@ public:
     void wakeUp(const QString& macText, const QString& ipText, const WakeUpOptions& options);
     void getMac(const QString& name, bool useArp, bool useNbtStat);
     void ping(const QString& name);
-    // One echo request a second until the computer answers ("Up after N s",
-    // seconds since the start, rounded) or seconds have passed ("No Reply after
-    // N s").
-    void waitUntilUp(const QString& name, int seconds);
+    // A round of probes a second (UpCheck) until the computer answers ("Up
+    // after N s (TCP 3389)", seconds since the start, rounded) or seconds
+    // have passed ("No Reply after N s"). With mac, on one of this
+    // computer's networks, only that adapter's answers count.
+    void waitUntilUp(const QString& name, int seconds,
+                     const std::optional<MacAddress>& mac = std::nullopt);
     // Ends the action under way with "Action Canceled"; nothing more is sent for it.
     void stop();
 
@@ -118,6 +120,10 @@ signals:
     // Wake Up's first datagrams left for address:port, out of these
     // interfaces (empty when the system's routes chose and cannot tell).
     void wakeUpSent(const QString& address, std::uint16_t port, const QStringList& interfaces);
+    // How a wait until up ended, just before its finished().
+    void upChecked(const UpResult& result);
+    // A kind of probe this computer cannot send; the wait goes on without it.
+    void notice(const QString& text);
     // The end of every action, with the status line's text and what happened.
     void finished(ActionController::Action action, const QString& status,
                   ActionController::Outcome outcome);
@@ -159,20 +165,19 @@ private:
     void sendEcho();
     void echoFinished(const EchoOutcome& outcome);
     void startUpChecks();
-    void sendUpCheck();
+    void upCheckSettled(const UpResult& result);
 
     Services m_services;
     QTimer m_nodeStatusTimer;
     QTimer m_repeatTimer;
-    QTimer m_upCheckTimer;
-    QElapsedTimer m_upClock;
+    UpCheck m_upCheck;
     QByteArray m_wakeUpDatagram;
     QString m_wakeUpDestination;
     // Empty: the system's routes choose the interface.
     QList<BroadcastInterface> m_wakeUpInterfaces;
     int m_wakeUpsLeft = 0;
     int m_upWaitSeconds = 0;
-    int m_upChecksSent = 0;
+    std::optional<MacAddress> m_upMac;
     Action m_action = Action::None;
     Step m_step = Step::None;
     QString m_status;

@@ -6,10 +6,12 @@ class DatagramSocket;
 class EchoPinger;
 class NameResolver;
 class NeighbourResolver;
+class UpProbe;
 
 struct NetworkServices {
     NameResolver& names;
     NeighbourResolver& neighbours;
     EchoPinger& pinger;
     DatagramSocket& udp;
+    UpProbe& upProbe;
 };

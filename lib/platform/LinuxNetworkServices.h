@@ -6,6 +6,7 @@
 #include "platform/LinuxEchoPinger.h"
 #include "platform/LinuxNameResolver.h"
 #include "platform/LinuxNeighbourResolver.h"
+#include "platform/LinuxUpProbe.h"
 
 class LinuxNetworkServices {
 public:
@@ -13,7 +14,7 @@ public:
     LinuxNetworkServices(const LinuxNetworkServices&) = delete;
     LinuxNetworkServices& operator=(const LinuxNetworkServices&) = delete;
 
-    NetworkServices services() { return {m_names, m_neighbours, m_pinger, m_udp}; }
+    NetworkServices services() { return {m_names, m_neighbours, m_pinger, m_udp, m_upProbe}; }
     LinuxNeighbourResolver& neighbours() { return m_neighbours; }
     LinuxDatagramSocket& udp() { return m_udp; }
 
@@ -22,4 +23,5 @@ private:
     LinuxNeighbourResolver m_neighbours;
     LinuxEchoPinger m_pinger;
     LinuxDatagramSocket m_udp;
+    LinuxUpProbe m_upProbe;
 };

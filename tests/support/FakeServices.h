@@ -8,6 +8,7 @@
 #include "core/NameResolver.h"
 #include "core/NeighbourResolver.h"
 #include "core/NetworkServices.h"
+#include "core/UpProbe.h"
 #include "core/VendorLookup.h"
 
 #include <QList>
@@ -100,6 +101,19 @@ public:
     }
 };
 
+// Records the addresses probed and forgotten; answers as the test says.
+class FakeUpProbe : public UpProbe {
+public:
+    QList<Ipv4Address> probed;
+    QList<Ipv4Address> forgotten;
+    void probe(Ipv4Address address) override { probed << address; }
+    void forget(Ipv4Address address) override { forgotten << address; }
+    void answer(Ipv4Address address, UpAnswer::Kind kind, std::uint16_t port = 0) {
+        emit answered(address, UpAnswer{kind, port});
+    }
+    void unavailable(const QString& reason) { emit probeUnavailable(reason); }
+};
+
 class FakeVendors : public VendorLookup {
 public:
     std::optional<Vendor> find(const MacAddress& mac) const override {
@@ -157,5 +171,6 @@ struct FakeNetworkServices {
     FakeNeighbours neighbours;
     FakePinger pinger;
     FakeUdp udp;
-    NetworkServices services() { return {names, neighbours, pinger, udp}; }
+    FakeUpProbe upProbe;
+    NetworkServices services() { return {names, neighbours, pinger, udp, upProbe}; }
 };

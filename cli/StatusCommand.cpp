@@ -1,0 +1,242 @@
+#include "cli/StatusCommand.h"
+
+#include "core/KnownComputers.h"
+#include "core/NameResolver.h"
+#include "core/VendorLookup.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QJsonValue textOrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+QString stateKey(const std::optional<UpResult>& result) {
+    if (!result)
+        return QStringLiteral("unknownAddress");
+    switch (result->state) {
+    case UpResult::State::Up:
+        return QStringLiteral("up");
+    case UpResult::State::AnotherDevice:
+        return QStringLiteral("anotherDevice");
+    case UpResult::State::NoReply:
+        break;
+    }
+    return QStringLiteral("noReply");
+}
+
+} // namespace
+
+StatusCommand::StatusCommand(const Services& services, bool json, QObject* parent)
+    : QObject(parent), m_services(services), m_json(json) {
+    connect(&m_services.upCheck, &UpCheck::settled, this, &StatusCommand::settled);
+    connect(&m_services.upCheck, &UpCheck::finished, this, [this] {
+        if (!m_running)
+            return;
+        const bool allUp = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
+            return row.result && row.result->state == UpResult::State::Up;
+        });
+        end(allUp ? 0 : 3, allUp ? tr("every computer is up") : tr("not every computer is up"));
+    });
+    connect(&m_services.upCheck, &UpCheck::probeUnavailable, this, [this](const QString& reason) {
+        m_services.printError(QStringLiteral("lanrouse: ") + reason);
+    });
+    connect(&m_services.names, &NameResolver::found, this,
+            [this](const QString& address) { nameResolved(ipFromText(QStringView(address))); });
+    connect(&m_services.names, &NameResolver::failed, this, [this] { nameResolved(0); });
+}
+
+// A dotted quad is checked as it is; a MAC address or a name is a
+// remembered computer (its last address, else its name for the resolver);
+// any other name is the resolver's.
+std::optional<StatusCommand::Row> StatusCommand::rowFor(const QString& target) const {
+    Row row;
+    row.asked = target.trimmed();
+    if (isIpText(row.asked.toStdString())) {
+        row.address = ipFromText(QStringView(row.asked));
+        return row;
+    }
+    std::optional<KnownComputer> known;
+    if (const auto mac = macFromText(row.asked)) {
+        for (const KnownComputer& computer : m_services.computers.all())
+            if (computer.mac == *mac) {
+                known = computer;
+                break;
+            }
+        if (!known)
+            return std::nullopt;
+    } else if (!row.asked.isEmpty()) {
+        known = m_services.computers.find(row.asked);
+    } else {
+        return std::nullopt;
+    }
+    if (!known) {
+        row.name = row.asked;
+        row.resolveByName = true;
+        row.mustResolve = true;
+        return row;
+    }
+    row.name = known->name;
+    row.mac = known->mac;
+    row.address = ipFromText(QStringView(known->lastAddress));
+    row.resolveByName = row.address == 0;
+    return row;
+}
+
+void StatusCommand::start(const QStringList& targets, int seconds) {
+    m_seconds = seconds;
+    m_rows.clear();
+    m_checked.clear();
+    m_printed = 0;
+    m_running = true;
+    if (targets.isEmpty()) {
+        for (const KnownComputer& computer : m_services.computers.all())
+            if (computer.source == KnownComputer::Source::Remembered)
+                m_rows.append(*rowFor(computer.name));
+    } else {
+        for (const QString& target : targets) {
+            const std::optional<Row> row = rowFor(target);
+            if (!row) {
+                QTimer::singleShot(0, this, [this, target] {
+                    end(2, tr("No computer is known as '%1'").arg(target));
+                });
+                return;
+            }
+            m_rows.append(*row);
+        }
+    }
+    QTimer::singleShot(0, this, &StatusCommand::resolveNext);
+}
+
+void StatusCommand::stop() {
+    m_running = false;
+    m_resolving = -1;
+    m_services.names.cancel();
+    m_services.upCheck.stop();
+}
+
+void StatusCommand::resolveNext() {
+    if (!m_running)
+        return;
+    for (int index = m_resolving + 1; index < m_rows.size(); ++index)
+        if (m_rows[index].resolveByName) {
+            m_resolving = index;
+            m_services.names.lookUp(m_rows[index].name);
+            return;
+        }
+    m_resolving = -1;
+    startCheck();
+}
+
+void StatusCommand::nameResolved(Ipv4Address address) {
+    if (!m_running || m_resolving < 0)
+        return;
+    Row& row = m_rows[m_resolving];
+    if (address == 0 && row.mustResolve) {
+        const QString name = row.name;
+        stop();
+        end(2, tr("No computer is known as '%1'").arg(name));
+        return;
+    }
+    row.address = address;
+    resolveNext();
+}
+
+void StatusCommand::startCheck() {
+    QList<UpTarget> targets;
+    for (int index = 0; index < m_rows.size(); ++index)
+        if (m_rows[index].address != 0) {
+            m_checked << index;
+            targets << UpTarget{m_rows[index].address, m_rows[index].mac};
+        }
+    printReady();
+    if (targets.isEmpty()) {
+        end(m_rows.isEmpty() ? 0 : 3,
+            m_rows.isEmpty() ? tr("no computer is remembered") : tr("not every computer is up"));
+        return;
+    }
+    m_services.upCheck.start(targets, m_seconds);
+}
+
+void StatusCommand::settled(int index, const UpResult& result) {
+    if (!m_running || index < 0 || index >= m_checked.size())
+        return;
+    m_rows[m_checked[index]].result = result;
+    printReady();
+}
+
+// Rows go out in the order asked, each once every row before it is known.
+void StatusCommand::printReady() {
+    for (; m_printed < m_rows.size(); ++m_printed) {
+        const Row& row = m_rows[m_printed];
+        if (row.address != 0 && !row.result)
+            return;
+        if (m_json) {
+            m_services.printOut(
+                QString::fromUtf8(QJsonDocument(rowJson(row)).toJson(QJsonDocument::Compact)));
+            continue;
+        }
+        const QString address =
+            row.address != 0 ? QString::fromStdString(ipToText(row.address)) : QStringLiteral("-");
+        m_services.printOut(QStringList{row.name.isEmpty() ? QStringLiteral("-") : row.name,
+                                        address, stateText(row)}
+                                .join(QLatin1Char('\t')));
+    }
+}
+
+QString StatusCommand::stateText(const Row& row) const {
+    if (row.address == 0 || !row.result)
+        return tr("unknown address");
+    const UpResult& result = *row.result;
+    switch (result.state) {
+    case UpResult::State::Up:
+        return tr("up (%1)").arg(result.answer.text());
+    case UpResult::State::AnotherDevice:
+        return tr("another device (%1) answers").arg(macAddressText(*result.mac));
+    case UpResult::State::NoReply:
+        break;
+    }
+    return tr("no reply");
+}
+
+QJsonObject StatusCommand::rowJson(const Row& row) const {
+    const std::optional<UpResult>& result = row.address != 0 ? row.result : std::nullopt;
+    const bool up = result && result->state == UpResult::State::Up;
+    QJsonObject object{
+        {QStringLiteral("target"), row.asked},
+        {QStringLiteral("name"), textOrNull(row.name)},
+        {QStringLiteral("address"), row.address != 0
+                                        ? QJsonValue(QString::fromStdString(ipToText(row.address)))
+                                        : QJsonValue()},
+        {QStringLiteral("state"), stateKey(result)},
+        {QStringLiteral("up"), up},
+        {QStringLiteral("answeredBy"), up ? QJsonValue(result->answer.key()) : QJsonValue()},
+        {QStringLiteral("mac"),
+         result && result->mac ? QJsonValue(macAddressText(*result->mac)) : QJsonValue()},
+        {QStringLiteral("macChecked"), up && result->macChecked}};
+    if (result && result->state == UpResult::State::AnotherDevice && result->mac)
+        if (const auto vendor = m_services.vendors.find(*result->mac))
+            object.insert(QStringLiteral("organization"), vendor->organization);
+    return object;
+}
+
+void StatusCommand::end(int exitCode, const QString& status) {
+    m_running = false;
+    QJsonObject result{{QStringLiteral("command"), QStringLiteral("status")},
+                       {QStringLiteral("ok"), exitCode == 0},
+                       {QStringLiteral("status"), status}};
+    if (exitCode != 2) {
+        result.insert(QStringLiteral("asked"), static_cast<int>(m_rows.size()));
+        result.insert(
+            QStringLiteral("up"),
+            static_cast<int>(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
+                return row.result && row.result->state == UpResult::State::Up;
+            })));
+    }
+    emit finished(exitCode, result);
+}
