@@ -201,9 +201,13 @@ void TestSecureStart::privilegedCopyLoadsNoPluginOfItsUser() {
     QVERIFY(run(QStringLiteral("chmod"), {QStringLiteral("700"), runtime}));
 
     // A display of its own for the window: the platform variables go too.
+    // -noreset: by default the server resets when its last client leaves,
+    // and drops a client accepted in that moment, so the program, starting
+    // as an xdotool probe disconnects, would end with no display.
     QProcess server;
     server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                  QStringLiteral("-nolisten"),
                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                   QStringLiteral("640x480x24")});
     QVERIFY2(server.waitForStarted(10000), "Xvfb is missing (scripts/deps test installs xvfb)");

@@ -95,10 +95,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Up after %1 s</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No Reply after %1 s</source>
         <translation type="unfinished"></translation>
     </message>
@@ -108,6 +104,18 @@
     </message>
     <message>
         <source>No Network Interface %1 that can Broadcast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for an Answer...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up after %1 s (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Reply after %1 s: another device (%2) answers at %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -157,6 +165,10 @@
         <source>&apos;%1&apos; is no network: give ADDRESS/PREFIX, for example 192.168.1.0/24.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>--timeout must be 1 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandRunner</name>
@@ -190,6 +202,10 @@
     </message>
     <message>
         <source>lanrouse: %1 could not be remembered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No status check in this program</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -582,6 +598,14 @@
         <source>Waking… %1 s</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>up (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>answers ARP only</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ScanNetwork</name>
@@ -681,6 +705,41 @@
     </message>
 </context>
 <context>
+    <name>StatusCommand</name>
+    <message>
+        <source>every computer is up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not every computer is up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No computer is known as &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no computer is remembered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>up (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another device (%1) answers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SystemError</name>
     <message>
         <source>Error #%1</source>
@@ -695,6 +754,21 @@
     </message>
     <message>
         <source>Locally administered address</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpAnswer</name>
+    <message>
+        <source>echo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TCP %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NetBIOS</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

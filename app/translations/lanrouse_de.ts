@@ -95,10 +95,6 @@
         <translation>Aktion abgebrochen</translation>
     </message>
     <message>
-        <source>Up after %1 s</source>
-        <translation>Nach %1 s erreichbar</translation>
-    </message>
-    <message>
         <source>No Reply after %1 s</source>
         <translation>Keine Antwort nach %1 s</translation>
     </message>
@@ -109,6 +105,18 @@
     <message>
         <source>No Network Interface %1 that can Broadcast</source>
         <translation>Keine Netzwerkschnittstelle %1, die Broadcasts senden kann</translation>
+    </message>
+    <message>
+        <source>Waiting for an Answer...</source>
+        <translation>Warte auf Antwort...</translation>
+    </message>
+    <message>
+        <source>Up after %1 s (%2)</source>
+        <translation>Nach %1 s erreichbar (%2)</translation>
+    </message>
+    <message>
+        <source>No Reply after %1 s: another device (%2) answers at %3</source>
+        <translation>Keine Antwort nach %1 s: ein anderes Gerät (%2) antwortet unter %3</translation>
     </message>
 </context>
 <context>
@@ -157,6 +165,10 @@
         <source>&apos;%1&apos; is no network: give ADDRESS/PREFIX, for example 192.168.1.0/24.</source>
         <translation>&apos;%1&apos; ist kein Netzwerk: geben Sie ADRESSE/PRÄFIX an, zum Beispiel 192.168.1.0/24.</translation>
     </message>
+    <message>
+        <source>--timeout must be 1 to %1.</source>
+        <translation>--timeout muss zwischen 1 und %1 liegen.</translation>
+    </message>
 </context>
 <context>
     <name>CommandRunner</name>
@@ -191,6 +203,10 @@
     <message>
         <source>lanrouse: %1 could not be remembered</source>
         <translation>lanrouse: %1 konnte nicht gemerkt werden</translation>
+    </message>
+    <message>
+        <source>No status check in this program</source>
+        <translation>Keine Statusprüfung in diesem Programm</translation>
     </message>
 </context>
 <context>
@@ -582,6 +598,14 @@
         <source>Waking… %1 s</source>
         <translation>Wird geweckt… %1 s</translation>
     </message>
+    <message>
+        <source>up (%1)</source>
+        <translation>erreichbar (%1)</translation>
+    </message>
+    <message>
+        <source>answers ARP only</source>
+        <translation>antwortet nur auf ARP</translation>
+    </message>
 </context>
 <context>
     <name>ScanNetwork</name>
@@ -681,6 +705,41 @@
     </message>
 </context>
 <context>
+    <name>StatusCommand</name>
+    <message>
+        <source>every computer is up</source>
+        <translation>alle Computer sind erreichbar</translation>
+    </message>
+    <message>
+        <source>not every computer is up</source>
+        <translation>nicht alle Computer sind erreichbar</translation>
+    </message>
+    <message>
+        <source>No computer is known as &apos;%1&apos;</source>
+        <translation>Kein Computer ist als &apos;%1&apos; bekannt</translation>
+    </message>
+    <message>
+        <source>no computer is remembered</source>
+        <translation>kein Computer ist gespeichert</translation>
+    </message>
+    <message>
+        <source>unknown address</source>
+        <translation>Adresse unbekannt</translation>
+    </message>
+    <message>
+        <source>up (%1)</source>
+        <translation>erreichbar (%1)</translation>
+    </message>
+    <message>
+        <source>another device (%1) answers</source>
+        <translation>ein anderes Gerät (%1) antwortet</translation>
+    </message>
+    <message>
+        <source>no reply</source>
+        <translation>keine Antwort</translation>
+    </message>
+</context>
+<context>
     <name>SystemError</name>
     <message>
         <source>Error #%1</source>
@@ -696,6 +755,21 @@
     <message>
         <source>Locally administered address</source>
         <translation>Lokal verwaltete Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>UpAnswer</name>
+    <message>
+        <source>echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>TCP %1</source>
+        <translation>TCP %1</translation>
+    </message>
+    <message>
+        <source>NetBIOS</source>
+        <translation>NetBIOS</translation>
     </message>
 </context>
 <context>

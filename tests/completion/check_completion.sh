@@ -32,13 +32,14 @@ expect() {
     fi
 }
 
-expect "getmac list ping scan vendor wake" ""
+expect "getmac list ping scan status vendor wake" ""
 expect "wake" wa
 expect "--help --json --version" --
 expect "--count --help --interface --interval --ip --json --port --wait" wake 00:1a:2b:3c:4d:5e --
 expect "--no-arp --no-nbtstat" getmac host --no
 expect "7 9" wake 00:1a:2b:3c:4d:5e --port ""
 expect "--help --interface --json --remember" scan --
+expect "--help --json --timeout" status --
 
 # Remembered names as `lanrouse list` gives them: with blanks, plain, with
 # quotes, with a backslash and a dollar. Each is completed as the word was

@@ -11,6 +11,7 @@ home) and passes the program and the output directory in LANROUSE_E2E_*.
 """
 import configparser
 import os
+import re
 import subprocess
 import sys
 import time
@@ -735,6 +736,31 @@ ForegroundNormal=239,240,241
 """
 
 
+class SleepingDesktop:
+    """The target sleeps until its wake-up datagram comes, then wakes as a
+    Windows desktop: echo dropped, RDP (TCP 3389) open (tests/lan/sleeper.py)."""
+
+    TABLE = "lanrouse_sleeper"
+
+    def __init__(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lan",
+                              "sleeper.py")
+        self.namespace = os.environ["LANROUSE_NS_TARGET"]
+        self.log = open(os.path.join(OUT, "target_sleeper.txt"), "w")
+        self.process = subprocess.Popen(
+            ["ip", "netns", "exec", self.namespace, "python3", "-u", script, TARGET_MAC,
+             "--as", "windows"], stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for("the target to fall asleep", lambda: "ASLEEP" in open(self.log.name).read())
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.log.close()
+        # Its firewall outlives it.
+        subprocess.run(["ip", "netns", "exec", self.namespace, "nft", "delete", "table", "inet",
+                        self.TABLE], capture_output=True)
+
+
 class ScanWindow:
     """File > Scan Network's window of a running program."""
 
@@ -867,6 +893,24 @@ def scenario_scan():
         check(all(mark == "No" for mark in others),
               f"and no other computer ({others}, read as a screen reader reads the dash)")
         SCREENS.shot("scan-remembered", scan)
+
+        # After the scan each computer found is asked once whether it is up.
+        wait_for("the target's check after the scan",
+                 lambda: scan.rows()[target]["Status"] == "up (echo)")
+        check(True, "the scan's own check reads the target as 'up (echo)'")
+        # Then the target sleeps, and Wake wakes it as a Windows desktop,
+        # which drops echo: it is up by TCP 3389, as a screen reader reads.
+        desktop = SleepingDesktop()
+        try:
+            scan.key("alt+w")
+            status = wait_for("the wake-up to end", lambda: next(
+                (s for s in [scan.rows()[target]["Status"]] if s.startswith(("Up ", "No "))),
+                None))
+            check(re.fullmatch(r"Up after [2-5] s \(TCP 3389\)", status) is not None,
+                  f"Wake in the list ends {status!r}")
+            SCREENS.shot("scan-woken", scan)
+        finally:
+            desktop.stop()
 
         # Escape closes the window.
         scan.key("Escape")

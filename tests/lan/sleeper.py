@@ -13,7 +13,7 @@ by a packet socket, before the firewall; SECONDS later (default 2) it wakes:
   echo     echo requests answered, TCP and UDP silently dropped
   never    it sleeps on
 Prints ASLEEP once the firewall is up, WOKEN-BY <hex source MAC> TO <IPv4
-destination> when the pattern came, and AWAKE once the new rules are in
+destination> when the pattern came, and AWAKE <monotonic seconds> once the new rules are in
 place. Asleep, `nft list table inet lanrouse_sleeper` counts the echo
 requests dropped."""
 import socket
@@ -107,7 +107,7 @@ def main():
             time.sleep(3600)
     time.sleep(wake_after)
     nft(awake_rules(mode))
-    print("AWAKE", flush=True)
+    print("AWAKE", f"{time.monotonic():.6f}", flush=True)
     while True:
         time.sleep(3600)
 
