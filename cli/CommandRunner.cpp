@@ -1,5 +1,6 @@
 #include "cli/CommandRunner.h"
 
+#include "cli/JsonFields.h"
 #include "cli/StatusCommand.h"
 #include "core/Addresses.h"
 #include "core/KnownComputers.h"
@@ -26,36 +27,6 @@ bool looksLikeMac(const QString& text) {
         return false;
     const QString allowed = QStringLiteral("0123456789abcdefABCDEF-: ");
     return std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed.contains(c); });
-}
-
-QJsonValue textOrNull(const QString& text) {
-    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
-}
-
-// What kind of answer a vendor lookup gave, for scripts.
-QString vendorKind(const std::optional<Vendor>& vendor) {
-    if (!vendor)
-        return QStringLiteral("unknown");
-    switch (vendor->kind) {
-    case Vendor::Kind::Registered:
-        break;
-    case Vendor::Kind::Multicast:
-        return QStringLiteral("multicast");
-    case Vendor::Kind::LocallyAdministered:
-        return QStringLiteral("locallyAdministered");
-    }
-    return QStringLiteral("registered");
-}
-
-// The vendor's keys of a JSON result: the organization only when a registry
-// lists the address.
-void insertVendor(QJsonObject& object, const std::optional<Vendor>& vendor) {
-    const bool registered = vendor && vendor->kind == Vendor::Kind::Registered;
-    object.insert(QStringLiteral("vendorKind"), vendorKind(vendor));
-    object.insert(QStringLiteral("organization"),
-                  registered ? QJsonValue(vendor->organization) : QJsonValue());
-    object.insert(QStringLiteral("postalAddress"),
-                  registered ? textOrNull(vendor->address) : QJsonValue());
 }
 
 QString commandName(CommandLine::Command command) {
@@ -427,16 +398,8 @@ void CommandRunner::waitFinished(const QString& status, ActionController::Outcom
                            {QStringLiteral("address"), textOrNull(m_address)},
                            {QStringLiteral("ok"), ok},
                            {QStringLiteral("status"), status}};
-        if (m_upResult) {
-            const bool up = m_upResult->state == UpResult::State::Up;
-            object.insert(QStringLiteral("answeredBy"),
-                          up ? QJsonValue(m_upResult->answer.key()) : QJsonValue());
-            // Up: the MAC address that answered; another device: its own.
-            object.insert(QStringLiteral("mac"), m_upResult->mac
-                                                     ? QJsonValue(macAddressText(*m_upResult->mac))
-                                                     : QJsonValue());
-            object.insert(QStringLiteral("macChecked"), up && m_upResult->macChecked);
-        }
+        if (m_upResult)
+            insertUpResult(object, *m_upResult);
         printResult(object, exitCode);
     }
     if (ok) {

@@ -1,5 +1,7 @@
 #include "cli/StatusCommand.h"
 
+#include "cli/JsonFields.h"
+
 #include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/VendorLookup.h"
@@ -11,10 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QJsonValue textOrNull(const QString& text) {
-    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
-}
 
 QString stateKey(const std::optional<UpResult>& result) {
     if (!result)
@@ -205,20 +203,15 @@ QString StatusCommand::stateText(const Row& row) const {
 }
 
 QJsonObject StatusCommand::rowJson(const Row& row) const {
-    const std::optional<UpResult>& result = row.address != 0 ? row.result : std::nullopt;
-    const bool up = result && result->state == UpResult::State::Up;
+    const std::optional<UpResult> result = row.address != 0 ? row.result : std::nullopt;
     QJsonObject object{
         {QStringLiteral("target"), row.asked},
         {QStringLiteral("name"), textOrNull(row.name)},
-        {QStringLiteral("address"), row.address != 0
-                                        ? QJsonValue(QString::fromStdString(ipToText(row.address)))
-                                        : QJsonValue()},
+        {QStringLiteral("address"),
+         textOrNull(row.address != 0 ? QString::fromStdString(ipToText(row.address)) : QString())},
         {QStringLiteral("state"), stateKey(result)},
-        {QStringLiteral("up"), up},
-        {QStringLiteral("answeredBy"), up ? QJsonValue(result->answer.key()) : QJsonValue()},
-        {QStringLiteral("mac"),
-         result && result->mac ? QJsonValue(macAddressText(*result->mac)) : QJsonValue()},
-        {QStringLiteral("macChecked"), up && result->macChecked}};
+        {QStringLiteral("up"), result && result->state == UpResult::State::Up}};
+    insertUpResult(object, result.value_or(UpResult{}));
     if (result && result->state == UpResult::State::AnotherDevice && result->mac)
         if (const auto vendor = m_services.vendors.find(*result->mac))
             object.insert(QStringLiteral("organization"), vendor->organization);

@@ -30,41 +30,30 @@ def nft(rules):
     subprocess.run(["nft", "-f", "-"], input=rules, text=True, check=True)
 
 
-def sleep_rules():
+def rules(policy, body):
+    """The table anew: the input chain with its policy and rules."""
     return f"""
 table inet {TABLE}
 delete table inet {TABLE}
 table inet {TABLE} {{
     chain input {{
-        type filter hook input priority 0; policy drop;
-        iif lo accept
-        icmp type echo-request counter drop
-    }}
-}}
-"""
-
-
-def awake_rules(mode):
-    if mode == "windows":
-        body = """
-        icmp type echo-request drop
-        tcp dport 3389 accept
-        meta l4proto { tcp, udp } drop
-        accept"""
-    else:
-        body = """
-        meta l4proto { tcp, udp } drop
-        accept"""
-    return f"""
-table inet {TABLE}
-delete table inet {TABLE}
-table inet {TABLE} {{
-    chain input {{
-        type filter hook input priority 0; policy accept;
+        type filter hook input priority 0; policy {policy};
         iif lo accept{body}
     }}
 }}
 """
+
+
+SLEEP_RULES = rules("drop", """
+        icmp type echo-request counter drop""")
+AWAKE_RULES = {
+    "windows": rules("accept", """
+        icmp type echo-request drop
+        tcp dport 3389 accept
+        meta l4proto { tcp, udp } drop"""),
+    "echo": rules("accept", """
+        meta l4proto { tcp, udp } drop"""),
+}
 
 
 def serve_rdp(listener):
@@ -92,7 +81,7 @@ def main():
 
     frames = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
     frames.bind(("eth0", 0))
-    nft(sleep_rules())
+    nft(SLEEP_RULES)
     print("ASLEEP", flush=True)
     while True:
         frame = frames.recv(65535)
@@ -106,7 +95,7 @@ def main():
         while True:
             time.sleep(3600)
     time.sleep(wake_after)
-    nft(awake_rules(mode))
+    nft(AWAKE_RULES[mode])
     print("AWAKE", f"{time.monotonic():.6f}", flush=True)
     while True:
         time.sleep(3600)
