@@ -210,8 +210,10 @@ EchoSocket::Read EchoSocket::readReply(EchoOutcome& answer) {
     // the socket's pending error, which the error queue delivers too.
     if (message.length < 0)
         return Read::Empty;
-    std::int64_t arrivedAt = monotonicNanoseconds();
+    // The real-time clock first: a preemption between the two readings then
+    // lengthens the round trip, and never shortens it below the true one.
     const std::int64_t readAtRealtime = realtimeNanoseconds();
+    std::int64_t arrivedAt = monotonicNanoseconds();
     const std::size_t length = static_cast<std::size_t>(message.length);
 
     const std::optional<EchoReply> reply =

@@ -7,8 +7,8 @@ switched off: net.ipv4.icmp_echo_ignore_all=1).
 
 Prints READY once listening, then one line per reply:
 HELD <milliseconds, a decimal, from the request's arrival as the kernel
-stamped it to the reply handed to the kernel>: no round trip measured at the
-client can be shorter.
+stamped it to the moment the reply is handed to the kernel, taken just
+before the send>: no round trip measured at the client can be shorter.
 It runs at a real-time priority where it may: on a busy machine a process of
 ordinary priority wakes up late, by several milliseconds, and the hold would
 vary from request to request.
@@ -55,10 +55,13 @@ def main():
         remaining = due - time.time_ns()
         if remaining > SPIN_NS:
             time.sleep((remaining - SPIN_NS) / 1e9)
-        while time.time_ns() < due:
+        while (now := time.time_ns()) < due:
             pass
+        # Stamped before the send: a peer preempted in sendto() holds the
+        # request longer than this, never shorter, so no round trip seen at
+        # the client can be shorter than what it prints.
         sock.sendto(reply, (source, 0))
-        print(f"HELD {(time.time_ns() - arrived) / 1e6:.6f}", flush=True)
+        print(f"HELD {(now - arrived) / 1e6:.6f}", flush=True)
 
 
 if __name__ == "__main__":
