@@ -1,0 +1,1 @@
+// The object precompiled headers are built for; nothing of its own.
