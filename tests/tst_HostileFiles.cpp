@@ -151,7 +151,10 @@ void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookup
     window.show();
     QCOMPARE(window.vendorFileName(), ouiFile());
     window.loadVendors();
-    QTRY_COMPARE(window.stbStatusPanel->text(), QStringLiteral("Loaded %1 OUI's").arg(count));
+    // A bound for a hang alone: reading the 200 MB list of vendorListWithHugeLine
+    // takes seconds on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(window.stbStatusPanel->text(),
+                              QStringLiteral("Loaded %1 OUI's").arg(count), 60000);
     QVERIFY(window.actWuGetMAC->isEnabled());
     for (const QStringList& lookup : lookups) {
         MacAddress mac{};
