@@ -355,8 +355,7 @@ void TestComputerStore::badLinesKept_data() {
     QTest::newRow("two of a CRLF file")
         << "# mine\r\nstudy 00-1A-2B-3C-4D-60\r\n" + nas + "\x1b[31m\r\n"
         << QStringList{"nas"} << QList<QByteArray>{"study 00-1A-2B-3C-4D-60\r", "\x1b[31m\r"}
-        << "Could not read line 2 of %1 (bad MAC address), nor 1 other line(s); they are kept "
-           "as they are";
+        << "Could not read line 2 of %1 (bad MAC address), nor 1 more; they are kept as they are";
 }
 
 // Nothing hidden, nothing lost: the lines it can read are shown, the others

@@ -136,16 +136,17 @@ std::optional<ComputerStore::FileList> ComputerStore::readFile() const {
     }
     // Named once: the same lines written back by a save are not named again.
     if (parsed.badLines != m_toldBadLines && !parsed.badLines.isEmpty()) {
-        const auto others = static_cast<int>(parsed.badLines.size() - 1);
-        const QString text =
+        const QString line = QString::number(parsed.errorLine);
+        const qsizetype others = parsed.badLines.size() - 1;
+        m_notice =
             others == 0
                 ? QCoreApplication::translate(
                       "ComputerStore", "Could not read line %1 of %2 (%3); it is kept as it is")
-                : QCoreApplication::translate("ComputerStore",
-                                              "Could not read line %1 of %2 (%3), nor %n other "
-                                              "line(s); they are kept as they are",
-                                              nullptr, others);
-        m_notice = text.arg(parsed.errorLine).arg(m_path, parsed.error);
+                      .arg(line, m_path, parsed.error)
+                : QCoreApplication::translate(
+                      "ComputerStore",
+                      "Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are")
+                      .arg(line, m_path, parsed.error, QString::number(others));
     }
     m_toldBadLines = parsed.badLines;
     return FileList{std::move(parsed.computers), std::move(parsed.badLines)};
