@@ -44,6 +44,26 @@ Q_DECLARE_METATYPE(CommandLine::Kind)
 Q_DECLARE_METATYPE(CommandLine::Command)
 Q_DECLARE_METATYPE(FakeComputers::Save)
 
+namespace {
+
+// The rows of a command that remembers: how its saves end, with --json or
+// not, and the exit status that follows.
+void addSaveRows() {
+    QTest::addColumn<FakeComputers::Save>("save");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << false << 0;
+    // The command ends when the save has: nothing remembered is lost.
+    QTest::newRow("saved later") << FakeComputers::Save::Later << false << 0;
+    // What was learnt is printed still; the command failed to remember it,
+    // which is said once.
+    QTest::newRow("not saved") << FakeComputers::Save::Fails << false << 1;
+    QTest::newRow("--json, saved later") << FakeComputers::Save::Later << true << 0;
+    QTest::newRow("--json, not saved") << FakeComputers::Save::Fails << true << 1;
+}
+
+} // namespace
+
 class TestCommandLine : public QObject {
     Q_OBJECT
 private slots:
@@ -449,16 +469,7 @@ void TestCommandLine::statusJsonAndUnknownNames() {
 }
 
 void TestCommandLine::getMacPrintsAndRemembers_data() {
-    QTest::addColumn<FakeComputers::Save>("save");
-    QTest::addColumn<bool>("json");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << false << 0;
-    // The command ends when the save has: nothing remembered is lost.
-    QTest::newRow("saved later") << FakeComputers::Save::Later << false << 0;
-    // The MAC learnt is printed still; the command failed to remember it.
-    QTest::newRow("not saved") << FakeComputers::Save::Fails << false << 1;
-    QTest::newRow("--json, saved later") << FakeComputers::Save::Later << true << 0;
-    QTest::newRow("--json, not saved") << FakeComputers::Save::Fails << true << 1;
+    addSaveRows();
 }
 
 void TestCommandLine::getMacPrintsAndRemembers() {
@@ -798,15 +809,7 @@ void TestCommandLine::scanOutcomes() {
 }
 
 void TestCommandLine::scanRemembersTheAnsweringOnly_data() {
-    QTest::addColumn<FakeComputers::Save>("save");
-    QTest::addColumn<bool>("json");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << false << 0;
-    QTest::newRow("saved later") << FakeComputers::Save::Later << false << 0;
-    // Two computers not saved: said once.
-    QTest::newRow("not saved") << FakeComputers::Save::Fails << false << 1;
-    QTest::newRow("--json, saved later") << FakeComputers::Save::Later << true << 0;
-    QTest::newRow("--json, not saved") << FakeComputers::Save::Fails << true << 1;
+    addSaveRows();
 }
 
 void TestCommandLine::scanRemembersTheAnsweringOnly() {
