@@ -15,11 +15,9 @@ void MainWindow::connectComputers() {
     connect(m_memory, &ComputerMemory::remembered, this, &MainWindow::loadComputers);
     // A save that ended in failure, a Forget's too, is said when it ends.
     connect(m_computers, &KnownComputers::saveFinished, this, [this](bool saved) {
-        if (saved)
-            return;
-        const QString notice = m_computers->takeNotice();
-        if (!notice.isEmpty())
-            showStatus(notice);
+        const SaveFailure failure = m_computers->lastSaveFailure();
+        if (!saved && !failure.file.isEmpty())
+            showStatus(tr("Could not save %1: %2").arg(failure.file, failure.reason));
     });
     connect(txtWuRemoteName, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!m_engineWritesName && !m_controller->busy())

@@ -91,6 +91,7 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
     : QObject(parent), m_services(services), m_memory(services.engine, services.computers) {
     connect(&m_memory, &ComputerMemory::remembered, this,
             [this](const QString&, bool saved) { computerRemembered(saved); });
+    connect(&m_memory, &ComputerMemory::refused, this, &CommandRunner::computerRefused);
     ActionController& engine = m_services.engine;
     connect(&engine, &ActionController::inputRejected, this, [this] { m_inputRejected = true; });
     connect(&engine, &ActionController::fieldNormalized, this,
@@ -192,11 +193,10 @@ void CommandRunner::interrupt(int exitCode) {
 
 void CommandRunner::fail(const QString& status, int exitCode) {
     // Under --json every outcome is one object on standard output.
-    if (m_command.json && !m_resultPrinted)
-        printResult({{QStringLiteral("command"), textOrNull(commandName(m_command.command))},
-                     {QStringLiteral("ok"), false},
-                     {QStringLiteral("status"), status}},
-                    exitCode);
+    if (m_command.json && !m_result)
+        setResult({{QStringLiteral("command"), textOrNull(commandName(m_command.command))},
+                   {QStringLiteral("ok"), false},
+                   {QStringLiteral("status"), status}});
     m_services.printError(status);
     finish(exitCode);
 }
@@ -204,10 +204,34 @@ void CommandRunner::fail(const QString& status, int exitCode) {
 void CommandRunner::finish(int exitCode) {
     if (m_done || m_exitAfterSaves)
         return;
-    // Nothing remembered is lost: the command ends when its save has.
-    if (saving()) {
-        m_exitAfterSaves = exitCode;
+    m_exitAfterSaves = exitCode;
+    endAfterSaves();
+}
+
+void CommandRunner::endAfterSaves() {
+    // Nothing remembered is lost: the command ends when its saves have.
+    if (m_done || !m_exitAfterSaves || saving())
         return;
+    int exitCode = *m_exitAfterSaves;
+    // A failed save is said once, however many computers it was to hold.
+    QString unsaved = m_refused;
+    if (m_saveFailed) {
+        const SaveFailure failure = m_services.computers.lastSaveFailure();
+        unsaved = tr("could not save %1: %2").arg(failure.file, failure.reason);
+        m_services.printError(QStringLiteral("lanrouse: ") + unsaved);
+    }
+    // What was learnt is printed still, but the command did not do all it
+    // was asked: an action that failed keeps its own exit status.
+    if (!unsaved.isEmpty() && exitCode == Success) {
+        exitCode = Failed;
+        if (m_result) {
+            m_result->insert(QStringLiteral("ok"), false);
+            m_result->insert(QStringLiteral("status"), unsaved);
+        }
+    }
+    if (m_result) {
+        m_result->insert(QStringLiteral("exitStatus"), exitCode);
+        printJson(*m_result);
     }
     m_done = true;
     m_exitCode = exitCode;
@@ -215,31 +239,27 @@ void CommandRunner::finish(int exitCode) {
 }
 
 void CommandRunner::computerRemembered(bool saved) {
-    if (!saved)
-        ++m_unsaved;
-    if (m_resultShown)
-        sayUnsaved();
-    if (m_exitAfterSaves && !saving())
-        finish(*std::exchange(m_exitAfterSaves, std::nullopt));
+    m_saveFailed = m_saveFailed || !saved;
+    endAfterSaves();
+}
+
+void CommandRunner::computerRefused(const QString& name) {
+    const QString text = tr("%1 could not be remembered").arg(name);
+    m_services.printError(QStringLiteral("lanrouse: ") + text);
+    if (m_refused.isEmpty())
+        m_refused = text;
 }
 
 bool CommandRunner::saving() const {
     return m_memory.saving() || m_scanSaves > 0;
 }
 
-void CommandRunner::sayUnsaved() {
-    for (; m_unsaved > 0; --m_unsaved)
-        m_services.printError(tr("lanrouse: the remembered computers could not be saved"));
-}
-
 void CommandRunner::printJson(const QJsonObject& object) {
     m_services.printOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-void CommandRunner::printResult(QJsonObject object, int exitCode) {
-    object.insert(QStringLiteral("exitStatus"), exitCode);
-    printJson(object);
-    m_resultPrinted = true;
+void CommandRunner::setResult(const QJsonObject& object) {
+    m_result = object;
 }
 
 // The engine ended an action: the command goes on or ends with it.
@@ -259,12 +279,11 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
         break;
     case ActionController::Action::Ping:
         if (m_command.json)
-            printResult({{QStringLiteral("command"), QStringLiteral("ping")},
-                         {QStringLiteral("host"), m_name},
-                         {QStringLiteral("address"), textOrNull(m_address)},
-                         {QStringLiteral("ok"), ok},
-                         {QStringLiteral("status"), status}},
-                        ok ? Success : Failed);
+            setResult({{QStringLiteral("command"), QStringLiteral("ping")},
+                       {QStringLiteral("host"), m_name},
+                       {QStringLiteral("address"), textOrNull(m_address)},
+                       {QStringLiteral("ok"), ok},
+                       {QStringLiteral("status"), status}});
         if (!ok) {
             fail(status);
             return;
@@ -357,7 +376,7 @@ void CommandRunner::wakeUpFinished(const QString& status, bool ok) {
             {QStringLiteral("ok"), ok},
             {QStringLiteral("status"), status}};
         if (!ok || !m_command.waitSeconds)
-            printResult(object, ok ? Success : Failed);
+            setResult(object);
         else
             printJson(object);
     }
@@ -373,8 +392,6 @@ void CommandRunner::wakeUpFinished(const QString& status, bool ok) {
                 : tr("%1: sent to %2 on %3")
                       .arg(status, destination, m_sentInterfaces.join(QStringLiteral(", "))));
     }
-    m_resultShown = true;
-    sayUnsaved();
     if (!m_command.waitSeconds) {
         finish(Success);
         return;
@@ -400,7 +417,7 @@ void CommandRunner::waitFinished(const QString& status, ActionController::Outcom
                            {QStringLiteral("status"), status}};
         if (m_upResult)
             insertUpResult(object, *m_upResult);
-        printResult(object, exitCode);
+        setResult(object);
     }
     if (ok) {
         if (!m_command.json)
@@ -431,7 +448,7 @@ void CommandRunner::getMacFinished(const QString& status, bool ok) {
             object.insert(QStringLiteral("mac"), m_macText);
             insertVendor(object, m_vendor);
         }
-        printResult(object, ok ? Success : Failed);
+        setResult(object);
     }
     if (!ok) {
         fail(status);
@@ -440,8 +457,6 @@ void CommandRunner::getMacFinished(const QString& status, bool ok) {
     if (!m_command.json)
         m_services.printOut(m_vendor ? m_macText + QStringLiteral("  ") + m_vendor->organization
                                      : m_macText);
-    m_resultShown = true;
-    sayUnsaved();
     finish(Success);
 }
 
@@ -474,7 +489,7 @@ void CommandRunner::runVendor() {
                            {QStringLiteral("known"),
                             vendor.has_value() && vendor->kind == Vendor::Kind::Registered}};
         insertVendor(object, vendor);
-        printResult(object, Success);
+        setResult(object);
     } else if (!vendor) {
         m_services.printOut(tr("unknown"));
     } else {
@@ -540,7 +555,7 @@ void CommandRunner::runStatus() {
                     return;
                 }
                 if (m_command.json)
-                    printResult(result, exitCode);
+                    setResult(result);
                 finish(exitCode);
             });
     m_status->start(m_command.targets, m_command.timeoutSeconds);
@@ -554,8 +569,6 @@ void CommandRunner::runScan() {
         fail(tr("No network scan in this program"));
         return;
     }
-    // Each computer is printed as it is settled: a failed save is told at once.
-    m_resultShown = true;
     m_scanAnswering = 0;
     const QString error = scan->start(m_command.scanNetwork, m_command.interfaceName);
     if (error.isEmpty())
@@ -599,8 +612,7 @@ void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
     ++m_scanSaves;
     if (!rememberScanned(m_services.computers, computer)) {
         --m_scanSaves;
-        m_services.printError(tr("lanrouse: %1 could not be remembered")
-                                  .arg(computer.name.isEmpty() ? address : computer.name));
+        computerRefused(computer.name.isEmpty() ? address : computer.name);
     }
 }
 
@@ -615,15 +627,13 @@ void CommandRunner::scanFinished(bool stopped, const QString& error) {
         return;
     }
     if (m_command.json)
-        printResult(
-            {{QStringLiteral("command"), QStringLiteral("scan")},
-             {QStringLiteral("network"),
-              textOrNull(m_command.scanNetwork ? m_command.scanNetwork->text() : QString())},
-             {QStringLiteral("interface"), textOrNull(m_command.interfaceName)},
-             {QStringLiteral("addresses"), m_services.scan->addressCount()},
-             {QStringLiteral("found"), m_scanAnswering},
-             {QStringLiteral("ok"), true},
-             {QStringLiteral("status"), QStringLiteral("OK")}},
-            Success);
+        setResult({{QStringLiteral("command"), QStringLiteral("scan")},
+                   {QStringLiteral("network"),
+                    textOrNull(m_command.scanNetwork ? m_command.scanNetwork->text() : QString())},
+                   {QStringLiteral("interface"), textOrNull(m_command.interfaceName)},
+                   {QStringLiteral("addresses"), m_services.scan->addressCount()},
+                   {QStringLiteral("found"), m_scanAnswering},
+                   {QStringLiteral("ok"), true},
+                   {QStringLiteral("status"), QStringLiteral("OK")}});
     finish(Success);
 }

@@ -92,15 +92,18 @@ private:
     void scanFinished(bool stopped, const QString& error);
     // A failed action: its status on standard error.
     void fail(const QString& status, int exitCode = Failed);
+    // The command has ended with exitCode: its final JSON object is printed,
+    // and it exits, once the saves of the computers it remembered have.
     void finish(int exitCode);
+    void endAfterSaves();
     void computerRemembered(bool saved);
+    // A computer the list could not hold, said at once.
+    void computerRefused(const QString& name);
     // Whether a computer remembered has not been saved yet.
     bool saving() const;
-    // The failed saves of computers remembered, after the command's result.
-    void sayUnsaved();
     void printJson(const QJsonObject& object);
-    // The command's final JSON object, with its exit status.
-    void printResult(QJsonObject object, int exitCode);
+    // The command's final JSON object, printed at its end with its exit status.
+    void setResult(const QJsonObject& object);
 
     Services m_services;
     // Before the runner's own connections: it has remembered the computer
@@ -110,12 +113,14 @@ private:
     bool m_done = false;
     int m_exitCode = Success;
     std::optional<int> m_exitAfterSaves; // the command ended; a save has not
-    int m_unsaved = 0;
-    bool m_resultShown = false;
+    std::optional<QJsonObject> m_result;
+    // What it was to remember and could not: a save failed, or the list
+    // could not hold a name (this text).
+    bool m_saveFailed = false;
+    QString m_refused;
     bool m_interrupted = false;
     int m_interruptExitCode = Interrupted;
     bool m_inputRejected = false;
-    bool m_resultPrinted = false;
 
     // What the engine reported for the action under way.
     QString m_name;

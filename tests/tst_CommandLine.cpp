@@ -25,6 +25,9 @@ using Kind = CommandLine::Kind;
 using Command = CommandLine::Command;
 
 const QString Mac = QStringLiteral("00:1a:2b:3c:4d:5e");
+// The one line of a failed save, as FakeComputers fails.
+const QString UnsavedLine =
+    QStringLiteral("lanrouse: could not save /home/user/.config/computers.conf: Permission denied");
 const QString WakeUpHex =
     QStringLiteral("ffffffffffff") + QStringLiteral("001a2b3c4d5e").repeated(32);
 
@@ -40,6 +43,26 @@ MacAddress macOf(const char* text) {
 Q_DECLARE_METATYPE(CommandLine::Kind)
 Q_DECLARE_METATYPE(CommandLine::Command)
 Q_DECLARE_METATYPE(FakeComputers::Save)
+
+namespace {
+
+// The rows of a command that remembers: how its saves end, with --json or
+// not, and the exit status that follows.
+void addSaveRows() {
+    QTest::addColumn<FakeComputers::Save>("save");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << false << 0;
+    // The command ends when the save has: nothing remembered is lost.
+    QTest::newRow("saved later") << FakeComputers::Save::Later << false << 0;
+    // What was learnt is printed still; the command failed to remember it,
+    // which is said once.
+    QTest::newRow("not saved") << FakeComputers::Save::Fails << false << 1;
+    QTest::newRow("--json, saved later") << FakeComputers::Save::Later << true << 0;
+    QTest::newRow("--json, not saved") << FakeComputers::Save::Fails << true << 1;
+}
+
+} // namespace
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -295,27 +318,39 @@ void TestCommandLine::wakeSendsOneDatagramByDefault() {
 void TestCommandLine::wakeByNameUsesTheKnownComputer_data() {
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("remembered");
+    QTest::addColumn<FakeComputers::Save>("save");
+    QTest::addColumn<int>("exitCode");
     // The broadcast address reached it, but is not its own: the list keeps
     // the address it had.
     QTest::newRow("broadcast") << "192.168.1.255"
-                               << "Study-PC 00-1A-2B-3C-4D-5E ";
-    QTest::newRow("its own address") << "192.168.1.30"
-                                     << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30";
+                               << "Study-PC 00-1A-2B-3C-4D-5E " << FakeComputers::Save::AtOnce << 0;
+    QTest::newRow("its own address")
+        << "192.168.1.30"
+        << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30" << FakeComputers::Save::AtOnce << 0;
+    // Woken, but not remembered as used now.
+    QTest::newRow("not saved") << "192.168.1.30"
+                               << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30"
+                               << FakeComputers::Save::Fails << 1;
 }
 
 void TestCommandLine::wakeByNameUsesTheKnownComputer() {
     QFETCH(QString, ip);
     QFETCH(QString, remembered);
+    QFETCH(FakeComputers::Save, save);
+    QFETCH(int, exitCode);
+    computers.save = save;
     computers.computers << KnownComputer{QStringLiteral("Study-PC"),
                                          macOf("00-1A-2B-3C-4D-5E"),
                                          QStringLiteral("192.168.1.20"),
                                          {},
                                          {}};
     fakes->udp.interfaces = {{3, QStringLiteral("eth1"), {{0xC0A8010A, 24}}}};
-    QCOMPARE(runToEnd({"wake", "study-pc", "--ip", ip, "--port", "7"}), 0);
+    QCOMPARE(runToEnd({"wake", "study-pc", "--ip", ip, "--port", "7"}), exitCode);
     QCOMPARE(fakes->udp.sent, QStringList{ip + QStringLiteral(":7 ") + WakeUpHex});
     QVERIFY(fakes->udp.broadcast == DatagramSocket::Broadcast::AlsoDirected);
     QCOMPARE(computers.remembered, QStringList{remembered});
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(err, exitCode == 0 ? QStringList() : QStringList{UnsavedLine});
 }
 
 void TestCommandLine::wakeRefusals_data() {
@@ -434,35 +469,43 @@ void TestCommandLine::statusJsonAndUnknownNames() {
 }
 
 void TestCommandLine::getMacPrintsAndRemembers_data() {
-    QTest::addColumn<FakeComputers::Save>("save");
-    QTest::addColumn<QStringList>("errors");
-    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << QStringList();
-    // The command ends when the save has: nothing remembered is lost.
-    QTest::newRow("saved later") << FakeComputers::Save::Later << QStringList();
-    QTest::newRow("not saved") << FakeComputers::Save::Fails
-                               << QStringList{
-                                      "lanrouse: the remembered computers could not be saved"};
+    addSaveRows();
 }
 
 void TestCommandLine::getMacPrintsAndRemembers() {
     QFETCH(FakeComputers::Save, save);
-    QFETCH(QStringList, errors);
+    QFETCH(bool, json);
+    QFETCH(int, exitCode);
     computers.save = save;
-    runner->run(command({"getmac", "10.0.0.5"}));
+    runner->run(command(json ? QStringList{"getmac", "10.0.0.5", "--json"}
+                             : QStringList{"getmac", "10.0.0.5"}));
     NeighbourAnswer found;
     found.outcome = NeighbourAnswer::Outcome::Found;
     found.linkAddress = QByteArray::fromHex("001a2b3c4d5e");
     fakes->neighbours.answer(found);
-    QCOMPARE(out, QStringList{QStringLiteral("00-1A-2B-3C-4D-5E  Example Maker")});
     QCOMPARE(computers.remembered,
              QStringList{QStringLiteral("10.0.0.5 00-1A-2B-3C-4D-5E 10.0.0.5")});
     if (save == FakeComputers::Save::Later) {
         QVERIFY(!runner->isDone());
+        // The final object waits for the save: it tells how that ended.
+        QCOMPARE(out.size(), json ? 0 : 1);
         QTRY_VERIFY(runner->isDone());
     }
     QVERIFY(runner->isDone());
-    QCOMPARE(runner->exitCode(), 0);
-    QCOMPARE(err, errors);
+    QCOMPARE(runner->exitCode(), exitCode);
+    QCOMPARE(err, exitCode == 0 ? QStringList() : QStringList{UnsavedLine});
+    QCOMPARE(out.size(), 1);
+    if (!json) {
+        QCOMPARE(out.first(), QStringLiteral("00-1A-2B-3C-4D-5E  Example Maker"));
+        return;
+    }
+    const QJsonObject result = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(result.value("mac").toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(result.value("organization").toString(), QStringLiteral("Example Maker"));
+    QCOMPARE(result.value("ok").toBool(), exitCode == 0);
+    QCOMPARE(result.value("exitStatus").toInt(), exitCode);
+    QCOMPARE(result.value("status").toString(),
+             exitCode == 0 ? QStringLiteral("OK") : UnsavedLine.mid(10));
 }
 
 void TestCommandLine::getMacFailure() {
@@ -766,22 +809,17 @@ void TestCommandLine::scanOutcomes() {
 }
 
 void TestCommandLine::scanRemembersTheAnsweringOnly_data() {
-    QTest::addColumn<FakeComputers::Save>("save");
-    QTest::addColumn<QStringList>("errors");
-    QTest::newRow("saved at once") << FakeComputers::Save::AtOnce << QStringList();
-    QTest::newRow("saved later") << FakeComputers::Save::Later << QStringList();
-    QTest::newRow("not saved") << FakeComputers::Save::Fails
-                               << QStringList{
-                                      "lanrouse: the remembered computers could not be saved",
-                                      "lanrouse: the remembered computers could not be saved"};
+    addSaveRows();
 }
 
 void TestCommandLine::scanRemembersTheAnsweringOnly() {
     QFETCH(FakeComputers::Save, save);
-    QFETCH(QStringList, errors);
+    QFETCH(bool, json);
+    QFETCH(int, exitCode);
     computers.computers << silentStudy();
     computers.save = save;
-    runner->run(command({"scan", "--remember"}));
+    runner->run(command(json ? QStringList{"scan", "--remember", "--json"}
+                             : QStringList{"scan", "--remember"}));
     const Ipv4Address own = 0xC6120001;
     scanFakes->sweep.answer(own, macOf("02-00-5E-00-00-01"));
     scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
@@ -790,18 +828,27 @@ void TestCommandLine::scanRemembersTheAnsweringOnly() {
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
     scanFakes->hostNames.answer(Other, QString());
     scanFakes->sweep.end();
-    QCOMPARE(out.size(), 4);
     // The silent one is listed, but left as it was remembered; this
     // computer is listed, and not remembered.
     QCOMPARE(computers.remembered,
              (QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2"),
                           QStringLiteral("198.18.0.3 02-00-5E-00-00-03 198.18.0.3")}));
-    // The command ends when the saves have: nothing remembered is lost.
+    // The command ends when the saves have: nothing remembered is lost. Its
+    // final object waits for them.
     QCOMPARE(runner->isDone(), save != FakeComputers::Save::Later);
+    QCOMPARE(out.size(), runner->isDone() && json ? 5 : 4);
     QTRY_VERIFY(runner->isDone());
+    QCOMPARE(out.size(), json ? 5 : 4);
     QCOMPARE(computers.pendingSaves(), 0);
-    QCOMPARE(runner->exitCode(), 0);
-    QCOMPARE(err, errors);
+    QCOMPARE(runner->exitCode(), exitCode);
+    QCOMPARE(err, exitCode == 0 ? QStringList() : QStringList{UnsavedLine});
+    if (json) {
+        const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
+        QCOMPARE(result.value("command").toString(), QStringLiteral("scan"));
+        QCOMPARE(result.value("found").toInt(), 3);
+        QCOMPARE(result.value("ok").toBool(), exitCode == 0);
+        QCOMPARE(result.value("exitStatus").toInt(), exitCode);
+    }
 }
 
 void TestCommandLine::interruptStopsTheScan() {

@@ -1,5 +1,6 @@
-// The remembered-computers file's text: what is read as a list, what is
-// damage, and that a written list reads back as it was.
+// The remembered-computers file's text: what is read as a list, a line that
+// is not read and kept as it was, a text that is no list, and that a written
+// list reads back as it was.
 #include "core/ComputerListFile.h"
 
 #include <QTest>
@@ -24,8 +25,10 @@ class TestComputerListFile : public QObject {
 private slots:
     void parse_data();
     void parse();
-    void damage_data();
-    void damage();
+    void badLines_data();
+    void badLines();
+    void notAList_data();
+    void notAList();
     void roundTrip();
     void writesOnlyWhatReadsBack();
     void keepsTheNewestOfAName();
@@ -79,43 +82,76 @@ void TestComputerListFile::parse() {
     QCOMPARE(gotAddresses, addresses);
 }
 
-void TestComputerListFile::damage_data() {
+void TestComputerListFile::badLines_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("line"); // the first bad line's number
+    QTest::addColumn<QList<QByteArray>>("bad");
 
     const QByteArray good = Line1;
-    QTest::newRow("bad MAC") << good + "00-1A-2B-3C-4D-5G - 2026-12-16T09:55:00Z pc\n" << 2;
-    QTest::newRow("short MAC") << QByteArray("00-1A-2B-3C-4D - 2026-12-16T09:55:00Z pc\n") << 1;
-    QTest::newRow("long MAC") << QByteArray("00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc\n")
-                              << 1;
-    QTest::newRow("bad address") << QByteArray("00-1A-2B-3C-4D-5E 1.2.3 2026-12-16T09:55:00Z pc")
-                                 << 1;
-    QTest::newRow("address 256") << QByteArray(
-                                        "00-1A-2B-3C-4D-5E 1.2.3.256 2026-12-16T09:55:00Z pc")
-                                 << 1;
-    QTest::newRow("local time") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00 pc") << 1;
-    QTest::newRow("bad date") << QByteArray("00-1A-2B-3C-4D-5E - 2026-13-16T09:55:00Z pc") << 1;
-    QTest::newRow("no name") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z  \n") << 1;
-    QTest::newRow("MAC only") << QByteArray("00-1A-2B-3C-4D-5E\n") << 1;
-    QTest::newRow("NUL") << good + QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z p\0c\n", 46)
-                         << 2;
-    QTest::newRow("escape") << QByteArray("# \x1b[2J\n") << 1;
-    QTest::newRow("CR inside") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z p\rc\n")
-                               << 1;
-    QTest::newRow("not UTF-8") << QByteArray("# \xff\xfe\n") << 0;
-    QTest::newRow("over-long line") << good + "# " + QByteArray(2000, 'x') + "\n" << 2;
+    const auto one = [&](const char* line) { return QList<QByteArray>{QByteArray(line)}; };
+    QTest::newRow("bad MAC") << good + "00-1A-2B-3C-4D-5G - 2026-12-16T09:55:00Z pc\n"
+                             << 2 << one("00-1A-2B-3C-4D-5G - 2026-12-16T09:55:00Z pc");
+    QTest::newRow("short MAC") << "00-1A-2B-3C-4D - 2026-12-16T09:55:00Z pc\n" + good << 1
+                               << one("00-1A-2B-3C-4D - 2026-12-16T09:55:00Z pc");
+    QTest::newRow("long MAC") << "00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc\n" + good << 1
+                              << one("00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc");
+    QTest::newRow("bad address") << good + "00-1A-2B-3C-4D-5F 1.2.3 2026-12-16T09:55:00Z pc" << 2
+                                 << one("00-1A-2B-3C-4D-5F 1.2.3 2026-12-16T09:55:00Z pc");
+    QTest::newRow("address 256") << good + "00-1A-2B-3C-4D-5F 1.2.3.256 2026-12-16T09:55:00Z pc"
+                                 << 2 << one("00-1A-2B-3C-4D-5F 1.2.3.256 2026-12-16T09:55:00Z pc");
+    QTest::newRow("local time") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00 pc" << 2
+                                << one("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00 pc");
+    QTest::newRow("bad date") << good + "00-1A-2B-3C-4D-5F - 2026-13-16T09:55:00Z pc" << 2
+                              << one("00-1A-2B-3C-4D-5F - 2026-13-16T09:55:00Z pc");
+    QTest::newRow("no name") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z  \n"
+                             << 2 << one("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z  ");
+    QTest::newRow("MAC only") << good + "00-1A-2B-3C-4D-5F\n" << 2 << one("00-1A-2B-3C-4D-5F");
+    QTest::newRow("escape") << "# \x1b[2J\n" + good << 1 << one("# \x1b[2J");
+    QTest::newRow("CR inside") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\rc\n"
+                               << 2 << one("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\rc");
+    QTest::newRow("over-long line") << good + "# " + QByteArray(2000, 'x') + "\n"
+                                    << 2 << QList<QByteArray>{"# " + QByteArray(2000, 'x')};
     QTest::newRow("over-long name")
-        << "00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z " + QByteArray(300, 'n') << 1;
-    QTest::newRow("huge file") << QByteArray(ComputerListFile::MaxFileSize + 1, '#') << 0;
+        << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(300, 'n') << 2
+        << QList<QByteArray>{"00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(300, 'n')};
+    // Kept as they were, line ends and a byte order mark included.
+    QTest::newRow("two, CRLF, after a byte order mark")
+        << "\xEF\xBB\xBFnas\r\n" + good + "# fine\r\nbox 00-1A-2B-3C-4D-60\r\n"
+        << 1 << QList<QByteArray>{"\xEF\xBB\xBFnas\r", "box 00-1A-2B-3C-4D-60\r"};
 }
 
-void TestComputerListFile::damage() {
+// A line that is neither a comment nor a computer is kept, and the others
+// are read.
+void TestComputerListFile::badLines() {
     QFETCH(QByteArray, text);
     QFETCH(int, line);
+    QFETCH(QList<QByteArray>, bad);
     const auto parsed = ComputerListFile::parse(text);
     QVERIFY(!parsed.ok());
+    QVERIFY(parsed.isList());
     QCOMPARE(parsed.errorLine, line);
+    QCOMPARE(parsed.badLines, bad);
+    QCOMPARE(parsed.computers.size(), 1);
+    QCOMPARE(parsed.computers[0].name, QStringLiteral("target"));
+}
+
+void TestComputerListFile::notAList_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("NUL") << Line1 +
+                                QByteArray("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n", 46);
+    QTest::newRow("not UTF-8") << Line1 + "# \xff\xfe\n";
+    QTest::newRow("huge file") << QByteArray(ComputerListFile::MaxFileSize + 1, '#');
+}
+
+// Not text, or too large: no line of it is read, or kept.
+void TestComputerListFile::notAList() {
+    QFETCH(QByteArray, text);
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY(!parsed.isList());
+    QVERIFY(!parsed.error.isEmpty());
+    QCOMPARE(parsed.errorLine, 0);
     QVERIFY(parsed.computers.isEmpty());
+    QVERIFY(parsed.badLines.isEmpty());
 }
 
 void TestComputerListFile::roundTrip() {
@@ -123,10 +159,13 @@ void TestComputerListFile::roundTrip() {
                               Computer(QStringLiteral("big box"), 2, "2026-12-16T09:00:00Z"),
                               Computer(QStringLiteral("192.168.1.7"), 3, "2026-12-15T09:00:00Z")};
     list[0].lastAddress = QStringLiteral("192.168.1.5");
-    const QByteArray text = ComputerListFile::write(list);
+    const QList<QByteArray> bad{"nas 00-1A-2B-3C-4D-5E\r", "# \x1b[2J"};
+    const QByteArray text = ComputerListFile::write(list, bad);
     QVERIFY(text.startsWith('#'));
+    // After the computers, as they were.
+    QVERIFY(text.endsWith("\nnas 00-1A-2B-3C-4D-5E\r\n# \x1b[2J\n"));
     const auto parsed = ComputerListFile::parse(text);
-    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.badLines, bad);
     QCOMPARE(parsed.computers.size(), list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         QCOMPARE(parsed.computers[i].name, list[i].name);
@@ -134,7 +173,7 @@ void TestComputerListFile::roundTrip() {
         QCOMPARE(parsed.computers[i].lastAddress, list[i].lastAddress);
         QCOMPARE(parsed.computers[i].lastUsed, list[i].lastUsed);
     }
-    QCOMPARE(ComputerListFile::write(parsed.computers), text);
+    QCOMPARE(ComputerListFile::write(parsed.computers, parsed.badLines), text);
 }
 
 void TestComputerListFile::writesOnlyWhatReadsBack() {

@@ -1,12 +1,14 @@
 // The remembered-computers store on files of its own: what it keeps and in
 // which order, /etc/ethers beside it, two stores (two windows) on one file,
-// a lock another program holds, many processes saving at once, a damaged or
-// oversized file, and saves cut short by kill -9 or stopped before their end.
+// a lock another program holds, many processes saving at once, lines it
+// cannot read, a damaged or oversized file, saves that fail and why, and
+// saves cut short by kill -9 or stopped before their end.
 #include "core/ComputerListFile.h"
-#include "platform/ComputerStore.h"
 #include "core/EthersFile.h"
+#include "platform/ComputerStore.h"
 #include "platform/FileDescriptor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,11 +17,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -122,9 +126,12 @@ private slots:
     void twoStoresMerge();
     void savesWhenAnotherProgramLetsGo();
     void givesUpOnALockNeverLetGo();
+    void badLinesKept_data();
+    void badLinesKept();
     void damagedFileMovedAside_data();
     void damagedFileMovedAside();
-    void unsavableDirectory();
+    void failedSaveSaysWhy_data();
+    void failedSaveSaysWhy();
     void killedWhileSaving();
     void sizeLimit_data();
     void sizeLimit();
@@ -325,22 +332,74 @@ void TestComputerStore::givesUpOnALockNeverLetGo() {
     QCOMPARE(saves.size(), 2);
     QCOMPARE(saves.at(0).first().toBool(), false);
     QCOMPARE(saves.at(1).first().toBool(), false);
-    QCOMPARE(store.takeNotice(),
-             QStringLiteral("Cannot save the list of computers: %1").arg(path()));
+    QCOMPARE(store.lastSaveFailure().file, path());
+    QCOMPARE(store.lastSaveFailure().reason, QStringLiteral("another program keeps it locked"));
+    QVERIFY(store.takeNotice().isEmpty());
     QCOMPARE(namesOf(store.all()), QStringList{"nas"});
     QCOMPARE(readAll(path()), before);
 }
 
+void TestComputerStore::badLinesKept_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QByteArray>>("badLines");
+    QTest::addColumn<QString>("notice");
+
+    const QByteArray nas("00-1A-2B-3C-4D-5E  192.168.1.20  2026-12-16T09:55:00Z  nas\n");
+    const QByteArray box("00-1A-2B-3C-4D-5F  -  2026-12-15T09:55:00Z  box\n");
+    const QByteArray typo("00-1A-2B-3C-4D-ZZ  -  2026-12-16T09:55:00Z  typo");
+    QTest::newRow("a bad MAC between two")
+        << nas + typo + '\n' + box << QStringList{"nas", "box"} << QList<QByteArray>{typo}
+        << "Could not read line 2 of %1 (bad MAC address); it is kept as it is";
+    // Kept with its carriage return, as a Windows editor wrote it.
+    QTest::newRow("two of a CRLF file")
+        << "# mine\r\nstudy 00-1A-2B-3C-4D-60\r\n" + nas + "\x1b[31m\r\n"
+        << QStringList{"nas"} << QList<QByteArray>{"study 00-1A-2B-3C-4D-60\r", "\x1b[31m\r"}
+        << "Could not read line 2 of %1 (bad MAC address), nor 1 more; they are kept as they are";
+}
+
+// Nothing hidden, nothing lost: the lines it can read are shown, the others
+// are named once and kept as they were, in the file until the list changes
+// and in every save after.
+void TestComputerStore::badLinesKept() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, badLines);
+    QFETCH(QString, notice);
+    writeAll(path(), content);
+    ComputerStore store(path(), ethersPath());
+    QCOMPARE(namesOf(store.all()), names);
+    QCOMPARE(store.takeNotice(), notice.arg(path()));
+    QVERIFY(store.find(names.first()));
+    QVERIFY(store.takeNotice().isEmpty());
+    QCOMPARE(readAll(path()), content);
+
+    QVERIFY(rememberAndWait(store, QStringLiteral("new"), macOf(9)));
+    const QByteArray saved = readAll(path());
+    for (const QByteArray& line : badLines)
+        QVERIFY2(saved.contains('\n' + line + '\n'), saved.constData());
+    // Its own save wrote the same lines back: they are not named again.
+    QVERIFY(store.takeNotice().isEmpty());
+    QCOMPARE(ComputerListFile::parse(saved).badLines, badLines);
+    ComputerStore next(path(), ethersPath());
+    QCOMPARE(namesOf(next.all()), QStringList{"new"} + names);
+    QVERIFY(!next.takeNotice().isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             (QStringList{"computers.conf", "computers.conf.lock"}));
+}
+
 void TestComputerStore::damagedFileMovedAside_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("bad MAC") << QByteArray("00-1A-2B-3C-4D-ZZ - 2026-12-16T09:55:00Z pc\n");
     QTest::newRow("binary") << QByteArray("\x7f"
                                           "ELF\0\0\x01\xff",
                                           8);
+    QTest::newRow("not UTF-8") << QByteArray("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z R\xf8"
+                                             "dovre\n");
     QTest::newRow("huge") << QByteArray(ComputerListFile::MaxFileSize + 10, 'x');
 }
 
-// Never overwritten: moved aside unchanged, said once, and the list starts empty.
+// Not text: never overwritten, but moved aside unchanged, said once, and
+// the list starts empty.
 void TestComputerStore::damagedFileMovedAside() {
     QFETCH(QByteArray, content);
     writeAll(path(), content);
@@ -359,18 +418,49 @@ void TestComputerStore::damagedFileMovedAside() {
     QVERIFY(store.takeNotice().isEmpty());
 }
 
-void TestComputerStore::unsavableDirectory() {
-    // A file where the directory should be: no user, root included, saves there.
-    const QString blocker = m_dir->filePath(QStringLiteral("file"));
-    writeAll(blocker, "not a directory");
-    ComputerStore store(blocker + QStringLiteral("/computers.conf"), ethersPath());
+void TestComputerStore::failedSaveSaysWhy_data() {
+    QTest::addColumn<QString>("folder");    // where computers.conf is to be
+    QTest::addColumn<int>("fileSizeLimit"); // RLIMIT_FSIZE during the save; 0: none
+    QTest::addColumn<QString>("reason");
+    // A file where a folder should be: no user, root included, saves there.
+    QTest::newRow("a file for a folder") << "file/sub" << 0 << "Not a directory";
+    // The system takes no octet, as a full disk would: QSaveFile's own text.
+    QTest::newRow("no room for the file") << "" << 16 << "File too large";
+}
+
+// Said with the file and the system's reason; the change is kept in memory
+// for this run, and the file and its folder are left as they were.
+void TestComputerStore::failedSaveSaysWhy() {
+    QFETCH(QString, folder);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(QString, reason);
+    writeAll(m_dir->filePath(QStringLiteral("file")), "not a directory");
+    const QString file = QDir(m_dir->filePath(folder)).filePath(QStringLiteral("computers.conf"));
+    ComputerStore store(file, ethersPath());
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    QVERIFY(store.remember(QStringLiteral("pc"), macOf(1), QString()));
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (fileSizeLimit > 0) {
+        // Past the limit a write fails with EFBIG rather than kill the test.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    const bool remembered = store.remember(QStringLiteral("pc"), macOf(1), QString());
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    QVERIFY(remembered);
     QCOMPARE(saves.size(), 1); // told at once
     QCOMPARE(saves.first().first().toBool(), false);
-    QVERIFY(store.takeNotice().startsWith(QStringLiteral("Cannot save")));
-    QVERIFY(store.find(QStringLiteral("pc"))); // kept for this run
-    QCOMPARE(readAll(blocker), QByteArray("not a directory"));
+    QCOMPARE(store.lastSaveFailure().file, file);
+    QCOMPARE(store.lastSaveFailure().reason, reason);
+    QVERIFY(store.takeNotice().isEmpty());
+    QVERIFY(store.find(QStringLiteral("pc")));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("file"))), QByteArray("not a directory"));
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::Files);
+    QVERIFY2(left.size() <= 2 && left.contains(QStringLiteral("file")), qPrintable(left.join(' ')));
 }
 
 // kill -9 at any moment of a run of saves leaves a file that reads as a list

@@ -391,32 +391,44 @@ void TestHostileFiles::settings() {
 
 void TestHostileFiles::computerList_data() {
     QTest::addColumn<QByteArray>("content");
-    // The names read, most recently used first; "damaged" when the file is
-    // to be moved aside.
+    // The names read, most recently used first.
     QTest::addColumn<QStringList>("names");
+    // The lines named and kept as they were.
+    QTest::addColumn<QList<QByteArray>>("kept");
+    // No text: the file is moved aside.
+    QTest::addColumn<bool>("damaged");
 
     const QByteArray good("00-1A-2B-3C-4D-5E  198.18.0.2  2026-12-16T09:55:00Z  target\n");
-    const QStringList damaged{QStringLiteral("damaged")};
-    QTest::newRow("good") << good << QStringList{"target"};
-    QTest::newRow("over-long line") << good + "# " + QByteArray(100000, 'x') + "\n" << damaged;
-    QTest::newRow("over-long name")
-        << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(256, 'n') << damaged;
-    QTest::newRow("bad MAC") << "00-1A-2B-3C-4D-5E0 - 2026-12-16T09:55:00Z pc\n" + good << damaged;
+    const QStringList target{QStringLiteral("target")};
+    const auto keeps = [&](const QByteArray& line) { return QList<QByteArray>{line}; };
+    QTest::newRow("good") << good << target << QList<QByteArray>() << false;
+    const QByteArray longLine = "# " + QByteArray(100000, 'x');
+    QTest::newRow("over-long line") << good + longLine + "\n" << target << keeps(longLine) << false;
+    const QByteArray longName = "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(256, 'n');
+    QTest::newRow("over-long name") << good + longName << target << keeps(longName) << false;
+    const QByteArray badMac("00-1A-2B-3C-4D-5E0 - 2026-12-16T09:55:00Z pc");
+    QTest::newRow("bad MAC") << badMac + "\n" + good << target << keeps(badMac) << false;
+    const QByteArray sevenOctets("00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc");
     QTest::newRow("MAC of 7 octets")
-        << "00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc\n" + good << damaged;
+        << sevenOctets + "\n" + good << target << keeps(sevenOctets) << false;
     QTest::newRow("duplicate names, newest kept")
         << "00-00-00-00-00-01 - 2025-12-17T00:00:00Z TARGET\n" + good +
                "00-00-00-00-00-02 - 2025-12-15T00:00:00Z Target\n"
-        << QStringList{"target"};
+        << target << QList<QByteArray>() << false;
+    // Never shown: the status line names the line, not its text.
+    const QByteArray escape("# \x1b]0;title\x07");
+    QTest::newRow("escape sequences") << good + escape + "\n" << target << keeps(escape) << false;
     QTest::newRow("NUL in a name")
-        << good + octetsOf("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n") << damaged;
-    QTest::newRow("NUL only") << QByteArray(4096, '\0') << damaged;
-    QTest::newRow("escape sequences") << good + "# \x1b]0;title\x07\n" << damaged;
+        << good + octetsOf("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n") << QStringList()
+        << QList<QByteArray>() << true;
+    QTest::newRow("NUL only") << QByteArray(4096, '\0') << QStringList() << QList<QByteArray>()
+                              << true;
     QTest::newRow("not UTF-8") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z \xc3\x28\n"
-                               << damaged;
-    QTest::newRow("binary garbage") << garbageOctets(65536, 44) << damaged;
-    QTest::newRow("huge file of comments")
-        << QByteArray(ComputerListFile::MaxFileSize * 8, '#') << damaged;
+                               << QStringList() << QList<QByteArray>() << true;
+    QTest::newRow("binary garbage")
+        << garbageOctets(65536, 44) << QStringList() << QList<QByteArray>() << true;
+    QTest::newRow("huge file of comments") << QByteArray(ComputerListFile::MaxFileSize * 8, '#')
+                                           << QStringList() << QList<QByteArray>() << true;
     QByteArray many;
     for (int i = 0; i < 3000; ++i)
         many += QStringLiteral("00-00-00-00-%1-%2 - 2026-12-16T09:55:00Z pc%3\n")
@@ -424,20 +436,22 @@ void TestHostileFiles::computerList_data() {
                     .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
                     .arg(i)
                     .toUtf8();
-    QStringList kept;
+    QStringList first;
     for (int i = 0; i < ComputerListFile::MaxEntries; ++i)
-        kept << QStringLiteral("pc%1").arg(i);
-    QTest::newRow("3,000 entries of one time: the first 1,000 kept") << many << kept;
+        first << QStringLiteral("pc%1").arg(i);
+    QTest::newRow("3,000 entries of one time: the first 1,000 kept")
+        << many << first << QList<QByteArray>() << false;
 }
 
 void TestHostileFiles::computerList() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, kept);
+    QFETCH(bool, damaged);
     const QString fileName = ComputerStore::defaultPath();
     const QString directory = QFileInfo(fileName).absolutePath();
     QDir(directory).removeRecursively();
     writeFile(fileName, content);
-    const bool damaged = names == QStringList{QStringLiteral("damaged")};
     {
         LinuxMainWindow window({m_dir.path()});
         window.show();
@@ -448,17 +462,20 @@ void TestHostileFiles::computerList() {
             if (window.txtWuRemoteName->itemData(i, NameComboBox::RememberedRole).toBool())
                 listed << window.txtWuRemoteName->itemText(i);
         }
+        QCOMPARE(listed, names);
         const QString status = window.stbStatusPanel->text();
         if (damaged) {
-            QVERIFY(listed.isEmpty());
             // Said once, with the place of the copy, which is the file unchanged.
             QVERIFY2(status.contains(fileName + QStringLiteral(".damaged-")), qPrintable(status));
             QFile copy(status.mid(status.indexOf(fileName)));
             QVERIFY(copy.open(QIODevice::ReadOnly));
             QVERIFY(copy.readAll() == content);
+        } else if (!kept.isEmpty()) {
+            QVERIFY2(status.startsWith(QStringLiteral("Could not read line ")) &&
+                         status.contains(fileName),
+                     qPrintable(status));
         } else {
-            QCOMPARE(listed, names);
-            QVERIFY2(!status.contains(QStringLiteral("damaged")), qPrintable(status));
+            QVERIFY2(!status.contains(fileName), qPrintable(status));
         }
         // The window works on and remembers again.
         window.txtWuRemoteName->setText(QStringLiteral("after"));
@@ -471,9 +488,10 @@ void TestHostileFiles::computerList() {
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const auto saved = ComputerListFile::parse(file.readAll());
-    QVERIFY(saved.ok());
+    QVERIFY(saved.isList());
+    QCOMPARE(saved.badLines, kept);
     QCOMPARE(saved.computers.front().name, QStringLiteral("after"));
-    QCOMPARE(saved.computers.size(), damaged ? 1 : std::min<qsizetype>(names.size() + 1, 1000));
+    QCOMPARE(saved.computers.size(), std::min<qsizetype>(names.size() + 1, 1000));
 }
 
 QTEST_MAIN(TestHostileFiles)

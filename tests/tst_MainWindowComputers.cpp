@@ -330,12 +330,13 @@ void TestMainWindowComputers::failedSaveIsShown() {
     QCOMPARE(status(), QStringLiteral("OK"));
     QVERIFY(store->find(QStringLiteral("nas")));
     QTRY_COMPARE_WITH_TIMEOUT(
-        status(), QStringLiteral("Cannot save the list of computers: ") + path(), 10000);
+        status(), QStringLiteral("Could not save %1: another program keeps it locked").arg(path()),
+        10000);
     QVERIFY(!QFile::exists(path()));
 }
 
 void TestMainWindowComputers::damagedFileIsReportedOnce() {
-    const QByteArray damaged("00-1A-2B-3C-4D-5E - yesterday nas\n");
+    const QByteArray damaged("00-1A-2B-3C-4D-5E - 2026-12-16T09:55:00Z n\0as\n", 46);
     QFile file(path());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(damaged);

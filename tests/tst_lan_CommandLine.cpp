@@ -2,17 +2,21 @@
 // wire, print and exit with, run as a user runs them, with no display.
 #include "TestLan.h"
 #include "core/ActionController.h"
+#include "core/ComputerListFile.h"
 #include "core/VendorLookup.h"
 #include "platform/LinuxNetworkServices.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +83,48 @@ QString describe(const Run& run) {
         .arg(run.out.join(QStringLiteral(" | ")), run.err.join(QStringLiteral(" | ")));
 }
 
+// The environment of a user whose configuration folder is folder.
+QProcessEnvironment withConfig(const QString& folder) {
+    QProcessEnvironment environment = noDisplay();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+    return environment;
+}
+
+// computers.conf under the configuration folder folder.
+QString computersFile(const QString& folder) {
+    return folder + QStringLiteral("/Tarnwick/Lanrouse/computers.conf");
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(content) == content.size();
+}
+
+// The program with its configuration folder read-only: a bind mount of the
+// folder onto itself, made read-only in a mount namespace of its own
+// (unshare), which root cannot write either, as it could a folder without
+// write permission; the folder is unchanged for everyone else.
+Run lanrouseWithReadOnlyConfig(const QString& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(withConfig(folder));
+    process.start(QStringLiteral("unshare"),
+                  QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                              QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount --bind \"$0\" \"$0\" && "
+                                             "mount -o remount,ro,bind \"$0\" \"$0\" && "
+                                             "exec \"$@\""),
+                              folder, program()} +
+                      arguments);
+    process.waitForStarted();
+    return finish(process, 60000);
+}
+
 class NoVendors : public VendorLookup {
 public:
     std::optional<Vendor> find(const MacAddress&) const override { return std::nullopt; }
@@ -110,6 +156,9 @@ private slots:
     void scanFindsTheLan_data();
     void scanFindsTheLan();
     void scanRemembers();
+    void unsavedComputersFailTheCommand_data();
+    void unsavedComputersFailTheCommand();
+    void badLineIsNamedAndKept();
     void helpAndVersionWithoutDisplay();
     void commandsLoadNoGuiLibrary();
 
@@ -585,6 +634,87 @@ void TestLanCommandLine::scanRemembers() {
     QVERIFY2(routed.exitCode == 1 && routed.out.isEmpty(), qPrintable(describe(routed)));
     const Run large = lanrouse({QStringLiteral("scan"), QStringLiteral("198.18.0.0/15")});
     QVERIFY2(large.exitCode == 2 && large.out.isEmpty(), qPrintable(describe(large)));
+}
+
+void TestLanCommandLine::unsavedComputersFailTheCommand_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("learnt"); // a key of the final object that is still there
+    QTest::newRow("scan --remember of 40 and more")
+        << QStringList{QStringLiteral("scan"), QStringLiteral("--remember")}
+        << QStringLiteral("found");
+    QTest::newRow("getmac") << QStringList{QStringLiteral("getmac"), QStringLiteral("target-pc")}
+                            << QStringLiteral("mac");
+    // A wake by name remembers the computer as used now.
+    QTest::newRow("wake by name") << QStringList{QStringLiteral("wake"),
+                                                 QStringLiteral("target-pc")}
+                                  << QStringLiteral("destinations");
+}
+
+// What could not be remembered is said once, with the file and why, and the
+// command fails; what it learnt is printed still.
+void TestLanCommandLine::unsavedComputersFailTheCommand() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, learnt);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QByteArray known("00-1A-2B-3C-4D-5E  198.18.0.2  2026-12-16T09:55:00Z  target-pc\n");
+    QVERIFY(writeFile(computersFile(config.path()), known));
+    const Run run = lanrouseWithReadOnlyConfig(config.path(),
+                                               arguments + QStringList{QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+    const QString line = QStringLiteral("lanrouse: could not save %1: Read-only file system")
+                             .arg(computersFile(config.path()));
+    QVERIFY2(run.err.filter(QStringLiteral("save")) == QStringList{line},
+             qPrintable(describe(run)));
+    QVERIFY2(!run.out.isEmpty(), qPrintable(describe(run)));
+    const QJsonObject result = QJsonDocument::fromJson(run.out.last().toUtf8()).object();
+    QCOMPARE(result.value(QStringLiteral("command")).toString(), arguments.first());
+    QCOMPARE(result.value(QStringLiteral("ok")).toBool(true), false);
+    QCOMPARE(result.value(QStringLiteral("exitStatus")).toInt(), 1);
+    QCOMPARE(result.value(QStringLiteral("status")).toString(), line.mid(10));
+    QVERIFY2(result.contains(learnt), qPrintable(run.out.last()));
+    if (arguments.first() == QLatin1String("scan"))
+        QVERIFY2(run.out.size() > 40, qPrintable(describe(run)));
+    else
+        QCOMPARE(result.value(QStringLiteral("mac")).toString(), TestLan::TargetMac);
+    QCOMPARE(contentOf(computersFile(config.path())), known);
+}
+
+// A hand-edited computers.conf with a bad line among good ones: the others
+// are listed, the bad one is named, and it stays in the file, as it was,
+// when the list is saved.
+void TestLanCommandLine::badLineIsNamedAndKept() {
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QString file = computersFile(config.path());
+    const QByteArray typo("00-1A-2B-3C-4D-ZZ  -  2026-12-16T09:55:00Z  typo");
+    const QByteArray content = "# mine\n"
+                               "02-00-5E-00-00-03  198.18.0.3  2026-12-16T09:55:00Z  other-pc\n" +
+                               typo + "\n02-00-5E-00-00-04  -  2026-12-15T09:55:00Z  old box\n";
+    QVERIFY(writeFile(file, content));
+    const QString notice =
+        QStringLiteral(
+            "lanrouse: Could not read line 3 of %1 (bad MAC address); it is kept as it is")
+            .arg(file);
+
+    const Run list = lanrouse({QStringLiteral("list")}, withConfig(config.path()));
+    QVERIFY2(list.exitCode == 0, qPrintable(describe(list)));
+    QVERIFY2(list.out.size() == 3 && list.out.at(1).startsWith(QStringLiteral("other-pc ")) &&
+                 list.out.at(2).startsWith(QStringLiteral("old box ")),
+             qPrintable(describe(list)));
+    QCOMPARE(list.err, QStringList{notice});
+    QCOMPARE(contentOf(file), content);
+
+    const Run found = lanrouse({QStringLiteral("getmac"), QStringLiteral("target-pc")},
+                               withConfig(config.path()));
+    QVERIFY2(found.exitCode == 0, qPrintable(describe(found)));
+    QCOMPARE(found.err, QStringList{notice});
+    const QByteArray saved = contentOf(file);
+    QVERIFY2(saved.contains('\n' + typo + '\n'), saved.constData());
+    const auto parsed = ComputerListFile::parse(saved);
+    QCOMPARE(parsed.badLines, QList<QByteArray>{typo});
+    QCOMPARE(parsed.computers.size(), 3);
+    QCOMPARE(parsed.computers.first().name, QStringLiteral("target-pc"));
 }
 
 void TestLanCommandLine::helpAndVersionWithoutDisplay() {

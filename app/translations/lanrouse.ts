@@ -189,10 +189,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>lanrouse: the remembered computers could not be saved</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>unknown</source>
         <translation type="unfinished"></translation>
     </message>
@@ -201,11 +197,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>lanrouse: %1 could not be remembered</source>
+        <source>No status check in this program</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No status check in this program</source>
+        <source>could not save %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be remembered</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -220,7 +220,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cannot save the list of computers: %1</source>
+        <source>Could not read line %1 of %2 (%3); it is kept as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another program keeps it locked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -438,6 +446,10 @@
     </message>
     <message>
         <source>Find the Computers on this Computer&apos;s Networks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

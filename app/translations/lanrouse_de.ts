@@ -189,10 +189,6 @@
         <translation>%1: gesendet an %2 über %3</translation>
     </message>
     <message>
-        <source>lanrouse: the remembered computers could not be saved</source>
-        <translation>lanrouse: die gemerkten Computer konnten nicht gespeichert werden</translation>
-    </message>
-    <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
     </message>
@@ -201,12 +197,16 @@
         <translation>Dieses Programm kann kein Netzwerk durchsuchen</translation>
     </message>
     <message>
-        <source>lanrouse: %1 could not be remembered</source>
-        <translation>lanrouse: %1 konnte nicht gemerkt werden</translation>
-    </message>
-    <message>
         <source>No status check in this program</source>
         <translation>Keine Statusprüfung in diesem Programm</translation>
+    </message>
+    <message>
+        <source>could not save %1: %2</source>
+        <translation>%1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be remembered</source>
+        <translation>%1 konnte nicht gemerkt werden</translation>
     </message>
 </context>
 <context>
@@ -220,8 +220,16 @@
         <translation>Beschädigte Rechnerliste (%1) unverändert gelassen: %2</translation>
     </message>
     <message>
-        <source>Cannot save the list of computers: %1</source>
-        <translation>Die Rechnerliste kann nicht gespeichert werden: %1</translation>
+        <source>Could not read line %1 of %2 (%3); it is kept as it is</source>
+        <translation>Zeile %1 von %2 konnte nicht gelesen werden (%3); sie bleibt, wie sie ist</translation>
+    </message>
+    <message>
+        <source>another program keeps it locked</source>
+        <translation>ein anderes Programm hält sie gesperrt</translation>
+    </message>
+    <message>
+        <source>Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are</source>
+        <translation>Zeile %1 von %2 konnte nicht gelesen werden (%3), %4 weitere ebenso wenig; sie bleiben, wie sie sind</translation>
     </message>
 </context>
 <context>
@@ -439,6 +447,10 @@
     <message>
         <source>Find the Computers on this Computer&apos;s Networks</source>
         <translation>Die Rechner in den Netzwerken dieses Rechners finden</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1 konnte nicht gespeichert werden: %2</translation>
     </message>
 </context>
 <context>

@@ -41,11 +41,42 @@ QDateTime parseUsed(QStringView text) {
     return used;
 }
 
-ComputerListFile::Parsed damaged(const QString& error, int line = 0) {
+ComputerListFile::Parsed damaged(const QString& error) {
     ComputerListFile::Parsed parsed;
     parsed.error = error;
-    parsed.errorLine = line;
     return parsed;
+}
+
+// What is wrong with one line of the file (without its line end); empty when
+// it is a comment, a blank line or a computer, which is then read into
+// computer (whose name stays empty for the others).
+QString readLine(QStringView line, KnownComputer& computer) {
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    if (line.size() > ComputerListFile::MaxLineLength)
+        return QStringLiteral("line too long");
+    if (hasControl(line.toString().remove(u'\t')))
+        return QStringLiteral("control character");
+    const QStringView content = line.trimmed();
+    if (content.isEmpty() || content.startsWith(u'#'))
+        return {};
+
+    qsizetype at = 0;
+    if (!parseMac(nextField(content, at), computer.mac))
+        return QStringLiteral("bad MAC address");
+    const QStringView address = nextField(content, at);
+    if (address != u"-") {
+        computer.lastAddress = ComputerListFile::storableAddress(address.toString());
+        if (computer.lastAddress.isEmpty())
+            return QStringLiteral("bad IPv4 address");
+    }
+    computer.lastUsed = parseUsed(nextField(content, at));
+    if (!computer.lastUsed.isValid())
+        return QStringLiteral("bad time");
+    computer.name = ComputerListFile::storableName(content.sliced(at).toString());
+    if (computer.name.isEmpty())
+        return QStringLiteral("bad name");
+    return {};
 }
 
 } // namespace
@@ -87,48 +118,44 @@ void ComputerListFile::keepFirstOfEachName(QList<KnownComputer>& computers, qsiz
 ComputerListFile::Parsed ComputerListFile::parse(QByteArrayView bytes) {
     if (bytes.size() > MaxFileSize)
         return damaged(QStringLiteral("larger than %1 bytes").arg(MaxFileSize));
+    if (bytes.contains('\0'))
+        return damaged(QStringLiteral("not text"));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
+    // Decoded for its errors alone: each line is decoded as it is read.
+    [[maybe_unused]] const QString text = decoder(bytes);
     if (decoder.hasError())
         return damaged(QStringLiteral("not UTF-8 text"));
 
     Parsed parsed;
     int number = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        start = end + 1;
         ++number;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.size() > MaxLineLength)
-            return damaged(QStringLiteral("line too long"), number);
-        if (hasControl(line.toString().remove(u'\t')))
-            return damaged(QStringLiteral("control character"), number);
-        const QStringView content = line.trimmed();
-        if (content.isEmpty() || content.startsWith(u'#'))
-            continue;
-
-        qsizetype at = 0;
+        // A byte order mark before the first line is no part of it.
+        const QByteArrayView text =
+            number == 1 && line.startsWith("\xEF\xBB\xBF") ? line.sliced(3) : line;
         KnownComputer computer;
-        if (!parseMac(nextField(content, at), computer.mac))
-            return damaged(QStringLiteral("bad MAC address"), number);
-        const QStringView address = nextField(content, at);
-        if (address != u"-") {
-            computer.lastAddress = storableAddress(address.toString());
-            if (computer.lastAddress.isEmpty())
-                return damaged(QStringLiteral("bad IPv4 address"), number);
+        const QString error = readLine(QString::fromUtf8(text), computer);
+        if (!error.isEmpty()) {
+            if (parsed.badLines.isEmpty()) {
+                parsed.error = error;
+                parsed.errorLine = number;
+            }
+            parsed.badLines.append(line.toByteArray());
+        } else if (!computer.name.isEmpty()) {
+            parsed.computers.append(std::move(computer));
         }
-        computer.lastUsed = parseUsed(nextField(content, at));
-        if (!computer.lastUsed.isValid())
-            return damaged(QStringLiteral("bad time"), number);
-        computer.name = storableName(content.sliced(at).toString());
-        if (computer.name.isEmpty())
-            return damaged(QStringLiteral("bad name"), number);
-        parsed.computers.append(std::move(computer));
     }
     normalize(parsed.computers);
     return parsed;
 }
 
-QByteArray ComputerListFile::write(const QList<KnownComputer>& computers) {
+QByteArray ComputerListFile::write(const QList<KnownComputer>& computers,
+                                   const QList<QByteArray>& badLines) {
     QString text = QStringLiteral(
         "# Computers Lanrouse remembers, most recently used first. One a line:\n"
         "# MAC address, last IPv4 address (\"-\" when unknown), last used (UTC), name.\n");
@@ -142,5 +169,10 @@ QByteArray ComputerListFile::write(const QList<KnownComputer>& computers) {
                     .arg(macAddressText(computer.mac), address.leftJustified(15),
                          computer.lastUsed.toUTC().toString(Qt::ISODate), computer.name);
     }
-    return text.toUtf8();
+    QByteArray bytes = text.toUtf8();
+    if (!badLines.isEmpty())
+        bytes += "# Lines Lanrouse could not read, kept as they were:\n";
+    for (const QByteArray& line : badLines)
+        bytes += line + '\n';
+    return bytes;
 }

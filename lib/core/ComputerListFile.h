@@ -6,7 +6,9 @@
 //
 // Fields are separated by blanks; the name is the rest of the line and may
 // hold blanks of its own. "-" stands for an unknown address. Blank lines and
-// lines starting with "#" are comments. Reading and writing only: no files.
+// lines starting with "#" are comments. A line that is neither (a hand-edited
+// typo) is kept as it was, written back after the computers, and never read
+// as one. Reading and writing only: no files.
 #pragma once
 
 #include "core/KnownComputers.h"
@@ -31,20 +33,29 @@ public:
         // Most recently used first; of entries with the same name (compared
         // without regard to case) only the most recently used is kept.
         QList<KnownComputer> computers;
-        // Empty when the whole text was read; otherwise what is wrong, and
-        // computers is empty.
+        // The lines that are neither a comment nor a computer, in the file's
+        // order, each as it was without its line end.
+        QList<QByteArray> badLines;
+        // Empty when every line was read. Otherwise what is wrong: with the
+        // first of badLines (errorLine its 1-based number), or, when
+        // errorLine is 0, with the whole text, which is no list at all:
+        // computers and badLines are then empty.
         QString error;
-        int errorLine = 0; // 1-based; 0 when the damage is not one line's
+        int errorLine = 0;
         bool ok() const { return error.isEmpty(); }
+        bool isList() const { return error.isEmpty() || errorLine > 0; }
     };
 
-    // Reads the file's bytes. Any line that is not a comment or a computer,
-    // text that is not UTF-8 or holds control characters, or a file over
-    // MaxFileSize makes the whole text damaged.
+    // Reads the file's bytes. Text that is not UTF-8 or holds a NUL octet
+    // (no text at all), or a file over MaxFileSize, is no list; any other
+    // line that is not a comment or a computer (one too long, with control
+    // characters, or with a field that does not read) is a bad line.
     static Parsed parse(QByteArrayView bytes);
-    // The file's text for these computers, in the order given; a computer
-    // without a storable name or a time of last use is left out.
-    static QByteArray write(const QList<KnownComputer>& computers);
+    // The file's text for these computers, in the order given, then the bad
+    // lines as they were; a computer without a storable name or a time of
+    // last use is left out.
+    static QByteArray write(const QList<KnownComputer>& computers,
+                            const QList<QByteArray>& badLines = {});
 
     // The name as it would be stored (trimmed), or an empty string when it
     // cannot be: empty, too long, or holding control characters.

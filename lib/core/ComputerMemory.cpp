@@ -58,7 +58,7 @@ void ComputerMemory::finished(ActionController::Action action, const QString&,
     if (!m_computers.remember(name, *mac, m_address)) {
         // A name the list cannot hold is never saved.
         m_saves.removeLast();
-        emit remembered(name, false);
+        emit refused(name);
     }
 }
 

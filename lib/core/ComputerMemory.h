@@ -29,8 +29,10 @@ public:
 
 signals:
     // When the save of a computer remembered ends; saved is false when the
-    // list could not be saved, or could not hold the name.
+    // list could not be saved.
     void remembered(const QString& name, bool saved);
+    // A name the list cannot hold: nothing was remembered.
+    void refused(const QString& name);
 
 private:
     void fieldRead(ActionController::Field field, const QString& text);

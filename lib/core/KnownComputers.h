@@ -23,6 +23,13 @@ struct KnownComputer {
     Source source = Source::Remembered;
 };
 
+// Why a save failed: the file it was to write, and the reason in the
+// system's words.
+struct SaveFailure {
+    QString file;
+    QString reason;
+};
+
 // Each change is made to the list at once and then saved; the end of each
 // save is told by saveFinished, perhaps before the change's call returns.
 class KnownComputers : public QObject {
@@ -45,9 +52,12 @@ public:
     virtual bool forget(const QString& name) = 0;
     // The changes made whose saves have not ended yet.
     virtual int pendingSaves() const = 0;
-    // What went wrong with the stored list, for the status line, given once:
-    // a damaged file moved aside, a failed save. Empty when there is nothing new.
+    // What went wrong in reading the stored list, for the status line, given
+    // once: lines it could not read, a damaged file moved aside. Empty when
+    // there is nothing new.
     virtual QString takeNotice() { return {}; }
+    // The last save that failed; empty when none has.
+    virtual SaveFailure lastSaveFailure() const { return {}; }
 
 signals:
     // One for each change remember or forget made, in the order they were

@@ -1,18 +1,19 @@
 #include "platform/ComputerStore.h"
 
 #include "core/ComputerListFile.h"
+#include "core/ErrorText.h"
 #include "core/EthersFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SettingsFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <fcntl.h>
@@ -40,6 +41,34 @@ QList<KnownComputer> readEthers(const QString& path) {
 
 bool sameName(const KnownComputer& computer, const QString& name) {
     return computer.name.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Writes all of text. Unbuffered: a write the system cuts short (a full
+// disk) is seen here, and the next one gives the file its error; a buffered
+// QSaveFile would commit the part written.
+bool writeWhole(QSaveFile& file, const QByteArray& text) {
+    for (qsizetype done = 0; done < text.size();) {
+        const qint64 written = file.write(text.constData() + done, text.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// Makes the folder and those above it that are missing: 0, or the errno
+// value of the mkdir(2) that failed.
+int makeFolder(const QByteArray& path) {
+    if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return ENOENT;
+    if (const int error = makeFolder(path.left(slash)))
+        return error;
+    return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 } // namespace
@@ -71,16 +100,15 @@ ComputerStore::Stamp ComputerStore::stampOfFile() const {
 }
 
 void ComputerStore::refresh() const {
-    if (m_readOnly)
+    if (m_leftAlone != 0)
         return;
     const Stamp stamp = stampOfFile();
     if (stamp == m_stamp)
         return;
     m_stamp = stamp;
-    if (const auto list = readFile())
-        m_remembered = *list;
-    else
-        m_remembered.clear();
+    FileList list = readFile().value_or(FileList{});
+    m_remembered = std::move(list.computers);
+    m_badLines = std::move(list.badLines);
     // What this store changed and has not saved yet stays in what it shows.
     applyPending(m_remembered);
 }
@@ -91,21 +119,37 @@ void ComputerStore::applyPending(QList<KnownComputer>& list) const {
     ComputerListFile::normalize(list);
 }
 
-std::optional<QList<KnownComputer>> ComputerStore::readFile() const {
+std::optional<ComputerStore::FileList> ComputerStore::readFile() const {
     QFile file(m_path);
-    if (!file.exists())
-        return QList<KnownComputer>{};
+    if (!file.exists()) {
+        m_toldBadLines.clear();
+        return FileList{};
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         moveAside(QStringLiteral("unreadable"));
         return std::nullopt;
     }
-    const auto parsed = ComputerListFile::parse(file.read(ComputerListFile::MaxFileSize + 1));
-    if (parsed.ok())
-        return parsed.computers;
-    moveAside(parsed.errorLine > 0
-                  ? QStringLiteral("line %1: %2").arg(parsed.errorLine).arg(parsed.error)
-                  : parsed.error);
-    return std::nullopt;
+    auto parsed = ComputerListFile::parse(file.read(ComputerListFile::MaxFileSize + 1));
+    if (!parsed.isList()) {
+        moveAside(parsed.error);
+        return std::nullopt;
+    }
+    // Named once: the same lines written back by a save are not named again.
+    if (parsed.badLines != m_toldBadLines && !parsed.badLines.isEmpty()) {
+        const QString line = QString::number(parsed.errorLine);
+        const qsizetype others = parsed.badLines.size() - 1;
+        m_notice =
+            others == 0
+                ? QCoreApplication::translate(
+                      "ComputerStore", "Could not read line %1 of %2 (%3); it is kept as it is")
+                      .arg(line, m_path, parsed.error)
+                : QCoreApplication::translate(
+                      "ComputerStore",
+                      "Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are")
+                      .arg(line, m_path, parsed.error, QString::number(others));
+    }
+    m_toldBadLines = parsed.badLines;
+    return FileList{std::move(parsed.computers), std::move(parsed.badLines)};
 }
 
 void ComputerStore::moveAside(const QString& reason) const {
@@ -115,13 +159,15 @@ void ComputerStore::moveAside(const QString& reason) const {
     QString target = stem;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = stem + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(m_path, target)) {
+    m_toldBadLines.clear();
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) ==
+        0) {
         m_notice = QCoreApplication::translate("ComputerStore",
                                                "Damaged list of computers (%1) moved to %2")
                        .arg(reason, target);
         m_stamp = stampOfFile();
     } else {
-        m_readOnly = true;
+        m_leftAlone = errno;
         m_notice = QCoreApplication::translate("ComputerStore",
                                                "Damaged list of computers (%1) left unchanged: %2")
                        .arg(reason, m_path);
@@ -207,40 +253,59 @@ void ComputerStore::trySave() {
 }
 
 std::optional<bool> ComputerStore::lockAndSave(bool mayWait) {
-    if (m_readOnly)
-        return false;
-    const QString directory = QFileInfo(m_path).absolutePath();
-    QDir().mkpath(directory);
+    if (m_leftAlone != 0)
+        return saveFailed(m_leftAlone);
     // An flock(2) on "<file>.lock", which the kernel lets go of when its
     // holder dies, even by kill -9; the lock file itself stays.
-    const FileDescriptor lock(
-        ::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
-               O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    bool locked = false;
-    if (lock) {
-        locked = ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0;
-        if (!locked && (errno == EWOULDBLOCK || errno == EINTR) && mayWait)
+    int lockError = makeFolder(QFile::encodeName(QFileInfo(m_path).absolutePath()));
+    FileDescriptor lock;
+    if (lockError == 0) {
+        lock.reset(::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        lockError = lock ? 0 : errno;
+    }
+    if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        lockError = errno == EINTR ? EWOULDBLOCK : errno;
+        if (lockError == EWOULDBLOCK && mayWait)
             return std::nullopt;
     }
 
     // Another program's changes are on disk; ours are applied on top of them.
-    QList<KnownComputer> list;
-    if (const auto onDisk = readFile())
-        list = *onDisk;
-    else
-        list = m_remembered;
-    applyPending(list);
-    m_remembered = list;
-
-    QSaveFile file(m_path);
-    const bool saved = locked && file.open(QIODevice::WriteOnly) &&
-                       file.write(ComputerListFile::write(list)) >= 0 && file.commit();
+    if (auto onDisk = readFile()) {
+        m_remembered = std::move(onDisk->computers);
+        m_badLines = std::move(onDisk->badLines);
+    }
+    applyPending(m_remembered);
+    // A change not saved stays in what this store shows until the file changes.
     m_stamp = stampOfFile();
-    if (!saved)
-        m_notice =
-            QCoreApplication::translate("ComputerStore", "Cannot save the list of computers: %1")
-                .arg(m_path);
-    return saved;
+    if (lockError != 0)
+        return saveFailed(lockError);
+
+    // Lines it could not read are written back as they were.
+    const QByteArray text = ComputerListFile::write(m_remembered, m_badLines);
+    // More would not read back: the file would be moved aside.
+    if (text.size() > ComputerListFile::MaxFileSize)
+        return saveFailed(EFBIG);
+    QSaveFile file(m_path);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                       writeWhole(file, text) && file.commit();
+    m_stamp = stampOfFile();
+    return saved || saveFailed(0, file.errorString());
+}
+
+bool ComputerStore::saveFailed(int error, const QString& fileError) {
+    m_saveError = SaveError{error, fileError};
+    return false;
+}
+
+SaveFailure ComputerStore::lastSaveFailure() const {
+    if (!m_saveError)
+        return {};
+    const int error = m_saveError->error;
+    return {m_path, error == EWOULDBLOCK ? QCoreApplication::translate(
+                                               "ComputerStore", "another program keeps it locked")
+                    : error != 0 ? systemErrorText(error)
+                                 : m_saveError->fileError};
 }
 
 void ComputerStore::finishSaves(bool saved) {

@@ -5,8 +5,10 @@
 // temporary file renamed over the old one), under a lock file so that two
 // running programs each apply their changes to what the other saved. While
 // another program holds the lock the save is tried again from the event
-// loop, for up to 2 s; nothing waits. A file that cannot be read as a list
-// is never overwritten: it is moved aside and the list starts empty.
+// loop, for up to 2 s; nothing waits. A line that cannot be read as a
+// computer is named once and kept as it was: each save writes it back, after
+// the computers. A file that is no list at all (not text, over 1 MiB, or not
+// readable) is never overwritten: it is moved aside and the list starts empty.
 #pragma once
 
 #include "core/KnownComputers.h"
@@ -35,8 +37,10 @@ public:
     int pendingSaves() const override { return static_cast<int>(m_pending.size()) + m_unreported; }
 
     const QString& path() const { return m_path; }
-    // A damaged file moved aside (with the place it went) or a failed save.
+    // Lines that could not be read (the first one's number), or a damaged
+    // file moved aside (with the place it went).
     QString takeNotice() override;
+    SaveFailure lastSaveFailure() const override;
 
 private:
     using Change = std::function<void(QList<KnownComputer>&)>;
@@ -47,11 +51,19 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     Stamp stampOfFile() const;
+    // What the file holds: the computers, and the lines that are none.
+    struct FileList {
+        QList<KnownComputer> computers;
+        QList<QByteArray> badLines;
+    };
     // Reads the file when it changed since it was last read or written.
     void refresh() const;
     // The file's list; a damaged one is moved aside and gives nullopt.
-    std::optional<QList<KnownComputer>> readFile() const;
+    std::optional<FileList> readFile() const;
     void moveAside(const QString& reason) const;
+    // Notes a save that failed with this errno value (or, when it is 0,
+    // QSaveFile's text): false.
+    bool saveFailed(int error, const QString& fileError = {});
     // The changes not saved yet, applied to list.
     void applyPending(QList<KnownComputer>& list) const;
     // Makes a change to the list in memory and starts saving it.
@@ -69,10 +81,21 @@ private:
     QString m_path;
     QList<KnownComputer> m_ethers;
     mutable QList<KnownComputer> m_remembered;
+    mutable QList<QByteArray> m_badLines;
+    // The bad lines last named in a notice: each is named once.
+    mutable QList<QByteArray> m_toldBadLines;
     mutable Stamp m_stamp;
-    // Set when a damaged file could not be moved aside: it is left alone.
-    mutable bool m_readOnly = false;
+    // The errno value of moving a damaged file aside that failed: the file
+    // is then left alone, and nothing is saved. 0 otherwise.
+    mutable int m_leftAlone = 0;
     mutable QString m_notice;
+    // The last save that failed: an errno value, or QSaveFile's text when
+    // that is 0. The reason's text is made when it is asked for.
+    struct SaveError {
+        int error = 0;
+        QString fileError;
+    };
+    std::optional<SaveError> m_saveError;
 
     QList<Change> m_pending;
     int m_unreported = 0; // saves ended but not yet told

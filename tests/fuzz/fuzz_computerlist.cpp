@@ -1,6 +1,7 @@
 // The remembered-computers file (computers.conf) and /etc/ethers, read from
-// the same octets. A list that reads is written and read back unchanged;
-// damage gives no entries; every name kept is one the file may hold.
+// the same octets. A list that reads is written and read back unchanged, the
+// lines it could not read included; a text that is no list gives nothing;
+// every name kept is one the file may hold.
 #include "FuzzCheck.h"
 #include "core/ComputerListFile.h"
 #include "core/EthersFile.h"
@@ -26,9 +27,12 @@ void checkNames(const QList<KnownComputer>& computers) {
 
 void checkComputerList(QByteArrayView input) {
     const auto parsed = ComputerListFile::parse(input);
-    if (!parsed.ok()) {
-        FUZZ_CHECK(parsed.computers.isEmpty());
-        FUZZ_CHECK(parsed.errorLine >= 0 && parsed.errorLine <= input.count('\n') + 1);
+    if (!parsed.isList()) {
+        // Only what is not text, or too much of it, is no list.
+        FUZZ_CHECK(input.size() > ComputerListFile::MaxFileSize || input.contains('\0') ||
+                   !input.isValidUtf8());
+        FUZZ_CHECK(parsed.computers.isEmpty() && parsed.badLines.isEmpty());
+        FUZZ_CHECK(parsed.errorLine == 0);
         return;
     }
     // What is accepted is text: no NUL, not over the size limit.
@@ -46,10 +50,31 @@ void checkComputerList(QByteArrayView input) {
             FUZZ_CHECK(parsed.computers[i - 1].lastUsed >= computer.lastUsed);
     }
 
-    // Written and read back: the same list, and the same text again.
-    const QByteArray written = ComputerListFile::write(parsed.computers);
+    // The bad lines are lines of the input, in its order, the first of them
+    // at errorLine; each is bad on its own too.
+    const QList<QByteArray> lines = input.toByteArray().split('\n');
+    FUZZ_CHECK(parsed.ok() == parsed.badLines.isEmpty());
+    FUZZ_CHECK(parsed.computers.size() + parsed.badLines.size() <= lines.size());
+    if (!parsed.ok())
+        FUZZ_CHECK(parsed.errorLine >= 1 && parsed.errorLine <= lines.size() &&
+                   lines[parsed.errorLine - 1] == parsed.badLines.first());
+    qsizetype next = parsed.ok() ? 0 : parsed.errorLine - 1;
+    for (const QByteArray& bad : parsed.badLines) {
+        while (next < lines.size() && lines[next] != bad)
+            ++next;
+        FUZZ_CHECK(next < lines.size());
+        ++next;
+        const auto alone = ComputerListFile::parse(bad);
+        FUZZ_CHECK(alone.computers.isEmpty() && alone.badLines == QList<QByteArray>{bad});
+    }
+
+    // Written and read back: the same list and bad lines, and the same text
+    // again. (A text over the size limit is never saved.)
+    const QByteArray written = ComputerListFile::write(parsed.computers, parsed.badLines);
+    if (written.size() > ComputerListFile::MaxFileSize)
+        return;
     const auto reread = ComputerListFile::parse(written);
-    FUZZ_CHECK(reread.ok());
+    FUZZ_CHECK(reread.badLines == parsed.badLines);
     FUZZ_CHECK(reread.computers.size() == parsed.computers.size());
     for (qsizetype i = 0; i < parsed.computers.size(); ++i) {
         FUZZ_CHECK(reread.computers[i].name == parsed.computers[i].name);
@@ -59,7 +84,7 @@ void checkComputerList(QByteArrayView input) {
         FUZZ_CHECK(reread.computers[i].lastUsed.toSecsSinceEpoch() ==
                    parsed.computers[i].lastUsed.toSecsSinceEpoch());
     }
-    FUZZ_CHECK(ComputerListFile::write(reread.computers) == written);
+    FUZZ_CHECK(ComputerListFile::write(reread.computers, reread.badLines) == written);
 }
 
 void checkEthers(QByteArrayView input) {

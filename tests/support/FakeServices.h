@@ -151,18 +151,25 @@ public:
     }
     bool forget(const QString&) override { return false; }
     int pendingSaves() const override { return m_pending; }
+    SaveFailure lastSaveFailure() const override { return m_failure; }
     void clear() {
         computers.clear();
         remembered.clear();
         save = Save::AtOnce;
+        m_pending = 0;
+        m_failure = {};
     }
 
 private:
     void endSave(bool saved) {
         --m_pending;
+        if (!saved)
+            m_failure = {QStringLiteral("/home/user/.config/computers.conf"),
+                         QStringLiteral("Permission denied")};
         emit saveFinished(saved);
     }
     int m_pending = 0;
+    SaveFailure m_failure;
 };
 
 // One of each, as a window or an engine takes them.
