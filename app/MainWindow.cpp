@@ -87,7 +87,7 @@ MainWindow::MainWindow(const NetworkServices& services,
                    Qt::WindowCloseButtonHint);
 
     m_controller = new ActionController(
-        ActionController::Services{services, *m_vendors, randomTransactionId}, this);
+        ActionController::Services{services, *m_vendors, randomTransactionId, m_computers}, this);
     m_controller->setObjectName(QStringLiteral("actionController"));
 
     createActions();

@@ -3,6 +3,7 @@
 #include "core/DatagramSocket.h"
 #include "core/EchoPinger.h"
 #include "core/ErrorText.h"
+#include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/NeighbourResolver.h"
 #include "core/NetBiosNameService.h"
@@ -55,10 +56,7 @@ ActionController::ActionController(const Services& services, QObject* parent)
             [this](int, const UpResult& result) { upCheckSettled(result); });
     connect(&m_upCheck, &UpCheck::probeUnavailable, this, &ActionController::notice);
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
-    connect(&m_services.names, &NameResolver::failed, this, [this] {
-        if (m_step == Step::Resolving)
-            finishWith(tr("DNS Lookup Failed"));
-    });
+    connect(&m_services.names, &NameResolver::failed, this, &ActionController::nameNotFound);
     connect(&m_services.neighbours, &NeighbourResolver::answered, this,
             &ActionController::neighboursAnswered);
     connect(&m_services.udp, &DatagramSocket::received, this,
@@ -324,6 +322,26 @@ void ActionController::nameFound(const QString& address) {
         emit addressResolved(address);
         m_targetIP = ipFromText(address.toStdString());
         run();
+    });
+}
+
+void ActionController::nameNotFound() {
+    if (m_step != Step::Resolving)
+        return;
+    guarded([&] {
+        // The system's answer comes first; a name only this program knows
+        // (a NetBIOS name a scan remembered) stands for its last address.
+        // An /etc/ethers entry holds no address.
+        const std::optional<KnownComputer> known = m_services.computers != nullptr
+                                                       ? m_services.computers->find(m_targetName)
+                                                       : std::nullopt;
+        const Ipv4Address lastAddress =
+            known ? ipFromText(QStringView(known->lastAddress)) : Ipv4Address{0};
+        if (lastAddress == 0) {
+            finishWith(tr("DNS Lookup Failed"));
+            return;
+        }
+        nameFound(QString::fromStdString(ipToText(lastAddress)));
     });
 }
 
