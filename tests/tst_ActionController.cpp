@@ -43,6 +43,8 @@ private slots:
     void nameLookup();
     void rememberedNameIsReachedAtItsLastAddress_data();
     void rememberedNameIsReachedAtItsLastAddress();
+    void getMacSendsNothingToABroadcast_data();
+    void getMacSendsNothingToABroadcast();
     void emptyNameIsThisComputer();
     void ping_data();
     void ping();
@@ -407,6 +409,36 @@ void TestActionController::rememberedNameIsReachedAtItsLastAddress() {
     QCOMPARE(asked, QList<std::uint32_t>{ipFromText(QStringView(reached))});
     QCOMPARE(addresses.size(), 1);
     QCOMPARE(addresses.first().at(0).toString(), reached);
+}
+
+// The network's broadcast address names no one computer: Get MAC ends as a
+// ping of it does, and sends nothing.
+void TestActionController::getMacSendsNothingToABroadcast_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resolved"); // the system's answer; empty: none asked
+    QTest::newRow("this computer's network's broadcast") << "198.18.0.255"
+                                                         << "";
+    QTest::newRow("its network address") << "198.18.0.0"
+                                         << "";
+    QTest::newRow("limited broadcast") << "255.255.255.255"
+                                       << "";
+    QTest::newRow("a name of the broadcast") << "subnet-broadcast.lan"
+                                             << "198.18.0.255";
+    QTest::newRow("0.0.0.0, read by the system") << "0.0.0.0"
+                                                 << "0.0.0.0";
+}
+
+void TestActionController::getMacSendsNothingToABroadcast() {
+    QFETCH(QString, name);
+    QFETCH(QString, resolved);
+    // The fakes' computer is 198.18.0.1/24 on eth0.
+    engine->getMac(name, true, true);
+    if (!resolved.isEmpty())
+        names->answer(resolved);
+    QCOMPARE(finalStatus(), QStringLiteral("Bad Destination"));
+    QVERIFY(!engine->busy());
+    QVERIFY(neighbours->asked.isEmpty());
+    QVERIFY(udp->sent.isEmpty());
 }
 
 void TestActionController::emptyNameIsThisComputer() {

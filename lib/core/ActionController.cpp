@@ -2,6 +2,7 @@
 
 #include "core/DatagramSocket.h"
 #include "core/EchoPinger.h"
+#include "core/EchoStatusText.h"
 #include "core/ErrorText.h"
 #include "core/KnownComputers.h"
 #include "core/NameResolver.h"
@@ -242,9 +243,12 @@ QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOption
 }
 
 bool ActionController::namesOneComputer(const QString& text) {
-    const std::string narrow = trimBlanks(text).toStdString();
-    return isIpText(narrow) &&
-           !isBroadcastOrNetworkAddress(ipFromText(narrow), m_services.udp.broadcastInterfaces());
+    const Ipv4Address address = ipFromText(trimBlanks(text).toStdString());
+    return address != 0 && isOneComputer(address);
+}
+
+bool ActionController::isOneComputer(Ipv4Address address) {
+    return !isBroadcastOrNetworkAddress(address, m_services.udp.broadcastInterfaces());
 }
 
 void ActionController::reject(Field field, const QString& status) {
@@ -352,6 +356,12 @@ void ActionController::run() {
     }
     if (m_action == Action::WaitUntilUp) {
         startUpChecks();
+        return;
+    }
+    // A broadcast address names no one computer: nothing is sent to it, as
+    // a ping sends nothing.
+    if (!isOneComputer(m_targetIP)) {
+        finishWith(badDestinationStatusText());
         return;
     }
     m_status.clear();

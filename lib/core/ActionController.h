@@ -140,6 +140,7 @@ private:
     // Runs one handler; an exception ends the action with its message.
     void guarded(const std::function<void()>& body);
     void showStatus(const QString& text);
+    bool isOneComputer(Ipv4Address address);
     void reject(Field field, const QString& status);
     QString openWakeUpSocket(const QString& ip, const WakeUpOptions& options);
     QString chooseWakeUpInterfaces(bool broadcast, const QString& interfaceName);
