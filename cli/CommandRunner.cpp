@@ -255,7 +255,10 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
         wakeUpFinished(status, ok);
         break;
     case ActionController::Action::GetMac:
-        getMacFinished(status, ok);
+        if (m_command.command == CommandLine::Command::Wake)
+            wakeMacLearnt(status, ok);
+        else
+            getMacFinished(status, ok);
         break;
     case ActionController::Action::Ping:
         if (m_command.json)
@@ -296,13 +299,50 @@ void CommandRunner::runWake() {
         // typo must not wake another computer.
         fail(ActionController::tr("Incorrect MAC Address"), UsageError);
         return;
+    } else if (target.isEmpty()) {
+        fail(unknownNameText(target), UsageError);
+        return;
     } else {
-        fail(tr("No computer is known as '%1': give its MAC address, or find it "
-                "first with lanrouse getmac.")
-                 .arg(target),
-             UsageError);
+        learnWakeMac(target);
         return;
     }
+    sendWakeUp();
+}
+
+// A name neither remembered nor in /etc/ethers: its MAC address is found
+// as getmac finds it (and the computer remembered), then it is woken.
+void CommandRunner::learnWakeMac(const QString& name) {
+    // Input is refused before anything is sent.
+    const QString ip = trimmed(m_command.ip);
+    if (!ip.isEmpty() && !isIpText(ip.toStdString())) {
+        fail(ActionController::tr("Incorrect IP Address"), UsageError);
+        return;
+    }
+    m_wakeName = name;
+    m_services.engine.getMac(name, true, true);
+}
+
+void CommandRunner::wakeMacLearnt(const QString& status, bool ok) {
+    if (!ok) {
+        // A name the system does not know either is nobody's.
+        if (m_address.isEmpty())
+            fail(unknownNameText(m_wakeName), UsageError);
+        else
+            fail(tr("No MAC address found for '%1' (%2): %3").arg(m_wakeName, m_address, status));
+        return;
+    }
+    m_wakeMacText = m_macText;
+    m_lastAddress = m_address;
+    sendWakeUp();
+}
+
+QString CommandRunner::unknownNameText(const QString& name) {
+    return tr("No computer is known as '%1': give its MAC address, or find it first with "
+              "lanrouse getmac.")
+        .arg(name);
+}
+
+void CommandRunner::sendWakeUp() {
     ActionController& engine = m_services.engine;
     const QString ip = trimmed(m_command.ip);
     // The computer's own address: a broadcast address reaches it, but

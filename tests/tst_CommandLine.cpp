@@ -57,6 +57,8 @@ private slots:
     void wakeByNameUsesTheKnownComputer();
     void wakeRefusals_data();
     void wakeRefusals();
+    void wakeByAResolvedName_data();
+    void wakeByAResolvedName();
     void wakeRepeats();
     void wakeWaitsForTheFirstReply();
     void interruptEndsTheWait();
@@ -333,15 +335,72 @@ void TestCommandLine::wakeRefusals_data() {
         << QStringList{"wake", "00:1a:2b:3c:4d:5e:6f"} << "Incorrect MAC Address";
     QTest::newRow("a trailing separator")
         << QStringList{"wake", "00:1a:2b:3c:4d:5e:"} << "Incorrect MAC Address";
+    // A name is resolved only once the rest of the input is right.
+    QTest::newRow("a name and a bad address")
+        << QStringList{"wake", "desk", "--ip", "1.2.3"} << "Incorrect IP Address";
 }
 
 void TestCommandLine::wakeRefusals() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    fakes->names.hosts =
+        QMap<QString, QString>{{QStringLiteral("desk"), QStringLiteral("10.0.0.5")}};
     QCOMPARE(runToEnd(arguments), 2);
     QVERIFY2(err.join(' ').contains(message), qPrintable(err.join(' ')));
     QVERIFY(fakes->udp.sent.isEmpty());
+    QVERIFY(fakes->neighbours.asked.isEmpty());
     QVERIFY(out.isEmpty());
+    // Only a name that is no MAC address is looked up.
+    const QStringList looked = fakes->names.lookups;
+    QCOMPARE(looked,
+             arguments.at(1) == QLatin1String("nobody") ? QStringList{"nobody"} : QStringList{});
+}
+
+// A name the system resolves but nobody remembers: its MAC address is
+// found as getmac finds it (and remembered), then it is woken.
+void TestCommandLine::wakeByAResolvedName_data() {
+    QTest::addColumn<bool>("arpAnswers");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("its MAC address found") << true << 0;
+    QTest::newRow("no MAC address found") << false << 1;
+}
+
+void TestCommandLine::wakeByAResolvedName() {
+    QFETCH(bool, arpAnswers);
+    QFETCH(int, exitCode);
+    fakes->names.hosts =
+        QMap<QString, QString>{{QStringLiteral("desk"), QStringLiteral("10.0.0.5")}};
+    runner->run(command({"wake", "desk", "--json"}));
+    QCOMPARE(fakes->names.lookups, QStringList{"desk"});
+    QCOMPARE(fakes->neighbours.asked, QList<std::uint32_t>{0x0A000005u});
+    if (arpAnswers) {
+        fakes->neighbours.answer(
+            {NeighbourAnswer::Outcome::Found, QByteArray::fromHex("001a2b3c4d5e"), 0});
+    } else {
+        fakes->neighbours.answer({NeighbourAnswer::Outcome::NoAnswer, {}, 0});
+        // The node-status query is answered by a datagram that is no reply.
+        fakes->udp.answer(QByteArray(10, '\0'), 0x0A000005u, 137);
+    }
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), exitCode);
+    QCOMPARE(out.size(), 1);
+    const QJsonObject result = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(result.value("command").toString(), QStringLiteral("wake"));
+    QCOMPARE(result.value("exitStatus").toInt(), exitCode);
+    const QStringList woken = fakes->udp.sent.filter(QStringLiteral("255.255.255.255:9 "));
+    if (!arpAnswers) {
+        QVERIFY(woken.isEmpty());
+        QVERIFY2(result.value("status").toString().startsWith(
+                     QStringLiteral("No MAC address found for 'desk' (10.0.0.5): ")),
+                 qPrintable(result.value("status").toString()));
+        QVERIFY(computers.remembered.isEmpty());
+        return;
+    }
+    QCOMPARE(woken, QStringList{QStringLiteral("255.255.255.255:9 ") + WakeUpHex});
+    QCOMPARE(result.value("name").toString(), QStringLiteral("desk"));
+    QCOMPARE(result.value("mac").toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(computers.remembered, (QStringList{QStringLiteral("desk 00-1A-2B-3C-4D-5E 10.0.0.5"),
+                                                QStringLiteral("desk 00-1A-2B-3C-4D-5E ")}));
 }
 
 void TestCommandLine::wakeRepeats() {
@@ -583,6 +642,8 @@ void TestCommandLine::outcomesForScripts() {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, printed);
+    // The system resolves no name.
+    fakes->names.hosts.emplace();
     // The client's networks: 198.18.0.1/24 on eth0 and 198.18.2.1/24 on wlan0.
     fakes->udp.interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}},
                              {3, QStringLiteral("wlan0"), {{0xC6120201, 24}}}};
