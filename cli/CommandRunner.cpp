@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -21,12 +22,13 @@ QString trimmed(const QString& text) {
 }
 
 // Text that can only have been meant as a MAC address: hexadecimal digits
-// and the separators the window accepts.
+// and the separators the window accepts; anything with a colon, which no
+// host name holds ("00:1a:2b:3c:4d:5g"); or six pairs of letters and
+// digits between hyphens.
 bool looksLikeMac(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    const QString allowed = QStringLiteral("0123456789abcdefABCDEF-: ");
-    return std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed.contains(c); });
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f: -]+|.*:.*|([0-9A-Za-z]{2}-){5}[0-9A-Za-z]{2}")));
+    return shape.match(text).hasMatch();
 }
 
 QString commandName(CommandLine::Command command) {

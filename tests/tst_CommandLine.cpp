@@ -335,6 +335,10 @@ void TestCommandLine::wakeRefusals_data() {
         << QStringList{"wake", "00:1a:2b:3c:4d:5e:6f"} << "Incorrect MAC Address";
     QTest::newRow("a trailing separator")
         << QStringList{"wake", "00:1a:2b:3c:4d:5e:"} << "Incorrect MAC Address";
+    QTest::newRow("a letter for a digit")
+        << QStringList{"wake", "00:1a:2b:3c:4d:5g"} << "Incorrect MAC Address";
+    QTest::newRow("a letter for a digit, hyphens")
+        << QStringList{"wake", "00-1A-2B-3C-4D-5G"} << "Incorrect MAC Address";
     // A name is resolved only once the rest of the input is right.
     QTest::newRow("a name and a bad address")
         << QStringList{"wake", "desk", "--ip", "1.2.3"} << "Incorrect IP Address";
