@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -134,6 +135,28 @@ const QString GetMacOptionsHelp =
     QStringLiteral("  --no-arp            do not ask by ARP\n"
                    "  --no-nbtstat        do not send the NetBIOS node-status query\n");
 
+// QCommandLineParser names an unknown option without its dashes: here it
+// is named as it was typed ("--bogus", or "-x" of "-xy").
+QString parseErrorText(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList typed;
+    for (const QString& name : unknown) {
+        const QString longForm = QStringLiteral("--") + name;
+        const bool typedLong =
+            std::any_of(arguments.begin(), arguments.end(), [&](const QString& argument) {
+                return argument == longForm || argument.startsWith(longForm + QLatin1Char('='));
+            });
+        typed << (typedLong ? longForm : QStringLiteral("-") + name);
+    }
+    if (typed.size() == 1)
+        return QCoreApplication::translate("CommandLine", "Unknown option '%1'.")
+            .arg(typed.first());
+    return QCoreApplication::translate("CommandLine", "Unknown options: %1.")
+        .arg(typed.join(QStringLiteral(", ")));
+}
+
 CommandLine usageError(CommandLine result, const QString& error) {
     result.kind = CommandLine::Kind::UsageError;
     result.error = error;
@@ -216,7 +239,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     // Known before parsing, so that even a usage error answers in JSON.
     result.json = arguments.contains(QStringLiteral("--json"));
     if (!parser.parse(arguments))
-        return usageError(result, parser.errorText());
+        return usageError(result, parseErrorText(parser, arguments));
     result.json = parser.isSet(json);
     if (parser.isSet(help)) {
         result.kind = CommandLine::Kind::Help;

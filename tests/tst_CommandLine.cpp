@@ -201,7 +201,14 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("two hosts") << QStringList{"ping", "a", "b"} << "Unexpected argument 'b'";
     QTest::newRow("list takes none") << QStringList{"list", "x"} << "Unexpected argument";
     QTest::newRow("another command's option") << QStringList{"ping", "h", "--port", "7"} << "port";
-    QTest::newRow("unknown option") << QStringList{"wake", Mac, "--frob"} << "frob";
+    QTest::newRow("unknown option")
+        << QStringList{"wake", Mac, "--frob"} << "Unknown option '--frob'.";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"wake", Mac, "--frob=2"} << "Unknown option '--frob'.";
+    QTest::newRow("unknown short option")
+        << QStringList{"ping", "h", "-x"} << "Unknown option '-x'.";
+    QTest::newRow("unknown options")
+        << QStringList{"ping", "h", "--frob", "-x"} << "Unknown options: --frob, -x.";
     QTest::newRow("option without value") << QStringList{"wake", Mac, "--port"} << "port";
     QTest::newRow("port 0") << QStringList{"wake", Mac, "--port", "0"} << "--port";
     QTest::newRow("port 65536") << QStringList{"wake", Mac, "--port", "65536"} << "--port";
@@ -225,7 +232,7 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("scan: two networks")
         << QStringList{"scan", "198.18.0.0/24", "198.18.1.0/24"} << "Unexpected argument";
     QTest::newRow("scan: wake's option") << QStringList{"scan", "--port", "7"} << "port";
-    QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "frob";
+    QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "'--frob'";
     QTest::newRow("scan: --remember elsewhere")
         << QStringList{"getmac", "host", "--remember"} << "remember";
     QTest::newRow("status: --timeout 0") << QStringList{"status", "--timeout", "0"} << "--timeout";
