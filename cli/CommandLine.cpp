@@ -337,6 +337,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                                                       "ADDRESS/PREFIX, for example "
                                                                       "192.168.1.0/24.")
                                               .arg(result.target));
+            if (const QString tooLarge = tooLargeToScan(*result.scanNetwork); !tooLarge.isEmpty())
+                return usageError(result, tooLarge);
         }
     }
     if (command == Command::Status && parser.isSet(timeout)) {

@@ -599,14 +599,12 @@ void CommandRunner::runScan() {
     // Each computer is printed as it is settled: a failed save is told at once.
     m_resultShown = true;
     m_scanAnswering = 0;
+    // A network too large to scan is refused with the command line; one
+    // that is not this computer's, or no network at all, is a failure of
+    // this computer.
     const QString error = scan->start(m_command.scanNetwork, m_command.interfaceName);
-    if (error.isEmpty())
-        return;
-    // A network too large to scan is a usage error; one that is not this
-    // computer's, or no network at all, is a failure of this computer.
-    const bool tooLarge =
-        m_command.scanNetwork && m_command.scanNetwork->prefixLength < ShortestScanPrefix;
-    fail(error, tooLarge ? UsageError : Failed);
+    if (!error.isEmpty())
+        fail(error);
 }
 
 void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {

@@ -233,6 +233,9 @@ void TestCommandLine::usageErrors_data() {
         << QStringList{"scan", "198.18.0.0/24", "198.18.1.0/24"} << "Unexpected argument";
     QTest::newRow("scan: wake's option") << QStringList{"scan", "--port", "7"} << "port";
     QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "'--frob'";
+    QTest::newRow("scan: too large")
+        << QStringList{"scan", "10.0.0.0/8"}
+        << "10.0.0.0/8 is too large to scan: a network of /16 or smaller can be scanned";
     QTest::newRow("scan: --remember elsewhere")
         << QStringList{"getmac", "host", "--remember"} << "remember";
     QTest::newRow("status: --timeout 0") << QStringList{"status", "--timeout", "0"} << "--timeout";
@@ -803,8 +806,6 @@ void TestCommandLine::scanOutcomes_data() {
         << QStringList{"scan", "10.1.0.0/24"} << false << 1 << "10.1.0.0/24 is not on a network";
     QTest::newRow("no such interface")
         << QStringList{"scan", "--interface", "wlan9"} << false << 1 << "No interface wlan9";
-    QTest::newRow("too large: a usage error")
-        << QStringList{"scan", "10.0.0.0/8"} << false << 2 << "10.0.0.0/8 is too large";
     QTest::newRow("the sweep fails") << QStringList{"scan"} << true << 1 << "";
     QTest::newRow("the sweep fails, json") << QStringList{"scan", "--json"} << true << 1 << "";
 }
