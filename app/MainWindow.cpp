@@ -87,7 +87,7 @@ MainWindow::MainWindow(const NetworkServices& services,
                    Qt::WindowCloseButtonHint);
 
     m_controller = new ActionController(
-        ActionController::Services{services, *m_vendors, randomTransactionId}, this);
+        ActionController::Services{services, *m_vendors, randomTransactionId, m_computers}, this);
     m_controller->setObjectName(QStringLiteral("actionController"));
 
     createActions();
@@ -102,6 +102,10 @@ MainWindow::~MainWindow() {
     // The scan window listens to the engines, which go first.
     delete m_scanDialog;
     finalize();
+    // A window still shown is hidden while its parts are there: the focus
+    // leaves the Name field, which may then complete its text ("nas" to a
+    // known "NAS") and fill the MAC and vendor fields from it.
+    hide();
 }
 
 void MainWindow::createActions() {

@@ -4,11 +4,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 using Command = CommandLine::Command;
+
+// The texts' translation context; the tables' texts are marked with
+// QT_TRANSLATE_NOOP and translated when the help is made.
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
 
 struct CommandInfo {
     Command command;
@@ -16,44 +23,96 @@ struct CommandInfo {
     const char* argument; // nullptr: none
     const char* summary;
     const char* help;
+    const char* optionsHelp; // the command's own options; nullptr: none
     bool argumentOptional = false;
-    bool argumentRepeats = false; // any number of arguments, none included
+    bool argumentRepeats = false;    // any number of arguments, none included
+    bool printsEachComputer = false; // --json: a line each, then the result
 };
 
 constexpr std::array<CommandInfo, 7> Commands{{
-    {Command::Wake, "wake", "TARGET", "wake a computer by its MAC address or name",
-     "Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered\n"
-     "computer or of an /etc/ethers entry. By default one 198-octet datagram to\n"
-     "255.255.255.255, UDP port 9, as the window's Wake Up sends.\n"},
-    {Command::GetMac, "getmac", "HOST", "find a computer's MAC address and vendor",
-     "Find the MAC address of HOST (a name or an IPv4 address) by ARP, then by a\n"
-     "NetBIOS node-status query, and remember the computer. Prints the MAC address\n"
-     "and its vendor.\n"},
-    {Command::Ping, "ping", "HOST", "send one echo request and show the reply",
-     "Send one ICMP echo request to HOST and print the reply.\n"},
-    {Command::Vendor, "vendor", "MAC", "show the vendor of a MAC address",
-     "Print the organization a MAC address was assigned to and its postal address,\n"
-     "or \"unknown\".\n"},
-    {Command::List, "list", nullptr, "list the remembered computers and /etc/ethers",
-     "Print the remembered computers and the /etc/ethers entries: name, MAC\n"
-     "address, last IP address and when it was last used.\n"},
-    {Command::Scan, "scan", "ADDRESS/PREFIX", "find the computers on this computer's networks",
-     "Ask every address of this computer's networks by ARP (of ADDRESS/PREFIX alone\n"
-     "when it is given, which must lie on one of them, /16 or smaller) and print\n"
-     "each computer that answers as soon as its name is known, one a line:\n"
-     "address, MAC address, vendor and name, separated by tabs (\"-\" when there is\n"
-     "none). Remembered computers that did not answer follow, marked\n"
-     "\"not answering\".\n",
-     true},
-    {Command::Status, "status", "TARGET", "tell whether computers are up, without waking them",
-     "Ask each TARGET (a name, an IPv4 address or a MAC address; none: every\n"
-     "remembered computer) at once whether it is up: by an echo request, a TCP\n"
-     "connection attempt to common ports and a NetBIOS node-status query, once a\n"
-     "second. One line each, in the order asked: name, address and \"up (TCP 445)\",\n"
-     "\"no reply\", \"another device (MAC) answers\" or \"unknown address\". On this\n"
-     "computer's networks only an answer from the computer's own MAC address counts.\n"
-     "Exit status 0 when every computer is up, 3 when any is not.\n",
-     true, true},
+    {Command::Wake, "wake", "TARGET",
+     QT_TRANSLATE_NOOP("CommandLine", "wake a computer by its MAC address or name"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered\n"
+         "computer, of an /etc/ethers entry or of a computer the system resolves (whose\n"
+         "MAC address is then found as getmac finds it). By default one 198-octet\n"
+         "datagram to 255.255.255.255, UDP port 9, as the window's Wake Up sends.\n"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast\n"
+         "                      address of one of this computer's networks is allowed\n"
+         "  --interface NAME    send out of the interface NAME only (default: out of\n"
+         "                      every interface that can broadcast)\n"
+         "  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)\n"
+         "  --count N           send N datagrams, 1 to 100 (default 1)\n"
+         "  --interval MS       milliseconds between them, 0 to 60000 (default 100)\n"
+         "  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:\n"
+         "                      an echo request, TCP connection attempts and a NetBIOS\n"
+         "                      query once a second (to its --ip, remembered address or\n"
+         "                      name); on this computer's networks only its own MAC\n"
+         "                      address counts\n")},
+    {Command::GetMac, "getmac", "HOST",
+     QT_TRANSLATE_NOOP("CommandLine", "find a computer's MAC address and vendor"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Find the MAC address of HOST (a name or an IPv4 address) by ARP, then by a\n"
+         "NetBIOS node-status query, and remember the computer. Prints the MAC address\n"
+         "and its vendor. A name the system cannot resolve that a remembered computer\n"
+         "has (a NetBIOS name a scan found) is asked at its last address.\n"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "  --no-arp            do not ask by ARP\n"
+                       "  --no-nbtstat        do not send the NetBIOS node-status query\n")},
+    {Command::Ping, "ping", "HOST",
+     QT_TRANSLATE_NOOP("CommandLine", "send one echo request and show the reply"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Send one ICMP echo request to HOST and print the reply. A name the system\n"
+         "cannot resolve that a remembered computer has is pinged at its last address.\n"),
+     nullptr},
+    {Command::Vendor, "vendor", "MAC",
+     QT_TRANSLATE_NOOP("CommandLine", "show the vendor of a MAC address"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Print the organization a MAC address was assigned to and its postal address,\n"
+         "or \"unknown\".\n"),
+     nullptr},
+    {Command::List, "list", nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "list the remembered computers and /etc/ethers"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "Print the remembered computers and the /etc/ethers entries: name, MAC\n"
+                       "address, last IP address and when it was last used.\n"),
+     nullptr},
+    {Command::Scan, "scan", "ADDRESS/PREFIX",
+     QT_TRANSLATE_NOOP("CommandLine", "find the computers on this computer's networks"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Ask every address of this computer's networks by ARP (of ADDRESS/PREFIX alone\n"
+         "when it is given, which must lie on one of them, /16 or smaller) and print\n"
+         "each computer that answers as soon as its name is known, one a line:\n"
+         "address, MAC address, vendor and name, separated by tabs (\"-\" when there is\n"
+         "none). Remembered computers that did not answer follow, marked\n"
+         "\"not answering\".\n"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "  --interface NAME    scan the networks of the interface NAME only\n"
+                       "  --remember          remember each computer that answers, under its name\n"
+                       "                      (else its address), as getmac does\n"),
+     true, false, true},
+    {Command::Status, "status", "TARGET",
+     QT_TRANSLATE_NOOP("CommandLine", "tell whether computers are up, without waking them"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Ask each TARGET (a name, an IPv4 address or a MAC address; none: every\n"
+         "remembered computer) at once whether it is up: by an echo request, a TCP\n"
+         "connection attempt to common ports and a NetBIOS node-status query, once a\n"
+         "second. One line each, in the order asked: name, address and \"up (TCP 445)\",\n"
+         "\"no reply\", \"another device (MAC) answers\" or \"unknown address\". On this\n"
+         "computer's networks only an answer from the computer's own MAC address counts.\n"
+         "Exit status 0 when every computer is up, 3 when any is not.\n"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "  --timeout SECONDS   how long each computer is waited for, 1 to 60\n"
+                       "                      (default 2)\n"),
+     true, true, true},
 }};
 
 // How the command's argument is written in its usage: [ARGUMENT] when it may
@@ -72,67 +131,71 @@ const CommandInfo* findCommand(const QString& name) {
     return nullptr;
 }
 
-const QString Program = QStringLiteral("lanrouse");
-
 QString programHelp() {
-    QString text = QStringLiteral("Usage: lanrouse [COMMAND ARGUMENT [OPTIONS]]\n"
-                                  "Wake computers on the local network, find their MAC addresses "
-                                  "and ping them.\nWith no command the window starts.\n\n"
-                                  "Commands:\n");
+    QString text = translated(
+        QT_TRANSLATE_NOOP("CommandLine", "Usage: lanrouse [COMMAND ARGUMENT [OPTIONS]]\n"
+                                         "Wake computers on the local network, find their MAC "
+                                         "addresses and ping them.\n"
+                                         "With no command the window starts.\n\n"
+                                         "Commands:\n"));
     for (const CommandInfo& info : Commands) {
         QString call = QLatin1String(info.name);
         if (info.argument)
             call += QLatin1Char(' ') + argumentText(info);
-        text += QStringLiteral("  ") + call.leftJustified(23) + QLatin1String(info.summary) +
+        text += QStringLiteral("  ") + call.leftJustified(23) + translated(info.summary) +
                 QLatin1Char('\n');
     }
-    text += QStringLiteral("\nOptions:\n"
-                           "  -h, --help      this help; with a command, that command's options\n"
-                           "  -v, --version   the program's version\n"
-                           "  --json          print each result as one JSON object on a line\n"
-                           "\nExit status: 0 success, 1 the action failed, 2 usage error,\n"
-                           "3 wake --wait gave up, 130 interrupted (Ctrl+C).\n"
-                           "See lanrouse(1) for examples.\n");
+    text += translated(QT_TRANSLATE_NOOP(
+        "CommandLine", "\nOptions:\n"
+                       "  -h, --help      this help; with a command, that command's options\n"
+                       "  -v, --version   the program's version\n"
+                       "  --json          print each result as one JSON object on a line\n"
+                       "\nExit status: 0 success, 1 the action failed, 2 usage error,\n"
+                       "3 wake --wait gave up, 130 interrupted (Ctrl+C).\n"
+                       "See lanrouse(1) for examples.\n"));
     return text;
 }
 
-QString commandHelp(const CommandInfo& info, const QString& optionsHelp) {
-    QString text = QStringLiteral("Usage: lanrouse %1").arg(QLatin1String(info.name));
+QString commandHelp(const CommandInfo& info) {
+    QString call = QLatin1String(info.name);
     if (info.argument)
-        text += QLatin1Char(' ') + argumentText(info);
-    text += QStringLiteral(" [OPTIONS]\n") + QString::fromLatin1(info.help) +
-            QStringLiteral("\nOptions:\n") + optionsHelp +
-            (qstrcmp(info.name, "scan") == 0 || qstrcmp(info.name, "status") == 0
-                 ? QStringLiteral("  --json              print each computer, then the result, as "
-                                  "one JSON object\n                      on a line\n")
-                 : QStringLiteral("  --json              print the result as one JSON object\n")) +
-            QStringLiteral("  -h, --help          this help\n");
-    return text;
+        call += QLatin1Char(' ') + argumentText(info);
+    return translated(QT_TRANSLATE_NOOP("CommandLine", "Usage: lanrouse %1 [OPTIONS]\n"))
+               .arg(call) +
+           translated(info.help) + translated(QT_TRANSLATE_NOOP("CommandLine", "\nOptions:\n")) +
+           (info.optionsHelp ? translated(info.optionsHelp) : QString()) +
+           (info.printsEachComputer
+                ? translated(QT_TRANSLATE_NOOP("CommandLine",
+                                               "  --json              print each computer, then "
+                                               "the result, as one JSON object\n"
+                                               "                      on a line\n"))
+                : translated(QT_TRANSLATE_NOOP(
+                      "CommandLine",
+                      "  --json              print the result as one JSON object\n"))) +
+           translated(QT_TRANSLATE_NOOP("CommandLine", "  -h, --help          this help\n"));
 }
 
-const QString WakeOptionsHelp = QStringLiteral(
-    "  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast\n"
-    "                      address of one of this computer's networks is allowed\n"
-    "  --interface NAME    send out of the interface NAME only (default: out of\n"
-    "                      every interface that can broadcast)\n"
-    "  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)\n"
-    "  --count N           send N datagrams, 1 to 100 (default 1)\n"
-    "  --interval MS       milliseconds between them, 0 to 60000 (default 100)\n"
-    "  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:\n"
-    "                      an echo request, TCP connection attempts and a NetBIOS\n"
-    "                      query once a second (to its --ip, remembered address or\n"
-    "                      name); on this computer's networks only its own MAC\n"
-    "                      address counts\n");
-const QString StatusOptionsHelp =
-    QStringLiteral("  --timeout SECONDS   how long each computer is waited for, 1 to 60\n"
-                   "                      (default 2)\n");
-const QString ScanOptionsHelp =
-    QStringLiteral("  --interface NAME    scan the networks of the interface NAME only\n"
-                   "  --remember          remember each computer that answers, under its name\n"
-                   "                      (else its address), as getmac does\n");
-const QString GetMacOptionsHelp =
-    QStringLiteral("  --no-arp            do not ask by ARP\n"
-                   "  --no-nbtstat        do not send the NetBIOS node-status query\n");
+// QCommandLineParser names an unknown option without its dashes: here it
+// is named as it was typed ("--bogus", or "-x" of "-xy").
+QString parseErrorText(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList typed;
+    for (const QString& name : unknown) {
+        const QString longForm = QStringLiteral("--") + name;
+        const bool typedLong =
+            std::any_of(arguments.begin(), arguments.end(), [&](const QString& argument) {
+                return argument == longForm || argument.startsWith(longForm + QLatin1Char('='));
+            });
+        typed << (typedLong ? longForm : QStringLiteral("-") + name);
+    }
+    if (typed.size() == 1)
+        return QCoreApplication::translate("CommandLine", "Unknown option '%1'.")
+            .arg(typed.first());
+    return QCoreApplication::translate("CommandLine", "Unknown options: %1.")
+        .arg(typed.join(QStringLiteral(", ")));
+}
 
 CommandLine usageError(CommandLine result, const QString& error) {
     result.kind = CommandLine::Kind::UsageError;
@@ -152,9 +215,10 @@ std::optional<int> boundedValue(const QString& text, int low, int high) {
 } // namespace
 
 QString usageLine() {
-    return QStringLiteral("Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | "
-                          "list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] "
-                          "(see lanrouse --help)");
+    return QCoreApplication::translate("CommandLine",
+                                       "Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | "
+                                       "vendor MAC | list | scan [ADDRESS/PREFIX] | status "
+                                       "[TARGET...]] [OPTIONS] (see lanrouse --help)");
 }
 
 QString versionLine() {
@@ -216,16 +280,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     // Known before parsing, so that even a usage error answers in JSON.
     result.json = arguments.contains(QStringLiteral("--json"));
     if (!parser.parse(arguments))
-        return usageError(result, parser.errorText());
+        return usageError(result, parseErrorText(parser, arguments));
     result.json = parser.isSet(json);
     if (parser.isSet(help)) {
         result.kind = CommandLine::Kind::Help;
-        result.helpText = command == Command::Wake     ? commandHelp(*info, WakeOptionsHelp)
-                          : command == Command::GetMac ? commandHelp(*info, GetMacOptionsHelp)
-                          : command == Command::Scan   ? commandHelp(*info, ScanOptionsHelp)
-                          : command == Command::Status ? commandHelp(*info, StatusOptionsHelp)
-                          : info                       ? commandHelp(*info, {})
-                                                       : programHelp();
+        result.helpText = info ? commandHelp(*info) : programHelp();
         return result;
     }
     if (parser.isSet(version)) {
@@ -314,6 +373,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                                                       "ADDRESS/PREFIX, for example "
                                                                       "192.168.1.0/24.")
                                               .arg(result.target));
+            if (const QString tooLarge = tooLargeToScan(*result.scanNetwork); !tooLarge.isEmpty())
+                return usageError(result, tooLarge);
         }
     }
     if (command == Command::Status && parser.isSet(timeout)) {

@@ -83,9 +83,9 @@ int runCommandProgram(int argc, char** argv) {
 
     LinuxNetworkServices system;
     const VendorListsOnDemand vendors;
-    ActionController engine(
-        ActionController::Services{system.services(), vendors, randomTransactionId});
     const std::unique_ptr<ComputerStore> computers = openComputerStore();
+    ActionController engine(ActionController::Services{system.services(), vendors,
+                                                       randomTransactionId, computers.get()});
     // The scan's services and engine, made for the scan command alone.
     std::optional<LinuxScanServices> scanSystem;
     std::optional<NetworkScan> scan;

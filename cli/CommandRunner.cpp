@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -21,12 +22,13 @@ QString trimmed(const QString& text) {
 }
 
 // Text that can only have been meant as a MAC address: hexadecimal digits
-// and the separators the window accepts.
+// and the separators the window accepts; anything with a colon, which no
+// host name holds ("00:1a:2b:3c:4d:5g"); or six pairs of letters and
+// digits between hyphens.
 bool looksLikeMac(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    const QString allowed = QStringLiteral("0123456789abcdefABCDEF-: ");
-    return std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed.contains(c); });
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f: -]+|.*:.*|([0-9A-Za-z]{2}-){5}[0-9A-Za-z]{2}")));
+    return shape.match(text).hasMatch();
 }
 
 QString commandName(CommandLine::Command command) {
@@ -275,7 +277,10 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
         wakeUpFinished(status, ok);
         break;
     case ActionController::Action::GetMac:
-        getMacFinished(status, ok);
+        if (m_command.command == CommandLine::Command::Wake)
+            wakeMacLearnt(status, ok);
+        else
+            getMacFinished(status, ok);
         break;
     case ActionController::Action::Ping:
         if (m_command.json)
@@ -315,13 +320,50 @@ void CommandRunner::runWake() {
         // typo must not wake another computer.
         fail(ActionController::tr("Incorrect MAC Address"), UsageError);
         return;
+    } else if (target.isEmpty()) {
+        fail(unknownNameText(target), UsageError);
+        return;
     } else {
-        fail(tr("No computer is known as '%1': give its MAC address, or find it "
-                "first with lanrouse getmac.")
-                 .arg(target),
-             UsageError);
+        learnWakeMac(target);
         return;
     }
+    sendWakeUp();
+}
+
+// A name neither remembered nor in /etc/ethers: its MAC address is found
+// as getmac finds it (and the computer remembered), then it is woken.
+void CommandRunner::learnWakeMac(const QString& name) {
+    // Input is refused before anything is sent.
+    const QString ip = trimmed(m_command.ip);
+    if (!ip.isEmpty() && !isIpText(ip.toStdString())) {
+        fail(ActionController::tr("Incorrect IP Address"), UsageError);
+        return;
+    }
+    m_wakeName = name;
+    m_services.engine.getMac(name, true, true);
+}
+
+void CommandRunner::wakeMacLearnt(const QString& status, bool ok) {
+    if (!ok) {
+        // A name the system does not know either is nobody's.
+        if (m_address.isEmpty())
+            fail(unknownNameText(m_wakeName), UsageError);
+        else
+            fail(tr("No MAC address found for '%1' (%2): %3").arg(m_wakeName, m_address, status));
+        return;
+    }
+    m_wakeMacText = m_macText;
+    m_lastAddress = m_address;
+    sendWakeUp();
+}
+
+QString CommandRunner::unknownNameText(const QString& name) {
+    return tr("No computer is known as '%1': give its MAC address, or find it first with "
+              "lanrouse getmac.")
+        .arg(name);
+}
+
+void CommandRunner::sendWakeUp() {
     ActionController& engine = m_services.engine;
     const QString ip = trimmed(m_command.ip);
     // The computer's own address: a broadcast address reaches it, but
@@ -570,14 +612,12 @@ void CommandRunner::runScan() {
         return;
     }
     m_scanAnswering = 0;
+    // A network too large to scan is refused with the command line; one
+    // that is not this computer's, or no network at all, is a failure of
+    // this computer.
     const QString error = scan->start(m_command.scanNetwork, m_command.interfaceName);
-    if (error.isEmpty())
-        return;
-    // A network too large to scan is a usage error; one that is not this
-    // computer's, or no network at all, is a failure of this computer.
-    const bool tooLarge =
-        m_command.scanNetwork && m_command.scanNetwork->prefixLength < ShortestScanPrefix;
-    fail(error, tooLarge ? UsageError : Failed);
+    if (!error.isEmpty())
+        fail(error);
 }
 
 void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {

@@ -76,6 +76,10 @@ signals:
 
 private:
     void runWake();
+    void learnWakeMac(const QString& name);
+    void wakeMacLearnt(const QString& status, bool ok);
+    void sendWakeUp();
+    static QString unknownNameText(const QString& name);
     void runGetMac();
     void runPing();
     void runVendor();

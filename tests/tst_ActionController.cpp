@@ -41,6 +41,10 @@ private slots:
     void unsupportedRequestReadsTheTable();
     void nodeStatusAfterArp();
     void nameLookup();
+    void rememberedNameIsReachedAtItsLastAddress_data();
+    void rememberedNameIsReachedAtItsLastAddress();
+    void getMacSendsNothingToABroadcast_data();
+    void getMacSendsNothingToABroadcast();
     void emptyNameIsThisComputer();
     void ping_data();
     void ping();
@@ -65,6 +69,7 @@ private:
     FakePinger* pinger = nullptr;
     FakeUdp* udp = nullptr;
     FakeVendors vendors;
+    FakeComputers computers;
     ActionController* engine = nullptr;
     QSignalSpy* statusSpy = nullptr;
     QSignalSpy* finishedSpy = nullptr;
@@ -77,8 +82,9 @@ void TestActionController::init() {
     neighbours = &fakes->neighbours;
     pinger = &fakes->pinger;
     udp = &fakes->udp;
-    engine =
-        new ActionController({fakes->services(), vendors, [] { return std::uint16_t(0x1234); }});
+    computers.clear();
+    engine = new ActionController(
+        {fakes->services(), vendors, [] { return std::uint16_t(0x1234); }, &computers});
     statusSpy = new QSignalSpy(engine, &ActionController::statusChanged);
     finishedSpy = new QSignalSpy(engine, &ActionController::finished);
     macSpy = new QSignalSpy(engine, &ActionController::macFound);
@@ -333,6 +339,106 @@ void TestActionController::nameLookup() {
     QCOMPARE(statuses(),
              (QStringList{QStringLiteral("Resolving..."), QStringLiteral("DNS Lookup Failed")}));
     QVERIFY(neighbours->asked.isEmpty());
+}
+
+// The system's resolution comes first; a name it does not know that a
+// remembered computer has (a NetBIOS name a scan found) is reached at that
+// computer's last address. /etc/ethers holds no address.
+void TestActionController::rememberedNameIsReachedAtItsLastAddress_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resolved"); // the system's answer; empty: it fails
+    QTest::addColumn<QString>("reached");  // the address asked; empty: none
+    QTest::newRow("ping, remembered") << "ping"
+                                      << " lrhost009 "
+                                      << ""
+                                      << "198.18.0.18";
+    QTest::newRow("getmac, remembered") << "getmac"
+                                        << "LRHOST009"
+                                        << ""
+                                        << "198.18.0.18";
+    QTest::newRow("the system's answer first") << "ping"
+                                               << "LRHOST009"
+                                               << "198.18.0.2"
+                                               << "198.18.0.2";
+    QTest::newRow("remembered without an address") << "getmac"
+                                                   << "quiet"
+                                                   << ""
+                                                   << "";
+    QTest::newRow("an /etc/ethers entry") << "ping"
+                                          << "printer"
+                                          << ""
+                                          << "";
+    QTest::newRow("nobody's name") << "getmac"
+                                   << "nowhere"
+                                   << ""
+                                   << "";
+}
+
+void TestActionController::rememberedNameIsReachedAtItsLastAddress() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, resolved);
+    QFETCH(QString, reached);
+    const auto known = [](const char* computer, const char* address, KnownComputer::Source source) {
+        return KnownComputer{QString::fromLatin1(computer),
+                             *macFromText(QStringLiteral("02:00:5e:10:00:09")),
+                             QString::fromLatin1(address),
+                             {},
+                             source};
+    };
+    computers.computers = {known("LRHOST009", "198.18.0.18", KnownComputer::Source::Remembered),
+                           known("quiet", "", KnownComputer::Source::Remembered),
+                           known("printer", "", KnownComputer::Source::Ethers)};
+    QSignalSpy addresses(engine, &ActionController::addressResolved);
+    start(command, name);
+    QCOMPARE(names->lookups, QStringList{name.trimmed()});
+    if (resolved.isEmpty())
+        names->fail();
+    else
+        names->answer(resolved);
+    const QList<std::uint32_t>& asked =
+        command == QLatin1String("ping") ? pinger->pinged : neighbours->asked;
+    if (reached.isEmpty()) {
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Resolving..."),
+                                          QStringLiteral("DNS Lookup Failed")}));
+        QVERIFY(asked.isEmpty());
+        QVERIFY(addresses.isEmpty());
+        return;
+    }
+    QCOMPARE(asked, QList<std::uint32_t>{ipFromText(QStringView(reached))});
+    QCOMPARE(addresses.size(), 1);
+    QCOMPARE(addresses.first().at(0).toString(), reached);
+}
+
+// The network's broadcast address names no one computer: Get MAC ends as a
+// ping of it does, and sends nothing.
+void TestActionController::getMacSendsNothingToABroadcast_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resolved"); // the system's answer; empty: none asked
+    QTest::newRow("this computer's network's broadcast") << "198.18.0.255"
+                                                         << "";
+    QTest::newRow("its network address") << "198.18.0.0"
+                                         << "";
+    QTest::newRow("limited broadcast") << "255.255.255.255"
+                                       << "";
+    QTest::newRow("a name of the broadcast") << "subnet-broadcast.lan"
+                                             << "198.18.0.255";
+    QTest::newRow("0.0.0.0, read by the system") << "0.0.0.0"
+                                                 << "0.0.0.0";
+}
+
+void TestActionController::getMacSendsNothingToABroadcast() {
+    QFETCH(QString, name);
+    QFETCH(QString, resolved);
+    // The fakes' computer is 198.18.0.1/24 on eth0.
+    engine->getMac(name, true, true);
+    if (!resolved.isEmpty())
+        names->answer(resolved);
+    QCOMPARE(finalStatus(), QStringLiteral("Bad Destination"));
+    QVERIFY(!engine->busy());
+    QVERIFY(neighbours->asked.isEmpty());
+    QVERIFY(udp->sent.isEmpty());
 }
 
 void TestActionController::emptyNameIsThisComputer() {

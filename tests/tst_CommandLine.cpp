@@ -80,6 +80,8 @@ private slots:
     void wakeByNameUsesTheKnownComputer();
     void wakeRefusals_data();
     void wakeRefusals();
+    void wakeByAResolvedName_data();
+    void wakeByAResolvedName();
     void wakeRepeats();
     void wakeWaitsForTheFirstReply();
     void interruptEndsTheWait();
@@ -222,7 +224,14 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("two hosts") << QStringList{"ping", "a", "b"} << "Unexpected argument 'b'";
     QTest::newRow("list takes none") << QStringList{"list", "x"} << "Unexpected argument";
     QTest::newRow("another command's option") << QStringList{"ping", "h", "--port", "7"} << "port";
-    QTest::newRow("unknown option") << QStringList{"wake", Mac, "--frob"} << "frob";
+    QTest::newRow("unknown option")
+        << QStringList{"wake", Mac, "--frob"} << "Unknown option '--frob'.";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"wake", Mac, "--frob=2"} << "Unknown option '--frob'.";
+    QTest::newRow("unknown short option")
+        << QStringList{"ping", "h", "-x"} << "Unknown option '-x'.";
+    QTest::newRow("unknown options")
+        << QStringList{"ping", "h", "--frob", "-x"} << "Unknown options: --frob, -x.";
     QTest::newRow("option without value") << QStringList{"wake", Mac, "--port"} << "port";
     QTest::newRow("port 0") << QStringList{"wake", Mac, "--port", "0"} << "--port";
     QTest::newRow("port 65536") << QStringList{"wake", Mac, "--port", "65536"} << "--port";
@@ -246,7 +255,10 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("scan: two networks")
         << QStringList{"scan", "198.18.0.0/24", "198.18.1.0/24"} << "Unexpected argument";
     QTest::newRow("scan: wake's option") << QStringList{"scan", "--port", "7"} << "port";
-    QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "frob";
+    QTest::newRow("scan: unknown option") << QStringList{"scan", "--frob"} << "'--frob'";
+    QTest::newRow("scan: too large")
+        << QStringList{"scan", "10.0.0.0/8"}
+        << "10.0.0.0/8 is too large to scan: a network of /16 or smaller can be scanned";
     QTest::newRow("scan: --remember elsewhere")
         << QStringList{"getmac", "host", "--remember"} << "remember";
     QTest::newRow("status: --timeout 0") << QStringList{"status", "--timeout", "0"} << "--timeout";
@@ -368,15 +380,76 @@ void TestCommandLine::wakeRefusals_data() {
         << QStringList{"wake", "00:1a:2b:3c:4d:5e:6f"} << "Incorrect MAC Address";
     QTest::newRow("a trailing separator")
         << QStringList{"wake", "00:1a:2b:3c:4d:5e:"} << "Incorrect MAC Address";
+    QTest::newRow("a letter for a digit")
+        << QStringList{"wake", "00:1a:2b:3c:4d:5g"} << "Incorrect MAC Address";
+    QTest::newRow("a letter for a digit, hyphens")
+        << QStringList{"wake", "00-1A-2B-3C-4D-5G"} << "Incorrect MAC Address";
+    // A name is resolved only once the rest of the input is right.
+    QTest::newRow("a name and a bad address")
+        << QStringList{"wake", "desk", "--ip", "1.2.3"} << "Incorrect IP Address";
 }
 
 void TestCommandLine::wakeRefusals() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    fakes->names.hosts =
+        QMap<QString, QString>{{QStringLiteral("desk"), QStringLiteral("10.0.0.5")}};
     QCOMPARE(runToEnd(arguments), 2);
     QVERIFY2(err.join(' ').contains(message), qPrintable(err.join(' ')));
     QVERIFY(fakes->udp.sent.isEmpty());
+    QVERIFY(fakes->neighbours.asked.isEmpty());
     QVERIFY(out.isEmpty());
+    // Only a name that is no MAC address is looked up.
+    const QStringList looked = fakes->names.lookups;
+    QCOMPARE(looked,
+             arguments.at(1) == QLatin1String("nobody") ? QStringList{"nobody"} : QStringList{});
+}
+
+// A name the system resolves but nobody remembers: its MAC address is
+// found as getmac finds it (and remembered), then it is woken.
+void TestCommandLine::wakeByAResolvedName_data() {
+    QTest::addColumn<bool>("arpAnswers");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("its MAC address found") << true << 0;
+    QTest::newRow("no MAC address found") << false << 1;
+}
+
+void TestCommandLine::wakeByAResolvedName() {
+    QFETCH(bool, arpAnswers);
+    QFETCH(int, exitCode);
+    fakes->names.hosts =
+        QMap<QString, QString>{{QStringLiteral("desk"), QStringLiteral("10.0.0.5")}};
+    runner->run(command({"wake", "desk", "--json"}));
+    QCOMPARE(fakes->names.lookups, QStringList{"desk"});
+    QCOMPARE(fakes->neighbours.asked, QList<std::uint32_t>{0x0A000005u});
+    if (arpAnswers) {
+        fakes->neighbours.answer(
+            {NeighbourAnswer::Outcome::Found, QByteArray::fromHex("001a2b3c4d5e"), 0});
+    } else {
+        fakes->neighbours.answer({NeighbourAnswer::Outcome::NoAnswer, {}, 0});
+        // The node-status query is answered by a datagram that is no reply.
+        fakes->udp.answer(QByteArray(10, '\0'), 0x0A000005u, 137);
+    }
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), exitCode);
+    QCOMPARE(out.size(), 1);
+    const QJsonObject result = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(result.value("command").toString(), QStringLiteral("wake"));
+    QCOMPARE(result.value("exitStatus").toInt(), exitCode);
+    const QStringList woken = fakes->udp.sent.filter(QStringLiteral("255.255.255.255:9 "));
+    if (!arpAnswers) {
+        QVERIFY(woken.isEmpty());
+        QVERIFY2(result.value("status").toString().startsWith(
+                     QStringLiteral("No MAC address found for 'desk' (10.0.0.5): ")),
+                 qPrintable(result.value("status").toString()));
+        QVERIFY(computers.remembered.isEmpty());
+        return;
+    }
+    QCOMPARE(woken, QStringList{QStringLiteral("255.255.255.255:9 ") + WakeUpHex});
+    QCOMPARE(result.value("name").toString(), QStringLiteral("desk"));
+    QCOMPARE(result.value("mac").toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(computers.remembered, (QStringList{QStringLiteral("desk 00-1A-2B-3C-4D-5E 10.0.0.5"),
+                                                QStringLiteral("desk 00-1A-2B-3C-4D-5E ")}));
 }
 
 void TestCommandLine::wakeRepeats() {
@@ -626,6 +699,8 @@ void TestCommandLine::outcomesForScripts() {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, printed);
+    // The system resolves no name.
+    fakes->names.hosts.emplace();
     // The client's networks: 198.18.0.1/24 on eth0 and 198.18.2.1/24 on wlan0.
     fakes->udp.interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}},
                              {3, QStringLiteral("wlan0"), {{0xC6120201, 24}}}};
@@ -774,8 +849,6 @@ void TestCommandLine::scanOutcomes_data() {
         << QStringList{"scan", "10.1.0.0/24"} << false << 1 << "10.1.0.0/24 is not on a network";
     QTest::newRow("no such interface")
         << QStringList{"scan", "--interface", "wlan9"} << false << 1 << "No interface wlan9";
-    QTest::newRow("too large: a usage error")
-        << QStringList{"scan", "10.0.0.0/8"} << false << 2 << "10.0.0.0/8 is too large";
     QTest::newRow("the sweep fails") << QStringList{"scan"} << true << 1 << "";
     QTest::newRow("the sweep fails, json") << QStringList{"scan", "--json"} << true << 1 << "";
 }

@@ -44,6 +44,8 @@ private slots:
     void wakeUpRemembers();
     void knownNameFillsTheMac_data();
     void knownNameFillsTheMac();
+    void rememberedNameIsReachedAtItsLastAddress_data();
+    void rememberedNameIsReachedAtItsLastAddress();
     void getMacDoesNotFillFromTheList();
     void completionTakenBackTakesBackTheMac();
     void listShowsMostRecentFirstWithMacs();
@@ -160,6 +162,44 @@ void TestMainWindowComputers::wakeUpRemembers() {
     }
     if (name.isEmpty())
         QVERIFY(store->all().size() == 1); // /etc/ethers only
+}
+
+// Get MAC and Ping of a name the system cannot resolve: a remembered
+// computer's (a NetBIOS name a scan found) is asked at its last address;
+// an /etc/ethers entry holds none.
+void TestMainWindowComputers::rememberedNameIsReachedAtItsLastAddress_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ping");
+    QTest::addColumn<QString>("ip"); // the IP field afterwards; empty: the lookup failed
+
+    QTest::newRow("Get MAC, remembered") << "LRHOST009" << false << "198.18.0.18";
+    QTest::newRow("Ping, remembered") << "lrhost009" << true << "198.18.0.18";
+    QTest::newRow("Ping, /etc/ethers") << "printer" << true << "";
+}
+
+void TestMainWindowComputers::rememberedNameIsReachedAtItsLastAddress() {
+    QFETCH(QString, typed);
+    QFETCH(bool, ping);
+    QFETCH(QString, ip);
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("LRHOST009"), macOf("02-00-5E-10-00-09"),
+                                QStringLiteral("198.18.0.18")));
+    }
+    startWindow();
+    form->txtWuRemoteName->setText(typed);
+    (ping ? form->actWuPing : form->actWuGetMAC)->trigger();
+    QCOMPARE(fakes->names.lookups, QStringList{typed});
+    fakes->names.fail();
+    QCOMPARE(form->txtWuRemoteIP->text(), ip);
+    const QList<std::uint32_t> asked = ping ? fakes->pinger.pinged : fakes->neighbours.asked;
+    if (ip.isEmpty()) {
+        QCOMPARE(status(), QStringLiteral("DNS Lookup Failed"));
+        QVERIFY(asked.isEmpty());
+        return;
+    }
+    QCOMPARE(asked, QList<std::uint32_t>{0xC6120012});
+    QVERIFY(form->actWuStop->isEnabled());
 }
 
 void TestMainWindowComputers::knownNameFillsTheMac_data() {

@@ -179,13 +179,26 @@ void TestTranslations::commandLineFollowsTheLocale_data() {
                                              QStringLiteral("02:00:00:00:00:01")}
                               << "de"
                               << "Lokal verwaltete Adresse";
+    QTest::newRow("the help") << QStringList{QStringLiteral("--help")} << "de"
+                              << "Aufruf: lanrouse [BEFEHL ARGUMENT [OPTIONEN]]";
+    QTest::newRow("a command's help")
+        << QStringList{QStringLiteral("wake"), QStringLiteral("--help")} << "de"
+        << "  --port N            UDP-Port, 1 bis 65535 (Vorgabe 9; auch 7 ist üblich)";
+    QTest::newRow("an unknown option")
+        << QStringList{QStringLiteral("ping"), QStringLiteral("host"), QStringLiteral("--bogus")}
+        << "de"
+        << "lanrouse: Unbekannte Option '--bogus'.";
     // What scripts read stays as it is.
+    QTest::newRow("the help with --json")
+        << QStringList{QStringLiteral("--help"), QStringLiteral("--json")} << "de"
+        << "Usage: lanrouse [COMMAND ARGUMENT [OPTIONS]]";
     QTest::newRow("JSON")
         << badMac + QStringList{QStringLiteral("--json")} << "de"
         << R"({"command":"wake","exitStatus":2,"ok":false,"status":"Incorrect MAC Address"})";
 }
 
-// None of these sends anything: the input is refused, or only looked up.
+// None of these sends anything: the input is refused, only looked up, or
+// the help.
 void TestTranslations::commandLineFollowsTheLocale() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, language);

@@ -152,6 +152,8 @@ private slots:
     void getMacPrintsTheAddressAndVendor();
     void getMacOfNobodyFailsWithTheWindowsText();
     void pingPrintsTheReplyLine();
+    void wakeByANameTheSystemResolves();
+    void rememberedNetBiosNameWorksEverywhere();
     void jsonResults();
     void scanFindsTheLan_data();
     void scanFindsTheLan();
@@ -266,6 +268,9 @@ void TestLanCommandLine::badInputSendsNothing_data() {
     QTest::newRow("unknown name") << QStringList{QStringLiteral("wake"),
                                                  QStringLiteral("no-such-computer")}
                                   << QStringLiteral("no-such-computer");
+    QTest::newRow("a letter for a digit")
+        << QStringList{QStringLiteral("wake"), QStringLiteral("00:1a:2b:3c:4d:5g")}
+        << QStringLiteral("Incorrect MAC Address");
     QTest::newRow("bad address") << QStringList{QStringLiteral("wake"), TargetMAC,
                                                 QStringLiteral("--ip"), QStringLiteral("198.18.0")}
                                  << QStringLiteral("Incorrect IP Address");
@@ -493,6 +498,11 @@ void TestLanCommandLine::getMacOfNobodyFailsWithTheWindowsText() {
         lanrouse({QStringLiteral("getmac"), TestLan::GhostAddress, QStringLiteral("--no-nbtstat")});
     QVERIFY2(arpOnly.exitCode == 1, qPrintable(describe(arpOnly)));
     QCOMPARE(arpOnly.err, QStringList{QStringLiteral("MAC Address not Available")});
+
+    // The client's network's broadcast address is no one computer's, as ping says.
+    const Run broadcast = lanrouse({QStringLiteral("getmac"), TestLan::SubnetBroadcast});
+    QVERIFY2(broadcast.exitCode == 1, qPrintable(describe(broadcast)));
+    QCOMPARE(broadcast.err, QStringList{QStringLiteral("Bad Destination")});
 }
 
 void TestLanCommandLine::pingPrintsTheReplyLine() {
@@ -506,6 +516,106 @@ void TestLanCommandLine::pingPrintsTheReplyLine() {
              qPrintable(describe(run)));
 
     const Run unknown = lanrouse({QStringLiteral("ping"), QStringLiteral("no-such-host.lan")});
+    QVERIFY2(unknown.exitCode == 1, qPrintable(describe(unknown)));
+    QCOMPARE(unknown.err, QStringList{QStringLiteral("DNS Lookup Failed")});
+}
+
+// Whether nmbd at address answers a node-status query within 60 s (it takes
+// a moment to start); each query is given 3 s.
+static bool nmbdAnswers(const QString& address) {
+    QDeadlineTimer deadline(60000);
+    do {
+        if (TestLan::runIn(
+                "client", QStringLiteral("timeout"),
+                {QStringLiteral("3"), QStringLiteral("nmblookup"), QStringLiteral("-A"), address})
+                .contains(QStringLiteral("<00>")))
+            return true;
+        QTest::qWait(200);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// A configuration folder of the test's own: nothing remembered before.
+static QProcessEnvironment freshConfiguration(const QTemporaryDir& folder) {
+    QProcessEnvironment environment = noDisplay();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    return environment;
+}
+
+// "other" is in the client's hosts file and nobody remembers it: wake finds
+// its MAC address as getmac does, wakes it and remembers it. A name whose
+// computer does not answer is not woken.
+void TestLanCommandLine::wakeByANameTheSystemResolves() {
+    const QTemporaryDir config;
+    const QProcessEnvironment environment = freshConfiguration(config);
+    listen(9);
+    const Run run = lanrouse({QStringLiteral("wake"), QStringLiteral("other")}, environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out, QStringList{QStringLiteral("OK: sent to 255.255.255.255:9 on eth0")});
+    QString line;
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
+    QCOMPARE(line.split(QLatin1Char(' ')).at(5),
+             QStringLiteral("ffffffffffff") + QStringLiteral("02005e000003").repeated(32));
+    const Run list = lanrouse({QStringLiteral("list")}, environment);
+    QVERIFY2(list.out.filter(QRegularExpression(
+                                 QStringLiteral("^other +02-00-5E-00-00-03 +198\\.18\\.0\\.3 ")))
+                     .size() == 1,
+             qPrintable(describe(list)));
+
+    const Run ghost = lanrouse({QStringLiteral("wake"), QStringLiteral("ghost")}, environment);
+    QVERIFY2(ghost.exitCode == 1, qPrintable(describe(ghost)));
+    QCOMPARE(ghost.err, QStringList{QStringLiteral("No MAC address found for 'ghost' "
+                                                   "(198.18.0.99): Time Out")});
+    QTest::qWait(300);
+    QCOMPARE(listener->lines(QStringLiteral("FROM")).size(), 1);
+}
+
+// A NetBIOS name the scan found and remembered, which the system cannot
+// resolve: getmac and ping reach the computer at its remembered address.
+void TestLanCommandLine::rememberedNetBiosNameWorksEverywhere() {
+    QFile manifest(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
+    QVERIFY2(manifest.open(QIODevice::ReadOnly), "needs the scan hosts: testlan --hosts N");
+    QString address, mac, name;
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
+        if (fields.size() >= 5 && fields.at(3) != QLatin1String("-")) {
+            address = fields.at(0);
+            mac = fields.at(1).toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+            name = fields.at(3);
+            break;
+        }
+    }
+    QVERIFY2(!name.isEmpty(), "no host with a NetBIOS name");
+    int resolved = -1;
+    TestLan::runIn("client", QStringLiteral("getent"), {QStringLiteral("hosts"), name}, &resolved);
+    QVERIFY2(resolved != 0, qPrintable(name + QStringLiteral(" is resolved by the system")));
+    QVERIFY2(nmbdAnswers(address), qPrintable(address));
+
+    const QTemporaryDir config;
+    const QProcessEnvironment environment = freshConfiguration(config);
+    const Run scan = lanrouse(
+        {QStringLiteral("scan"), address + QStringLiteral("/32"), QStringLiteral("--remember")},
+        environment);
+    QVERIFY2(scan.exitCode == 0 && scan.out.size() == 1 &&
+                 scan.out.first().endsWith(QLatin1Char('\t') + name),
+             qPrintable(describe(scan)));
+
+    const Run getMac =
+        lanrouse({QStringLiteral("getmac"), name, QStringLiteral("--json")}, environment);
+    QVERIFY2(getMac.exitCode == 0 && getMac.out.size() == 1, qPrintable(describe(getMac)));
+    const QJsonObject found = QJsonDocument::fromJson(getMac.out.first().toUtf8()).object();
+    QCOMPARE(found.value(QStringLiteral("address")).toString(), address);
+    QCOMPARE(found.value(QStringLiteral("mac")).toString(), mac);
+
+    const Run ping = lanrouse({QStringLiteral("ping"), name.toLower()}, environment);
+    QVERIFY2(ping.exitCode == 0, qPrintable(describe(ping)));
+    QVERIFY2(ping.out.size() == 1 &&
+                 ping.out.first().startsWith(QStringLiteral("Reply from %1: ").arg(address)),
+             qPrintable(describe(ping)));
+
+    // A name nobody knows is still "DNS Lookup Failed".
+    const Run unknown =
+        lanrouse({QStringLiteral("getmac"), QStringLiteral("LRHOST999")}, environment);
     QVERIFY2(unknown.exitCode == 1, qPrintable(describe(unknown)));
     QCOMPARE(unknown.err, QStringList{QStringLiteral("DNS Lookup Failed")});
 }
@@ -532,21 +642,6 @@ void TestLanCommandLine::scanFindsTheLan_data() {
     // With CAP_NET_RAW its own ARP requests; without, the kernel's.
     QTest::newRow("root") << false;
     QTest::newRow("nobody") << true;
-}
-
-// Whether nmbd at address answers a node-status query within 60 s (it takes
-// a moment to start); each query is given 3 s.
-static bool nmbdAnswers(const QString& address) {
-    QDeadlineTimer deadline(60000);
-    do {
-        if (TestLan::runIn(
-                "client", QStringLiteral("timeout"),
-                {QStringLiteral("3"), QStringLiteral("nmblookup"), QStringLiteral("-A"), address})
-                .contains(QStringLiteral("<00>")))
-            return true;
-        QTest::qWait(200);
-    } while (!deadline.hasExpired());
-    return false;
 }
 
 void TestLanCommandLine::scanFindsTheLan() {
@@ -632,8 +727,13 @@ void TestLanCommandLine::scanRemembers() {
     // A network behind the router is refused, and so is one too large.
     const Run routed = lanrouse({QStringLiteral("scan"), QStringLiteral("198.18.1.0/24")});
     QVERIFY2(routed.exitCode == 1 && routed.out.isEmpty(), qPrintable(describe(routed)));
+    // Too large is a usage error, told as every other one.
     const Run large = lanrouse({QStringLiteral("scan"), QStringLiteral("198.18.0.0/15")});
-    QVERIFY2(large.exitCode == 2 && large.out.isEmpty(), qPrintable(describe(large)));
+    QVERIFY2(large.exitCode == 2 && large.out.isEmpty() && large.err.size() == 2,
+             qPrintable(describe(large)));
+    QCOMPARE(large.err.first(), QStringLiteral("lanrouse: 198.18.0.0/15 is too large to scan: a "
+                                               "network of /16 or smaller can be scanned"));
+    QVERIFY(large.err.last().startsWith(QStringLiteral("Usage: lanrouse ")));
 }
 
 void TestLanCommandLine::unsavedComputersFailTheCommand_data() {

@@ -169,6 +169,185 @@
         <source>--timeout must be 1 to %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>wake a computer by its MAC address or name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered
+computer, of an /etc/ethers entry or of a computer the system resolves (whose
+MAC address is then found as getmac finds it). By default one 198-octet
+datagram to 255.255.255.255, UDP port 9, as the window&apos;s Wake Up sends.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast
+                      address of one of this computer&apos;s networks is allowed
+  --interface NAME    send out of the interface NAME only (default: out of
+                      every interface that can broadcast)
+  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)
+  --count N           send N datagrams, 1 to 100 (default 1)
+  --interval MS       milliseconds between them, 0 to 60000 (default 100)
+  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:
+                      an echo request, TCP connection attempts and a NetBIOS
+                      query once a second (to its --ip, remembered address or
+                      name); on this computer&apos;s networks only its own MAC
+                      address counts
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>find a computer&apos;s MAC address and vendor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find the MAC address of HOST (a name or an IPv4 address) by ARP, then by a
+NetBIOS node-status query, and remember the computer. Prints the MAC address
+and its vendor. A name the system cannot resolve that a remembered computer
+has (a NetBIOS name a scan found) is asked at its last address.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --no-arp            do not ask by ARP
+  --no-nbtstat        do not send the NetBIOS node-status query
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>send one echo request and show the reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send one ICMP echo request to HOST and print the reply. A name the system
+cannot resolve that a remembered computer has is pinged at its last address.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>show the vendor of a MAC address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the organization a MAC address was assigned to and its postal address,
+or &quot;unknown&quot;.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list the remembered computers and /etc/ethers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the remembered computers and the /etc/ethers entries: name, MAC
+address, last IP address and when it was last used.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>find the computers on this computer&apos;s networks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask every address of this computer&apos;s networks by ARP (of ADDRESS/PREFIX alone
+when it is given, which must lie on one of them, /16 or smaller) and print
+each computer that answers as soon as its name is known, one a line:
+address, MAC address, vendor and name, separated by tabs (&quot;-&quot; when there is
+none). Remembered computers that did not answer follow, marked
+&quot;not answering&quot;.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --interface NAME    scan the networks of the interface NAME only
+  --remember          remember each computer that answers, under its name
+                      (else its address), as getmac does
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tell whether computers are up, without waking them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask each TARGET (a name, an IPv4 address or a MAC address; none: every
+remembered computer) at once whether it is up: by an echo request, a TCP
+connection attempt to common ports and a NetBIOS node-status query, once a
+second. One line each, in the order asked: name, address and &quot;up (TCP 445)&quot;,
+&quot;no reply&quot;, &quot;another device (MAC) answers&quot; or &quot;unknown address&quot;. On this
+computer&apos;s networks only an answer from the computer&apos;s own MAC address counts.
+Exit status 0 when every computer is up, 3 when any is not.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --timeout SECONDS   how long each computer is waited for, 1 to 60
+                      (default 2)
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse [COMMAND ARGUMENT [OPTIONS]]
+Wake computers on the local network, find their MAC addresses and ping them.
+With no command the window starts.
+
+Commands:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Options:
+  -h, --help      this help; with a command, that command&apos;s options
+  -v, --version   the program&apos;s version
+  --json          print each result as one JSON object on a line
+
+Exit status: 0 success, 1 the action failed, 2 usage error,
+3 wake --wait gave up, 130 interrupted (Ctrl+C).
+See lanrouse(1) for examples.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse %1 [OPTIONS]
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Options:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --json              print each computer, then the result, as one JSON object
+                      on a line
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --json              print the result as one JSON object
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  -h, --help          this help
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] (see lanrouse --help)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandRunner</name>
@@ -206,6 +385,10 @@
     </message>
     <message>
         <source>%1 could not be remembered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No MAC address found for &apos;%1&apos; (%2): %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

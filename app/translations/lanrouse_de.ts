@@ -169,6 +169,258 @@
         <source>--timeout must be 1 to %1.</source>
         <translation>--timeout muss zwischen 1 und %1 liegen.</translation>
     </message>
+    <message>
+        <source>wake a computer by its MAC address or name</source>
+        <translation>einen Computer per MAC-Adresse oder Name wecken</translation>
+    </message>
+    <message>
+        <source>Send a wake-up datagram to TARGET: a MAC address, or the name of a remembered
+computer, of an /etc/ethers entry or of a computer the system resolves (whose
+MAC address is then found as getmac finds it). By default one 198-octet
+datagram to 255.255.255.255, UDP port 9, as the window&apos;s Wake Up sends.
+</source>
+        <translation>Ein Weckdatagramm an TARGET senden: eine MAC-Adresse oder den Namen eines
+gemerkten Computers, eines Eintrags in /etc/ethers oder eines Computers, den das
+System auflöst (dessen MAC-Adresse dann gefunden wird, wie getmac sie findet).
+Vorgabe: ein Datagramm von 198 Oktetten an 255.255.255.255, UDP-Port 9, wie es
+&quot;Aufwecken&quot; im Fenster sendet.
+</translation>
+    </message>
+    <message>
+        <source>  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast
+                      address of one of this computer&apos;s networks is allowed
+  --interface NAME    send out of the interface NAME only (default: out of
+                      every interface that can broadcast)
+  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)
+  --count N           send N datagrams, 1 to 100 (default 1)
+  --interval MS       milliseconds between them, 0 to 60000 (default 100)
+  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:
+                      an echo request, TCP connection attempts and a NetBIOS
+                      query once a second (to its --ip, remembered address or
+                      name); on this computer&apos;s networks only its own MAC
+                      address counts
+</source>
+        <translation>  --ip ADDRESS        an ADDRESS statt an 255.255.255.255 senden; die
+                      Broadcast-Adresse eines der Netze dieses Computers ist
+                      erlaubt
+  --interface NAME    nur über die Schnittstelle NAME senden (Vorgabe: über
+                      jede Schnittstelle, die Broadcasts senden kann)
+  --port N            UDP-Port, 1 bis 65535 (Vorgabe 9; auch 7 ist üblich)
+  --count N           N Datagramme senden, 1 bis 100 (Vorgabe 1)
+  --interval MS       Millisekunden dazwischen, 0 bis 60000 (Vorgabe 100)
+  --wait SECONDS      dann warten, bis der Computer antwortet, 1 bis 3600
+                      Sekunden: eine Echo-Anfrage, TCP-Verbindungsversuche und
+                      eine NetBIOS-Anfrage einmal je Sekunde (an seine --ip,
+                      gemerkte Adresse oder seinen Namen); in den Netzen
+                      dieses Computers zählt nur seine eigene MAC-Adresse
+</translation>
+    </message>
+    <message>
+        <source>find a computer&apos;s MAC address and vendor</source>
+        <translation>MAC-Adresse und Hersteller eines Computers finden</translation>
+    </message>
+    <message>
+        <source>Find the MAC address of HOST (a name or an IPv4 address) by ARP, then by a
+NetBIOS node-status query, and remember the computer. Prints the MAC address
+and its vendor. A name the system cannot resolve that a remembered computer
+has (a NetBIOS name a scan found) is asked at its last address.
+</source>
+        <translation>Die MAC-Adresse von HOST (ein Name oder eine IPv4-Adresse) über ARP, dann über
+eine NetBIOS-Statusanfrage finden und den Computer merken. Gibt die MAC-Adresse
+und ihren Hersteller aus. Ein Name, den das System nicht auflösen kann, den aber
+ein gemerkter Computer hat (ein NetBIOS-Name, den ein Scan fand), wird an dessen
+letzter Adresse gefragt.
+</translation>
+    </message>
+    <message>
+        <source>  --no-arp            do not ask by ARP
+  --no-nbtstat        do not send the NetBIOS node-status query
+</source>
+        <translation>  --no-arp            nicht über ARP fragen
+  --no-nbtstat        keine NetBIOS-Statusanfrage senden
+</translation>
+    </message>
+    <message>
+        <source>send one echo request and show the reply</source>
+        <translation>eine Echo-Anfrage senden und die Antwort zeigen</translation>
+    </message>
+    <message>
+        <source>Send one ICMP echo request to HOST and print the reply. A name the system
+cannot resolve that a remembered computer has is pinged at its last address.
+</source>
+        <translation>Eine ICMP-Echo-Anfrage an HOST senden und die Antwort ausgeben. Ein Name, den
+das System nicht auflösen kann, den aber ein gemerkter Computer hat, wird an
+dessen letzter Adresse angepingt.
+</translation>
+    </message>
+    <message>
+        <source>show the vendor of a MAC address</source>
+        <translation>den Hersteller einer MAC-Adresse zeigen</translation>
+    </message>
+    <message>
+        <source>Print the organization a MAC address was assigned to and its postal address,
+or &quot;unknown&quot;.
+</source>
+        <translation>Die Organisation, der eine MAC-Adresse zugeteilt wurde, und ihre Postanschrift
+ausgeben, oder &quot;unbekannt&quot;.
+</translation>
+    </message>
+    <message>
+        <source>list the remembered computers and /etc/ethers</source>
+        <translation>die gemerkten Computer und /etc/ethers auflisten</translation>
+    </message>
+    <message>
+        <source>Print the remembered computers and the /etc/ethers entries: name, MAC
+address, last IP address and when it was last used.
+</source>
+        <translation>Die gemerkten Computer und die Einträge in /etc/ethers ausgeben: Name,
+MAC-Adresse, letzte IP-Adresse und wann er zuletzt benutzt wurde.
+</translation>
+    </message>
+    <message>
+        <source>find the computers on this computer&apos;s networks</source>
+        <translation>die Computer in den Netzen dieses Computers finden</translation>
+    </message>
+    <message>
+        <source>Ask every address of this computer&apos;s networks by ARP (of ADDRESS/PREFIX alone
+when it is given, which must lie on one of them, /16 or smaller) and print
+each computer that answers as soon as its name is known, one a line:
+address, MAC address, vendor and name, separated by tabs (&quot;-&quot; when there is
+none). Remembered computers that did not answer follow, marked
+&quot;not answering&quot;.
+</source>
+        <translation>Jede Adresse der Netze dieses Computers über ARP fragen (nur die von
+ADDRESS/PREFIX, wenn es angegeben ist; es muss in einem davon liegen, /16 oder
+kleiner) und jeden antwortenden Computer ausgeben, sobald sein Name bekannt ist,
+einen je Zeile: Adresse, MAC-Adresse, Hersteller und Name, durch Tabulatoren
+getrennt (&quot;-&quot;, wenn es keinen gibt). Gemerkte Computer, die nicht antworteten,
+folgen, markiert mit &quot;not answering&quot;.
+</translation>
+    </message>
+    <message>
+        <source>  --interface NAME    scan the networks of the interface NAME only
+  --remember          remember each computer that answers, under its name
+                      (else its address), as getmac does
+</source>
+        <translation>  --interface NAME    nur die Netze der Schnittstelle NAME durchsuchen
+  --remember          jeden antwortenden Computer unter seinem Namen (sonst
+                      seiner Adresse) merken, wie getmac es tut
+</translation>
+    </message>
+    <message>
+        <source>tell whether computers are up, without waking them</source>
+        <translation>sagen, ob Computer erreichbar sind, ohne sie zu wecken</translation>
+    </message>
+    <message>
+        <source>Ask each TARGET (a name, an IPv4 address or a MAC address; none: every
+remembered computer) at once whether it is up: by an echo request, a TCP
+connection attempt to common ports and a NetBIOS node-status query, once a
+second. One line each, in the order asked: name, address and &quot;up (TCP 445)&quot;,
+&quot;no reply&quot;, &quot;another device (MAC) answers&quot; or &quot;unknown address&quot;. On this
+computer&apos;s networks only an answer from the computer&apos;s own MAC address counts.
+Exit status 0 when every computer is up, 3 when any is not.
+</source>
+        <translation>Jedes TARGET (ein Name, eine IPv4-Adresse oder eine MAC-Adresse; keines: jeden
+gemerkten Computer) zugleich fragen, ob es erreichbar ist: über eine
+Echo-Anfrage, einen TCP-Verbindungsversuch zu üblichen Ports und eine
+NetBIOS-Statusanfrage, einmal je Sekunde. Eine Zeile je Computer, in der
+gefragten Reihenfolge: Name, Adresse und &quot;erreichbar (TCP 445)&quot;, &quot;keine
+Antwort&quot;, &quot;ein anderes Gerät (MAC) antwortet&quot; oder &quot;Adresse unbekannt&quot;. In den
+Netzen dieses Computers zählt nur eine Antwort von der eigenen MAC-Adresse des
+Computers. Rückgabewert 0, wenn jeder Computer erreichbar ist, 3, wenn einer es
+nicht ist.
+</translation>
+    </message>
+    <message>
+        <source>  --timeout SECONDS   how long each computer is waited for, 1 to 60
+                      (default 2)
+</source>
+        <translation>  --timeout SECONDS   wie lange auf jeden Computer gewartet wird, 1 bis 60
+                      (Vorgabe 2)
+</translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse [COMMAND ARGUMENT [OPTIONS]]
+Wake computers on the local network, find their MAC addresses and ping them.
+With no command the window starts.
+
+Commands:
+</source>
+        <translation>Aufruf: lanrouse [BEFEHL ARGUMENT [OPTIONEN]]
+Computer im lokalen Netz wecken, ihre MAC-Adressen finden und sie anpingen.
+Ohne Befehl öffnet sich das Fenster.
+
+Befehle:
+</translation>
+    </message>
+    <message>
+        <source>
+Options:
+  -h, --help      this help; with a command, that command&apos;s options
+  -v, --version   the program&apos;s version
+  --json          print each result as one JSON object on a line
+
+Exit status: 0 success, 1 the action failed, 2 usage error,
+3 wake --wait gave up, 130 interrupted (Ctrl+C).
+See lanrouse(1) for examples.
+</source>
+        <translation>
+Optionen:
+  -h, --help      diese Hilfe; mit einem Befehl dessen Optionen
+  -v, --version   die Version des Programms
+  --json          jedes Ergebnis als ein JSON-Objekt je Zeile ausgeben
+
+Rückgabewert: 0 Erfolg, 1 die Aktion schlug fehl, 2 falscher Aufruf,
+3 wake --wait gab auf, 130 unterbrochen (Strg+C).
+Beispiele in lanrouse(1).
+</translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse %1 [OPTIONS]
+</source>
+        <translation>Aufruf: lanrouse %1 [OPTIONEN]
+</translation>
+    </message>
+    <message>
+        <source>
+Options:
+</source>
+        <translation>
+Optionen:
+</translation>
+    </message>
+    <message>
+        <source>  --json              print each computer, then the result, as one JSON object
+                      on a line
+</source>
+        <translation>  --json              jeden Computer, dann das Ergebnis als ein JSON-Objekt je
+                      Zeile ausgeben
+</translation>
+    </message>
+    <message>
+        <source>  --json              print the result as one JSON object
+</source>
+        <translation>  --json              das Ergebnis als ein JSON-Objekt ausgeben
+</translation>
+    </message>
+    <message>
+        <source>  -h, --help          this help
+</source>
+        <translation>  -h, --help          diese Hilfe
+</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Unbekannte Option &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>Unbekannte Optionen: %1.</translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] (see lanrouse --help)</source>
+        <translation>Aufruf: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONEN] (siehe lanrouse --help)</translation>
+    </message>
 </context>
 <context>
     <name>CommandRunner</name>
@@ -207,6 +459,10 @@
     <message>
         <source>%1 could not be remembered</source>
         <translation>%1 konnte nicht gemerkt werden</translation>
+    </message>
+    <message>
+        <source>No MAC address found for &apos;%1&apos; (%2): %3</source>
+        <translation>Keine MAC-Adresse für &apos;%1&apos; (%2) gefunden: %3</translation>
     </message>
 </context>
 <context>

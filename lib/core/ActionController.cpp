@@ -2,7 +2,9 @@
 
 #include "core/DatagramSocket.h"
 #include "core/EchoPinger.h"
+#include "core/EchoStatusText.h"
 #include "core/ErrorText.h"
+#include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/NeighbourResolver.h"
 #include "core/NetBiosNameService.h"
@@ -55,10 +57,7 @@ ActionController::ActionController(const Services& services, QObject* parent)
             [this](int, const UpResult& result) { upCheckSettled(result); });
     connect(&m_upCheck, &UpCheck::probeUnavailable, this, &ActionController::notice);
     connect(&m_services.names, &NameResolver::found, this, &ActionController::nameFound);
-    connect(&m_services.names, &NameResolver::failed, this, [this] {
-        if (m_step == Step::Resolving)
-            finishWith(tr("DNS Lookup Failed"));
-    });
+    connect(&m_services.names, &NameResolver::failed, this, &ActionController::nameNotFound);
     connect(&m_services.neighbours, &NeighbourResolver::answered, this,
             &ActionController::neighboursAnswered);
     connect(&m_services.udp, &DatagramSocket::received, this,
@@ -244,9 +243,12 @@ QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOption
 }
 
 bool ActionController::namesOneComputer(const QString& text) {
-    const std::string narrow = trimBlanks(text).toStdString();
-    return isIpText(narrow) &&
-           !isBroadcastOrNetworkAddress(ipFromText(narrow), m_services.udp.broadcastInterfaces());
+    const Ipv4Address address = ipFromText(trimBlanks(text).toStdString());
+    return address != 0 && isOneComputer(address);
+}
+
+bool ActionController::isOneComputer(Ipv4Address address) {
+    return !isBroadcastOrNetworkAddress(address, m_services.udp.broadcastInterfaces());
 }
 
 void ActionController::reject(Field field, const QString& status) {
@@ -327,6 +329,26 @@ void ActionController::nameFound(const QString& address) {
     });
 }
 
+void ActionController::nameNotFound() {
+    if (m_step != Step::Resolving)
+        return;
+    guarded([&] {
+        // The system's answer comes first; a name only this program knows
+        // (a NetBIOS name a scan remembered) stands for its last address.
+        // An /etc/ethers entry holds no address.
+        const std::optional<KnownComputer> known = m_services.computers != nullptr
+                                                       ? m_services.computers->find(m_targetName)
+                                                       : std::nullopt;
+        const Ipv4Address lastAddress =
+            known ? ipFromText(QStringView(known->lastAddress)) : Ipv4Address{0};
+        if (lastAddress == 0) {
+            finishWith(tr("DNS Lookup Failed"));
+            return;
+        }
+        nameFound(QString::fromStdString(ipToText(lastAddress)));
+    });
+}
+
 void ActionController::run() {
     if (m_action == Action::Ping) {
         sendEcho();
@@ -334,6 +356,12 @@ void ActionController::run() {
     }
     if (m_action == Action::WaitUntilUp) {
         startUpChecks();
+        return;
+    }
+    // A broadcast address names no one computer: nothing is sent to it, as
+    // a ping sends nothing.
+    if (!isOneComputer(m_targetIP)) {
+        finishWith(badDestinationStatusText());
         return;
     }
     m_status.clear();

@@ -23,6 +23,7 @@
 #include <optional>
 
 class EchoPinger;
+class KnownComputers;
 class NameResolver;
 class NeighbourResolver;
 struct EchoOutcome;
@@ -49,6 +50,10 @@ public:
         const VendorLookup& vendors;
         // The id of each NetBIOS query.
         std::function<std::uint16_t()> transactionIds;
+        // The remembered computers: a name the system cannot resolve (a
+        // NetBIOS name a scan found) is reached at the last address it was
+        // remembered with. None: such a name is not found.
+        const KnownComputers* computers = nullptr;
     };
 
     static constexpr int NodeStatusWaitMs = 4000;
@@ -135,6 +140,7 @@ private:
     // Runs one handler; an exception ends the action with its message.
     void guarded(const std::function<void()>& body);
     void showStatus(const QString& text);
+    bool isOneComputer(Ipv4Address address);
     void reject(Field field, const QString& status);
     QString openWakeUpSocket(const QString& ip, const WakeUpOptions& options);
     QString chooseWakeUpInterfaces(bool broadcast, const QString& interfaceName);
@@ -147,6 +153,9 @@ private:
 
     void resolveTarget(Action action, const QString& typed);
     void nameFound(const QString& address);
+    // The system does not know the name: a remembered computer's last
+    // address, else "DNS Lookup Failed".
+    void nameNotFound();
     void run();
 
     void askNeighbours();

@@ -69,15 +69,21 @@ std::optional<ScanNetwork> parseScanNetwork(const QString& text) {
     return network;
 }
 
+QString tooLargeToScan(const ScanNetwork& requested) {
+    if (requested.prefixLength >= ShortestScanPrefix)
+        return {};
+    return Texts::tr("%1 is too large to scan: a network of /%2 or smaller can be scanned")
+        .arg(requested.text())
+        .arg(ShortestScanPrefix);
+}
+
 ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
                   const std::optional<ScanNetwork>& requested, const QString& interfaceName) {
     ScanPlan plan;
-    if (requested && requested->prefixLength < ShortestScanPrefix) {
-        plan.error =
-            Texts::tr("%1 is too large to scan: a network of /%2 or smaller can be scanned")
-                .arg(requested->text())
-                .arg(ShortestScanPrefix);
-        return plan;
+    if (requested) {
+        plan.error = tooLargeToScan(*requested);
+        if (!plan.error.isEmpty())
+            return plan;
     }
     bool interfaceSeen = interfaceName.isEmpty();
     QList<ScanNetwork> own;

@@ -33,6 +33,10 @@ struct ScanNetwork {
 // Prefixes shorter than this are refused: a scan asks every address.
 constexpr int ShortestScanPrefix = 16;
 
+// Why a network asked for is not scanned (its prefix is shorter than
+// ShortestScanPrefix); empty when it may be.
+QString tooLargeToScan(const ScanNetwork& requested);
+
 // "ADDRESS/PREFIX" (a dotted quad and 0..32), the address's host bits
 // cleared; nothing when the text is not that.
 std::optional<ScanNetwork> parseScanNetwork(const QString& text);

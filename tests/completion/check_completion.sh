@@ -41,6 +41,37 @@ expect "7 9" wake 00:1a:2b:3c:4d:5e --port ""
 expect "--help --interface --json --remember" scan --
 expect "--help --json --timeout" status --
 
+# The interfaces that can broadcast, each once, as ip(8) lists them: not
+# loopback, nor a tunnel, nor one without an IPv4 address; eth0 has two
+# addresses, and a veth's name carries its peer's index.
+ip() {
+    case "$*" in
+        "-o link show up")
+            cat <<'END'
+1: lo: <LOOPBACK,UP,LOWER_UP> mtu 65536 qdisc noqueue state UNKNOWN mode DEFAULT group default qlen 1000\    link/loopback 00:00:00:00:00:00 brd 00:00:00:00:00:00
+2: eth0: <BROADCAST,MULTICAST,UP,LOWER_UP> mtu 1500 qdisc fq_codel state UP mode DEFAULT group default qlen 1000\    link/ether 02:00:5e:00:00:01 brd ff:ff:ff:ff:ff:ff
+3: wlan0: <BROADCAST,MULTICAST,UP,LOWER_UP> mtu 1500 qdisc noqueue state UP mode DORMANT group default qlen 1000\    link/ether 02:00:5e:00:00:02 brd ff:ff:ff:ff:ff:ff
+4: tun0: <POINTOPOINT,MULTICAST,NOARP,UP,LOWER_UP> mtu 1500 qdisc fq_codel state UNKNOWN mode DEFAULT group default qlen 500\    link/none
+5: eth1: <BROADCAST,MULTICAST,UP,LOWER_UP> mtu 1500 qdisc fq_codel state UP mode DEFAULT group default qlen 1000\    link/ether 02:00:5e:00:00:03 brd ff:ff:ff:ff:ff:ff
+6: veth0@if7: <BROADCAST,MULTICAST,UP,LOWER_UP> mtu 1500 qdisc noqueue state UP mode DEFAULT group default qlen 1000\    link/ether 02:00:5e:00:00:04 brd ff:ff:ff:ff:ff:ff link-netnsid 0
+END
+            ;;
+        "-4 -o addr show up")
+            cat <<'END'
+1: lo    inet 127.0.0.1/8 scope host lo\       valid_lft forever preferred_lft forever
+2: eth0    inet 198.18.0.1/24 brd 198.18.0.255 scope global eth0\       valid_lft forever preferred_lft forever
+2: eth0    inet 198.18.5.1/24 brd 198.18.5.255 scope global eth0:1\       valid_lft forever preferred_lft forever
+3: wlan0    inet 198.18.2.1/24 brd 198.18.2.255 scope global wlan0\       valid_lft forever preferred_lft forever
+4: tun0    inet 198.18.3.1 peer 198.18.3.2/32 scope global tun0\       valid_lft forever preferred_lft forever
+6: veth0    inet 198.18.6.1/24 brd 198.18.6.255 scope global veth0\       valid_lft forever preferred_lft forever
+END
+            ;;
+    esac
+}
+expect "eth0 veth0 wlan0" wake 00:1a:2b:3c:4d:5e --interface ""
+expect "wlan0" scan --interface w
+unset -f ip
+
 # Remembered names as `lanrouse list` gives them: with blanks, plain, with
 # quotes, with a backslash and a dollar. Each is completed as the word was
 # begun: escaped with backslashes, or inside the double or single quote the

@@ -12,15 +12,29 @@
 #include "core/VendorLookup.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QTimer>
+
+#include <optional>
 
 class FakeNames : public NameResolver {
 public:
     QString localName = QStringLiteral("client.lan");
     QStringList lookups;
     int cancels = 0;
-    void lookUp(const QString& name) override { lookups << name; }
+    // When set, each lookup is answered before lookUp returns: with the
+    // name's address here, else failed.
+    std::optional<QMap<QString, QString>> hosts;
+    void lookUp(const QString& name) override {
+        lookups << name;
+        if (!hosts)
+            return;
+        if (const QString address = hosts->value(name); !address.isEmpty())
+            emit found(address);
+        else
+            emit failed();
+    }
     void cancel() override { ++cancels; }
     QString localHostName() override { return localName; }
     void answer(const QString& address) { emit found(address); }
