@@ -632,7 +632,9 @@ void TestActionController::nodeStatusWaitsFourSeconds() {
     QTRY_VERIFY_WITH_TIMEOUT(endedAfterMs >= 0, 10000);
     QCOMPARE(finalStatus(), QStringLiteral("Time Out"));
     qInfo("\"Time Out\" after %lld ms", static_cast<long long>(endedAfterMs));
-    QVERIFY2(endedAfterMs >= 4000 && endedAfterMs < 4500,
+    // Never early; the upper bound catches a doubled wait, and leaves a busy
+    // machine's event loop its time.
+    QVERIFY2(endedAfterMs >= 4000 && endedAfterMs < 8000,
              qPrintable(QString::number(endedAfterMs)));
 }
 

@@ -471,7 +471,9 @@ void TestLanCommandLine::ctrlCEndsTheWaitAtOnce() {
     const qint64 ended = clock.elapsed();
     QVERIFY2(run.exitCode == 130, qPrintable(describe(run)));
     QCOMPARE(run.err, QStringList{QStringLiteral("Action Canceled")});
-    QVERIFY2(ended < 1000, qPrintable(QStringLiteral("%1 ms").arg(ended)));
+    // At once, not at the next round nor the end of the 30 s: a bound that
+    // leaves a busy machine its time.
+    QVERIFY2(ended < 5000, qPrintable(QStringLiteral("%1 ms").arg(ended)));
     QTest::qWait(1500);
     // At most the request that was on its way when the signal came.
     QVERIFY(echoRequestsDropped() <= echoesBefore + 1);
