@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSettings>
@@ -153,8 +154,10 @@ void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookup
     window.loadVendors();
     // A bound for a hang alone: reading the 200 MB list of vendorListWithHugeLine
     // takes seconds on a busy machine.
-    QTRY_COMPARE_WITH_TIMEOUT(window.stbStatusPanel->text(),
-                              QStringLiteral("Loaded %1 OUI's").arg(count), 60000);
+    const QLabel* statusLine = window.statusBar()->findChild<QLabel*>();
+    QVERIFY(statusLine != nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine->text(), QStringLiteral("Loaded %1 OUI's").arg(count),
+                              60000);
     QVERIFY(window.actWuGetMAC->isEnabled());
     for (const QStringList& lookup : lookups) {
         MacAddress mac{};

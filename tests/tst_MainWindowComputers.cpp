@@ -24,6 +24,22 @@ namespace {
 
 const QByteArray TargetMac = QByteArray::fromHex("001a2b3c4d5e");
 
+// The window's parts as a user finds them: an action by its caption, a
+// field by the label it is the buddy of.
+QAction* actionCaptioned(const QWidget& window, const QString& caption) {
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+QLineEdit* fieldLabelled(const QWidget& window, const QString& label) {
+    for (const QLabel* candidate : window.findChildren<QLabel*>())
+        if (candidate->text() == label)
+            return qobject_cast<QLineEdit*>(candidate->buddy());
+    return nullptr;
+}
+
 MacAddress macOf(const char* text) {
     MacAddress mac{};
     std::size_t cursor = 0;
@@ -188,10 +204,14 @@ void TestMainWindowComputers::rememberedNameIsReachedAtItsLastAddress() {
     }
     startWindow();
     form->txtWuRemoteName->setText(typed);
-    (ping ? form->actWuPing : form->actWuGetMAC)->trigger();
+    QAction* action =
+        actionCaptioned(*form, ping ? QStringLiteral("&Ping") : QStringLiteral("&Get MAC"));
+    QLineEdit* addressField = fieldLabelled(*form, QStringLiteral("&IP:"));
+    QVERIFY(action != nullptr && addressField != nullptr);
+    action->trigger();
     QCOMPARE(fakes->names.lookups, QStringList{typed});
     fakes->names.fail();
-    QCOMPARE(form->txtWuRemoteIP->text(), ip);
+    QCOMPARE(addressField->text(), ip);
     const QList<std::uint32_t> asked = ping ? fakes->pinger.pinged : fakes->neighbours.asked;
     if (ip.isEmpty()) {
         QCOMPARE(status(), QStringLiteral("DNS Lookup Failed"));
@@ -199,7 +219,7 @@ void TestMainWindowComputers::rememberedNameIsReachedAtItsLastAddress() {
         return;
     }
     QCOMPARE(asked, QList<std::uint32_t>{0xC6120012});
-    QVERIFY(form->actWuStop->isEnabled());
+    QVERIFY(actionCaptioned(*form, QStringLiteral("Stop"))->isEnabled());
 }
 
 void TestMainWindowComputers::knownNameFillsTheMac_data() {
