@@ -4,6 +4,7 @@
 // damaged file.
 #include "FakeServices.h"
 #include "app/MainWindow.h"
+#include "app/NameComboBox.h"
 #include "core/ComputerListFile.h"
 #include "core/OctetText.h"
 #include "platform/ComputerStore.h"
@@ -33,10 +34,10 @@ QAction* actionCaptioned(const QWidget& window, const QString& caption) {
     return nullptr;
 }
 
-QLineEdit* fieldLabelled(const QWidget& window, const QString& label) {
+template <typename Field> Field* fieldLabelled(const QWidget& window, const QString& label) {
     for (const QLabel* candidate : window.findChildren<QLabel*>())
         if (candidate->text() == label)
-            return qobject_cast<QLineEdit*>(candidate->buddy());
+            return qobject_cast<Field*>(candidate->buddy());
     return nullptr;
 }
 
@@ -203,10 +204,12 @@ void TestMainWindowComputers::rememberedNameIsReachedAtItsLastAddress() {
                                 QStringLiteral("198.18.0.18")));
     }
     startWindow();
-    form->txtWuRemoteName->setText(typed);
+    auto* nameField = fieldLabelled<NameComboBox>(*form, QStringLiteral("&Name:"));
+    QVERIFY(nameField != nullptr);
+    nameField->setText(typed);
     QAction* action =
         actionCaptioned(*form, ping ? QStringLiteral("&Ping") : QStringLiteral("&Get MAC"));
-    QLineEdit* addressField = fieldLabelled(*form, QStringLiteral("&IP:"));
+    QLineEdit* addressField = fieldLabelled<QLineEdit>(*form, QStringLiteral("&IP:"));
     QVERIFY(action != nullptr && addressField != nullptr);
     action->trigger();
     QCOMPARE(fakes->names.lookups, QStringList{typed});
