@@ -64,6 +64,10 @@ void checkComputerList(QByteArrayView input) {
             ++next;
         FUZZ_CHECK(next < lines.size());
         ++next;
+        // Alone, the line is a file of its own: a byte-order mark it starts
+        // with would be that file's, not the line's.
+        if (bad.startsWith("\xEF\xBB\xBF"))
+            continue;
         const auto alone = ComputerListFile::parse(bad);
         FUZZ_CHECK(alone.computers.isEmpty() && alone.badLines == QList<QByteArray>{bad});
     }
