@@ -82,7 +82,16 @@ QString readLine(QStringView line, KnownComputer& computer) {
 } // namespace
 
 QString ComputerListFile::storableName(const QString& name) {
-    const QString trimmed = name.trimmed();
+    // A byte-order mark (U+FEFF) is as invisible as a space, and a reader
+    // that decodes the name alone drops one at its start: trimmed too.
+    const auto blank = [](QChar c) { return c.isSpace() || c == QChar::ByteOrderMark; };
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    while (first < last && blank(name[first]))
+        ++first;
+    while (last > first && blank(name[last - 1]))
+        --last;
+    const QString trimmed = name.sliced(first, last - first);
     if (trimmed.isEmpty() || trimmed.size() > MaxNameLength || hasControl(trimmed))
         return {};
     return trimmed;
