@@ -78,9 +78,10 @@ Run lanrouse(const QStringList& arguments, const QProcessEnvironment& environmen
 }
 
 QString describe(const Run& run) {
-    return QStringLiteral("exit %1, out [%2], err [%3]")
+    // Standard error first: a long output would push it past what a failure shows.
+    return QStringLiteral("exit %1, err [%2], out [%3]")
         .arg(run.exitCode)
-        .arg(run.out.join(QStringLiteral(" | ")), run.err.join(QStringLiteral(" | ")));
+        .arg(run.err.join(QStringLiteral(" | ")), run.out.join(QStringLiteral(" | ")));
 }
 
 // The environment of a user whose configuration folder is folder.
