@@ -12,9 +12,9 @@
 void MainWindow::connectController() {
     using Action = ActionController::Action;
     connect(actWuWakeUp, &QAction::triggered, this, [this] {
-        if (m_memory)
-            m_memory->setWakeUpName(txtWuRemoteName->text());
-        m_controller->wakeUp(txtWuRemoteMAC->text(), txtWuRemoteIP->text());
+        ActionController::WakeUpOptions options;
+        options.rememberAs = txtWuRemoteName->text();
+        m_controller->wakeUp(txtWuRemoteMAC->text(), txtWuRemoteIP->text(), options);
     });
     connect(actWuGetMAC, &QAction::triggered, this, [this] {
         m_controller->getMac(txtWuRemoteName->text(), actWuUseARP->isChecked(),
@@ -46,18 +46,20 @@ void MainWindow::connectController() {
         actWuWakeUp->setEnabled(false);
         updateActions();
     });
-    connect(m_controller, &ActionController::addressResolved, txtWuRemoteIP, &QLineEdit::setText);
+    connect(m_controller, &ActionController::addressResolved, this,
+            [this](Ipv4Address address) { txtWuRemoteIP->setText(ipToText(address)); });
     connect(m_controller, &ActionController::macFound, this,
-            [this](const QString& macText, const std::optional<Vendor>& vendor) {
-                txtWuRemoteMAC->setText(macText);
+            [this](const MacAddress& mac, const std::optional<Vendor>& vendor) {
+                txtWuRemoteMAC->setText(macAddressText(mac));
                 showVendor(vendor);
             });
-    connect(m_controller, &ActionController::finished, this, [this](Action, const QString& status) {
-        actWuWakeUp->setEnabled(true);
-        actWuStop->setEnabled(false);
-        showStatus(status);
-        updateActions();
-    });
+    connect(m_controller, &ActionController::finished, this,
+            [this](const ActionController::Result& result) {
+                actWuWakeUp->setEnabled(true);
+                actWuStop->setEnabled(false);
+                showStatus(result.status);
+                updateActions();
+            });
 }
 
 QLineEdit* MainWindow::fieldEdit(ActionController::Field field) const {

@@ -25,12 +25,6 @@ void MainWindow::showScanDialog() {
         return;
     if (!m_scanDialog) {
         m_scanDialog = new ScanDialog(*m_scan, *m_controller, m_computers, m_upCheck.get(), this);
-        // A computer woken there is no computer named in the Name field, and
-        // is remembered only by the scan window's Remember.
-        connect(m_scanDialog, &ScanDialog::aboutToWake, this, [this] {
-            if (m_memory)
-                m_memory->setWakeUpName(QString());
-        });
         connect(m_scanDialog, &ScanDialog::computersRemembered, this, &MainWindow::loadComputers);
     }
     m_scanDialog->show();

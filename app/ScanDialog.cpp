@@ -188,6 +188,7 @@ void ScanDialog::connectScan() {
 
 void ScanDialog::connectController() {
     connect(&m_controller, &ActionController::started, this, &ScanDialog::updateButtons);
+    connect(&m_controller, &ActionController::wakeUpSent, this, &ScanDialog::wakeUpSent);
     connect(&m_controller, &ActionController::finished, this, &ScanDialog::engineFinished);
 }
 
@@ -313,38 +314,33 @@ void ScanDialog::wakeSelected() {
     if (rows.size() != 1 || m_controller.busy())
         return;
     const ScannedComputer& computer = m_model->computer(rows.first());
-    emit aboutToWake();
     m_wakeRow = rows.first();
-    m_wakeMac = computer.mac;
-    m_wakeAddress =
-        computer.address != 0 ? QString::fromStdString(ipToText(computer.address)) : QString();
     m_wakeStage = WakeStage::Sending;
     m_wakeClock.start();
     showWaking();
-    m_controller.wakeUp(macAddressText(computer.mac), m_wakeAddress);
+    // Sent, then one round of probes a second until it answers, as `wake
+    // --wait` does; only the adapter woken counts.
+    ActionController::WakeUpOptions options;
+    options.waitSeconds = WakeWaitSeconds;
+    m_controller.wakeUp(macAddressText(computer.mac),
+                        computer.address != 0 ? ipToText(computer.address) : QString(), options);
     // Input the engine refused starts nothing and ends with no finished().
     if (m_wakeStage == WakeStage::Sending && !m_controller.busy())
         endWake(m_controller.status());
 }
 
-void ScanDialog::engineFinished(ActionController::Action action, const QString& status,
-                                ActionController::Outcome outcome) {
-    using Action = ActionController::Action;
-    if (m_wakeStage == WakeStage::Sending && action == Action::WakeUp) {
-        if (outcome != ActionController::Outcome::Succeeded || m_wakeAddress.isEmpty()) {
-            endWake(status);
-            return;
-        }
-        // Sent: now one ping a second until it answers, as `wake --wait` does.
-        m_wakeStage = WakeStage::Waiting;
-        m_wakeClock.start();
-        m_wakeTicks.start();
-        showWaking();
-        m_controller.waitUntilUp(m_wakeAddress, WakeWaitSeconds, m_wakeMac);
+void ScanDialog::wakeUpSent() {
+    if (m_wakeStage != WakeStage::Sending)
         return;
-    }
-    if (m_wakeStage == WakeStage::Waiting && action == Action::WaitUntilUp)
-        endWake(status);
+    m_wakeStage = WakeStage::Waiting;
+    m_wakeClock.start();
+    m_wakeTicks.start();
+    showWaking();
+}
+
+void ScanDialog::engineFinished(const ActionController::Result& result) {
+    if (m_wakeStage != WakeStage::None && result.action == ActionController::Action::WakeUp)
+        endWake(result.status);
     updateButtons();
 }
 

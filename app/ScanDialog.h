@@ -61,9 +61,6 @@ public:
     void done(int result) override;
 
 signals:
-    // Before a wake-up is asked of the engine: the window's own notion of
-    // the computer it wakes does not apply.
-    void aboutToWake();
     // Computers were remembered.
     void computersRemembered();
 
@@ -83,8 +80,8 @@ private:
     void showNotice(const QString& text);
     void computerReported(int index, const ScannedComputer& computer);
     void scanFinished(bool stopped, const QString& error);
-    void engineFinished(ActionController::Action action, const QString& status,
-                        ActionController::Outcome outcome);
+    void wakeUpSent();
+    void engineFinished(const ActionController::Result& result);
     void checkFound();
     void upCheckSettled(int index, const UpResult& result);
     void showWaking();
@@ -103,8 +100,6 @@ private:
 
     WakeStage m_wakeStage = WakeStage::None;
     int m_wakeRow = -1; // -1: the row is gone with a new scan
-    QString m_wakeAddress;
-    MacAddress m_wakeMac{};
     QElapsedTimer m_wakeClock;
     QTimer m_wakeTicks;
 };

@@ -366,7 +366,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (command == Command::Scan) {
         result.remember = parser.isSet(remember);
         if (positional.size() == wanted) {
-            result.scanNetwork = parseScanNetwork(result.target);
+            result.scanNetwork = parseScanRange(result.target);
             if (!result.scanNetwork)
                 return usageError(result, QCoreApplication::translate("CommandLine",
                                                                       "'%1' is no network: give "

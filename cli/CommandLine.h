@@ -2,7 +2,7 @@
 // from the arguments by QCommandLineParser. Nothing here runs anything.
 #pragma once
 
-#include "core/ScanNetwork.h"
+#include "core/ScanRange.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +39,7 @@ struct CommandLine {
     bool useNbtStat = true;
     // scan: the network asked for (else every network of this computer's),
     // and whether the computers found are remembered.
-    std::optional<ScanNetwork> scanNetwork;
+    std::optional<ScanRange> scanNetwork;
     bool remember = false;
     // status: the computers asked about (none: every remembered one), and
     // how long each is waited for.

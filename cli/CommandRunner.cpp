@@ -101,21 +101,6 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
                 if (field == ActionController::Field::Name)
                     m_name = text;
             });
-    connect(&engine, &ActionController::addressResolved, this,
-            [this](const QString& address) { m_address = address; });
-    connect(&engine, &ActionController::macFound, this,
-            [this](const QString& macText, const std::optional<Vendor>& vendor) {
-                m_macText = macText;
-                m_vendor = vendor;
-            });
-    connect(&engine, &ActionController::wakeUpSent, this,
-            [this](const QString& address, std::uint16_t port, const QStringList& interfaces) {
-                m_sentAddress = address;
-                m_sentPort = port;
-                m_sentInterfaces = interfaces;
-            });
-    connect(&engine, &ActionController::upChecked, this,
-            [this](const UpResult& result) { m_upResult = result; });
     connect(&engine, &ActionController::notice, this, [this](const QString& text) {
         m_services.printError(QStringLiteral("lanrouse: ") + text);
     });
@@ -265,9 +250,24 @@ void CommandRunner::setResult(const QJsonObject& object) {
 }
 
 // The engine ended an action: the command goes on or ends with it.
-void CommandRunner::engineFinished(ActionController::Action action, const QString& status,
-                                   ActionController::Outcome outcome) {
-    const bool ok = outcome == ActionController::Outcome::Succeeded;
+void CommandRunner::engineFinished(const ActionController::Result& result) {
+    const ActionController::Action action = result.action;
+    const QString& status = result.status;
+    const ActionController::Outcome outcome = result.outcome;
+    const bool ok = result.succeeded();
+    m_address = result.address != 0 ? ipToText(result.address) : QString();
+    m_macText = result.mac ? macAddressText(*result.mac) : QString();
+    m_vendor = result.vendor;
+    m_upResult = result.up;
+    m_sentInterfaces.clear();
+    m_sentAddress.clear();
+    for (const ActionController::WakeUpDestination& destination : result.destinations)
+        if (destination.failure.isEmpty()) {
+            m_sentAddress = ipToText(destination.address);
+            m_sentPort = destination.port;
+            if (!destination.interfaceName.isEmpty())
+                m_sentInterfaces << destination.interfaceName;
+        }
     if (m_interrupted) {
         fail(status, m_interruptExitCode);
         return;
@@ -389,7 +389,7 @@ void CommandRunner::sendWakeUp() {
     m_inputRejected = false;
     // A computer woken by name is remembered as used now; one woken by its
     // MAC address has no name to be remembered by.
-    m_memory.setWakeUpName(m_wakeName);
+    options.rememberAs = m_wakeName;
     engine.wakeUp(m_wakeMacText, m_command.ip, options);
     if (m_inputRejected)
         fail(engine.status(), UsageError);
@@ -621,8 +621,7 @@ void CommandRunner::runScan() {
 }
 
 void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
-    const QString address =
-        computer.address != 0 ? QString::fromStdString(ipToText(computer.address)) : QString();
+    const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
     if (computer.answering)
         ++m_scanAnswering;
     if (m_command.json) {

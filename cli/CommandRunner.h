@@ -87,8 +87,7 @@ private:
     void runScan();
     void runStatus();
 
-    void engineFinished(ActionController::Action action, const QString& status,
-                        ActionController::Outcome outcome);
+    void engineFinished(const ActionController::Result& result);
     void wakeUpFinished(const QString& status, bool ok);
     void getMacFinished(const QString& status, bool ok);
     void waitFinished(const QString& status, ActionController::Outcome outcome);

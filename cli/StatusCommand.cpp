@@ -180,7 +180,7 @@ void StatusCommand::printReady() {
             continue;
         }
         const QString address =
-            row.address != 0 ? QString::fromStdString(ipToText(row.address)) : QStringLiteral("-");
+            row.address != 0 ? ipToText(row.address) : QStringLiteral("-");
         m_services.printOut(QStringList{row.name.isEmpty() ? QStringLiteral("-") : row.name,
                                         address, stateText(row)}
                                 .join(QLatin1Char('\t')));
@@ -208,7 +208,7 @@ QJsonObject StatusCommand::rowJson(const Row& row) const {
         {QStringLiteral("target"), row.asked},
         {QStringLiteral("name"), textOrNull(row.name)},
         {QStringLiteral("address"),
-         textOrNull(row.address != 0 ? QString::fromStdString(ipToText(row.address)) : QString())},
+         textOrNull(row.address != 0 ? ipToText(row.address) : QString())},
         {QStringLiteral("state"), stateKey(result)},
         {QStringLiteral("up"), result && result->state == UpResult::State::Up}};
     insertUpResult(object, result.value_or(UpResult{}));

@@ -803,7 +803,7 @@ Options:
     </message>
 </context>
 <context>
-    <name>ScanNetwork</name>
+    <name>ScanRange</name>
     <message>
         <source>%1 is too large to scan: a network of /%2 or smaller can be scanned</source>
         <translation type="unfinished"></translation>

@@ -876,7 +876,7 @@ Optionen:
     </message>
 </context>
 <context>
-    <name>ScanNetwork</name>
+    <name>ScanRange</name>
     <message>
         <source>%1 is too large to scan: a network of /%2 or smaller can be scanned</source>
         <translation>%1 ist zu groß zum Durchsuchen: durchsucht werden können Netzwerke von /%2 oder kleiner</translation>

@@ -74,17 +74,6 @@ ActionController::~ActionController() {
         cancelServices();
 }
 
-void ActionController::guarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        if (busy())
-            finishWith(QString::fromUtf8(error.what()));
-        else
-            showStatus(QString::fromUtf8(error.what()));
-    }
-}
-
 void ActionController::showStatus(const QString& text) {
     if (!text.isEmpty())
         m_status = text;
@@ -103,12 +92,12 @@ void ActionController::cancelServices() {
 
 void ActionController::finishWith(const QString& status, Outcome outcome) {
     m_status = status;
-    m_outcome = outcome;
-    const Action ended = m_action;
+    m_result.status = status;
+    m_result.outcome = outcome;
     m_action = Action::None;
     m_step = Step::None;
     cancelServices();
-    emit finished(ended, m_status, m_outcome);
+    emit finished(m_result);
 }
 
 // --- Wake Up -----------------------------------------------------------
@@ -121,69 +110,81 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText,
                               const WakeUpOptions& options) {
     if (busy())
         return;
-    guarded([&] {
-        const QString mac = trimBlanks(macText);
-        emit fieldNormalized(Field::MAC, mac);
-        if (mac.isEmpty()) {
-            reject(Field::MAC, tr("MAC Address not Specified"));
-            return;
-        }
-        MacAddress address{};
-        std::size_t cursor = 0;
-        if (!parseMacAddress(mac.toStdString(), cursor, address)) {
-            reject(Field::MAC, tr("Incorrect MAC Address"));
-            return;
-        }
-        const QString ip = trimBlanks(ipText);
-        emit fieldNormalized(Field::IP, ip);
-        if (!ip.isEmpty() && !isIpText(ip.toStdString())) {
-            reject(Field::IP, tr("Incorrect IP Address"));
-            return;
-        }
+    const QString mac = trimBlanks(macText);
+    emit fieldNormalized(Field::MAC, mac);
+    if (mac.isEmpty()) {
+        reject(Field::MAC, tr("MAC Address not Specified"));
+        return;
+    }
+    MacAddress address{};
+    std::size_t cursor = 0;
+    if (!parseMacAddress(mac.toStdString(), cursor, address)) {
+        reject(Field::MAC, tr("Incorrect MAC Address"));
+        return;
+    }
+    const QString ip = trimBlanks(ipText);
+    emit fieldNormalized(Field::IP, ip);
+    if (!ip.isEmpty() && !isIpText(ip.toStdString())) {
+        reject(Field::IP, tr("Incorrect IP Address"));
+        return;
+    }
 
-        begin(Action::WakeUp);
-        const auto datagram = wakeUpDatagram(address);
-        m_wakeUpDatagram = QByteArray(reinterpret_cast<const char*>(datagram.data()),
-                                      static_cast<qsizetype>(datagram.size()));
-        QString failure = openWakeUpSocket(ip, options);
-        if (failure.isEmpty())
-            failure = chooseWakeUpInterfaces(ip.isEmpty(), options.interfaceName);
-        QStringList interfacesUsed;
-        if (failure.isEmpty())
-            failure = sendWakeUpRound(&interfacesUsed);
-        if (!failure.isEmpty()) {
-            finishWith(failure);
-            return;
-        }
-        if (interfacesUsed.isEmpty() && !m_wakeUpDestination.isEmpty())
-            if (const QString name =
-                    m_services.udp.routeInterface(ipFromText(m_wakeUpDestination.toStdString()));
-                !name.isEmpty())
-                interfacesUsed << name;
-        emit wakeUpSent(m_wakeUpDestination, options.port, interfacesUsed);
-        m_wakeUpsLeft = std::max(options.count, 1) - 1;
-        if (m_wakeUpsLeft == 0) {
-            finishWith(okText(), Outcome::Succeeded);
-            return;
-        }
-        // The socket stays open for the repeats; Stop ends them.
-        m_step = Step::Repeat;
-        m_repeatTimer.start(std::max(options.intervalMs, 0));
-    });
+    begin(Action::WakeUp);
+    m_result.name = trimBlanks(options.rememberAs);
+    m_result.mac = address;
+    m_result.vendor = m_services.vendors.find(address);
+    if (const Ipv4Address target = ipFromText(QStringView(ip));
+        target != 0 && isOneComputer(target))
+        m_result.address = target;
+    const auto datagram = wakeUpDatagram(address);
+    m_wakeUpDatagram = QByteArray(reinterpret_cast<const char*>(datagram.data()),
+                                  static_cast<qsizetype>(datagram.size()));
+    QString failure = openWakeUpSocket(ip, options);
+    if (failure.isEmpty())
+        failure = chooseWakeUpInterfaces(ip.isEmpty(), options.interfaceName);
+    if (failure.isEmpty())
+        failure = sendWakeUpRound(&m_result.destinations);
+    if (!failure.isEmpty()) {
+        finishWith(failure);
+        return;
+    }
+    m_upWaitSeconds = std::max(options.waitSeconds, 0);
+    m_upWaitFor = options.waitFor.isEmpty() ? ip : trimBlanks(options.waitFor);
+    m_wakeUpsLeft = std::max(options.count, 1) - 1;
+    if (m_wakeUpsLeft == 0) {
+        wakeUpDone();
+        return;
+    }
+    // The socket stays open for the repeats; Stop ends them.
+    m_step = Step::Repeat;
+    m_repeatTimer.start(std::max(options.intervalMs, 0));
 }
 
 void ActionController::sendWakeUpAgain() {
     if (m_step != Step::Repeat)
         return;
-    guarded([&] {
-        const QString failure = sendWakeUpRound();
-        if (!failure.isEmpty()) {
-            finishWith(failure);
-            return;
-        }
-        if (--m_wakeUpsLeft == 0)
-            finishWith(okText(), Outcome::Succeeded);
-    });
+    const QString failure = sendWakeUpRound();
+    if (!failure.isEmpty()) {
+        finishWith(failure);
+        return;
+    }
+    if (--m_wakeUpsLeft == 0)
+        wakeUpDone();
+}
+
+void ActionController::wakeUpDone() {
+    m_result.sent = true;
+    if (m_upWaitSeconds == 0 || m_upWaitFor.isEmpty()) {
+        finishWith(okText(), Outcome::Succeeded);
+        return;
+    }
+    m_repeatTimer.stop();
+    m_services.udp.close();
+    showStatus(okText());
+    emit wakeUpSent(m_result);
+    // Only the adapter woken counts as its computer's answer.
+    m_upMac = m_result.mac;
+    lookUp(m_upWaitFor);
 }
 
 // A limited broadcast leaves by the interface of the default route alone:
@@ -205,20 +206,25 @@ QString ActionController::chooseWakeUpInterfaces(bool broadcast, const QString& 
     return tr("No Network Interface %1 that can Broadcast").arg(interfaceName);
 }
 
-QString ActionController::sendWakeUpRound(QStringList* interfacesUsed) {
-    if (m_wakeUpInterfaces.isEmpty())
-        return m_services.udp.send(m_wakeUpDatagram);
+QString ActionController::sendWakeUpRound(QList<WakeUpDestination>* destinations) {
+    const Ipv4Address address = ipFromText(QStringView(m_wakeUpDestination));
+    if (m_wakeUpInterfaces.isEmpty()) {
+        const QString failure = m_services.udp.send(m_wakeUpDatagram);
+        if (destinations != nullptr)
+            destinations->append(
+                {address, m_wakeUpPort, m_services.udp.routeInterface(address), failure});
+        return failure;
+    }
     QString firstFailure;
     bool anySent = false;
     for (const BroadcastInterface& interface : std::as_const(m_wakeUpInterfaces)) {
         const QString failure = m_services.udp.sendVia(m_wakeUpDatagram, interface.index);
-        if (failure.isEmpty()) {
+        if (destinations != nullptr)
+            destinations->append({address, m_wakeUpPort, interface.name, failure});
+        if (failure.isEmpty())
             anySent = true;
-            if (interfacesUsed != nullptr)
-                *interfacesUsed << interface.name;
-        } else if (firstFailure.isEmpty()) {
+        else if (firstFailure.isEmpty())
             firstFailure = failure;
-        }
     }
     return anySent ? QString() : firstFailure;
 }
@@ -228,6 +234,7 @@ QString ActionController::sendWakeUpRound(QStringList* interfacesUsed) {
 // this computer's own networks, that network's broadcast reaches it instead.
 QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOptions& options) {
     m_wakeUpDestination = ip.isEmpty() ? QStringLiteral("255.255.255.255") : ip;
+    m_wakeUpPort = options.port;
     if (ip.isEmpty())
         return m_services.udp.open(m_wakeUpDestination, options.port, options.broadcast);
     const Ipv4Address target = ipFromText(ip.toStdString());
@@ -235,7 +242,7 @@ QString ActionController::openWakeUpSocket(const QString& ip, const WakeUpOption
     // A table that cannot be read leaves the unicast as it is.
     if (broadcast != 0 &&
         m_services.neighbours.cachedEntry(target).outcome == NeighbourAnswer::Outcome::NoAnswer) {
-        m_wakeUpDestination = QString::fromStdString(ipToText(broadcast));
+        m_wakeUpDestination = ipToText(broadcast);
         return m_services.udp.open(m_wakeUpDestination, options.port,
                                    DatagramSocket::Broadcast::AlsoDirected);
     }
@@ -258,7 +265,8 @@ void ActionController::reject(Field field, const QString& status) {
 
 void ActionController::begin(Action action) {
     m_action = action;
-    m_outcome = Outcome::Failed;
+    m_result = Result{};
+    m_result.action = action;
     emit started(action);
 }
 
@@ -290,63 +298,64 @@ void ActionController::waitUntilUp(const QString& name, int seconds,
 }
 
 void ActionController::resolveTarget(Action action, const QString& typed) {
-    guarded([&] {
-        QString name = trimBlanks(typed);
+    const QString typedName = trimBlanks(typed);
+    QString name = typedName;
+    emit fieldNormalized(Field::Name, name);
+    if (name.isEmpty()) {
+        // An empty field stands for this computer.
+        name = m_services.names.localHostName();
         emit fieldNormalized(Field::Name, name);
-        if (name.isEmpty()) {
-            // An empty field stands for this computer.
-            name = m_services.names.localHostName();
-            emit fieldNormalized(Field::Name, name);
-        }
-        if (name.isEmpty()) {
-            reject(Field::Name, tr("Remote Name not Specified"));
-            return;
-        }
-        m_targetName = name;
-        begin(action);
-        m_targetIP = ipFromText(name);
-        if (m_targetIP != 0) {
-            emit addressResolved(QString::fromStdString(ipToText(m_targetIP)));
-            run();
-            return;
-        }
-        showStatus(tr("Resolving..."));
-        m_status = tr("Error");
-        m_step = Step::Resolving;
-        // A dotted quad the system reads its own way is answered at once.
-        m_services.names.lookUp(m_targetName);
-    });
+    }
+    if (name.isEmpty()) {
+        reject(Field::Name, tr("Remote Name not Specified"));
+        return;
+    }
+    begin(action);
+    m_result.name = typedName;
+    lookUp(name);
+}
+
+void ActionController::lookUp(const QString& name) {
+    m_targetName = name;
+    m_targetIP = ipFromText(name);
+    if (m_targetIP != 0) {
+        m_result.address = m_targetIP;
+        emit addressResolved(m_targetIP);
+        run();
+        return;
+    }
+    showStatus(tr("Resolving..."));
+    m_status = tr("Error");
+    m_step = Step::Resolving;
+    // A dotted quad the system reads its own way is answered at once.
+    m_services.names.lookUp(m_targetName);
 }
 
 void ActionController::nameFound(const QString& address) {
     if (m_step != Step::Resolving)
         return;
-    guarded([&] {
-        m_step = Step::None;
-        emit addressResolved(address);
-        m_targetIP = ipFromText(address.toStdString());
-        run();
-    });
+    m_step = Step::None;
+    m_targetIP = ipFromText(QStringView(address));
+    m_result.address = m_targetIP;
+    emit addressResolved(m_targetIP);
+    run();
 }
 
 void ActionController::nameNotFound() {
     if (m_step != Step::Resolving)
         return;
-    guarded([&] {
-        // The system's answer comes first; a name only this program knows
-        // (a NetBIOS name a scan remembered) stands for its last address.
-        // An /etc/ethers entry holds no address.
-        const std::optional<KnownComputer> known = m_services.computers != nullptr
-                                                       ? m_services.computers->find(m_targetName)
-                                                       : std::nullopt;
-        const Ipv4Address lastAddress =
-            known ? ipFromText(QStringView(known->lastAddress)) : Ipv4Address{0};
-        if (lastAddress == 0) {
-            finishWith(tr("DNS Lookup Failed"));
-            return;
-        }
-        nameFound(QString::fromStdString(ipToText(lastAddress)));
-    });
+    // The system's answer comes first; a name only this program knows
+    // (a NetBIOS name a scan remembered) stands for its last address.
+    // An /etc/ethers entry holds no address.
+    const std::optional<KnownComputer> known =
+        m_services.computers != nullptr ? m_services.computers->find(m_targetName) : std::nullopt;
+    const Ipv4Address lastAddress =
+        known ? ipFromText(QStringView(known->lastAddress)) : Ipv4Address{0};
+    if (lastAddress == 0) {
+        finishWith(tr("DNS Lookup Failed"));
+        return;
+    }
+    nameFound(ipToText(lastAddress));
 }
 
 void ActionController::run() {
@@ -354,7 +363,7 @@ void ActionController::run() {
         sendEcho();
         return;
     }
-    if (m_action == Action::WaitUntilUp) {
+    if (m_action == Action::WaitUntilUp || m_action == Action::WakeUp) {
         startUpChecks();
         return;
     }
@@ -365,7 +374,6 @@ void ActionController::run() {
         return;
     }
     m_status.clear();
-    m_macLearnt = false;
     if (m_useArp)
         askNeighbours();
     else
@@ -388,15 +396,13 @@ void ActionController::neighboursAnswered(const NeighbourAnswer& answer) {
     if (m_step != Step::Arp)
         return;
     m_step = Step::None;
-    guarded([&] {
-        if (answer.outcome == NeighbourAnswer::Outcome::Unsupported) {
-            m_arpRequestUnsupported = true;
-            readNeighbourTable(NudgeJustUnsupported);
-            return;
-        }
-        takeNeighbourAnswer(answer);
-        macStepDone();
-    });
+    if (answer.outcome == NeighbourAnswer::Outcome::Unsupported) {
+        m_arpRequestUnsupported = true;
+        readNeighbourTable(NudgeJustUnsupported);
+        return;
+    }
+    takeNeighbourAnswer(answer);
+    macStepDone();
 }
 
 void ActionController::takeNeighbourAnswer(const NeighbourAnswer& answer) {
@@ -423,8 +429,8 @@ void ActionController::readNeighbourTable(char nudgeCode) {
         macStepDone();
         return;
     }
-    QString failure = m_services.udp.open(QString::fromStdString(ipToText(m_targetIP)), WakeUpPort,
-                                          DatagramSocket::Broadcast::Limited);
+    QString failure =
+        m_services.udp.open(ipToText(m_targetIP), WakeUpPort, DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure = m_services.udp.send(QByteArray(1, nudgeCode) + QByteArray(3, '\0'));
     m_services.udp.close();
@@ -450,19 +456,20 @@ void ActionController::learntLinkAddress(const QByteArray& linkAddress) {
     MacAddress mac{};
     std::copy(linkAddress.begin(), linkAddress.end(), mac.begin());
     learnt(mac);
-    m_macLearnt = true;
     m_status = okText();
 }
 
 void ActionController::learnt(const MacAddress& mac) {
-    emit macFound(macAddressText(mac), m_services.vendors.find(mac));
+    m_result.mac = mac;
+    m_result.vendor = m_services.vendors.find(mac);
+    emit macFound(mac, m_result.vendor);
 }
 
 void ActionController::macStepDone() {
-    if (!m_macLearnt && m_useNbtStat)
+    if (!m_result.mac && m_useNbtStat)
         sendNodeStatusQuery();
     else
-        finishWith(m_status, m_macLearnt ? Outcome::Succeeded : Outcome::Failed);
+        finishWith(m_status, m_result.mac ? Outcome::Succeeded : Outcome::Failed);
 }
 
 void ActionController::sendNodeStatusQuery() {
@@ -470,8 +477,8 @@ void ActionController::sendNodeStatusQuery() {
     m_status = tr("Error");
     m_transactionId = m_services.transactionIds();
     const std::string request = nodeStatusRequest(m_transactionId);
-    QString failure = m_services.udp.open(QString::fromStdString(ipToText(m_targetIP)),
-                                          NetBiosNamePort, DatagramSocket::Broadcast::Limited);
+    QString failure = m_services.udp.open(ipToText(m_targetIP), NetBiosNamePort,
+                                          DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure =
             m_services.udp.send(QByteArray(request.data(), static_cast<qsizetype>(request.size())));
@@ -488,17 +495,15 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
     if (m_step != Step::NodeStatus)
         return;
     // One datagram is examined per query; the action ends with it.
-    guarded([&] {
-        const NodeStatusResult reply = checkNodeStatusReply(
-            std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
-            source, sourcePort, m_transactionId, m_targetIP);
-        if (!reply.ok) {
-            finishWith(QString::fromStdString(reply.failure));
-            return;
-        }
-        learnt(reply.mac);
-        finishWith(okText(), Outcome::Succeeded);
-    });
+    const NodeStatusResult reply = checkNodeStatusReply(
+        std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())), source,
+        sourcePort, m_transactionId, m_targetIP);
+    if (!reply.ok) {
+        finishWith(reply.failure);
+        return;
+    }
+    learnt(reply.mac);
+    finishWith(okText(), Outcome::Succeeded);
 }
 
 // --- Ping ----------------------------------------------------------------
@@ -512,18 +517,16 @@ void ActionController::sendEcho() {
 void ActionController::echoFinished(const EchoOutcome& outcome) {
     if (m_step != Step::Echo)
         return;
-    guarded([&] {
-        if (!outcome.replied) {
-            finishWith(outcome.failure);
-            return;
-        }
-        finishWith(tr("Reply from %1: bytes=%2 time=%3ms TTL=%4")
-                       .arg(QString::fromStdString(ipToText(outcome.from)))
-                       .arg(unsigned(outcome.dataSize))
-                       .arg(unsigned(outcome.roundTripMs))
-                       .arg(unsigned(outcome.ttl)),
-                   Outcome::Succeeded);
-    });
+    if (!outcome.replied) {
+        finishWith(outcome.failure);
+        return;
+    }
+    finishWith(tr("Reply from %1: bytes=%2 time=%3ms TTL=%4")
+                   .arg(ipToText(outcome.from))
+                   .arg(unsigned(outcome.dataSize))
+                   .arg(unsigned(outcome.roundTripMs))
+                   .arg(unsigned(outcome.ttl)),
+               Outcome::Succeeded);
 }
 
 // --- Waiting until a computer answers ------------------------------------
@@ -537,7 +540,7 @@ void ActionController::startUpChecks() {
 void ActionController::upCheckSettled(const UpResult& result) {
     if (m_step != Step::UpCheck)
         return;
-    emit upChecked(result);
+    m_result.up = result;
     switch (result.state) {
     case UpResult::State::Up:
         finishWith(tr("Up after %1 s (%2)").arg(result.seconds).arg(result.answer.text()),
@@ -551,7 +554,7 @@ void ActionController::upCheckSettled(const UpResult& result) {
                                           : macAddressText(*result.mac);
             finishWith(tr("No Reply after %1 s: another device (%2) answers at %3")
                            .arg(result.seconds)
-                           .arg(device, QString::fromStdString(ipToText(m_targetIP))),
+                           .arg(device, ipToText(m_targetIP)),
                        Outcome::TimedOut);
             return;
         }

@@ -72,6 +72,48 @@ public:
         // Empty: a broadcast leaves by every interface that can broadcast;
         // otherwise every datagram leaves by this interface alone.
         QString interfaceName;
+        // The computer's name, remembered with its MAC and IP address when
+        // every datagram has left; empty: nothing is remembered.
+        QString rememberAs;
+        // Then, for up to this many seconds, a wait until the computer
+        // answers, as waitUntilUp() waits: on waitFor (a name or address;
+        // empty: the IP typed), where only the adapter woken counts. 0: none.
+        int waitSeconds = 0;
+        QString waitFor;
+    };
+
+    // Where a wake-up datagram went: the destination's address and port,
+    // the interface it left by (empty when the system's routes chose and
+    // cannot tell), and the send's failure (empty when it left).
+    struct WakeUpDestination {
+        Ipv4Address address = 0;
+        std::uint16_t port = 0;
+        QString interfaceName;
+        QString failure;
+    };
+
+    // What one action came to, told once by finished().
+    struct Result {
+        Action action = Action::None;
+        Outcome outcome = Outcome::Failed;
+        QString status;
+        // Get MAC, Ping, a wait: the name as typed, trimmed (empty for this
+        // computer); Wake Up: the name to remember.
+        QString name;
+        // The computer's own address: resolved, or typed for a wake (never a
+        // broadcast address); 0 when not known.
+        Ipv4Address address = 0;
+        // The MAC address learnt (Get MAC) or woken (Wake Up), and its vendor.
+        std::optional<MacAddress> mac;
+        std::optional<Vendor> vendor;
+        // Wake Up: its first round, one entry per interface tried, and
+        // whether every round left ("OK"), whatever a wait after it found.
+        QList<WakeUpDestination> destinations;
+        bool sent = false;
+        // A wait until up, or the one after a wake: how the check ended.
+        std::optional<UpResult> up;
+
+        bool succeeded() const { return outcome == Outcome::Succeeded; }
     };
 
     explicit ActionController(const Services& services, QObject* parent = nullptr);
@@ -100,8 +142,8 @@ public:
     const QString& status() const { return m_status; }
     // Whether the last action ended with its success (OK, a reply, up),
     // rather than a failure or a cancel.
-    bool succeeded() const { return m_outcome == Outcome::Succeeded; }
-    Outcome outcome() const { return m_outcome; }
+    bool succeeded() const { return m_result.succeeded(); }
+    Outcome outcome() const { return m_result.outcome; }
     // Whether text is a dotted quad of one computer: neither 255.255.255.255
     // nor 0.0.0.0, nor the network or broadcast address of one of this
     // computer's networks.
@@ -120,38 +162,40 @@ signals:
     void resultsCleared(ActionController::Action action);
     // The action runs from here until finished().
     void started(ActionController::Action action);
-    void addressResolved(const QString& address);
-    void macFound(const QString& macText, const std::optional<Vendor>& vendor);
-    // Wake Up's first datagrams left for address:port, out of these
-    // interfaces (empty when the system's routes chose and cannot tell).
-    void wakeUpSent(const QString& address, std::uint16_t port, const QStringList& interfaces);
-    // How a wait until up ended, just before its finished().
-    void upChecked(const UpResult& result);
+    // What an action has learnt so far, for a window that shows it at once;
+    // finished() carries it again.
+    void addressResolved(Ipv4Address address);
+    void macFound(const MacAddress& mac, const std::optional<Vendor>& vendor);
     // A kind of probe this computer cannot send; the wait goes on without it.
     void notice(const QString& text);
-    // The end of every action, with the status line's text and what happened.
-    void finished(ActionController::Action action, const QString& status,
-                  ActionController::Outcome outcome);
+    // The datagrams of a wake that waits have all left: the result so far.
+    // The wait follows.
+    void wakeUpSent(const ActionController::Result& result);
+    // The end of every action that started.
+    void finished(const ActionController::Result& result);
 
 private:
     // Where the action under way waits; an answer for another step is stale.
     enum class Step : std::uint8_t { None, Resolving, Arp, NodeStatus, Echo, Repeat, UpCheck };
 
-    // Runs one handler; an exception ends the action with its message.
-    void guarded(const std::function<void()>& body);
     void showStatus(const QString& text);
     bool isOneComputer(Ipv4Address address);
     void reject(Field field, const QString& status);
     QString openWakeUpSocket(const QString& ip, const WakeUpOptions& options);
     QString chooseWakeUpInterfaces(bool broadcast, const QString& interfaceName);
-    // One datagram out of each chosen interface: the failure when none left.
-    QString sendWakeUpRound(QStringList* interfacesUsed = nullptr);
+    // One datagram out of each chosen interface: the failure when none
+    // left. Each interface tried is added to destinations, where given.
+    QString sendWakeUpRound(QList<WakeUpDestination>* destinations = nullptr);
     void begin(Action action);
     void cancelServices();
     void finishWith(const QString& status, Outcome outcome = Outcome::Failed);
     void sendWakeUpAgain();
+    // Every datagram has left: "OK", or the wait that follows.
+    void wakeUpDone();
 
     void resolveTarget(Action action, const QString& typed);
+    // Turns name into the target's address, then run()s.
+    void lookUp(const QString& name);
     void nameFound(const QString& address);
     // The system does not know the name: a remembered computer's last
     // address, else "DNS Lookup Failed".
@@ -182,10 +226,12 @@ private:
     UpCheck m_upCheck;
     QByteArray m_wakeUpDatagram;
     QString m_wakeUpDestination;
+    std::uint16_t m_wakeUpPort = WakeUpPort;
     // Empty: the system's routes choose the interface.
     QList<BroadcastInterface> m_wakeUpInterfaces;
     int m_wakeUpsLeft = 0;
     int m_upWaitSeconds = 0;
+    QString m_upWaitFor; // after a wake
     std::optional<MacAddress> m_upMac;
     Action m_action = Action::None;
     Step m_step = Step::None;
@@ -194,10 +240,11 @@ private:
     Ipv4Address m_targetIP = 0;
     bool m_useArp = true;
     bool m_useNbtStat = true;
-    Outcome m_outcome = Outcome::Failed;
-    bool m_macLearnt = false;
+    // The action under way's result so far, or the last one's.
+    Result m_result;
     std::uint16_t m_transactionId = 0;
     // Learnt from the system's answers, for the rest of the program's run.
     bool m_arpRequestUnsupported = false;
     bool m_arpTableUnsupported = false;
 };
+Q_DECLARE_METATYPE(ActionController::Result)

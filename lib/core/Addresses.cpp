@@ -152,18 +152,10 @@ bool isIpText(std::string_view text) {
     return ipFromText(text) != 0;
 }
 
-std::string ipToText(Ipv4Address ip) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
-                  (ip >> 8) & 0xFF, ip & 0xFF);
-    return text;
-}
-
-std::uint32_t swapIp(std::uint32_t value) {
-    return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) |
-           (value >> 24);
-}
-
-std::string portToText(std::uint32_t port) {
-    return std::to_string(port & 0xFFFF);
+QString ipToText(Ipv4Address ip) {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg((ip >> 24) & 0xFF)
+        .arg((ip >> 16) & 0xFF)
+        .arg((ip >> 8) & 0xFF)
+        .arg(ip & 0xFF);
 }

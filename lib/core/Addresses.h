@@ -40,6 +40,5 @@ bool parseIp(QStringView text, std::size_t& cursor, Ipv4Address& ip);
 Ipv4Address ipFromText(std::string_view text);
 Ipv4Address ipFromText(QStringView text);
 bool isIpText(std::string_view text);
-std::string ipToText(Ipv4Address ip);
-std::uint32_t swapIp(std::uint32_t value);
-std::string portToText(std::uint32_t port);
+// "198.18.0.1"
+QString ipToText(Ipv4Address ip);

@@ -99,7 +99,7 @@ QString ComputerListFile::storableName(const QString& name) {
 
 QString ComputerListFile::storableAddress(const QString& address) {
     const Ipv4Address ip = ipFromText(address.trimmed());
-    return ip == 0 ? QString() : QString::fromLatin1(ipToText(ip));
+    return ip == 0 ? QString() : ipToText(ip);
 }
 
 void ComputerListFile::normalize(QList<KnownComputer>& computers) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Addresses.h"
-#include "core/ScanNetwork.h"
+#include "core/ScanRange.h"
 
 #include <QList>
 #include <QObject>
@@ -23,7 +23,7 @@ public:
     // probed() as requests leave; then finished() once the last request has
     // had its time to be answered. Never signals from inside this call. A
     // start() while a sweep is under way ends that one as stop() does.
-    virtual void start(const QList<ScanNetwork>& networks) = 0;
+    virtual void start(const QList<ScanRange>& networks) = 0;
     // Ends the sweep under way at once: nothing more is sent, no signal
     // follows for it. Harmless when none is under way.
     virtual void stop() = 0;

@@ -48,7 +48,7 @@ NetworkScan::~NetworkScan() {
     }
 }
 
-QString NetworkScan::start(const std::optional<ScanNetwork>& requested,
+QString NetworkScan::start(const std::optional<ScanRange>& requested,
                            const QString& interfaceName) {
     if (m_running)
         stop();
@@ -97,7 +97,7 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac) {
     computer.address = address;
     computer.mac = mac;
     computer.vendor = m_services.vendors.find(mac);
-    for (const ScanNetwork& network : m_networks)
+    for (const ScanRange& network : m_networks)
         if (network.holds(address)) {
             computer.interfaceName = network.interfaceName;
             computer.thisComputer = address == network.ownAddress;
@@ -235,7 +235,7 @@ void NetworkScan::reportSilentRemembered() {
         // Only those last seen on a network scanned, or never seen anywhere.
         const Ipv4Address last = ipFromText(QStringView(known.lastAddress));
         const auto network = std::find_if(m_networks.begin(), m_networks.end(),
-                                          [&](const ScanNetwork& n) { return n.holds(last); });
+                                          [&](const ScanRange& n) { return n.holds(last); });
         if (!known.lastAddress.isEmpty() && network == m_networks.end())
             continue;
         ScannedComputer silent;
@@ -269,7 +269,7 @@ void NetworkScan::end(bool stopped, const QString& error) {
 
 bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
     const QString address =
-        computer.address != 0 ? QString::fromStdString(ipToText(computer.address)) : QString();
+        computer.address != 0 ? ipToText(computer.address) : QString();
     const QString name = computer.name.isEmpty() ? address : computer.name;
     return computers.remember(name, computer.mac, address);
 }

@@ -9,7 +9,7 @@
 
 #include "core/Addresses.h"
 #include "core/KnownComputers.h"
-#include "core/ScanNetwork.h"
+#include "core/ScanRange.h"
 #include "core/VendorLookup.h"
 
 #include <QElapsedTimer>
@@ -69,7 +69,7 @@ public:
     // Starts a scan of what planScan() makes of the arguments: its error
     // text (nothing starts, no signal follows), or empty once the scan runs.
     // The plan's notices come by notice() before this returns.
-    QString start(const std::optional<ScanNetwork>& requested = std::nullopt,
+    QString start(const std::optional<ScanRange>& requested = std::nullopt,
                   const QString& interfaceName = QString());
     // Ends the scan at once: nothing more is sent, the hosts found so far
     // stay as they were reported, and finished(true) follows from here.
@@ -129,7 +129,7 @@ private:
     bool m_running = false;
     bool m_sweepDone = false;
     bool m_nodeStatusOpen = false;
-    QList<ScanNetwork> m_networks;
+    QList<ScanRange> m_networks;
     int m_addressCount = 0;
     QList<ScannedComputer> m_computers;
     QHash<std::uint32_t, int> m_indexByAddress;

@@ -11,12 +11,11 @@ namespace {
 constexpr std::uint16_t NameServicePort = 137;
 constexpr std::size_t NodeNameEntrySize = 18;
 
-NodeStatusResult failed(const char* message, const std::string& detail = std::string()) {
-    QString text = QCoreApplication::translate("NodeStatusReply", message);
-    if (!detail.empty())
-        text = text.arg(QString::fromStdString(detail));
+NodeStatusResult failed(const char* message, const QString& detail = QString()) {
     NodeStatusResult reply;
-    reply.failure = text.toStdString();
+    reply.failure = QCoreApplication::translate("NodeStatusReply", message);
+    if (!detail.isEmpty())
+        reply.failure = reply.failure.arg(detail);
     return reply;
 }
 
@@ -72,7 +71,7 @@ NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sou
                                       Ipv4Address targetIP) {
     if (sourcePort != NameServicePort)
         return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Port: %1"),
-                      portToText(sourcePort));
+                      QString::number(sourcePort));
     if (sourceIP != targetIP)
         return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Address: %1"),
                       ipToText(sourceIP));

@@ -4,6 +4,8 @@
 
 #include "core/Addresses.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@ struct NodeStatusResult {
     bool ok = false;
     MacAddress mac{};
     // The status text when Ok is false.
-    std::string failure;
+    QString failure;
 };
 
 // datagram: the octets received; sourceIP and sourcePort: the sender, in

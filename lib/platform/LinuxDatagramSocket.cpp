@@ -165,6 +165,6 @@ void LinuxDatagramSocket::readDatagram() {
         emit receiveFailed(socketErrorText(count < 0 ? errno : 0));
         return;
     }
-    emit received(QByteArray(buffer.data(), count), swapIp(source.sin_addr.s_addr),
+    emit received(QByteArray(buffer.data(), count), ntohl(source.sin_addr.s_addr),
                   ntohs(source.sin_port));
 }

@@ -78,7 +78,7 @@ bool LinuxNeighbourSweep::sendsOwnRequests() const {
     return probe.isValid();
 }
 
-void LinuxNeighbourSweep::start(const QList<ScanNetwork>& networks) {
+void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
     stop();
     m_active = true;
     m_networks = networks;
@@ -129,7 +129,7 @@ void LinuxNeighbourSweep::start(const QList<ScanNetwork>& networks) {
 // EPERM when this user may not open one, or a link does not speak Ethernet ARP.
 int LinuxNeighbourSweep::openPacketSockets() {
     std::vector<unsigned> opened;
-    for (const ScanNetwork& network : std::as_const(m_networks)) {
+    for (const ScanRange& network : std::as_const(m_networks)) {
         const unsigned ifIndex = network.interfaceIndex;
         if (std::find(opened.begin(), opened.end(), ifIndex) != opened.end())
             continue;
@@ -242,7 +242,7 @@ int LinuxNeighbourSweep::ask(int index) {
                          [](int wanted, const Span& each) { return wanted < each.startIndex; }) -
         1;
     const std::size_t network = static_cast<std::size_t>(span - m_spans.begin());
-    const ScanNetwork& on = m_networks.at(static_cast<qsizetype>(network));
+    const ScanRange& on = m_networks.at(static_cast<qsizetype>(network));
     const Ipv4Address address = addressAt(index);
     if (address == on.ownAddress) {
         if (m_own[network])
@@ -283,7 +283,7 @@ void LinuxNeighbourSweep::readReplies() {
             const int index = indexOf(reply.senderIp, ifIndex);
             const bool own = std::any_of(
                 m_networks.cbegin(), m_networks.cend(),
-                [&reply](const ScanNetwork& each) { return each.ownAddress == reply.senderIp; });
+                [&reply](const ScanRange& each) { return each.ownAddress == reply.senderIp; });
             if (index >= 0 && !own && m_marks[static_cast<std::size_t>(index)] != Mark::Found)
                 reportFound(index, reply.senderMac);
             if (run != m_run)

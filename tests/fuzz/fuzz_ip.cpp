@@ -96,13 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(narrowIP == expected);
         FUZZ_CHECK(narrowCursor == expectedEnd);
         // The printed form reads back as the same address.
-        const std::string printed = ipToText(narrowIP);
+        const std::string printed = ipToText(narrowIP).toStdString();
         std::size_t again = 0;
         Ipv4Address reread = 0;
         FUZZ_CHECK(parseIp(printed, again, reread) && again == printed.size() &&
                    reread == narrowIP);
         FUZZ_CHECK(ipFromText(printed) == narrowIP);
-        FUZZ_CHECK(swapIp(swapIp(narrowIP)) == narrowIP);
     } else {
         FUZZ_CHECK(narrowIP == 0xDEADBEEF);
     }

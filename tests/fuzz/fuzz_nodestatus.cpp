@@ -98,16 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool expectedOk = expectedAnswer(datagram, sourceIP, sourcePort, expected);
     FUZZ_CHECK(reply.ok == expectedOk);
     if (reply.ok) {
-        FUZZ_CHECK(reply.failure.empty());
+        FUZZ_CHECK(reply.failure.isEmpty());
         FUZZ_CHECK(reply.mac == expected);
     } else {
-        FUZZ_CHECK(!reply.failure.empty());
+        FUZZ_CHECK(!reply.failure.isEmpty());
         FUZZ_CHECK(reply.mac == MacAddress{});
         // The sender is judged before the datagram.
         if (sourcePort != 137)
-            FUZZ_CHECK(reply.failure == "Incorrect Replaying Port: " + portToText(sourcePort));
+            FUZZ_CHECK(reply.failure ==
+                       QStringLiteral("Incorrect Replaying Port: %1").arg(sourcePort));
         else if (sourceIP != TargetIP)
-            FUZZ_CHECK(reply.failure == "Incorrect Replaying Address: " + ipToText(sourceIP));
+            FUZZ_CHECK(reply.failure ==
+                       QStringLiteral("Incorrect Replaying Address: ") + ipToText(sourceIP));
     }
     FUZZ_CHECK(nodeStatusName(datagram, TransactionId) == expectedName(datagram));
     return 0;

@@ -13,9 +13,9 @@
 
 class FakeSweep : public NeighbourSweep {
 public:
-    QList<QList<ScanNetwork>> starts;
+    QList<QList<ScanRange>> starts;
     int stops = 0;
-    void start(const QList<ScanNetwork>& networks) override { starts << networks; }
+    void start(const QList<ScanRange>& networks) override { starts << networks; }
     void stop() override { ++stops; }
     void answer(std::uint32_t address, const MacAddress& mac) { emit found(address, mac); }
     void progress(int count) { emit probed(count); }

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-struct ScanNetwork {
+struct ScanRange {
     unsigned interfaceIndex = 0; // the kernel's interface index
     QString interfaceName;
     Ipv4Address ownAddress = 0; // this computer's address on it, host order
@@ -35,11 +35,11 @@ constexpr int ShortestScanPrefix = 16;
 
 // Why a network asked for is not scanned (its prefix is shorter than
 // ShortestScanPrefix); empty when it may be.
-QString tooLargeToScan(const ScanNetwork& requested);
+QString tooLargeToScan(const ScanRange& requested);
 
 // "ADDRESS/PREFIX" (a dotted quad and 0..32), the address's host bits
 // cleared; nothing when the text is not that.
-std::optional<ScanNetwork> parseScanNetwork(const QString& text);
+std::optional<ScanRange> parseScanRange(const QString& text);
 
 // The networks to scan, from the interfaces that can broadcast:
 // - with no requested network, each network of each interface (of the
@@ -48,10 +48,10 @@ std::optional<ScanNetwork> parseScanNetwork(const QString& text);
 // An error (usage or a routed network) leaves networks empty; networks too
 // large to scan are skipped with a notice each.
 struct ScanPlan {
-    QList<ScanNetwork> networks;
+    QList<ScanRange> networks;
     QString error;
     QStringList notices;
     int addressCount() const;
 };
 ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
-                  const std::optional<ScanNetwork>& requested, const QString& interfaceName);
+                  const std::optional<ScanRange>& requested, const QString& interfaceName);

@@ -1,4 +1,4 @@
-#include "core/ScanNetwork.h"
+#include "core/ScanRange.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,7 @@ namespace {
 
 // The texts' translation context, named so that lupdate finds it too.
 struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(ScanNetwork)
+    Q_DECLARE_TR_FUNCTIONS(ScanRange)
 };
 
 Ipv4Address maskOf(int prefixLength) {
@@ -15,37 +15,37 @@ Ipv4Address maskOf(int prefixLength) {
 
 } // namespace
 
-Ipv4Address ScanNetwork::firstHost() const {
+Ipv4Address ScanRange::firstHost() const {
     // /31 and /32 networks have no network address to leave out (RFC 3021).
     return prefixLength >= 31 ? network : network + 1;
 }
 
-Ipv4Address ScanNetwork::lastHost() const {
+Ipv4Address ScanRange::lastHost() const {
     const Ipv4Address broadcast = network | ~maskOf(prefixLength);
     return prefixLength >= 31 ? broadcast : broadcast - 1;
 }
 
-int ScanNetwork::hostCount() const {
+int ScanRange::hostCount() const {
     return static_cast<int>(lastHost() - firstHost()) + 1;
 }
 
-bool ScanNetwork::holds(Ipv4Address address) const {
+bool ScanRange::holds(Ipv4Address address) const {
     return address >= firstHost() && address <= lastHost();
 }
 
-QString ScanNetwork::text() const {
-    return QString::fromStdString(ipToText(network)) + QLatin1Char('/') +
+QString ScanRange::text() const {
+    return ipToText(network) + QLatin1Char('/') +
            QString::number(prefixLength);
 }
 
 int ScanPlan::addressCount() const {
     int count = 0;
-    for (const ScanNetwork& network : networks)
+    for (const ScanRange& network : networks)
         count += network.hostCount();
     return count;
 }
 
-std::optional<ScanNetwork> parseScanNetwork(const QString& text) {
+std::optional<ScanRange> parseScanRange(const QString& text) {
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
     if (slash <= 0)
         return std::nullopt;
@@ -63,13 +63,13 @@ std::optional<ScanNetwork> parseScanNetwork(const QString& text) {
     const int prefixLength = prefixText.toInt();
     if (prefixLength > 32)
         return std::nullopt;
-    ScanNetwork network;
+    ScanRange network;
     network.prefixLength = prefixLength;
     network.network = address & maskOf(prefixLength);
     return network;
 }
 
-QString tooLargeToScan(const ScanNetwork& requested) {
+QString tooLargeToScan(const ScanRange& requested) {
     if (requested.prefixLength >= ShortestScanPrefix)
         return {};
     return Texts::tr("%1 is too large to scan: a network of /%2 or smaller can be scanned")
@@ -78,7 +78,7 @@ QString tooLargeToScan(const ScanNetwork& requested) {
 }
 
 ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
-                  const std::optional<ScanNetwork>& requested, const QString& interfaceName) {
+                  const std::optional<ScanRange>& requested, const QString& interfaceName) {
     ScanPlan plan;
     if (requested) {
         plan.error = tooLargeToScan(*requested);
@@ -86,20 +86,20 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
             return plan;
     }
     bool interfaceSeen = interfaceName.isEmpty();
-    QList<ScanNetwork> own;
+    QList<ScanRange> own;
     for (const BroadcastInterface& interface : interfaces) {
         if (!interfaceName.isEmpty() && interface.name != interfaceName)
             continue;
         interfaceSeen = true;
         for (const BroadcastInterface::Network& each : interface.networks) {
-            ScanNetwork network;
+            ScanRange network;
             network.interfaceIndex = interface.index;
             network.interfaceName = interface.name;
             network.ownAddress = each.address;
             network.prefixLength = each.prefixLength;
             network.network = each.address & maskOf(each.prefixLength);
             // Two addresses of one network on one interface: scanned once.
-            const bool repeated = std::any_of(own.begin(), own.end(), [&](const ScanNetwork& n) {
+            const bool repeated = std::any_of(own.begin(), own.end(), [&](const ScanRange& n) {
                 return n.interfaceIndex == network.interfaceIndex && n.network == network.network &&
                        n.prefixLength == network.prefixLength;
             });
@@ -113,10 +113,10 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
     }
 
     if (requested) {
-        for (const ScanNetwork& network : own) {
+        for (const ScanRange& network : own) {
             if (requested->prefixLength >= network.prefixLength &&
                 (requested->network & maskOf(network.prefixLength)) == network.network) {
-                ScanNetwork chosen = network;
+                ScanRange chosen = network;
                 chosen.network = requested->network;
                 chosen.prefixLength = requested->prefixLength;
                 plan.networks.append(chosen);
@@ -129,7 +129,7 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
         return plan;
     }
 
-    for (const ScanNetwork& network : own) {
+    for (const ScanRange& network : own) {
         if (network.prefixLength < ShortestScanPrefix)
             plan.notices.append(
                 Texts::tr("%1 on %2 is too large to scan (shorter than /%3): skipped")
