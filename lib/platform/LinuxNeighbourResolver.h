@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/NeighbourResolver.h"
+#include "platform/ArpSocket.h"
 #include "platform/NeighbourProbe.h"
 
 #include <QTimer>

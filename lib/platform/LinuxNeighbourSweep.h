@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/NeighbourSweep.h"
+#include "platform/ArpSocket.h"
 #include "platform/FileDescriptor.h"
 #include "platform/NeighbourProbe.h"
 
@@ -61,7 +62,7 @@ public:
     void setMechanism(ArpMechanism mechanism) { m_mechanism = mechanism; }
     ArpMechanism mechanism() const { return m_mechanism; }
 
-    void start(const QList<ScanNetwork>& networks) override;
+    void start(const QList<ScanRange>& networks) override;
     void stop() override;
     // Whether the requests leave on a packet socket (CAP_NET_RAW) rather than
     // through the kernel's own resolution: the mechanism of the sweep under
@@ -99,7 +100,7 @@ private:
     bool m_active = false;
     bool m_ownRequests = false;
     std::uint64_t m_run = 0; // counts sweeps, so that a queued signal of an ended one is dropped
-    QList<ScanNetwork> m_networks;
+    QList<ScanRange> m_networks;
     std::vector<Span> m_spans;
     std::vector<Mark> m_marks;
     std::vector<bool> m_own; // per network: whether its own address is reported

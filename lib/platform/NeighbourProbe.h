@@ -2,7 +2,7 @@
 // whoever resolves calls them and does the waiting in its own way.
 //
 // Two mechanisms, because only a privileged process may send ARP itself:
-// - With CAP_NET_RAW a packet socket sends real ARP requests on the
+// - With CAP_NET_RAW a packet socket (ArpSocket) sends real ARP requests on the
 //   target's interface and reads the target's own reply, a fresh answer
 //   that does not depend on the kernel's cache.
 // - Without it the kernel resolves the address for us: a datagram to the
@@ -14,7 +14,7 @@
 // hardware address of the interface that holds it.
 #pragma once
 
-#include "core/ArpPacket.h"
+#include "core/Addresses.h"
 #include "core/NeighbourResolver.h"
 #include "core/NetlinkMessages.h"
 #include "platform/FileDescriptor.h"
@@ -56,45 +56,6 @@ std::optional<NeighbourAnswer> checkArpRoute(const std::array<std::uint8_t, 4>& 
 // network has no broadcast (/31, /32, a link without broadcast), or the
 // system does not tell.
 Ipv4Address linkBroadcastAddress(const std::array<std::uint8_t, 4>& target);
-
-// A packet socket bound for ARP to the route's interface, and the request
-// for target it broadcasts there. It stays open from one target to the
-// next: closing a packet socket waits for the kernel's network
-// synchronisation, tens of milliseconds on a quiet machine.
-class ArpSocket {
-public:
-    // Opens the socket when it is not open yet, binds it to the route's
-    // interface and drops the replies that came before. Nothing when the
-    // socket is ready for target; Unsupported when this user may not open
-    // it or the link does not speak Ethernet ARP; Failed otherwise.
-    std::optional<NeighbourAnswer> open(const std::array<std::uint8_t, 4>& target,
-                                        const RouteAnswer& route);
-    // open() for any target on one interface: the socket is ready for
-    // sendRequestFor() and readAnyReplies() when nothing is returned.
-    std::optional<NeighbourAnswer> bindTo(unsigned ifIndex);
-    int handle() const { return m_socket.get(); }
-    // Broadcasts the request once: 0, or the errno value of the failure.
-    int sendRequest();
-    // Broadcasts a request for target from senderIP (host order) on the
-    // interface bound to: 0, or the errno value of the failure.
-    int sendRequestFor(Ipv4Address senderIP, Ipv4Address target);
-    // Reads every packet waiting, without waiting for more: Found for the
-    // target's reply, Failed when reading fails, nothing otherwise.
-    std::optional<NeighbourAnswer> readReplies();
-    // Reads every packet waiting, without waiting for more, and appends the
-    // ARP replies that came in from any sender (never this computer's own):
-    // 0, or the errno value of a failed read.
-    int readAnyReplies(std::vector<ArpReply>& replies);
-
-private:
-    int broadcast(const ArpPacket& request);
-
-    FileDescriptor m_socket;
-    int m_ifIndex = 0; // the interface bound to; 0 while unbound
-    MacAddress m_ownMac{};
-    Ipv4Address m_target = 0;
-    ArpPacket m_request{};
-};
 
 // Makes the kernel resolve target: a zero-length datagram to its discard
 // port. 0, or the errno value of the failure.

@@ -1,6 +1,7 @@
 #include "platform/OuiTable.h"
 
 #include "core/Addresses.h"
+#include "core/VendorListText.h"
 #include "platform/LargeBlock.h"
 #include "platform/LineReader.h"
 
@@ -15,95 +16,6 @@
 namespace {
 
 static_assert(std::is_trivially_destructible_v<OuiRecord>);
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-// A run of eight spaces, or of eight TABs, as the lists pad their lines with.
-bool eightPadding(const char* at) {
-    std::uint64_t octets;
-    std::memcpy(&octets, at, sizeof octets);
-    return octets == 0x2020202020202020ull || octets == 0x0909090909090909ull;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (text.size() >= 8 && eightPadding(text.data()))
-        text.remove_prefix(8);
-    while (text.size() >= 8 && eightPadding(text.data() + text.size() - 8))
-        text.remove_suffix(8);
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// An entry header line: "AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD." gives the
-// OUI and the organization (which may come out empty). False when the line is
-// no header line.
-bool parseHeader(std::string_view line, std::int32_t& oui, std::string_view& organization) {
-    if (line.size() < 11)
-        return false;
-    std::size_t cursor = 0;
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
-    std::uint8_t third = 0;
-    if (!parseHexByte(line, cursor, first) || line[2] != '-')
-        return false;
-    cursor = 3;
-    if (!parseHexByte(line, cursor, second) || line[5] != '-')
-        return false;
-    cursor = 6;
-    if (!parseHexByte(line, cursor, third) || !isBlank(line[8]))
-        return false;
-    oui = first * 65536 + second * 256 + third;
-    // Skip the blanks, the word "(hex)" and the blanks after it.
-    cursor = 8;
-    while (cursor < line.size() && isBlank(line[cursor]))
-        ++cursor;
-    while (cursor < line.size() && !isBlank(line[cursor]))
-        ++cursor;
-    organization = trimBlanks(line.substr(cursor));
-    return true;
-}
-
-// Six hexadecimal digits from line[at]; false unless all six are there.
-bool parseHex24(std::string_view line, std::size_t at, std::uint32_t& value) {
-    value = 0;
-    for (std::size_t end = at + 6; at < end; ++at) {
-        const int digit =
-            at < line.size() ? hexDigitValue(static_cast<unsigned char>(line[at])) : -1;
-        if (digit < 0)
-            return false;
-        value = value * 16 + std::uint32_t(digit);
-    }
-    return true;
-}
-
-// A block's range line: "D00000-DFFFFF     (base 16)\t\tNAME", the last three
-// octets of the block's first and last address. A range of 2^20 addresses
-// from a multiple of it is a 28-bit block, one of 2^12 a 36-bit block. False
-// for any other line.
-bool parseRange(std::string_view line, int& bits, std::uint16_t& block) {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    if (line.size() < 14 || line[6] != '-' || !isBlank(line[13]) || !parseHex24(line, 0, first) ||
-        !parseHex24(line, 7, last) || last < first)
-        return false;
-    const std::uint32_t size = last - first + 1;
-    if (size == 0x100000 && (first & 0xFFFFF) == 0) {
-        bits = 28;
-        block = std::uint16_t(first >> 20);
-        return true;
-    }
-    if (size == 0x1000 && (first & 0xFFF) == 0) {
-        bits = 36;
-        block = std::uint16_t(first >> 12);
-        return true;
-    }
-    return false;
-}
 
 // The index's key of a block: its length and its bits, never 0.
 std::uint64_t blockKey(int bits, std::uint32_t oui, std::uint32_t block) {
@@ -362,7 +274,7 @@ void OuiTable::readEntries(LineReader& lines, bool blocks, int& count) {
         const std::string_view line = lines.readLineView();
         if (openOUI < 0) {
             std::string_view name;
-            if (parseHeader(line, openOUI, name) && !name.empty())
+            if (parseVendorListHeader(line, openOUI, name) && !name.empty())
                 organization = keep(name);
             else
                 openOUI = -1;
@@ -370,12 +282,12 @@ void OuiTable::readEntries(LineReader& lines, bool blocks, int& count) {
         }
         // Lines at the left margin, such as "(base 16)" lines, say nothing
         // new, but for the range of a smaller block.
-        if (!line.empty() && !isBlank(line.front())) {
+        if (!line.empty() && !isVendorListBlank(line.front())) {
             if (blocks && bits == 0)
-                parseRange(line, bits, block);
+                parseVendorListRange(line, bits, block);
             continue;
         }
-        const std::string_view text = trimBlanks(line);
+        const std::string_view text = trimVendorListBlanks(line);
         if (text.empty()) {
             endEntry();
             continue;

@@ -1,7 +1,5 @@
 #include "platform/TerminationSignals.h"
 
-#include "core/Exception.h"
-
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -28,11 +26,12 @@ extern "C" void onTerminationSignal(int signalNumber) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     static_assert(HandledSignals.size() == std::tuple_size_v<decltype(m_previousActions)>);
-    if (SignalPipe >= 0)
-        throw Exception("Termination Signals Already Handled");
+    Q_ASSERT_X(SignalPipe < 0, "TerminationSignals", "only one may exist at a time");
     int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-        throw Exception("Cannot Create Signal Pipe");
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        m_error = errno;
+        return;
+    }
     m_pipeRead.reset(fds[0]);
     m_pipeWrite.reset(fds[1]);
     SignalPipe = m_pipeWrite.get();
@@ -52,6 +51,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 
 // The handlers go before the pipe they write to.
 TerminationSignals::~TerminationSignals() {
+    if (m_error != 0)
+        return;
     for (std::size_t i = 0; i < HandledSignals.size(); ++i)
         sigaction(HandledSignals[i], &m_previousActions[i], nullptr);
     delete m_notifier;

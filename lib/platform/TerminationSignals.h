@@ -17,11 +17,14 @@ class TerminationSignals : public QObject {
 public:
     // Installs the handlers; only one object may exist at a time. Each
     // handler acts once: a second signal of the same kind ends the program
-    // the system's way, should it no longer answer. Throws Exception when
-    // the signal pipe cannot be made.
+    // the system's way, should it no longer answer. Where the signal pipe
+    // cannot be made, no handler is installed and error() tells why.
     explicit TerminationSignals(QObject* parent = nullptr);
     // Restores the handlers that were in place before.
     ~TerminationSignals() override;
+
+    // The errno value of the pipe that could not be made; 0 once installed.
+    int error() const { return m_error; }
 
 signals:
     void received(int signalNumber);
@@ -34,4 +37,5 @@ private:
     FileDescriptor m_pipeWrite;
     std::array<struct sigaction, 3> m_previousActions{};
     QSocketNotifier* m_notifier = nullptr;
+    int m_error = 0;
 };

@@ -1,0 +1,51 @@
+// The packet socket of ARP requests and replies, for a process with CAP_NET_RAW.
+#pragma once
+
+#include "core/ArpPacket.h"
+#include "core/NeighbourResolver.h"
+#include "core/NetlinkMessages.h"
+#include "platform/FileDescriptor.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// A packet socket bound for ARP to the route's interface, and the request
+// for target it broadcasts there. It stays open from one target to the
+// next: closing a packet socket waits for the kernel's network
+// synchronisation, tens of milliseconds on a quiet machine.
+class ArpSocket {
+public:
+    // Opens the socket when it is not open yet, binds it to the route's
+    // interface and drops the replies that came before. Nothing when the
+    // socket is ready for target; Unsupported when this user may not open
+    // it or the link does not speak Ethernet ARP; Failed otherwise.
+    std::optional<NeighbourAnswer> open(const std::array<std::uint8_t, 4>& target,
+                                        const RouteAnswer& route);
+    // open() for any target on one interface: the socket is ready for
+    // sendRequestFor() and readAnyReplies() when nothing is returned.
+    std::optional<NeighbourAnswer> bindTo(unsigned ifIndex);
+    int handle() const { return m_socket.get(); }
+    // Broadcasts the request once: 0, or the errno value of the failure.
+    int sendRequest();
+    // Broadcasts a request for target from senderIP (host order) on the
+    // interface bound to: 0, or the errno value of the failure.
+    int sendRequestFor(Ipv4Address senderIP, Ipv4Address target);
+    // Reads every packet waiting, without waiting for more: Found for the
+    // target's reply, Failed when reading fails, nothing otherwise.
+    std::optional<NeighbourAnswer> readReplies();
+    // Reads every packet waiting, without waiting for more, and appends the
+    // ARP replies that came in from any sender (never this computer's own):
+    // 0, or the errno value of a failed read.
+    int readAnyReplies(std::vector<ArpReply>& replies);
+
+private:
+    int broadcast(const ArpPacket& request);
+
+    FileDescriptor m_socket;
+    int m_ifIndex = 0; // the interface bound to; 0 while unbound
+    MacAddress m_ownMac{};
+    Ipv4Address m_target = 0;
+    ArpPacket m_request{};
+};
