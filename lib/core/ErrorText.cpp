@@ -5,13 +5,16 @@
 #include <system_error>
 
 QString systemErrorText(int errnoValue) {
-    QString text = QString::fromStdString(std::generic_category().message(errnoValue));
-    qsizetype end = text.size();
-    while (end > 0 && (text[end - 1].unicode() <= 32 || text[end - 1] == u'.'))
+    return statusLineErrorText(QString::fromStdString(std::generic_category().message(errnoValue)),
+                               errnoValue);
+}
+
+QString statusLineErrorText(const QString& description, int errnoValue) {
+    qsizetype end = description.size();
+    while (end > 0 && (description[end - 1].unicode() <= 32 || description[end - 1] == u'.'))
         --end;
-    text.truncate(end);
-    return text.isEmpty() ? QCoreApplication::translate("SystemError", "Error #%1").arg(errnoValue)
-                          : text;
+    return end == 0 ? QCoreApplication::translate("SystemError", "Error #%1").arg(errnoValue)
+                    : description.first(end);
 }
 
 QString socketErrorText(int errnoValue) {

@@ -21,7 +21,7 @@ QByteArray packedStar(const char* tailHex) {
 
 } // namespace
 
-class TestNetBT : public QObject {
+class TestNetBiosNameService : public QObject {
     Q_OBJECT
 private slots:
     void encodeNBName_data();
@@ -37,7 +37,7 @@ private slots:
     void nodeStatusRequest();
 };
 
-void TestNetBT::encodeNBName_data() {
+void TestNetBiosNameService::encodeNBName_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("encoded");
     QTest::newRow("star") << QByteArray("*") << QByteArray::fromStdString(Star);
@@ -53,13 +53,13 @@ void TestNetBT::encodeNBName_data() {
     QTest::newRow("space is not filler") << QByteArray("A ") << "EBCA" + QByteArray(28, 'A');
 }
 
-void TestNetBT::encodeNBName() {
+void TestNetBiosNameService::encodeNBName() {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, encoded);
     QCOMPARE(QByteArray::fromStdString(encodeNetBiosName(name.toStdString())), encoded);
 }
 
-void TestNetBT::packNBName_data() {
+void TestNetBiosNameService::packNBName_data() {
     QTest::addColumn<QByteArray>("encoded");
     QTest::addColumn<QByteArray>("scope");
     QTest::addColumn<QByteArray>("packed");
@@ -71,7 +71,7 @@ void TestNetBT::packNBName_data() {
     QTest::newRow("33 letters") << star + "A" << QByteArray() << QByteArray();
 }
 
-void TestNetBT::packNBName() {
+void TestNetBiosNameService::packNBName() {
     QFETCH(QByteArray, encoded);
     QFETCH(QByteArray, scope);
     QFETCH(QByteArray, packed);
@@ -81,7 +81,7 @@ void TestNetBT::packNBName() {
 
 // The fixed-width decoders: enough octets from the cursor on, or nothing
 // changes.
-void TestNetBT::decodeFixedFields_data() {
+void TestNetBiosNameService::decodeFixedFields_data() {
     QTest::addColumn<QString>("decoder");
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("start");
@@ -99,7 +99,7 @@ void TestNetBT::decodeFixedFields_data() {
         << std::numeric_limits<int>::max();
 }
 
-void TestNetBT::decodeFixedFields() {
+void TestNetBiosNameService::decodeFixedFields() {
     QFETCH(QString, decoder);
     QFETCH(int, size);
     QFETCH(int, start);
@@ -127,7 +127,7 @@ void TestNetBT::decodeFixedFields() {
     QCOMPARE(cursor, static_cast<std::size_t>(cursorAfter));
 }
 
-void TestNetBT::headerRoundTrip() {
+void TestNetBiosNameService::headerRoundTrip() {
     const NameServiceHeader header{0xBEEF, 0x8400, 0x0102, 0x0001, 0xFF00, 0x00FF};
     const std::string wire = encodeHeader(header);
     QCOMPARE(QByteArray::fromStdString(wire).toHex(), QByteArray("beef840001020001ff0000ff"));
@@ -143,7 +143,7 @@ void TestNetBT::headerRoundTrip() {
     QCOMPARE(QByteArray::fromStdString(encodeWord(0x0021)), QByteArray("\x00\x21", 2));
 }
 
-void TestNetBT::decodeRRName_data() {
+void TestNetBiosNameService::decodeRRName_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("name");
@@ -169,7 +169,7 @@ void TestNetBT::decodeRRName_data() {
                                        << true << QByteArray(32, '\x01') << 34;
 }
 
-void TestNetBT::decodeRRName() {
+void TestNetBiosNameService::decodeRRName() {
     QFETCH(QByteArray, message);
     QFETCH(bool, ok);
     QFETCH(QByteArray, name);
@@ -185,7 +185,7 @@ void TestNetBT::decodeRRName() {
         QCOMPARE(cursor, static_cast<std::size_t>(cursorAfter));
 }
 
-void TestNetBT::decodeNBStatistics() {
+void TestNetBiosNameService::decodeNBStatistics() {
     // Each field its own value, so an offset or width slip shows.
     const std::string wire = octets("001a2b3c4d5e"
                                     "a1"
@@ -235,7 +235,7 @@ void TestNetBT::decodeNBStatistics() {
     QCOMPARE(s.sessionDataPacketSize, std::uint16_t(0x2122));
 }
 
-void TestNetBT::nodeStatusRequest() {
+void TestNetBiosNameService::nodeStatusRequest() {
     // Header, then 0x20, the letters C K and thirty A, 0x00, NBSTAT, IN.
     const QByteArray expected = QByteArray::fromHex("beef0010000100000000"
                                                     "0000"
@@ -252,5 +252,5 @@ void TestNetBT::nodeStatusRequest() {
              QByteArray("\x01\x02"));
 }
 
-QTEST_APPLESS_MAIN(TestNetBT)
-#include "tst_NetBT.moc"
+QTEST_APPLESS_MAIN(TestNetBiosNameService)
+#include "tst_NetBiosNameService.moc"

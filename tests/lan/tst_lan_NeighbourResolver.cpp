@@ -381,7 +381,7 @@ void TestLanNeighbourResolver::linkBroadcast() {
                          on + added.mid(1)),
                  0);
     LinuxNeighbourResolver resolver;
-    QCOMPARE(QString::fromStdString(ipToText(resolver.linkBroadcast(address))), broadcast);
+    QCOMPARE(ipToText(resolver.linkBroadcast(address)), broadcast);
 }
 
 void TestLanNeighbourResolver::cachedEntryRules() {

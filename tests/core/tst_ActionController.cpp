@@ -3,6 +3,7 @@
 // (answer, failure, Stop) that leave nothing running.
 #include "FakeServices.h"
 #include "core/ActionController.h"
+#include "core/ComputerMemory.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -21,6 +22,13 @@ NeighbourAnswer outcome(NeighbourAnswer::Outcome kind, int error = 0) {
     return {kind, {}, error};
 }
 const QByteArray TargetMac = QByteArray::fromHex("001a2b3c4d5e");
+
+ActionController::WakeUpOptions threeDatagrams() {
+    ActionController::WakeUpOptions options;
+    options.count = 3;
+    options.intervalMs = 20;
+    return options;
+}
 
 } // namespace
 
@@ -53,6 +61,8 @@ private slots:
     void wakeUpRepeats();
     void upChecksARoundASecondUntilAnAnswer();
     void upChecksGiveUp();
+    void wakeUpThenWaits_data();
+    void wakeUpThenWaits();
     void upCountsOnlyTheComputersOwnAnswer_data();
     void upCountsOnlyTheComputersOwnAnswer();
     void upChecksGoOnWithoutEcho();
@@ -62,6 +72,7 @@ private:
     void start(const QString& command, const QString& name);
     QStringList statuses() const;
     QString finalStatus() const;
+    ActionController::Result lastResult() const;
 
     FakeNetworkServices* fakes = nullptr;
     FakeNames* names = nullptr;
@@ -104,7 +115,7 @@ void TestActionController::start(const QString& command, const QString& name) {
     else if (command == QLatin1String("getmac+nbt"))
         engine->getMac(name, true, true);
     else if (command == QLatin1String("wake x3"))
-        engine->wakeUp(name, QString(), {ActionController::WakeUpPort, 3, 20, {}, {}});
+        engine->wakeUp(name, QString(), threeDatagrams());
     else if (command == QLatin1String("wait"))
         engine->waitUntilUp(name, 10);
     else
@@ -116,12 +127,17 @@ QStringList TestActionController::statuses() const {
     for (const QList<QVariant>& signal : *statusSpy)
         shown << signal.at(0).toString();
     for (const QList<QVariant>& signal : *finishedSpy)
-        shown << signal.at(1).toString();
+        shown << signal.at(0).value<ActionController::Result>().status;
     return shown;
 }
 
 QString TestActionController::finalStatus() const {
-    return finishedSpy->isEmpty() ? QString() : finishedSpy->last().at(1).toString();
+    return lastResult().status;
+}
+
+ActionController::Result TestActionController::lastResult() const {
+    return finishedSpy->isEmpty() ? ActionController::Result{}
+                                  : finishedSpy->last().at(0).value<ActionController::Result>();
 }
 
 void TestActionController::wakeUpRefusesBadInput_data() {
@@ -218,7 +234,6 @@ void TestActionController::wakeUpLeavesByEveryNetwork() {
     udp->interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}},
                        {3, QStringLiteral("wlan0"), {{0xC6120201, 24}}}};
     udp->failingInterfaces = failing;
-    QSignalSpy sent(engine, &ActionController::wakeUpSent);
     engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QString());
     QCOMPARE(finalStatus(), status);
     QCOMPARE(engine->succeeded(), !sentVia.isEmpty());
@@ -226,7 +241,15 @@ void TestActionController::wakeUpLeavesByEveryNetwork() {
     for (const QString& datagram : std::as_const(udp->sent))
         QCOMPARE(datagram, QStringLiteral("255.255.255.255:9 ffffffffffff") +
                                QStringLiteral("001a2b3c4d5e").repeated(32));
-    QCOMPARE(sent.size(), sentVia.isEmpty() ? 0 : 1);
+    // The result names each interface tried, with its own outcome.
+    const ActionController::Result result = lastResult();
+    QCOMPARE(result.destinations.size(), 2);
+    for (const ActionController::WakeUpDestination& destination : result.destinations) {
+        QCOMPARE(destination.address, Ipv4Address(0xFFFFFFFF));
+        QCOMPARE(destination.port, ActionController::WakeUpPort);
+        const unsigned index = destination.interfaceName == QLatin1String("eth0") ? 2 : 3;
+        QCOMPARE(destination.failure.isEmpty(), sentVia.contains(index));
+    }
 
     // With no interface that can broadcast, nothing leaves and the status says so.
     udp->interfaces.clear();
@@ -265,7 +288,7 @@ void TestActionController::arpAnswers() {
     QCOMPARE(statuses(), (QStringList{QStringLiteral("Sending ARP Request..."), status}));
     QCOMPARE(macSpy->size(), mac.isEmpty() ? 0 : 1);
     if (!mac.isEmpty()) {
-        QCOMPARE(macSpy->first().at(0).toString(), mac);
+        QCOMPARE(macAddressText(macSpy->first().at(0).value<MacAddress>()), mac);
         QCOMPARE(macSpy->first().at(1).value<std::optional<Vendor>>()->organization,
                  QStringLiteral("Example Maker"));
     }
@@ -408,7 +431,7 @@ void TestActionController::rememberedNameIsReachedAtItsLastAddress() {
     }
     QCOMPARE(asked, QList<std::uint32_t>{ipFromText(QStringView(reached))});
     QCOMPARE(addresses.size(), 1);
-    QCOMPARE(addresses.first().at(0).toString(), reached);
+    QCOMPARE(ipToText(addresses.first().at(0).value<Ipv4Address>()), reached);
 }
 
 // The network's broadcast address names no one computer: Get MAC ends as a
@@ -565,6 +588,51 @@ void TestActionController::upChecksGiveUp() {
     QCOMPARE(fakes->upProbe.probed.size(), 2); // a round a second, and no more
 }
 
+// A wake that waits: every datagram leaves ("OK", and the computer is
+// remembered then, not again), then a round of probes a second on its
+// address until it answers or the time runs out.
+void TestActionController::wakeUpThenWaits_data() {
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<ActionController::Outcome>("outcome");
+    QTest::newRow("it answers") << true << "Up after 0 s (echo)"
+                                << ActionController::Outcome::Succeeded;
+    QTest::newRow("it sleeps on") << false << "No Reply after 1 s"
+                                  << ActionController::Outcome::TimedOut;
+}
+
+void TestActionController::wakeUpThenWaits() {
+    QFETCH(bool, answers);
+    QFETCH(QString, status);
+    QFETCH(ActionController::Outcome, outcome);
+    ComputerMemory memory(*engine, computers);
+    QSignalSpy sent(engine, &ActionController::wakeUpSent);
+    ActionController::WakeUpOptions options;
+    options.rememberAs = QStringLiteral(" desk ");
+    options.waitSeconds = 1;
+    engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("198.18.0.2"), options);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(statuses(),
+             (QStringList{QStringLiteral("OK"), QStringLiteral("Waiting for an Answer...")}));
+    QCOMPARE(computers.remembered,
+             QStringList{QStringLiteral("desk 00-1A-2B-3C-4D-5E 198.18.0.2")});
+    QVERIFY(engine->busy());
+    QTRY_COMPARE(fakes->upProbe.probed, QList<std::uint32_t>{Target});
+    if (answers)
+        fakes->upProbe.answer(Target, UpAnswer::Kind::Echo);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 3000);
+    const ActionController::Result result = lastResult();
+    QCOMPARE(result.action, ActionController::Action::WakeUp);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.outcome, outcome);
+    QVERIFY(result.sent);
+    QVERIFY(result.up);
+    QCOMPARE(result.name, QStringLiteral("desk"));
+    QCOMPARE(result.address, Target);
+    QCOMPARE(result.destinations.size(), 1);
+    QCOMPARE(computers.remembered.size(), 1);
+}
+
 // On this computer's network an answer counts only when the neighbour
 // entry then holds the MAC address woken; behind a router it cannot be told.
 void TestActionController::upCountsOnlyTheComputersOwnAnswer_data() {
@@ -589,15 +657,14 @@ void TestActionController::upCountsOnlyTheComputersOwnAnswer() {
     neighbours->cached = entry.isEmpty()
                              ? outcome(NeighbourAnswer::Outcome::NoAnswer)
                              : NeighbourAnswer{NeighbourAnswer::Outcome::Found, entry, 0};
-    QSignalSpy checked(engine, &ActionController::upChecked);
     engine->waitUntilUp(QStringLiteral("198.18.0.2"), 1,
                         macFromText(QStringLiteral("00:1a:2b:3c:4d:5e")));
     QTRY_COMPARE(fakes->upProbe.probed.size(), 1);
     fakes->upProbe.answer(Target, UpAnswer::Kind::Tcp, 3389);
     QTRY_COMPARE_WITH_TIMEOUT(finishedSpy->size(), 1, 3000);
     QCOMPARE(finalStatus(), status);
-    QCOMPARE(checked.size(), 1);
-    const auto result = checked.first().at(0).value<UpResult>();
+    QVERIFY(lastResult().up);
+    const UpResult result = *lastResult().up;
     QCOMPARE(engine->succeeded(), result.state == UpResult::State::Up);
     QCOMPARE(result.macChecked, engine->succeeded() && onLink);
     // The MAC address that answered, or the other device's; none behind a router.

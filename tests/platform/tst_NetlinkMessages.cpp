@@ -94,7 +94,7 @@ NetlinkStatus parse(const QByteArray& datagram, std::vector<NeighbourEntry>& ent
 
 } // namespace
 
-class TestNeighbourTable : public QObject {
+class TestNetlinkMessages : public QObject {
     Q_OBJECT
 private slots:
     void dumpRequestIsWhatTheKernelExpects();
@@ -109,7 +109,7 @@ private slots:
     void route();
 };
 
-void TestNeighbourTable::dumpRequestIsWhatTheKernelExpects() {
+void TestNetlinkMessages::dumpRequestIsWhatTheKernelExpects() {
     const std::vector<std::uint8_t> request = buildNeighbourDumpRequest(Sequence);
     QCOMPARE(request.size(), std::size_t{28});
     const QByteArray expected =
@@ -128,7 +128,7 @@ void TestNeighbourTable::dumpRequestIsWhatTheKernelExpects() {
              routeExpected);
 }
 
-void TestNeighbourTable::completeEntry() {
+void TestNetlinkMessages::completeEntry() {
     std::vector<NeighbourEntry> entries;
     int errorValue = 0;
     QCOMPARE(parse(targetEntry() + done(), entries, errorValue), NetlinkStatus::Done);
@@ -141,7 +141,7 @@ void TestNeighbourTable::completeEntry() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry.linkAddress.data()), 6), TargetMAC);
 }
 
-void TestNeighbourTable::linkAddressOfEightOctets() {
+void TestNetlinkMessages::linkAddressOfEightOctets() {
     std::vector<NeighbourEntry> entries;
     int errorValue = 0;
     const QByteArray eight = QByteArray::fromHex("0102030405060708");
@@ -154,7 +154,7 @@ void TestNeighbourTable::linkAddressOfEightOctets() {
     QCOMPARE(linkAddressOf(NeighbourEntry{}), QByteArray());
 }
 
-void TestNeighbourTable::datagram_data() {
+void TestNetlinkMessages::datagram_data() {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<NetlinkStatus>("status");
     QTest::addColumn<int>("entries");
@@ -216,7 +216,7 @@ void TestNeighbourTable::datagram_data() {
         << entry + QByteArray(3, '\0') << NetlinkStatus::Malformed << 1 << 0;
 }
 
-void TestNeighbourTable::datagram() {
+void TestNetlinkMessages::datagram() {
     QFETCH(QByteArray, datagram);
     QFETCH(NetlinkStatus, status);
     QFETCH(int, entries);
@@ -231,7 +231,7 @@ void TestNeighbourTable::datagram() {
         QCOMPARE(reported, errorValue);
 }
 
-void TestNeighbourTable::everyTruncationIsRejectedOrIncomplete() {
+void TestNetlinkMessages::everyTruncationIsRejectedOrIncomplete() {
     const QByteArray whole =
         targetEntry(NUD_STALE, QByteArray::fromHex("0102030405060708")) + targetEntry() + done();
     for (qsizetype length = 0; length < whole.size(); ++length) {
@@ -246,7 +246,7 @@ void TestNeighbourTable::everyTruncationIsRejectedOrIncomplete() {
     }
 }
 
-void TestNeighbourTable::holdsAddress_data() {
+void TestNetlinkMessages::holdsAddress_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<bool>("holds");
     QTest::newRow("incomplete") << int(NUD_INCOMPLETE) << false;
@@ -261,13 +261,13 @@ void TestNeighbourTable::holdsAddress_data() {
     QTest::newRow("stale, failed too") << int(NUD_STALE | NUD_FAILED) << false;
 }
 
-void TestNeighbourTable::holdsAddress() {
+void TestNetlinkMessages::holdsAddress() {
     QFETCH(int, state);
     QFETCH(bool, holds);
     QCOMPARE(neighbourHoldsAddress(static_cast<std::uint16_t>(state)), holds);
 }
 
-void TestNeighbourTable::route_data() {
+void TestNetlinkMessages::route_data() {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<NetlinkStatus>("status");
     QTest::addColumn<bool>("gateway");
@@ -296,7 +296,7 @@ void TestNeighbourTable::route_data() {
         << message(RTM_NEWROUTE, QByteArray(4, '\0')) << NetlinkStatus::Malformed << false << 0;
 }
 
-void TestNeighbourTable::route() {
+void TestNetlinkMessages::route() {
     QFETCH(QByteArray, datagram);
     QFETCH(NetlinkStatus, status);
     QFETCH(bool, gateway);
@@ -316,5 +316,5 @@ void TestNeighbourTable::route() {
         QCOMPARE(errorValue, ENETUNREACH);
 }
 
-QTEST_APPLESS_MAIN(TestNeighbourTable)
-#include "tst_NeighbourTable.moc"
+QTEST_APPLESS_MAIN(TestNetlinkMessages)
+#include "tst_NetlinkMessages.moc"

@@ -254,7 +254,7 @@ void TestLanPing::cancel() {
     QCOMPARE(shownBeforeCancel, resolving ? Resolving : Pinging);
     QCOMPARE(form.stbStatusPanel->text(), Canceled);
     QCOMPARE(form.controller().status(), Canceled);
-    QCOMPARE(finished.at(0).at(1).toString(), Canceled);
+    QCOMPARE(finished.at(0).at(0).value<ActionController::Result>().status, Canceled);
     QVERIFY(!form.controller().busy());
     QVERIFY(form.actWuPing->isEnabled());
     QVERIFY(!form.actWuStop->isEnabled());

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestOUIReal : public QObject {
+class TestMainWindowVendors : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -45,7 +45,7 @@ const QString SystemOUIFile = SystemFolder + QStringLiteral("/oui.txt");
 
 } // namespace
 
-void TestOUIReal::initTestCase() {
+void TestMainWindowVendors::initTestCase() {
     // Keep the window's settings away from the user's own.
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     QVERIFY2(QFile::exists(SystemOUIFile),
@@ -54,23 +54,23 @@ void TestOUIReal::initTestCase() {
     QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt")));
 }
 
-void TestOUIReal::cleanup() {
+void TestMainWindowVendors::cleanup() {
     delete m_form;
     m_form = nullptr;
 }
 
 // The window as the program makes it; the load it queued is still waiting,
 // so each test decides when the table is read.
-void TestOUIReal::startForm() {
+void TestMainWindowVendors::startForm() {
     m_form = new LinuxMainWindow;
 }
 
-void TestOUIReal::loadNow() {
+void TestMainWindowVendors::loadNow() {
     m_form->loadVendors();
     QTRY_VERIFY(statusOf() != QStringLiteral("Loading OUI's..."));
 }
 
-void TestOUIReal::countMatchesHeaderLines() {
+void TestMainWindowVendors::countMatchesHeaderLines() {
     startForm();
     QCOMPARE(m_form->vendorFileName(), SystemOUIFile);
     loadNow();
@@ -89,7 +89,7 @@ void TestOUIReal::countMatchesHeaderLines() {
     QCOMPARE(statusOf(), QStringLiteral("Loaded %1 OUI's").arg(headers));
 }
 
-void TestOUIReal::showsVendors_data() {
+void TestMainWindowVendors::showsVendors_data() {
     QTest::addColumn<QByteArray>("mac");
     QTest::addColumn<QString>("organization");
     QTest::addColumn<QString>("address");
@@ -121,7 +121,7 @@ void TestOUIReal::showsVendors_data() {
                                            << "";
 }
 
-void TestOUIReal::showsVendors() {
+void TestMainWindowVendors::showsVendors() {
     QFETCH(QByteArray, mac);
     QFETCH(QString, organization);
     QFETCH(QString, address);
@@ -137,7 +137,7 @@ void TestOUIReal::showsVendors() {
     QCOMPARE(m_form->txtWuOrgAddress->text(), address);
 }
 
-void TestOUIReal::unknownOUILeavesFieldsAlone() {
+void TestMainWindowVendors::unknownOUILeavesFieldsAlone() {
     startForm();
     loadNow();
     // Universally administered and no group address: nothing but the table speaks.
@@ -160,7 +160,7 @@ void TestOUIReal::unknownOUILeavesFieldsAlone() {
     QCOMPARE(m_form->txtWuOrganization->text(), QStringLiteral("kept"));
 }
 
-void TestOUIReal::secondMessageChangesNothing() {
+void TestMainWindowVendors::secondMessageChangesNothing() {
     startForm();
     // The message the window posted at creation loads the table.
     QTRY_VERIFY(!m_form->vendorTable().isEmpty());
@@ -176,7 +176,7 @@ void TestOUIReal::secondMessageChangesNothing() {
     QVERIFY(loaded.startsWith(QStringLiteral("Loaded ")));
 }
 
-void TestOUIReal::missingFileReportedAndProgramWorksOn() {
+void TestMainWindowVendors::missingFileReportedAndProgramWorksOn() {
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
     m_form = new LinuxMainWindow(
         {QCoreApplication::applicationDirPath(), QStringLiteral("/nonexistent/ieee-data")});
@@ -198,7 +198,7 @@ void TestOUIReal::missingFileReportedAndProgramWorksOn() {
     QCOMPARE(statusOf(), QStringLiteral("Next"));
 }
 
-void TestOUIReal::closingWhileLoadingOpensNothing() {
+void TestMainWindowVendors::closingWhileLoadingOpensNothing() {
     startForm();
     m_form->close();
     m_form->loadVendors();
@@ -210,5 +210,5 @@ void TestOUIReal::closingWhileLoadingOpensNothing() {
     QCOMPARE(statusOf(), QStringLiteral("Loading OUI's..."));
 }
 
-QTEST_MAIN(TestOUIReal)
-#include "tst_OUIReal.moc"
+QTEST_MAIN(TestMainWindowVendors)
+#include "tst_MainWindowVendors.moc"

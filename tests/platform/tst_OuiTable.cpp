@@ -35,7 +35,7 @@ const QByteArray WorkedExample = "AC-DE-48   (hex)\t\tEXAMPLE NETWORKS LTD.\n"
 
 } // namespace
 
-class TestOUITable : public QObject {
+class TestOuiTable : public QObject {
     Q_OBJECT
 private slots:
     void grammar_data();
@@ -54,7 +54,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-int TestOUITable::load(OuiTable& table, const QByteArray& content, bool blocks) {
+int TestOuiTable::load(OuiTable& table, const QByteArray& content, bool blocks) {
     const QString path = m_dir.filePath(QStringLiteral("oui.txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -66,7 +66,7 @@ int TestOUITable::load(OuiTable& table, const QByteArray& content, bool blocks) 
     return blocks ? table.loadBlocks(file) : table.load(file);
 }
 
-void TestOUITable::grammar_data() {
+void TestOuiTable::grammar_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("records");
     const QString example = "ACDE48|EXAMPLE NETWORKS LTD.|12 SAMPLE STREET, SPRINGFIELD, US";
@@ -122,7 +122,7 @@ void TestOUITable::grammar_data() {
                                            "nchen")};
 }
 
-void TestOUITable::grammar() {
+void TestOuiTable::grammar() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, records);
     OuiTable table;
@@ -130,7 +130,7 @@ void TestOUITable::grammar() {
     QCOMPARE(recordsOf(table), records);
 }
 
-void TestOUITable::findFirstFromHead() {
+void TestOuiTable::findFirstFromHead() {
     OuiTable table;
     QCOMPARE(table.find(0), nullptr);
     QCOMPARE(load(table, "00-01-00 (hex) Two Five Six\n\n00-00-10 (hex) Sixteen\n\n"
@@ -149,7 +149,7 @@ void TestOUITable::findFirstFromHead() {
     QCOMPARE(table.find(16)->organization, "Sixteen");
 }
 
-void TestOUITable::readFailureKeepsRecords() {
+void TestOuiTable::readFailureKeepsRecords() {
     QByteArray content;
     for (int i = 0; i < 2000; ++i)
         content += QStringLiteral("00-%1-%2   (hex)\t\tVendor %3\n\t\t\t\tStreet %3\n\n")
@@ -168,7 +168,7 @@ void TestOUITable::readFailureKeepsRecords() {
     QCOMPARE(table.find(1500), nullptr);
 }
 
-void TestOUITable::clear() {
+void TestOuiTable::clear() {
     OuiTable table;
     QCOMPARE(load(table, WorkedExample), 1);
     table.clear();
@@ -178,7 +178,7 @@ void TestOUITable::clear() {
     QCOMPARE(table.find(0xACDE48)->address, "12 SAMPLE STREET, SPRINGFIELD, US");
 }
 
-void TestOUITable::manyLongEntriesKeptWhole() {
+void TestOuiTable::manyLongEntriesKeptWhole() {
     // Several MiB of texts, so entries are met that do not fit in what is
     // left of the table's storage and must move whole.
     const QByteArray street(90, 'S');
@@ -205,7 +205,7 @@ void TestOUITable::manyLongEntriesKeptWhole() {
 
 // The block lists: the MA-L grammar, and a range line at the left margin
 // that makes the entry a 28- or 36-bit block.
-void TestOUITable::blockGrammar_data() {
+void TestOuiTable::blockGrammar_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("records");
     const QByteArray maM = "FC-D2-B6   (hex)\t\tUniver S.p.A.\r\n"
@@ -235,7 +235,7 @@ void TestOUITable::blockGrammar_data() {
         << QStringList{};
 }
 
-void TestOUITable::blockGrammar() {
+void TestOuiTable::blockGrammar() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, records);
     OuiTable table;
@@ -243,7 +243,7 @@ void TestOUITable::blockGrammar() {
     QCOMPARE(recordsOf(table), records);
 }
 
-void TestOUITable::longestBlockFirst() {
+void TestOuiTable::longestBlockFirst() {
     OuiTable table;
     QCOMPARE(load(table, "FC-D2-B6 (hex) IEEE Registration Authority\n\n"
                          "AC-DE-48 (hex) Whole Co\n\n"),
@@ -271,7 +271,7 @@ void TestOUITable::longestBlockFirst() {
     QCOMPARE(table.findMac({0xAC, 0xDE, 0x49, 0, 0, 0}), nullptr);
 }
 
-void TestOUITable::moveHandsOverEverything() {
+void TestOuiTable::moveHandsOverEverything() {
     OuiTable table;
     QCOMPARE(load(table, WorkedExample), 1);
     OuiTable moved(std::move(table));
@@ -283,5 +283,5 @@ void TestOUITable::moveHandsOverEverything() {
     QCOMPARE(moved.find(0xACDE48), nullptr);
 }
 
-QTEST_GUILESS_MAIN(TestOUITable)
-#include "tst_OUITable.moc"
+QTEST_GUILESS_MAIN(TestOuiTable)
+#include "tst_OuiTable.moc"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-class TestQvDefAddress : public QObject {
+class TestAddresses : public QObject {
     Q_OBJECT
 private slots:
     void parseMAC_data();
@@ -20,10 +20,10 @@ private slots:
     void textToIP();
     void parseDecByteCursor_data();
     void parseDecByteCursor();
-    void ipTextSwapAndPort();
+    void ipText();
 };
 
-void TestQvDefAddress::parseMAC_data() {
+void TestAddresses::parseMAC_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("printed");
@@ -46,7 +46,7 @@ void TestQvDefAddress::parseMAC_data() {
                                << QByteArray();
 }
 
-void TestQvDefAddress::parseMAC() {
+void TestAddresses::parseMAC() {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(QByteArray, printed);
@@ -58,7 +58,7 @@ void TestQvDefAddress::parseMAC() {
         QCOMPARE(QByteArray::fromStdString(macToText(mac)), printed);
 }
 
-void TestQvDefAddress::parseMACCursorStopsAfterSixthOctet() {
+void TestAddresses::parseMACCursorStopsAfterSixthOctet() {
     MacAddress mac{};
     std::size_t cursor = 0;
     QVERIFY(parseMacAddress("00-1A-2B-3C-4D-5E-6F", cursor, mac));
@@ -67,7 +67,7 @@ void TestQvDefAddress::parseMACCursorStopsAfterSixthOctet() {
     QCOMPARE(mac, (MacAddress{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
 }
 
-void TestQvDefAddress::parseHexByteCursor_data() {
+void TestAddresses::parseHexByteCursor_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("cursorAfter");
@@ -78,7 +78,7 @@ void TestQvDefAddress::parseHexByteCursor_data() {
     QTest::newRow("bad second keeps first*16") << QByteArray("3-") << false << 1 << 0x30;
 }
 
-void TestQvDefAddress::parseHexByteCursor() {
+void TestAddresses::parseHexByteCursor() {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(int, cursorAfter);
@@ -90,7 +90,7 @@ void TestQvDefAddress::parseHexByteCursor() {
     QCOMPARE(int(octet), value);
 }
 
-void TestQvDefAddress::macTextAndWire() {
+void TestAddresses::macTextAndWire() {
     const MacAddress mac{0x00, 0x0A, 0xB0, 0xC0, 0x0D, 0x0E};
     QCOMPARE(macToText(mac), std::string("00-0A-B0-C0-0D-0E"));
     QCOMPARE(macAddressText(mac), QStringLiteral("00-0A-B0-C0-0D-0E"));
@@ -100,7 +100,7 @@ void TestQvDefAddress::macTextAndWire() {
         QVERIFY(std::equal(mac.begin(), mac.end(), datagram.begin() + 6 + 6 * copy));
 }
 
-void TestQvDefAddress::textToIP_data() {
+void TestAddresses::textToIP_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<uint>("ip");
     QTest::newRow("plain") << "192.168.1.10" << 0xC0A8010Au;
@@ -124,7 +124,7 @@ void TestQvDefAddress::textToIP_data() {
                                     << 0u;
 }
 
-void TestQvDefAddress::textToIP() {
+void TestAddresses::textToIP() {
     QFETCH(QString, text);
     QFETCH(uint, ip);
     QCOMPARE(ipFromText(text), Ipv4Address(ip));
@@ -133,7 +133,7 @@ void TestQvDefAddress::textToIP() {
     QCOMPARE(isIpText(text.toStdString()), ip != 0);
 }
 
-void TestQvDefAddress::parseDecByteCursor_data() {
+void TestAddresses::parseDecByteCursor_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("cursorAfter");
@@ -144,7 +144,7 @@ void TestQvDefAddress::parseDecByteCursor_data() {
     QTest::newRow("no digit") << "x1" << false << 0;
 }
 
-void TestQvDefAddress::parseDecByteCursor() {
+void TestAddresses::parseDecByteCursor() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, cursorAfter);
@@ -160,18 +160,11 @@ void TestQvDefAddress::parseDecByteCursor() {
         QCOMPARE(int(wide), 7); // output untouched on failure
 }
 
-void TestQvDefAddress::ipTextSwapAndPort() {
-    QCOMPARE(ipToText(0x0A000001), std::string("10.0.0.1"));
-    QCOMPARE(ipToText(0), std::string("0.0.0.0"));
-    // The network-order word of 192.168.1.10, read on a little-endian host.
-    const std::uint8_t wire[4] = {0xC0, 0xA8, 0x01, 0x0A};
-    std::uint32_t word = 0;
-    std::memcpy(&word, wire, 4);
-    QCOMPARE(swapIp(word), Ipv4Address(0xC0A8010A));
-    QCOMPARE(swapIp(swapIp(0x12345678)), 0x12345678u);
-    QCOMPARE(portToText(137), std::string("137"));
-    QCOMPARE(portToText(65536 + 137), std::string("137"));
+void TestAddresses::ipText() {
+    QCOMPARE(ipToText(0x0A000001), QStringLiteral("10.0.0.1"));
+    QCOMPARE(ipToText(0xFFFFFFFF), QStringLiteral("255.255.255.255"));
+    QCOMPARE(ipToText(0), QStringLiteral("0.0.0.0"));
 }
 
-QTEST_APPLESS_MAIN(TestQvDefAddress)
-#include "tst_QvDefAddress.moc"
+QTEST_APPLESS_MAIN(TestAddresses)
+#include "tst_Addresses.moc"

@@ -46,8 +46,8 @@ QStringList manifestHosts() {
 
 // The scan LAN's network on the client's interface; the client's own
 // address is the manifest's first.
-ScanNetwork scanNetwork() {
-    ScanNetwork network;
+ScanRange scanNetwork() {
+    ScanRange network;
     const QString text = QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_NETWORK"));
     network.interfaceName = QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_INTERFACE"));
     network.interfaceIndex = ::if_nametoindex(network.interfaceName.toLocal8Bit().constData());
@@ -59,7 +59,7 @@ ScanNetwork scanNetwork() {
     return network;
 }
 
-int hostAddresses(const ScanNetwork& network) {
+int hostAddresses(const ScanRange& network) {
     return network.prefixLength >= 31 ? 1 << (32 - network.prefixLength)
                                       : (1 << (32 - network.prefixLength)) - 2;
 }
@@ -76,7 +76,7 @@ SweepResult sweep(ArpMechanism mechanism) {
     bool ended = false;
     QObject::connect(
         &sweeper, &NeighbourSweep::found, [&result](std::uint32_t address, const MacAddress& mac) {
-            result.found << QString::fromStdString(ipToText(address)) + QLatin1Char(' ') +
+            result.found << ipToText(address) + QLatin1Char(' ') +
                                 macAddressText(mac).toLower().replace(u'-', u':');
         });
     QObject::connect(&sweeper, &NeighbourSweep::probed,

@@ -115,7 +115,7 @@ void checkReadable(QWidget* window) {
 
 } // namespace
 
-class TestAbout : public QObject {
+class TestAboutDialog : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -136,12 +136,12 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestAbout::initTestCase() {
+void TestAboutDialog::initTestCase() {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {
+bool TestAboutDialog::runAbout(const std::function<void(AboutDialog*)>& inspect) {
     LinuxMainWindow window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -162,7 +162,7 @@ bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {
     return !hung;
 }
 
-void TestAbout::showsTexts() {
+void TestAboutDialog::showsTexts() {
     const bool closed = runAbout([&](AboutDialog* about) {
         QVERIFY(about);
         QVERIFY(about->isVisible());
@@ -200,7 +200,7 @@ void TestAbout::showsTexts() {
     QVERIFY(closed);
 }
 
-void TestAbout::closes_data() {
+void TestAboutDialog::closes_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Enter") << "Enter";
     QTest::newRow("keypad Enter") << "keypad Enter";
@@ -209,7 +209,7 @@ void TestAbout::closes_data() {
     QTest::newRow("OK button") << "OK button";
 }
 
-void TestAbout::closes() {
+void TestAboutDialog::closes() {
     QFETCH(QString, how);
     QPointer<AboutDialog> shown;
     const bool closed = runAbout([&](AboutDialog* about) {
@@ -234,7 +234,7 @@ void TestAbout::closes() {
     QVERIFY(shown.isNull());
 }
 
-void TestAbout::freshWindowEachTime() {
+void TestAboutDialog::freshWindowEachTime() {
     LinuxMainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -257,14 +257,14 @@ void TestAbout::freshWindowEachTime() {
     QVERIFY(shown[0].isNull() && shown[1].isNull());
 }
 
-void TestAbout::readableUnderEveryPalette_data() {
+void TestAboutDialog::readableUnderEveryPalette_data() {
     QTest::addColumn<QString>("scheme");
     QTest::newRow("light") << "light";
     QTest::newRow("dark") << "dark";
     QTest::newRow("high contrast") << "high contrast";
 }
 
-void TestAbout::readableUnderEveryPalette() {
+void TestAboutDialog::readableUnderEveryPalette() {
     QFETCH(QString, scheme);
     const PaletteScope palette(scheme);
     LinuxMainWindow window;
@@ -284,7 +284,7 @@ void TestAbout::readableUnderEveryPalette() {
     QVERIFY(closed);
 }
 
-void TestAbout::screenshots_data() {
+void TestAboutDialog::screenshots_data() {
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("suffix");
     QTest::newRow("light") << "light"
@@ -293,7 +293,7 @@ void TestAbout::screenshots_data() {
                           << "-dark";
 }
 
-void TestAbout::screenshots() {
+void TestAboutDialog::screenshots() {
     // Pictures of both windows for the reviewer, in LANROUSE_SCREENS or the
     // test's working directory; each must show more than a blank window.
     QFETCH(QString, scheme);
@@ -328,5 +328,5 @@ void TestAbout::screenshots() {
     window.actAbout->trigger();
 }
 
-QTEST_MAIN(TestAbout)
-#include "tst_About.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_AboutDialog.moc"

@@ -37,7 +37,7 @@ std::uint32_t address(const char* text) {
 }
 
 QString addressText(std::uint32_t hostOrder) {
-    return QString::fromStdString(ipToText(hostOrder));
+    return ipToText(hostOrder);
 }
 
 EchoOutcome outcomeOf(const QSignalSpy& finished) {

@@ -104,7 +104,7 @@ void TestNetworkScan::parsesNetworks_data() {
 void TestNetworkScan::parsesNetworks() {
     QFETCH(QString, text);
     QFETCH(QString, network);
-    const std::optional<ScanNetwork> parsed = parseScanNetwork(text);
+    const std::optional<ScanRange> parsed = parseScanRange(text);
     QCOMPARE(parsed ? parsed->text() : QString(), network);
 }
 
@@ -156,10 +156,10 @@ void TestNetworkScan::plansNetworks() {
     QFETCH(QString, error);
     QFETCH(int, notices);
     const ScanPlan plan =
-        planScan(twoInterfaces(), requested.isEmpty() ? std::nullopt : parseScanNetwork(requested),
+        planScan(twoInterfaces(), requested.isEmpty() ? std::nullopt : parseScanRange(requested),
                  interfaceName);
     QStringList planned;
-    for (const ScanNetwork& network : plan.networks)
+    for (const ScanRange& network : plan.networks)
         planned << network.text() + QLatin1Char(' ') + network.interfaceName;
     QCOMPARE(planned, networks);
     QCOMPARE(plan.error, error);
@@ -343,7 +343,7 @@ void TestNetworkScan::silentRememberedAreListed() {
     QStringList listed;
     for (const ScannedComputer& computer : scan.computers())
         listed << QStringLiteral("%1 %2 %3")
-                      .arg(computer.name, QString::fromStdString(ipToText(computer.address)),
+                      .arg(computer.name, ipToText(computer.address),
                            computer.answering ? QStringLiteral("answering")
                                               : QStringLiteral("silent"));
     QCOMPARE(listed, (QStringList{"awake 198.18.0.2 answering", "asleep 198.18.0.7 silent",

@@ -25,7 +25,7 @@ NodeStatusResult check(const QByteArray& datagram, Ipv4Address source = Target,
 }
 
 QString status(const NodeStatusResult& reply) {
-    return reply.ok ? QStringLiteral("OK") : QString::fromStdString(reply.failure);
+    return reply.ok ? QStringLiteral("OK") : reply.failure;
 }
 
 } // namespace

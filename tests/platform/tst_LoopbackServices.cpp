@@ -162,12 +162,20 @@ void TestLoopbackServices::abandonedLookupsReportNothing() {
     QCOMPARE(failed.size(), 0);
 }
 
+// A resolver destroyed while its lookup runs: the lookup's thread finishes
+// with nobody to tell. That it touches nothing freed is for the sanitizers
+// to see; a resolver made afterwards still answers.
 void TestLoopbackServices::resolverGoesWhileLookingUp() {
     {
         LinuxNameResolver names;
         names.lookUp(QStringLiteral("localhost"));
     }
-    QTest::qWait(SettleMs); // the lookup's thread finishes with nobody to tell
+    QTest::qWait(SettleMs);
+    LinuxNameResolver again;
+    QSignalSpy found(&again, &NameResolver::found);
+    again.lookUp(QStringLiteral("localhost"));
+    QTRY_COMPARE(found.size(), 1);
+    QVERIFY(found.first().at(0).toString().startsWith(QLatin1String("127.")));
 }
 
 QTEST_GUILESS_MAIN(TestLoopbackServices)
