@@ -38,8 +38,8 @@ QString aboutLine(MainWindow& window) {
     QTimer::singleShot(0, &window, [&] {
         for (AboutDialog* about : window.findChildren<AboutDialog*>())
             if (about->isVisible()) {
-                line = about->labVendors->text();
-                about->btnOK->click();
+                line = about->findChild<QLabel*>(QStringLiteral("vendorListsLabel"))->text();
+                about->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
             }
     });
     window.actAbout->trigger();
