@@ -75,11 +75,11 @@ void MainWindow::loadSettings() {
     const auto useArp = read(UseArpKey, 1);
     if (!useArp)
         return;
-    actWuUseARP->setChecked(*useArp != 0);
+    m_useArpAction->setChecked(*useArp != 0);
     const auto useNetBios = read(UseNetBiosKey, 1);
     if (!useNetBios)
         return;
-    actWuUseNBTStat->setChecked(*useNetBios != 0);
+    m_useNetBiosAction->setChecked(*useNetBios != 0);
     const auto maximized = read(MaximizedKey, 0);
     if (!maximized)
         return;
@@ -114,8 +114,8 @@ void MainWindow::saveSettings() {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     ini.remove(OptionsGroup);
     ini.remove(WindowGroup);
-    ini.setValue(UseArpKey, flag(actWuUseARP->isChecked()));
-    ini.setValue(UseNetBiosKey, flag(actWuUseNBTStat->isChecked()));
+    ini.setValue(UseArpKey, flag(m_useArpAction->isChecked()));
+    ini.setValue(UseNetBiosKey, flag(m_useNetBiosAction->isChecked()));
     const bool maximized = isMaximized();
     ini.setValue(MaximizedKey, flag(maximized));
     if (!maximized) {

@@ -1,5 +1,6 @@
 // Help, About: a fresh modal window with the program's texts, closed by its
 // button, Enter, Esc or its close box.
+#include "WindowParts.h"
 #include "app/AboutDialog.h"
 #include "app/LinuxMainWindow.h"
 #include "app/PaletteContrast.h"
@@ -152,6 +153,7 @@ void TestAbout::initTestCase() {
 
 bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {
     LinuxMainWindow window;
+    const WindowParts ui(window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
@@ -166,7 +168,7 @@ bool TestAbout::runAbout(const std::function<void(AboutDialog*)>& inspect) {
             about->done(QDialog::Rejected);
     });
     guard.start(20000);
-    window.actAbout->trigger();
+    ui.aboutAction->trigger();
     guard.stop();
     return !hung;
 }
@@ -252,6 +254,7 @@ void TestAbout::closes() {
 
 void TestAbout::freshWindowEachTime() {
     LinuxMainWindow window;
+    const WindowParts ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int destroyed = 0;
@@ -265,7 +268,7 @@ void TestAbout::freshWindowEachTime() {
             shown.append(about);
             QTest::keyClick(about, Qt::Key_Escape);
         });
-        window.actAbout->trigger();
+        ui.aboutAction->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(destroyed, i + 1);
     }
@@ -329,6 +332,7 @@ void TestAbout::screenshots() {
         QVERIFY2(colours.size() > 8, "the picture is blank");
     };
     LinuxMainWindow window;
+    const WindowParts ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage main = window.grab().toImage();
@@ -342,7 +346,7 @@ void TestAbout::screenshots() {
         check(about, box->size());
         QVERIFY(about.save(directory + QStringLiteral("/about-box%1.png").arg(suffix)));
     });
-    window.actAbout->trigger();
+    ui.aboutAction->trigger();
 }
 
 QTEST_MAIN(TestAbout)
