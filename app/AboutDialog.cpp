@@ -36,54 +36,53 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 AboutDialog::AboutDialog(QWidget* owner, const QString& vendorLists)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(tr("About"));
 
-    panMain = new QFrame(this);
-    panMain->setObjectName(QStringLiteral("panMain"));
-    panMain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panMain->setLineWidth(1);
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("panel"));
+    m_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_panel->setLineWidth(1);
 
-    imgIcon = new QLabel(panMain);
-    imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    imgIcon->setGeometry(16, 16, 33, 33);
-    imgIcon->setPixmap(appIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    m_iconLabel = new QLabel(m_panel);
+    m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    m_iconLabel->setGeometry(16, 16, 33, 33);
+    m_iconLabel->setPixmap(appIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
 
     // Navy as designed where it reads; dark and high-contrast palettes get
     // their own accent.
     const QColor accent = readableAccent(palette(), QColor(0x00, 0x00, 0x80));
     const QColor windowText = palette().color(QPalette::WindowText);
-    labName = makeLabel(panMain, "labName", QStringLiteral("Lanrouse"), 64, 6, 16, true, accent);
-    labOS = makeLabel(panMain, "labOS", tr("for Linux"), 66, 28, 12, false, accent);
-    labVersion = makeLabel(panMain, "labVersion", tr("Version 1.0.1 (2003-01-12)"), 67, 46, 12,
-                           false, windowText);
+    m_nameLabel =
+        makeLabel(m_panel, "nameLabel", QStringLiteral("Lanrouse"), 64, 6, 16, true, accent);
+    m_platformLabel =
+        makeLabel(m_panel, "platformLabel", tr("for Linux"), 66, 28, 12, false, accent);
+    m_versionLabel = makeLabel(m_panel, "versionLabel", tr("Version 1.0.1 (2003-01-12)"), 67, 46,
+                               12, false, windowText);
     // Wrapped within the window's width at 96 dpi rather than widening it.
-    labVendors = makeLabel(panMain, "labVendors", vendorLists, 8, 64, 11, false, windowText);
-    labVendors->setWordWrap(true);
-    labVendors->resize(276, labVendors->heightForWidth(276));
-    labComment = makeLabel(panMain, "labComment", QString(), 8, 86, 12, false, windowText);
-    labComment->resize(270, 15);
+    m_vendorListsLabel =
+        makeLabel(m_panel, "vendorListsLabel", vendorLists, 8, 64, 11, false, windowText);
+    m_vendorListsLabel->setWordWrap(true);
+    m_vendorListsLabel->resize(276, m_vendorListsLabel->heightForWidth(276));
+    m_commentLabel = makeLabel(m_panel, "commentLabel", QString(), 8, 86, 12, false, windowText);
+    m_commentLabel->resize(270, 15);
 
-    btnOK = new QPushButton(tr("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setToolTip(tr("Close About Dialog"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &AboutDialog::btnOKClick);
+    m_okButton = new QPushButton(tr("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setToolTip(tr("Close About Dialog"));
+    m_okButton->setDefault(true);
+    // The button ends the dialog as Esc and the close box do.
+    connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
 
     // The places as laid out, grown where this system's fonts need more room.
     int width = DesignWidth;
-    for (const QLabel* label : {labName, labOS, labVersion})
+    for (const QLabel* label : {m_nameLabel, m_platformLabel, m_versionLabel})
         width = std::max(width, label->geometry().right() + 1 + 16 + 8);
-    const QSize button = btnOK->sizeHint().expandedTo(QSize(75, 25));
-    const int panelHeight = std::max(
-        {109, labComment->geometry().bottom() + 1 + 8, labVendors->geometry().bottom() + 1 + 8});
-    panMain->setGeometry(4, 4, width - 7, panelHeight);
-    btnOK->setGeometry((width - button.width()) / 2, 4 + panelHeight + 7, button.width(),
-                       button.height());
-    setFixedSize(width, std::max(DesignHeight, btnOK->geometry().bottom() + 1 + 5));
-}
-
-// Esc and the close box end the dialog the same way as the button.
-void AboutDialog::btnOKClick() {
-    close();
+    const QSize button = m_okButton->sizeHint().expandedTo(QSize(75, 25));
+    const int panelHeight = std::max({109, m_commentLabel->geometry().bottom() + 1 + 8,
+                                      m_vendorListsLabel->geometry().bottom() + 1 + 8});
+    m_panel->setGeometry(4, 4, width - 7, panelHeight);
+    m_okButton->setGeometry((width - button.width()) / 2, 4 + panelHeight + 7, button.width(),
+                            button.height());
+    setFixedSize(width, std::max(DesignHeight, m_okButton->geometry().bottom() + 1 + 5));
 }

@@ -14,14 +14,14 @@ public:
     // vendorLists: one line on the vendor lists the window reads.
     explicit AboutDialog(QWidget* owner, const QString& vendorLists = QString());
 
-    QFrame* panMain = nullptr;
-    QLabel* imgIcon = nullptr;
-    QLabel* labName = nullptr;
-    QLabel* labOS = nullptr;
-    QLabel* labVersion = nullptr;
-    QLabel* labVendors = nullptr;
-    QLabel* labComment = nullptr;
-    QPushButton* btnOK = nullptr;
-
-    void btnOKClick();
+private:
+    // Each object name is its member's name without "m_".
+    QFrame* m_panel = nullptr;
+    QLabel* m_iconLabel = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_platformLabel = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_vendorListsLabel = nullptr;
+    QLabel* m_commentLabel = nullptr;
+    QPushButton* m_okButton = nullptr;
 };

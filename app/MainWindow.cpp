@@ -80,7 +80,7 @@ MainWindow::MainWindow(const NetworkServices& services,
       m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers),
       m_udp(&services.udp),
       m_upCheck(std::make_unique<UpCheck>(services.upProbe, services.neighbours)) {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Lanrouse"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -109,106 +109,107 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createActions() {
-    actExit =
-        makeAction(this, "actExit", QStringLiteral("Common"), tr("E&xit"), tr("Quit the Program"));
-    actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    actExit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
-    actAbout = makeAction(this, "actAbout", QStringLiteral("Common"), tr("&About..."),
-                          tr("Display About Dialog"));
-    actWuWakeUp = makeAction(this, "actWuWakeUp", QStringLiteral("WakeUp"), tr("Wake Up"),
-                             tr("Wake Up Remote Computer"));
+    m_exitAction = makeAction(this, "exitAction", QStringLiteral("Common"), tr("E&xit"),
+                              tr("Quit the Program"));
+    m_exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    m_exitAction->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
+    m_aboutAction = makeAction(this, "aboutAction", QStringLiteral("Common"), tr("&About..."),
+                               tr("Display About Dialog"));
+    m_wakeUpAction = makeAction(this, "wakeUpAction", QStringLiteral("WakeUp"), tr("Wake Up"),
+                                tr("Wake Up Remote Computer"));
     // Enter is the default button: it runs Wake Up only while it is enabled,
     // unless a push button has the focus (see letEnterPressWhileFocused).
-    actWuWakeUp->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    actWuGetMAC = makeAction(this, "actWuGetMAC", QStringLiteral("WakeUp"), tr("&Get MAC"),
-                             tr("Get MAC Address of Remote Computer"));
-    actWuPing = makeAction(this, "actWuPing", QStringLiteral("WakeUp"), tr("&Ping"),
-                           tr("Ping Remote Computer"));
-    actWuStop = makeAction(this, "actWuStop", QStringLiteral("WakeUp"), tr("Stop"),
-                           tr("Stops Current Action"));
+    m_wakeUpAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m_getMacAction = makeAction(this, "getMacAction", QStringLiteral("WakeUp"), tr("&Get MAC"),
+                                tr("Get MAC Address of Remote Computer"));
+    m_pingAction = makeAction(this, "pingAction", QStringLiteral("WakeUp"), tr("&Ping"),
+                              tr("Ping Remote Computer"));
+    m_stopAction = makeAction(this, "stopAction", QStringLiteral("WakeUp"), tr("Stop"),
+                              tr("Stops Current Action"));
     // Esc is the cancel button: it runs Stop only while it is enabled.
-    actWuStop->setShortcut(QKeySequence(Qt::Key_Escape));
-    actWuStop->setEnabled(false);
-    actWuUseARP = makeAction(this, "actWuUseARP", QStringLiteral("Options"), tr("Use &ARP"),
-                             tr("Use Address Resolution Protocol (ARP) to get MAC Address"));
-    actWuUseNBTStat =
-        makeAction(this, "actWuUseNBTStat", QStringLiteral("Options"), tr("Use N&BTStat"),
+    m_stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_stopAction->setEnabled(false);
+    m_useArpAction = makeAction(this, "useArpAction", QStringLiteral("Options"), tr("Use &ARP"),
+                                tr("Use Address Resolution Protocol (ARP) to get MAC Address"));
+    m_useNetBiosAction =
+        makeAction(this, "useNetBiosAction", QStringLiteral("Options"), tr("Use N&BTStat"),
                    tr("Use NetBIOS Status Query to get MAC Address"));
-    for (QAction* option : {actWuUseARP, actWuUseNBTStat}) {
+    for (QAction* option : {m_useArpAction, m_useNetBiosAction}) {
         option->setCheckable(true); // auto-check: the mark turns before the handler runs
         option->setChecked(true);
         connect(option, &QAction::triggered, this, [this] { updateActions(); });
     }
 
-    actWuForget = makeAction(this, "actWuForget", QStringLiteral("WakeUp"), tr("&Forget Computer"),
-                             tr("Remove the Remote Computer from the List of Known Computers"));
-    actWuForget->setEnabled(false);
+    m_forgetAction =
+        makeAction(this, "forgetAction", QStringLiteral("WakeUp"), tr("&Forget Computer"),
+                   tr("Remove the Remote Computer from the List of Known Computers"));
+    m_forgetAction->setEnabled(false);
 
-    actionScanNetwork =
-        makeAction(this, "actionScanNetwork", QStringLiteral("Common"), tr("Sca&n Network..."),
+    m_scanNetworkAction =
+        makeAction(this, "scanNetworkAction", QStringLiteral("Common"), tr("Sca&n Network..."),
                    tr("Find the Computers on this Computer's Networks"));
     // Enabled once the window has the services of a scan.
-    actionScanNetwork->setEnabled(false);
-    connect(actionScanNetwork, &QAction::triggered, this, &MainWindow::showScanDialog);
+    m_scanNetworkAction->setEnabled(false);
+    connect(m_scanNetworkAction, &QAction::triggered, this, &MainWindow::showScanDialog);
 
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(actAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 
     // Window-wide shortcuts live on the window itself.
-    addActions({actExit, actWuWakeUp, actWuStop});
+    addActions({m_exitAction, m_wakeUpAction, m_stopAction});
 }
 
 void MainWindow::createControls() {
-    panMain = new QWidget(this);
-    panMain->setObjectName(QStringLiteral("panMain"));
-    setCentralWidget(panMain);
+    m_centralWidget = new QWidget(this);
+    m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(m_centralWidget);
 
-    grpWuRemote = new FirstFieldGroupBox(tr("Remo&te"), panMain);
-    grpWuRemote->setObjectName(QStringLiteral("grpWuRemote"));
-    txtWuRemoteName = new NameComboBox(grpWuRemote);
-    txtWuRemoteName->setObjectName(QStringLiteral("txtWuRemoteName"));
-    txtWuRemoteName->setMaxLength(255);
-    txtWuRemoteName->setToolTip(tr("Remote Computer Name or IP Address"));
-    txtWuRemoteIP = makeEdit(grpWuRemote, "txtWuRemoteIP", 20, tr("Remote Computer IP Address"));
-    txtWuRemoteIP->setReadOnly(true);
-    paintAsButtonFace(txtWuRemoteIP);
-    txtWuRemoteMAC = makeEdit(grpWuRemote, "txtWuRemoteMAC", 24,
-                              tr("Remote Computer Network Adapter MAC Address"));
-    txtWuOrganization =
-        makeEdit(grpWuRemote, "txtWuOrganization", 32767,
-                 tr("Organization Owning Remote Computer Network Adapter MAC Address"));
-    txtWuOrganization->setReadOnly(true);
-    paintAsButtonFace(txtWuOrganization);
-    txtWuOrgAddress = makeEdit(grpWuRemote, "txtWuOrgAddress", 32767, tr("Organization Address"));
-    txtWuOrgAddress->setReadOnly(true);
-    paintAsButtonFace(txtWuOrgAddress);
+    m_computerGroup = new FirstFieldGroupBox(tr("Remo&te"), m_centralWidget);
+    m_computerGroup->setObjectName(QStringLiteral("computerGroup"));
+    m_nameEdit = new NameComboBox(m_computerGroup);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setMaxLength(255);
+    m_nameEdit->setToolTip(tr("Remote Computer Name or IP Address"));
+    m_addressEdit = makeEdit(m_computerGroup, "addressEdit", 20, tr("Remote Computer IP Address"));
+    m_addressEdit->setReadOnly(true);
+    paintAsButtonFace(m_addressEdit);
+    m_macEdit =
+        makeEdit(m_computerGroup, "macEdit", 24, tr("Remote Computer Network Adapter MAC Address"));
+    m_vendorEdit = makeEdit(m_computerGroup, "vendorEdit", 32767,
+                            tr("Organization Owning Remote Computer Network Adapter MAC Address"));
+    m_vendorEdit->setReadOnly(true);
+    paintAsButtonFace(m_vendorEdit);
+    m_vendorAddressEdit =
+        makeEdit(m_computerGroup, "vendorAddressEdit", 32767, tr("Organization Address"));
+    m_vendorAddressEdit->setReadOnly(true);
+    paintAsButtonFace(m_vendorAddressEdit);
 
     // IP and MAC keep their short design width; the other fields widen.
     const int shortWidth =
-        txtWuRemoteIP->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00-00-00-00WW")) + 12;
-    txtWuRemoteIP->setFixedWidth(shortWidth);
-    txtWuRemoteMAC->setFixedWidth(shortWidth);
+        m_addressEdit->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00-00-00-00WW")) + 12;
+    m_addressEdit->setFixedWidth(shortWidth);
+    m_macEdit->setFixedWidth(shortWidth);
 
-    auto* remoteGrid = new QGridLayout(grpWuRemote);
+    auto* remoteGrid = new QGridLayout(m_computerGroup);
     remoteGrid->setHorizontalSpacing(6);
     remoteGrid->setVerticalSpacing(3);
     const struct {
         const char* name;
         const char* caption;
         QWidget* edit;
-    } rows[] = {{"labWuRemoteName", QT_TR_NOOP("&Name:"), txtWuRemoteName},
-                {"labWuRemoteIP", QT_TR_NOOP("&IP:"), txtWuRemoteIP},
-                {"labWuRemoteMAC", QT_TR_NOOP("&MAC:"), txtWuRemoteMAC},
-                {"labWuOrganization", QT_TR_NOOP("Org.:"), txtWuOrganization},
-                {"labWuOrgAddress", QT_TR_NOOP("Addr.:"), txtWuOrgAddress}};
+    } rows[] = {{"nameLabel", QT_TR_NOOP("&Name:"), m_nameEdit},
+                {"addressLabel", QT_TR_NOOP("&IP:"), m_addressEdit},
+                {"macLabel", QT_TR_NOOP("&MAC:"), m_macEdit},
+                {"vendorLabel", QT_TR_NOOP("Org.:"), m_vendorEdit},
+                {"vendorAddressLabel", QT_TR_NOOP("Addr.:"), m_vendorAddressEdit}};
     int row = 0;
     for (const auto& entry : rows) {
-        auto* label = new QLabel(tr(entry.caption), grpWuRemote);
+        auto* label = new QLabel(tr(entry.caption), m_computerGroup);
         label->setObjectName(QLatin1String(entry.name));
         label->setBuddy(entry.edit);
         remoteGrid->addWidget(label, row, 0);
         remoteGrid->addWidget(entry.edit, row, 1,
-                              entry.edit == txtWuRemoteIP || entry.edit == txtWuRemoteMAC
+                              entry.edit == m_addressEdit || entry.edit == m_macEdit
                                   ? Qt::AlignLeft
                                   : Qt::Alignment());
         ++row;
@@ -216,80 +217,80 @@ void MainWindow::createControls() {
     remoteGrid->setColumnStretch(1, 1);
 
     const auto makeButton = [this](const char* name, QAction* action) {
-        auto* button = new QPushButton(panMain);
+        auto* button = new QPushButton(m_centralWidget);
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false);
         linkButtonToAction(button, action);
         letEnterPressWhileFocused(button);
         return button;
     };
-    btnWuWakeUp = makeButton("btnWuWakeUp", actWuWakeUp);
-    btnWuGetMAC = makeButton("btnWuGetMAC", actWuGetMAC);
-    btnWuPing = makeButton("btnWuPing", actWuPing);
-    btnWuStop = makeButton("btnWuStop", actWuStop);
+    m_wakeUpButton = makeButton("wakeUpButton", m_wakeUpAction);
+    m_getMacButton = makeButton("getMacButton", m_getMacAction);
+    m_pingButton = makeButton("pingButton", m_pingAction);
+    m_stopButton = makeButton("stopButton", m_stopAction);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(7);
-    for (QPushButton* button : {btnWuWakeUp, btnWuGetMAC, btnWuPing, btnWuStop}) {
+    for (QPushButton* button : {m_wakeUpButton, m_getMacButton, m_pingButton, m_stopButton}) {
         // The laid-out width, or the caption's where it needs more.
         button->setMinimumWidth(std::max(75, button->sizeHint().width()));
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
 
-    grpWuOptions = new FirstFieldGroupBox(tr("&Options"), panMain);
-    grpWuOptions->setObjectName(QStringLiteral("grpWuOptions"));
-    chkWuUseARP = new QCheckBox(grpWuOptions);
-    chkWuUseARP->setObjectName(QStringLiteral("chkWuUseARP"));
-    linkButtonToAction(chkWuUseARP, actWuUseARP);
-    chkWuUseNBTStat = new QCheckBox(grpWuOptions);
-    chkWuUseNBTStat->setObjectName(QStringLiteral("chkWuUseNBTStat"));
-    linkButtonToAction(chkWuUseNBTStat, actWuUseNBTStat);
-    auto* options = new QHBoxLayout(grpWuOptions);
-    options->addWidget(chkWuUseARP);
-    options->addWidget(chkWuUseNBTStat);
+    m_optionsGroup = new FirstFieldGroupBox(tr("&Options"), m_centralWidget);
+    m_optionsGroup->setObjectName(QStringLiteral("optionsGroup"));
+    m_useArpCheck = new QCheckBox(m_optionsGroup);
+    m_useArpCheck->setObjectName(QStringLiteral("useArpCheck"));
+    linkButtonToAction(m_useArpCheck, m_useArpAction);
+    m_useNetBiosCheck = new QCheckBox(m_optionsGroup);
+    m_useNetBiosCheck->setObjectName(QStringLiteral("useNetBiosCheck"));
+    linkButtonToAction(m_useNetBiosCheck, m_useNetBiosAction);
+    auto* options = new QHBoxLayout(m_optionsGroup);
+    options->addWidget(m_useArpCheck);
+    options->addWidget(m_useNetBiosCheck);
     options->addStretch(1);
 
-    auto* grid = new QGridLayout(panMain);
+    auto* grid = new QGridLayout(m_centralWidget);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(7);
     grid->setVerticalSpacing(3);
-    grid->addWidget(grpWuRemote, 0, 0);
+    grid->addWidget(m_computerGroup, 0, 0);
     grid->addLayout(buttons, 0, 1, 2, 1);
-    grid->addWidget(grpWuOptions, 1, 0);
+    grid->addWidget(m_optionsGroup, 1, 0);
     grid->setColumnStretch(0, 1);
 
-    stbStatus = new QStatusBar(this);
-    stbStatus->setObjectName(QStringLiteral("stbStatus"));
-    stbStatus->setSizeGripEnabled(true);
-    stbStatusPanel = new QLabel(stbStatus);
-    stbStatusPanel->setObjectName(QStringLiteral("stbStatusPanel"));
-    stbStatus->addWidget(stbStatusPanel, 1);
-    setStatusBar(stbStatus);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setSizeGripEnabled(true);
+    m_statusLabel = new QLabel(m_statusBar);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusBar->addWidget(m_statusLabel, 1);
+    setStatusBar(m_statusBar);
 
-    setTabOrder(txtWuRemoteName, txtWuRemoteIP);
-    setTabOrder(txtWuRemoteIP, txtWuRemoteMAC);
-    setTabOrder(txtWuRemoteMAC, txtWuOrganization);
-    setTabOrder(txtWuOrganization, txtWuOrgAddress);
-    setTabOrder(txtWuOrgAddress, btnWuWakeUp);
-    setTabOrder(btnWuWakeUp, btnWuGetMAC);
-    setTabOrder(btnWuGetMAC, btnWuPing);
-    setTabOrder(btnWuPing, btnWuStop);
-    setTabOrder(btnWuStop, chkWuUseARP);
-    setTabOrder(chkWuUseARP, chkWuUseNBTStat);
+    setTabOrder(m_nameEdit, m_addressEdit);
+    setTabOrder(m_addressEdit, m_macEdit);
+    setTabOrder(m_macEdit, m_vendorEdit);
+    setTabOrder(m_vendorEdit, m_vendorAddressEdit);
+    setTabOrder(m_vendorAddressEdit, m_wakeUpButton);
+    setTabOrder(m_wakeUpButton, m_getMacButton);
+    setTabOrder(m_getMacButton, m_pingButton);
+    setTabOrder(m_pingButton, m_stopButton);
+    setTabOrder(m_stopButton, m_useArpCheck);
+    setTabOrder(m_useArpCheck, m_useNetBiosCheck);
 }
 
 void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    file->addAction(actionScanNetwork);
+    file->setObjectName(QStringLiteral("fileMenu"));
+    file->addAction(m_scanNetworkAction);
     file->addSeparator();
-    file->addAction(actWuForget);
+    file->addAction(m_forgetAction);
     file->addSeparator();
-    file->addAction(actExit);
+    file->addAction(m_exitAction);
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(actAbout);
-    menuBar()->setObjectName(QStringLiteral("mnuMain"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    help->addAction(m_aboutAction);
+    menuBar()->setObjectName(QStringLiteral("menuBar"));
 
     // The window can only be widened; the laid-out size is the smallest,
     // unless the fonts in use need more room.

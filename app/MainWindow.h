@@ -70,34 +70,6 @@ public:
     ScanDialog* scanDialog() const { return m_scanDialog; }
     void showScanDialog();
 
-    // Controls and actions, named as their object names.
-    QWidget* panMain = nullptr;
-    QGroupBox* grpWuRemote = nullptr;
-    NameComboBox* txtWuRemoteName = nullptr;
-    QLineEdit* txtWuRemoteIP = nullptr;
-    QLineEdit* txtWuRemoteMAC = nullptr;
-    QLineEdit* txtWuOrganization = nullptr;
-    QLineEdit* txtWuOrgAddress = nullptr;
-    QPushButton* btnWuWakeUp = nullptr;
-    QPushButton* btnWuGetMAC = nullptr;
-    QPushButton* btnWuPing = nullptr;
-    QPushButton* btnWuStop = nullptr;
-    QGroupBox* grpWuOptions = nullptr;
-    QCheckBox* chkWuUseARP = nullptr;
-    QCheckBox* chkWuUseNBTStat = nullptr;
-    QStatusBar* stbStatus = nullptr;
-    QLabel* stbStatusPanel = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actAbout = nullptr;
-    QAction* actWuWakeUp = nullptr;
-    QAction* actWuGetMAC = nullptr;
-    QAction* actWuPing = nullptr;
-    QAction* actWuStop = nullptr;
-    QAction* actWuUseARP = nullptr;
-    QAction* actWuUseNBTStat = nullptr;
-    QAction* actWuForget = nullptr;
-    QAction* actionScanNetwork = nullptr;
-
     void showStatus(const QString& text);
     void updateActions();
 
@@ -169,4 +141,32 @@ private:
     // Which computers a scan found are up.
     std::unique_ptr<UpCheck> m_upCheck;
     ScanDialog* m_scanDialog = nullptr;
+
+    // Controls and commands; each object name is its member's name without "m_".
+    QWidget* m_centralWidget = nullptr;
+    QGroupBox* m_computerGroup = nullptr;
+    NameComboBox* m_nameEdit = nullptr;
+    QLineEdit* m_addressEdit = nullptr;
+    QLineEdit* m_macEdit = nullptr;
+    QLineEdit* m_vendorEdit = nullptr;
+    QLineEdit* m_vendorAddressEdit = nullptr;
+    QPushButton* m_wakeUpButton = nullptr;
+    QPushButton* m_getMacButton = nullptr;
+    QPushButton* m_pingButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QGroupBox* m_optionsGroup = nullptr;
+    QCheckBox* m_useArpCheck = nullptr;
+    QCheckBox* m_useNetBiosCheck = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QAction* m_exitAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QAction* m_wakeUpAction = nullptr;
+    QAction* m_getMacAction = nullptr;
+    QAction* m_pingAction = nullptr;
+    QAction* m_stopAction = nullptr;
+    QAction* m_useArpAction = nullptr;
+    QAction* m_useNetBiosAction = nullptr;
+    QAction* m_forgetAction = nullptr;
+    QAction* m_scanNetworkAction = nullptr;
 };

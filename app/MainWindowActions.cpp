@@ -11,18 +11,18 @@
 
 void MainWindow::connectController() {
     using Action = ActionController::Action;
-    connect(actWuWakeUp, &QAction::triggered, this, [this] {
+    connect(m_wakeUpAction, &QAction::triggered, this, [this] {
         ActionController::WakeUpOptions options;
-        options.rememberAs = txtWuRemoteName->text();
-        m_controller->wakeUp(txtWuRemoteMAC->text(), txtWuRemoteIP->text(), options);
+        options.rememberAs = m_nameEdit->text();
+        m_controller->wakeUp(m_macEdit->text(), m_addressEdit->text(), options);
     });
-    connect(actWuGetMAC, &QAction::triggered, this, [this] {
-        m_controller->getMac(txtWuRemoteName->text(), actWuUseARP->isChecked(),
-                             actWuUseNBTStat->isChecked());
+    connect(m_getMacAction, &QAction::triggered, this, [this] {
+        m_controller->getMac(m_nameEdit->text(), m_useArpAction->isChecked(),
+                             m_useNetBiosAction->isChecked());
     });
-    connect(actWuPing, &QAction::triggered, this,
-            [this] { m_controller->ping(txtWuRemoteName->text()); });
-    connect(actWuStop, &QAction::triggered, m_controller, &ActionController::stop);
+    connect(m_pingAction, &QAction::triggered, this,
+            [this] { m_controller->ping(m_nameEdit->text()); });
+    connect(m_stopAction, &QAction::triggered, m_controller, &ActionController::stop);
 
     connect(m_controller, &ActionController::statusChanged, this, &MainWindow::showStatus);
     connect(m_controller, &ActionController::fieldNormalized, this,
@@ -34,29 +34,29 @@ void MainWindow::connectController() {
     connect(m_controller, &ActionController::inputRejected, this,
             [this](ActionController::Field field) { fieldEdit(field)->setFocus(); });
     connect(m_controller, &ActionController::resultsCleared, this, [this](Action action) {
-        txtWuRemoteIP->clear();
+        m_addressEdit->clear();
         if (action != Action::GetMac)
             return;
-        txtWuRemoteMAC->clear();
-        txtWuOrganization->clear();
-        txtWuOrgAddress->clear();
+        m_macEdit->clear();
+        m_vendorEdit->clear();
+        m_vendorAddressEdit->clear();
     });
     connect(m_controller, &ActionController::started, this, [this] {
-        actWuStop->setEnabled(true);
-        actWuWakeUp->setEnabled(false);
+        m_stopAction->setEnabled(true);
+        m_wakeUpAction->setEnabled(false);
         updateActions();
     });
     connect(m_controller, &ActionController::addressResolved, this,
-            [this](Ipv4Address address) { txtWuRemoteIP->setText(ipToText(address)); });
+            [this](Ipv4Address address) { m_addressEdit->setText(ipToText(address)); });
     connect(m_controller, &ActionController::macFound, this,
             [this](const MacAddress& mac, const std::optional<Vendor>& vendor) {
-                txtWuRemoteMAC->setText(macAddressText(mac));
+                m_macEdit->setText(macAddressText(mac));
                 showVendor(vendor);
             });
     connect(m_controller, &ActionController::finished, this,
             [this](const ActionController::Result& result) {
-                actWuWakeUp->setEnabled(true);
-                actWuStop->setEnabled(false);
+                m_wakeUpAction->setEnabled(true);
+                m_stopAction->setEnabled(false);
                 showStatus(result.status);
                 updateActions();
             });
@@ -65,13 +65,13 @@ void MainWindow::connectController() {
 QLineEdit* MainWindow::fieldEdit(ActionController::Field field) const {
     switch (field) {
     case ActionController::Field::Name:
-        return txtWuRemoteName->lineEdit();
+        return m_nameEdit->lineEdit();
     case ActionController::Field::IP:
-        return txtWuRemoteIP;
+        return m_addressEdit;
     case ActionController::Field::MAC:
         break;
     }
-    return txtWuRemoteMAC;
+    return m_macEdit;
 }
 
 void MainWindow::initialize() {
@@ -93,18 +93,18 @@ void MainWindow::finalize() {
 
 void MainWindow::showStatus(const QString& text) {
     m_statusIsLoadingVendors = false;
-    stbStatusPanel->setText(text);
+    m_statusLabel->setText(text);
     // A long message may not fit the bar; its hint shows it whole.
-    stbStatusPanel->setToolTip(text);
+    m_statusLabel->setToolTip(text);
 }
 
 void MainWindow::updateActions() {
-    actWuGetMAC->setEnabled(actWuWakeUp->isEnabled() &&
-                            (actWuUseARP->isChecked() || actWuUseNBTStat->isChecked()));
-    actWuPing->setEnabled(actWuWakeUp->isEnabled());
-    actWuUseARP->setEnabled(m_controller->arpAvailable());
-    txtWuRemoteMAC->setReadOnly(!actWuWakeUp->isEnabled() &&
-                                m_controller->current() == ActionController::Action::GetMac);
+    m_getMacAction->setEnabled(m_wakeUpAction->isEnabled() &&
+                               (m_useArpAction->isChecked() || m_useNetBiosAction->isChecked()));
+    m_pingAction->setEnabled(m_wakeUpAction->isEnabled());
+    m_useArpAction->setEnabled(m_controller->arpAvailable());
+    m_macEdit->setReadOnly(!m_wakeUpAction->isEnabled() &&
+                           m_controller->current() == ActionController::Action::GetMac);
 }
 
 void MainWindow::showVendorOf(const MacAddress& mac) {
@@ -114,9 +114,9 @@ void MainWindow::showVendorOf(const MacAddress& mac) {
 void MainWindow::showVendor(const std::optional<Vendor>& vendor) {
     if (!vendor)
         return;
-    txtWuOrganization->setText(vendor->organization);
-    txtWuOrgAddress->setText(vendor->address);
+    m_vendorEdit->setText(vendor->organization);
+    m_vendorAddressEdit->setText(vendor->address);
     // Long texts show their beginning, not their tail.
-    txtWuOrganization->setCursorPosition(0);
-    txtWuOrgAddress->setCursorPosition(0);
+    m_vendorEdit->setCursorPosition(0);
+    m_vendorAddressEdit->setCursorPosition(0);
 }

@@ -19,22 +19,22 @@ void MainWindow::connectComputers() {
         if (!saved && !failure.file.isEmpty())
             showStatus(tr("Could not save %1: %2").arg(failure.file, failure.reason));
     });
-    connect(txtWuRemoteName, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    connect(m_nameEdit, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!m_engineWritesName && !m_controller->busy())
             fillFromName(text);
         updateForget();
     });
     // Another window may have saved since: the list opens as it is now.
-    connect(txtWuRemoteName, &NameComboBox::popupAboutToShow, this, &MainWindow::loadComputers);
-    connect(txtWuRemoteName, &NameComboBox::forgetRequested, this, &MainWindow::forgetComputer);
-    connect(actWuForget, &QAction::triggered, this,
-            [this] { forgetComputer(txtWuRemoteName->text()); });
+    connect(m_nameEdit, &NameComboBox::popupAboutToShow, this, &MainWindow::loadComputers);
+    connect(m_nameEdit, &NameComboBox::forgetRequested, this, &MainWindow::forgetComputer);
+    connect(m_forgetAction, &QAction::triggered, this,
+            [this] { forgetComputer(m_nameEdit->text()); });
 }
 
 void MainWindow::loadComputers() {
     if (!m_computers)
         return;
-    txtWuRemoteName->setComputers(m_computers->all());
+    m_nameEdit->setComputers(m_computers->all());
     const QString notice = m_computers->takeNotice();
     if (!notice.isEmpty())
         showStatus(notice);
@@ -45,18 +45,18 @@ void MainWindow::fillFromName(const QString& name) {
     if (!computer) {
         // A name that no longer matches (a completion taken back, a letter
         // more) takes back the MAC it filled; a MAC typed by hand stays.
-        if (!m_filledMac.isEmpty() && txtWuRemoteMAC->text() == m_filledMac) {
-            txtWuRemoteMAC->clear();
-            txtWuOrganization->clear();
-            txtWuOrgAddress->clear();
+        if (!m_filledMac.isEmpty() && m_macEdit->text() == m_filledMac) {
+            m_macEdit->clear();
+            m_vendorEdit->clear();
+            m_vendorAddressEdit->clear();
         }
         m_filledMac.clear();
         return;
     }
     m_filledMac = macAddressText(computer->mac);
-    txtWuRemoteMAC->setText(m_filledMac);
-    txtWuOrganization->clear();
-    txtWuOrgAddress->clear();
+    m_macEdit->setText(m_filledMac);
+    m_vendorEdit->clear();
+    m_vendorAddressEdit->clear();
     showVendorOf(computer->mac);
 }
 
@@ -68,6 +68,6 @@ void MainWindow::forgetComputer(const QString& name) {
 }
 
 void MainWindow::updateForget() {
-    const auto computer = m_computers->find(txtWuRemoteName->text());
-    actWuForget->setEnabled(computer && computer->source == KnownComputer::Source::Remembered);
+    const auto computer = m_computers->find(m_nameEdit->text());
+    m_forgetAction->setEnabled(computer && computer->source == KnownComputer::Source::Remembered);
 }

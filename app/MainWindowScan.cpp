@@ -17,7 +17,7 @@ void MainWindow::setScanServices(const ScanServices& services) {
         services.sweep, services.nodeStatus, services.hostNames, *m_vendors, m_computers,
         [udp] { return udp->broadcastInterfaces(); }, randomTransactionId});
     m_scan->setObjectName(QStringLiteral("networkScan"));
-    actionScanNetwork->setEnabled(true);
+    m_scanNetworkAction->setEnabled(true);
 }
 
 void MainWindow::showScanDialog() {

@@ -20,6 +20,16 @@ namespace {
 
 enum class Access { Read, Write };
 
+// The file's keys, which stay as they are: files already written are read alike.
+constexpr QLatin1String OptionsGroup("Settings");
+constexpr QLatin1String WindowGroup("Form");
+constexpr QLatin1String UseArpKey("Settings/UseARP");
+constexpr QLatin1String UseNetBiosKey("Settings/UseNBTStat");
+constexpr QLatin1String MaximizedKey("Form/Maximized");
+constexpr QLatin1String WidthKey("Form/Width");
+constexpr QLatin1String HeightKey("Form/Height");
+constexpr QLatin1String PriorityKey("Settings/Priority");
+
 // The settings file ready for QSettings, or an empty name when it cannot be
 // used. A missing file is created empty, with its folders, by a load as well.
 // A file that is no ini text is never read: a load leaves it alone, a save
@@ -56,21 +66,21 @@ void MainWindow::loadSettings() {
     const QSettings ini(fileName, QSettings::IniFormat);
     if (ini.status() == QSettings::AccessError)
         return;
-    const auto read = [&ini](const QString& key, std::int32_t defaultValue) {
+    const auto read = [&ini](QLatin1String key, std::int32_t defaultValue) {
         return ini.contains(key) ? storedInteger(ini.value(key), defaultValue)
                                  : std::optional<std::int32_t>(defaultValue);
     };
     // Each value is applied as soon as it is read; a value of another kind
     // ends the load there, and what came before it stays.
-    const auto useArp = read(QStringLiteral("Settings/UseARP"), 1);
+    const auto useArp = read(UseArpKey, 1);
     if (!useArp)
         return;
-    actWuUseARP->setChecked(*useArp != 0);
-    const auto useNbtStat = read(QStringLiteral("Settings/UseNBTStat"), 1);
-    if (!useNbtStat)
+    m_useArpAction->setChecked(*useArp != 0);
+    const auto useNetBios = read(UseNetBiosKey, 1);
+    if (!useNetBios)
         return;
-    actWuUseNBTStat->setChecked(*useNbtStat != 0);
-    const auto maximized = read(QStringLiteral("Form/Maximized"), 0);
+    m_useNetBiosAction->setChecked(*useNetBios != 0);
+    const auto maximized = read(MaximizedKey, 0);
     if (!maximized)
         return;
     if (*maximized != 0) {
@@ -80,17 +90,16 @@ void MainWindow::loadSettings() {
         // height is fixed.
         // No wider than the screen: a damaged or edited file must not put
         // the window's right edge out of reach.
-        const auto storedWidth = read(QStringLiteral("Form/Width"), width());
+        const auto storedWidth = read(WidthKey, width());
         if (!storedWidth)
             return;
         resize(std::min(*storedWidth, screen()->availableGeometry().width()), height());
-        const auto storedHeight = read(QStringLiteral("Form/Height"), height());
+        const auto storedHeight = read(HeightKey, height());
         if (!storedHeight)
             return;
         resize(width(), *storedHeight);
     }
-    const auto priority =
-        read(QStringLiteral("Settings/Priority"), std::int32_t(ProcessPriority::Normal));
+    const auto priority = read(PriorityKey, std::int32_t(ProcessPriority::Normal));
     if (priority)
         ProcessPriority::apply(static_cast<std::uint32_t>(*priority));
 }
@@ -103,17 +112,16 @@ void MainWindow::saveSettings() {
     if (ini.status() == QSettings::AccessError || !ini.isWritable())
         return;
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    ini.remove(QStringLiteral("Settings"));
-    ini.remove(QStringLiteral("Form"));
-    ini.setValue(QStringLiteral("Settings/UseARP"), flag(actWuUseARP->isChecked()));
-    ini.setValue(QStringLiteral("Settings/UseNBTStat"), flag(actWuUseNBTStat->isChecked()));
+    ini.remove(OptionsGroup);
+    ini.remove(WindowGroup);
+    ini.setValue(UseArpKey, flag(m_useArpAction->isChecked()));
+    ini.setValue(UseNetBiosKey, flag(m_useNetBiosAction->isChecked()));
     const bool maximized = isMaximized();
-    ini.setValue(QStringLiteral("Form/Maximized"), flag(maximized));
+    ini.setValue(MaximizedKey, flag(maximized));
     if (!maximized) {
-        ini.setValue(QStringLiteral("Form/Width"), width());
-        ini.setValue(QStringLiteral("Form/Height"), height());
+        ini.setValue(WidthKey, width());
+        ini.setValue(HeightKey, height());
     }
-    ini.setValue(QStringLiteral("Settings/Priority"),
-                 static_cast<std::int32_t>(ProcessPriority::current()));
+    ini.setValue(PriorityKey, static_cast<std::int32_t>(ProcessPriority::current()));
     ini.sync(); // a failure has no one to tell at exit
 }

@@ -14,7 +14,7 @@ extern "C" __attribute__((visibility("default"))) int lanrouseWindowMain(int arg
     auto vendorLoader = std::make_unique<VendorListLoader>(standardVendorFolders());
     Application application(argc, argv);
     installTranslations(application);
-    LinuxMainWindow frmMain(std::move(vendorLoader));
-    frmMain.show();
+    LinuxMainWindow window(std::move(vendorLoader));
+    window.show();
     return Application::exec();
 }

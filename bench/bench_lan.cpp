@@ -14,6 +14,7 @@
 #include "BenchClock.h"
 #include "DisplayStartUp.h"
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 #include "platform/LinuxNeighbourResolver.h"
 
@@ -203,6 +204,7 @@ private:
     int m_runs;
     int m_idleSeconds;
     std::unique_ptr<MainWindow> m_form;
+    WindowParts m_ui;
     QString m_loadedText; // the status line once the vendor list is loaded
     QStringList m_rows;
     QStringList m_notes;
@@ -211,25 +213,27 @@ private:
 
 bool Bench::openWindow() {
     m_form = std::make_unique<LinuxMainWindow>();
+    m_ui = WindowParts(*m_form);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         return false;
     // The vendor list loads right after start-up; wait for it to be done.
     if (!QTest::qWaitFor(
-            [this] { return m_form->stbStatusPanel->text().startsWith(QLatin1String("Loaded ")); },
+            [this] { return m_ui.statusLabel->text().startsWith(QLatin1String("Loaded ")); },
             10000))
         return false;
-    m_loadedText = m_form->stbStatusPanel->text();
+    m_loadedText = m_ui.statusLabel->text();
     return true;
 }
 
 Bench::TimedAction Bench::runCommand(MainWindow& form, QAction* command) {
-    EndWatch end(form.actWuWakeUp);
+    const WindowParts ui(form);
+    EndWatch end(ui.wakeUpAction);
     const long long start = monotonicNanoseconds();
     command->trigger();
     if (!end.wait())
         return {std::nan(""), QStringLiteral("(did not end)")};
-    return {double(end.EndedAt - start) / 1e6, form.stbStatusPanel->text()};
+    return {double(end.EndedAt - start) / 1e6, ui.statusLabel->text()};
 }
 
 void Bench::row(const QString& name, const QString& ours, const QString& theirs,
@@ -274,10 +278,11 @@ void Bench::getMacByArp() {
     // the first one opened with it would stay usable without it.
     LinuxMainWindow unprivileged;
     for (MainWindow* form : {m_form.get(), static_cast<MainWindow*>(&unprivileged)}) {
-        form->actWuUseARP->setChecked(true);
-        form->actWuUseNBTStat->setChecked(false);
+        const WindowParts ui(*form);
+        ui.useArpAction->setChecked(true);
+        ui.useNetBiosAction->setChecked(false);
         form->updateActions();
-        form->txtWuRemoteName->setText(TargetIP);
+        ui.nameEdit->setText(TargetIP);
     }
 
     std::vector<double> ours, oursKernel, arping, arpingFirstReply, packet, kernel;
@@ -292,11 +297,12 @@ void Bench::getMacByArp() {
         return run.Status == 0 && run.Output.contains(TargetMACColons, Qt::CaseInsensitive);
     };
     const auto found = [](const MainWindow& form, const TimedAction& action) {
-        return action.Status == QLatin1String("OK") && form.txtWuRemoteMAC->text() == TargetMAC;
+        return action.Status == QLatin1String("OK") &&
+               WindowParts(form).macEdit->text() == TargetMAC;
     };
     for (int run = 0; run < m_runs; ++run) {
         flushNeighbours();
-        const TimedAction action = runCommand(m_form->actWuGetMAC);
+        const TimedAction action = runCommand(m_ui.getMacAction);
         if (found(*m_form, action))
             ours.push_back(action.Ms);
         else
@@ -306,7 +312,8 @@ void Bench::getMacByArp() {
         {
             const WithoutNetRaw withoutNetRaw;
             capabilityDropped = capabilityDropped && withoutNetRaw.Dropped;
-            const TimedAction byKernel = runCommand(unprivileged, unprivileged.actWuGetMAC);
+            const TimedAction byKernel =
+                runCommand(unprivileged, WindowParts(unprivileged).getMacAction);
             if (found(unprivileged, byKernel))
                 oursKernel.push_back(byKernel.Ms);
             else
@@ -417,10 +424,10 @@ void Bench::getMacByNetBios() {
                                 QStringLiteral("--configfile=") + clientConf, QStringLiteral("-A"),
                                 TargetIP};
     const QStringList nbtscan{QStringLiteral("nbtscan"), TargetIP};
-    m_form->actWuUseARP->setChecked(false);
-    m_form->actWuUseNBTStat->setChecked(true);
+    m_ui.useArpAction->setChecked(false);
+    m_ui.useNetBiosAction->setChecked(true);
     m_form->updateActions();
-    m_form->txtWuRemoteName->setText(TargetIP);
+    m_ui.nameEdit->setText(TargetIP);
 
     // A node that reports its MAC address: the scripted responder of the
     // tests (UNIT_ID 00-1A-2B-3C-4D-5E), which nmbd cannot be made to send.
@@ -436,9 +443,8 @@ void Bench::getMacByNetBios() {
             int oursWrong = 0, lookupWrong = 0;
             for (int run = 0; run < m_runs; ++run) {
                 flushNeighbours();
-                const TimedAction action = runCommand(m_form->actWuGetMAC);
-                if (action.Status == QLatin1String("OK") &&
-                    m_form->txtWuRemoteMAC->text() == TargetMAC)
+                const TimedAction action = runCommand(m_ui.getMacAction);
+                if (action.Status == QLatin1String("OK") && m_ui.macEdit->text() == TargetMAC)
                     ours.push_back(action.Ms);
                 else
                     ++oursWrong;
@@ -483,7 +489,7 @@ void Bench::getMacByNetBios() {
         int oursWrong = 0, lookupWrong = 0, scanWrong = 0;
         for (int run = 0; run < m_runs; ++run) {
             flushNeighbours();
-            const TimedAction action = runCommand(m_form->actWuGetMAC);
+            const TimedAction action = runCommand(m_ui.getMacAction);
             if (action.Status == QLatin1String("MAC Address not Available"))
                 ours.push_back(action.Ms);
             else
@@ -521,7 +527,7 @@ void Bench::getMacByNetBios() {
                      .arg(lookupWrong)
                      .arg(scanWrong));
     }
-    m_form->actWuUseARP->setChecked(true);
+    m_ui.useArpAction->setChecked(true);
     m_form->updateActions();
 }
 
@@ -534,7 +540,7 @@ void Bench::getMacByNetBios() {
 // give how long it held each request, measured there from the kernel's
 // arrival stamp.
 Bench::Pings Bench::pingPairs(TestLan::HostProcess* held) {
-    m_form->txtWuRemoteName->setText(TargetIP);
+    m_ui.nameEdit->setText(TargetIP);
     const QRegularExpression oursTime(QStringLiteral("time=(\\d+)ms"));
     const QRegularExpression pingTime(QStringLiteral("time=([0-9.]+) ms"));
     Pings pings;
@@ -555,7 +561,7 @@ Bench::Pings Bench::pingPairs(TestLan::HostProcess* held) {
     };
     for (int run = 0; run < m_runs; ++run) {
         flushNeighbours();
-        const TimedAction action = runCommand(m_form->actWuPing);
+        const TimedAction action = runCommand(m_ui.pingAction);
         const double oursHeld = lastHold();
         flushNeighbours();
         const RunResult peer =
@@ -675,7 +681,7 @@ Bench::Wait Bench::waitAndCancel(QAction* command, int cancelAfterMs) {
         wait.LongestGapMs = std::max(wait.LongestGapMs, double(now - last) / 1e6);
         last = now;
     });
-    EndWatch end(m_form->actWuWakeUp);
+    EndWatch end(m_ui.wakeUpAction);
     long long escAt = 0;
     QTimer::singleShot(cancelAfterMs, m_form.get(), [&] {
         escAt = monotonicNanoseconds();
@@ -691,7 +697,7 @@ Bench::Wait Bench::waitAndCancel(QAction* command, int cancelAfterMs) {
     // An Esc that came only after the end cancelled nothing.
     wait.CancelMs = ended && escAt != 0 && end.EndedAt >= escAt ? double(end.EndedAt - escAt) / 1e6
                                                                 : std::nan("");
-    wait.Status = ended ? m_form->stbStatusPanel->text() : QStringLiteral("(did not end)");
+    wait.Status = ended ? m_ui.statusLabel->text() : QStringLiteral("(did not end)");
     return wait;
 }
 
@@ -704,13 +710,13 @@ void Bench::responsiveness() {
         QString Target;
         QAction* Command;
     } waits[] = {
-        {QStringLiteral("Ping of a host that drops echo requests"), TargetIP, m_form->actWuPing},
+        {QStringLiteral("Ping of a host that drops echo requests"), TargetIP, m_ui.pingAction},
         {QStringLiteral("Get mac (ARP) of an address where nobody answers"),
-         QStringLiteral("198.18.0.99"), m_form->actWuGetMAC}};
-    const bool useNbtStat = m_form->actWuUseNBTStat->isChecked();
-    m_form->actWuUseNBTStat->setChecked(false);
+         QStringLiteral("198.18.0.99"), m_ui.getMacAction}};
+    const bool useNetBios = m_ui.useNetBiosAction->isChecked();
+    m_ui.useNetBiosAction->setChecked(false);
     for (const auto& each : waits) {
-        m_form->txtWuRemoteName->setText(each.Target);
+        m_ui.nameEdit->setText(each.Target);
         std::vector<double> gaps, cancels;
         QString status;
         for (int run = 0; run < m_runs; ++run) {
@@ -734,7 +740,7 @@ void Bench::responsiveness() {
             cancel < 100 && status == QLatin1String("Action Canceled") ? QStringLiteral("yes")
                                                                        : QStringLiteral("NO"));
     }
-    m_form->actWuUseNBTStat->setChecked(useNbtStat);
+    m_ui.useNetBiosAction->setChecked(useNetBios);
     TestLan::setTargetIgnoresEcho(false);
 }
 
@@ -1031,9 +1037,9 @@ void Bench::wakeUp() {
         senders.push_back(sender);
     };
 
-    m_form->txtWuRemoteMAC->setText(TargetMAC);
-    m_form->txtWuRemoteIP->clear(); // to the limited broadcast address, as the peers send
-    const TimedAction ours = runCommand(m_form->actWuWakeUp);
+    m_ui.macEdit->setText(TargetMAC);
+    m_ui.addressEdit->clear(); // to the limited broadcast address, as the peers send
+    const TimedAction ours = runCommand(m_ui.wakeUpAction);
     capture({QStringLiteral("Lanrouse (Wake Up)"),
              QStringLiteral("MAC %1, IP field empty").arg(TargetMAC),
              ours.Ms,

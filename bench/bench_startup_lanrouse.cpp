@@ -25,9 +25,11 @@ namespace {
 // Reports the first paint of the window and of the status line's "Loaded".
 class PaintWatch : public QObject {
 public:
-    PaintWatch(MainWindow& form, bool stay) : m_form(form), m_stay(stay) {
-        form.panMain->installEventFilter(this);
-        form.stbStatusPanel->installEventFilter(this);
+    PaintWatch(MainWindow& form, bool stay)
+        : m_form(form), m_panel(form.findChild<QWidget*>(QStringLiteral("centralWidget"))),
+          m_status(form.findChild<QLabel*>(QStringLiteral("statusLabel"))), m_stay(stay) {
+        m_panel->installEventFilter(this);
+        m_status->installEventFilter(this);
     }
 
 protected:
@@ -35,14 +37,14 @@ protected:
         if (event->type() != QEvent::Paint)
             return false;
         const long long now = monotonicNanoseconds();
-        if (watched == m_form.panMain && !m_painted) {
+        if (watched == m_panel && !m_painted) {
             m_painted = true;
             std::printf("PAINTED %lld\n", now);
             std::fflush(stdout);
-        } else if (watched == m_form.stbStatusPanel && !m_loaded &&
-                   m_form.stbStatusPanel->text().startsWith(QLatin1String("Loaded "))) {
+        } else if (watched == m_status && !m_loaded &&
+                   m_status->text().startsWith(QLatin1String("Loaded "))) {
             m_loaded = true;
-            std::printf("LOADED %lld %s\n", now, qPrintable(m_form.stbStatusPanel->text()));
+            std::printf("LOADED %lld %s\n", now, qPrintable(m_status->text()));
             std::fflush(stdout);
             if (!m_stay)
                 QTimer::singleShot(0, &m_form, &MainWindow::close);
@@ -52,6 +54,8 @@ protected:
 
 private:
     MainWindow& m_form;
+    QWidget* m_panel;
+    QLabel* m_status;
     bool m_stay;
     bool m_painted = false;
     bool m_loaded = false;
@@ -66,10 +70,10 @@ int main(int argc, char** argv) {
     Application application(argc, argv);
     mark("APPLICATION");
 
-    LinuxMainWindow frmMain(std::move(vendorLoader));
+    LinuxMainWindow window(std::move(vendorLoader));
     mark("CREATED");
-    PaintWatch watch(frmMain, stay);
-    frmMain.show();
+    PaintWatch watch(window, stay);
+    window.show();
     mark("SHOWN");
     return Application::exec();
 }

@@ -1,5 +1,6 @@
 // Help, About: a fresh modal window with the program's texts, closed by its
 // button, Enter, Esc or its close box.
+#include "WindowParts.h"
 #include "app/AboutDialog.h"
 #include "app/LinuxMainWindow.h"
 #include "app/PaletteContrast.h"
@@ -30,6 +31,15 @@ AboutDialog* shownAbout(const QWidget& window) {
         if (about->isVisible())
             return about;
     return nullptr;
+}
+
+// The About window's parts, found by their object names.
+QLabel* labelOf(const AboutDialog* about, const char* name) {
+    return about->findChild<QLabel*>(QLatin1String(name));
+}
+
+QPushButton* okButtonOf(const AboutDialog* about) {
+    return about->findChild<QPushButton*>(QStringLiteral("okButton"));
 }
 
 // A dark scheme as desktops give it: light text on dark grey.
@@ -143,6 +153,7 @@ void TestAboutDialog::initTestCase() {
 
 bool TestAboutDialog::runAbout(const std::function<void(AboutDialog*)>& inspect) {
     LinuxMainWindow window;
+    const WindowParts ui(window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
@@ -157,7 +168,7 @@ bool TestAboutDialog::runAbout(const std::function<void(AboutDialog*)>& inspect)
             about->done(QDialog::Rejected);
     });
     guard.start(20000);
-    window.actAbout->trigger();
+    ui.aboutAction->trigger();
     guard.stop();
     return !hung;
 }
@@ -176,26 +187,33 @@ void TestAboutDialog::showsTexts() {
                               qobject_cast<QWidget*>(about->parent())->geometry().center();
         QVERIFY2(offset.manhattanLength() <= 2, "centred on the main window");
 
-        QCOMPARE(about->labName->text(), QStringLiteral("Lanrouse"));
-        QVERIFY(about->labName->font().bold());
-        QCOMPARE(about->labName->font().pixelSize(), 16);
-        QCOMPARE(about->labName->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
-        QCOMPARE(about->labOS->text(), QStringLiteral("for Linux"));
-        QCOMPARE(about->labOS->font().pixelSize(), 12);
-        QCOMPARE(about->labOS->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
-        QCOMPARE(about->labVersion->text(), QStringLiteral("Version 1.0.1 (2003-01-12)"));
-        QCOMPARE(about->labVersion->font().pixelSize(), 12);
-        QCOMPARE(about->labComment->text(), QString());
-        QVERIFY(about->imgIcon->pixmap().size() == QSize(32, 32));
-        QCOMPARE(about->btnOK->text(), QStringLiteral("OK"));
-        QVERIFY(about->btnOK->isDefault());
-        QCOMPARE(about->btnOK->toolTip(), QStringLiteral("Close About Dialog"));
+        const QLabel* name = labelOf(about, "nameLabel");
+        const QLabel* platform = labelOf(about, "platformLabel");
+        const QLabel* version = labelOf(about, "versionLabel");
+        const QLabel* comment = labelOf(about, "commentLabel");
+        const QLabel* icon = labelOf(about, "iconLabel");
+        const QPushButton* ok = okButtonOf(about);
+        QVERIFY(name && platform && version && comment && icon && ok);
+        QCOMPARE(name->text(), QStringLiteral("Lanrouse"));
+        QVERIFY(name->font().bold());
+        QCOMPARE(name->font().pixelSize(), 16);
+        QCOMPARE(name->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+        QCOMPARE(platform->text(), QStringLiteral("for Linux"));
+        QCOMPARE(platform->font().pixelSize(), 12);
+        QCOMPARE(platform->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+        QCOMPARE(version->text(), QStringLiteral("Version 1.0.1 (2003-01-12)"));
+        QCOMPARE(version->font().pixelSize(), 12);
+        QCOMPARE(comment->text(), QString());
+        QVERIFY(icon->pixmap().size() == QSize(32, 32));
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->isDefault());
+        QCOMPARE(ok->toolTip(), QStringLiteral("Close About Dialog"));
         // Everything lies inside the window.
         for (QWidget* child : about->findChildren<QWidget*>())
             QVERIFY2(QRect(QPoint(0, 0), about->size())
                          .contains(QRect(child->mapTo(about, QPoint(0, 0)), child->size())),
                      qPrintable(child->objectName()));
-        about->btnOK->click();
+        okButtonOf(about)->click();
     });
     QVERIFY(closed);
 }
@@ -225,7 +243,7 @@ void TestAboutDialog::closes() {
         else if (how == QLatin1String("close box"))
             QVERIFY(about->windowHandle() && about->windowHandle()->close());
         else
-            QTest::mouseClick(about->btnOK, Qt::LeftButton);
+            QTest::mouseClick(okButtonOf(about), Qt::LeftButton);
     });
     QVERIFY2(closed, "the About window stayed open");
     QVERIFY(shown.isNull() || !shown->isVisible());
@@ -236,6 +254,7 @@ void TestAboutDialog::closes() {
 
 void TestAboutDialog::freshWindowEachTime() {
     LinuxMainWindow window;
+    const WindowParts ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int destroyed = 0;
@@ -249,7 +268,7 @@ void TestAboutDialog::freshWindowEachTime() {
             shown.append(about);
             QTest::keyClick(about, Qt::Key_Escape);
         });
-        window.actAbout->trigger();
+        ui.aboutAction->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(destroyed, i + 1);
     }
@@ -275,11 +294,12 @@ void TestAboutDialog::readableUnderEveryPalette() {
         QVERIFY(about);
         checkReadable(about);
         if (scheme == QLatin1String("dark"))
-            QCOMPARE(about->labName->palette().color(QPalette::WindowText),
+            QCOMPARE(labelOf(about, "nameLabel")->palette().color(QPalette::WindowText),
                      darkPalette().color(QPalette::Link));
         if (scheme == QLatin1String("high contrast"))
-            QCOMPARE(about->labName->palette().color(QPalette::WindowText), QColor(Qt::white));
-        about->btnOK->click();
+            QCOMPARE(labelOf(about, "nameLabel")->palette().color(QPalette::WindowText),
+                     QColor(Qt::white));
+        okButtonOf(about)->click();
     });
     QVERIFY(closed);
 }
@@ -312,6 +332,7 @@ void TestAboutDialog::screenshots() {
         QVERIFY2(colours.size() > 8, "the picture is blank");
     };
     LinuxMainWindow window;
+    const WindowParts ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage main = window.grab().toImage();
@@ -321,11 +342,11 @@ void TestAboutDialog::screenshots() {
         AboutDialog* box = shownAbout(window);
         QVERIFY(box);
         const QImage about = box->grab().toImage();
-        box->btnOK->click();
+        okButtonOf(box)->click();
         check(about, box->size());
         QVERIFY(about.save(directory + QStringLiteral("/about-box%1.png").arg(suffix)));
     });
-    window.actAbout->trigger();
+    ui.aboutAction->trigger();
 }
 
 QTEST_MAIN(TestAboutDialog)

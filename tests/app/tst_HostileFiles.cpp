@@ -2,6 +2,7 @@
 // vendor lists (oui.txt and the block lists mam.txt, oui36.txt, iab.txt), the
 // settings file and the list of remembered computers. The real main window
 // starts with each, uses what it can read and keeps working.
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
 #include "core/ComputerListFile.h"
@@ -12,10 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QStatusBar>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +150,7 @@ void TestHostileFiles::writeFile(const QString& name, const QByteArray& content)
 
 void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookups) {
     LinuxMainWindow window({m_dir.path()});
+    const WindowParts ui(window);
     window.show();
     QCOMPARE(window.vendorFileName(), ouiFile());
     window.loadVendors();
@@ -158,16 +160,16 @@ void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookup
     QVERIFY(statusLine != nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(statusLine->text(), QStringLiteral("Loaded %1 OUI's").arg(count),
                               60000);
-    QVERIFY(window.actWuGetMAC->isEnabled());
+    QVERIFY(ui.getMacAction->isEnabled());
     for (const QStringList& lookup : lookups) {
         MacAddress mac{};
         std::size_t cursor = 0;
         QVERIFY(parseMacAddress(lookup[0].toStdString(), cursor, mac));
-        window.txtWuOrganization->clear();
-        window.txtWuOrgAddress->clear();
+        ui.vendorEdit->clear();
+        ui.vendorAddressEdit->clear();
         window.showVendorOf(mac);
-        QCOMPARE(window.txtWuOrganization->text(), lookup[1]);
-        QCOMPARE(window.txtWuOrgAddress->text(), lookup[2]);
+        QCOMPARE(ui.vendorEdit->text(), lookup[1]);
+        QCOMPARE(ui.vendorAddressEdit->text(), lookup[2]);
     }
 }
 
@@ -355,9 +357,10 @@ void TestHostileFiles::settings() {
     int savedWidth = 0;
     {
         LinuxMainWindow window;
+        const WindowParts ui(window);
         window.show();
-        QCOMPARE(window.actWuUseARP->isChecked(), useARP);
-        QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
+        QCOMPARE(ui.useArpAction->isChecked(), useARP);
+        QCOMPARE(ui.useNetBiosAction->isChecked(), useNBTStat);
         QVERIFY(!window.isMaximized());
         const int screenWidth = window.screen()->availableGeometry().width();
         QCOMPARE(window.width(), width == -1   ? m_designWidth
@@ -387,8 +390,9 @@ void TestHostileFiles::settings() {
 
     // The next run reads all of it back.
     LinuxMainWindow next;
-    QCOMPARE(next.actWuUseARP->isChecked(), useARP);
-    QCOMPARE(next.actWuUseNBTStat->isChecked(), useNBTStat);
+    const WindowParts nextUi(next);
+    QCOMPARE(nextUi.useArpAction->isChecked(), useARP);
+    QCOMPARE(nextUi.useNetBiosAction->isChecked(), useNBTStat);
     QCOMPARE(next.width(), savedWidth);
 }
 
@@ -457,16 +461,17 @@ void TestHostileFiles::computerList() {
     writeFile(fileName, content);
     {
         LinuxMainWindow window({m_dir.path()});
+        const WindowParts ui(window);
         window.show();
         QTRY_VERIFY(window.vendorsLoaded());
         QTest::qWait(0);
         QStringList listed;
-        for (int i = 0; i < window.txtWuRemoteName->count(); ++i) {
-            if (window.txtWuRemoteName->itemData(i, NameComboBox::RememberedRole).toBool())
-                listed << window.txtWuRemoteName->itemText(i);
+        for (int i = 0; i < ui.nameEdit->count(); ++i) {
+            if (ui.nameEdit->itemData(i, NameComboBox::RememberedRole).toBool())
+                listed << ui.nameEdit->itemText(i);
         }
         QCOMPARE(listed, names);
-        const QString status = window.stbStatusPanel->text();
+        const QString status = ui.statusLabel->text();
         if (damaged) {
             // Said once, with the place of the copy, which is the file unchanged.
             QVERIFY2(status.contains(fileName + QStringLiteral(".damaged-")), qPrintable(status));
@@ -481,12 +486,12 @@ void TestHostileFiles::computerList() {
             QVERIFY2(!status.contains(fileName), qPrintable(status));
         }
         // The window works on and remembers again.
-        window.txtWuRemoteName->setText(QStringLiteral("after"));
-        window.txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
-        window.txtWuRemoteIP->setText(QStringLiteral("127.0.0.1"));
-        window.actWuWakeUp->trigger();
-        QCOMPARE(window.stbStatusPanel->text(), QStringLiteral("OK"));
-        QCOMPARE(window.txtWuRemoteName->itemText(0), QStringLiteral("after"));
+        ui.nameEdit->setText(QStringLiteral("after"));
+        ui.macEdit->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
+        ui.addressEdit->setText(QStringLiteral("127.0.0.1"));
+        ui.wakeUpAction->trigger();
+        QCOMPARE(ui.statusLabel->text(), QStringLiteral("OK"));
+        QCOMPARE(ui.nameEdit->itemText(0), QStringLiteral("after"));
     }
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 // Nothing here sends anything: the window is given fake services, which
 // record what they are asked and never answer unless told to.
 #include "FakeServices.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 
 #include <QAction>
@@ -38,14 +39,16 @@ private slots:
     void macFieldReadOnlyOnlyDuringGetMAC();
 
 private:
-    QString status() const { return form->stbStatusPanel->text(); }
+    QString status() const { return ui.statusLabel->text(); }
     FakeNetworkServices* fakes = nullptr;
     MainWindow* form = nullptr;
+    WindowParts ui;
 };
 
 void TestMainWindow::init() {
     fakes = new FakeNetworkServices;
     form = new MainWindow(fakes->services());
+    ui = WindowParts(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
@@ -53,6 +56,7 @@ void TestMainWindow::init() {
 void TestMainWindow::cleanup() {
     delete form;
     form = nullptr;
+    ui = WindowParts();
     delete fakes;
 }
 
@@ -60,37 +64,37 @@ void TestMainWindow::controlsCarryTheirCaptionsAndHints_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("wake up") << "btnWuWakeUp"
+    QTest::newRow("wake up") << "wakeUpButton"
                              << "Wake Up"
                              << "Wake Up Remote Computer";
-    QTest::newRow("get mac") << "btnWuGetMAC"
+    QTest::newRow("get mac") << "getMacButton"
                              << "&Get MAC"
                              << "Get MAC Address of Remote Computer";
-    QTest::newRow("ping") << "btnWuPing"
+    QTest::newRow("ping") << "pingButton"
                           << "&Ping"
                           << "Ping Remote Computer";
-    QTest::newRow("stop") << "btnWuStop"
+    QTest::newRow("stop") << "stopButton"
                           << "Stop"
                           << "Stops Current Action";
-    QTest::newRow("use arp") << "chkWuUseARP"
+    QTest::newRow("use arp") << "useArpCheck"
                              << "Use &ARP"
                              << "Use Address Resolution Protocol (ARP) to get MAC Address";
-    QTest::newRow("use nbtstat") << "chkWuUseNBTStat"
+    QTest::newRow("use nbtstat") << "useNetBiosCheck"
                                  << "Use N&BTStat"
                                  << "Use NetBIOS Status Query to get MAC Address";
-    QTest::newRow("name") << "txtWuRemoteName"
+    QTest::newRow("name") << "nameEdit"
                           << ""
                           << "Remote Computer Name or IP Address";
-    QTest::newRow("ip") << "txtWuRemoteIP"
+    QTest::newRow("ip") << "addressEdit"
                         << ""
                         << "Remote Computer IP Address";
-    QTest::newRow("mac") << "txtWuRemoteMAC"
+    QTest::newRow("mac") << "macEdit"
                          << ""
                          << "Remote Computer Network Adapter MAC Address";
-    QTest::newRow("org") << "txtWuOrganization"
+    QTest::newRow("org") << "vendorEdit"
                          << ""
                          << "Organization Owning Remote Computer Network Adapter MAC Address";
-    QTest::newRow("org address") << "txtWuOrgAddress"
+    QTest::newRow("org address") << "vendorAddressEdit"
                                  << ""
                                  << "Organization Address";
 }
@@ -107,15 +111,15 @@ void TestMainWindow::controlsCarryTheirCaptionsAndHints() {
 }
 
 void TestMainWindow::tabOrderFollowsTheDesign() {
-    const QList<QWidget*> expected = {
-        form->txtWuRemoteName, form->txtWuRemoteIP, form->txtWuRemoteMAC, form->txtWuOrganization,
-        form->txtWuOrgAddress, form->btnWuWakeUp,   form->btnWuGetMAC,    form->btnWuPing,
-        form->btnWuStop,       form->chkWuUseARP,   form->chkWuUseNBTStat};
+    const QList<QWidget*> expected = {ui.nameEdit,     ui.addressEdit,       ui.macEdit,
+                                      ui.vendorEdit,   ui.vendorAddressEdit, ui.wakeUpButton,
+                                      ui.getMacButton, ui.pingButton,        ui.stopButton,
+                                      ui.useArpCheck,  ui.useNetBiosCheck};
     // Stop is disabled while idle and so is skipped; enable everything to walk the chain.
-    form->actWuStop->setEnabled(true);
-    form->actWuUseARP->setEnabled(true);
+    ui.stopAction->setEnabled(true);
+    ui.useArpAction->setEnabled(true);
     form->activateWindow();
-    form->txtWuRemoteName->setFocus();
+    ui.nameEdit->setFocus();
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -142,27 +146,27 @@ void TestMainWindow::windowCanOnlyBeWidened() {
 }
 
 void TestMainWindow::getMACNeedsAnOption() {
-    QVERIFY(form->actWuGetMAC->isEnabled());
-    form->actWuUseARP->setChecked(false);
+    QVERIFY(ui.getMacAction->isEnabled());
+    ui.useArpAction->setChecked(false);
     form->updateActions();
-    QVERIFY(form->actWuGetMAC->isEnabled());
-    form->actWuUseNBTStat->trigger();
-    QVERIFY(!form->actWuUseARP->isChecked());
-    QVERIFY(!form->actWuGetMAC->isEnabled());
-    QVERIFY(form->actWuWakeUp->isEnabled());
-    QVERIFY(form->actWuPing->isEnabled());
-    form->actWuUseNBTStat->trigger();
-    QVERIFY(form->actWuGetMAC->isEnabled());
+    QVERIFY(ui.getMacAction->isEnabled());
+    ui.useNetBiosAction->trigger();
+    QVERIFY(!ui.useArpAction->isChecked());
+    QVERIFY(!ui.getMacAction->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
+    QVERIFY(ui.pingAction->isEnabled());
+    ui.useNetBiosAction->trigger();
+    QVERIFY(ui.getMacAction->isEnabled());
 }
 
 void TestMainWindow::optionCheckBoxFollowsItsAction() {
-    QTest::mouseClick(form->chkWuUseNBTStat, Qt::LeftButton);
-    QVERIFY(!form->actWuUseNBTStat->isChecked());
-    QVERIFY(!form->chkWuUseNBTStat->isChecked());
-    form->actWuUseNBTStat->setChecked(true);
-    QVERIFY(form->chkWuUseNBTStat->isChecked());
-    form->actWuUseNBTStat->setEnabled(false);
-    QVERIFY(!form->chkWuUseNBTStat->isEnabled());
+    QTest::mouseClick(ui.useNetBiosCheck, Qt::LeftButton);
+    QVERIFY(!ui.useNetBiosAction->isChecked());
+    QVERIFY(!ui.useNetBiosCheck->isChecked());
+    ui.useNetBiosAction->setChecked(true);
+    QVERIFY(ui.useNetBiosCheck->isChecked());
+    ui.useNetBiosAction->setEnabled(false);
+    QVERIFY(!ui.useNetBiosCheck->isEnabled());
 }
 
 void TestMainWindow::wakeUpRefusesBadInput_data() {
@@ -173,23 +177,23 @@ void TestMainWindow::wakeUpRefusesBadInput_data() {
     QTest::newRow("blanks only") << " \t "
                                  << ""
                                  << "MAC Address not Specified"
-                                 << "txtWuRemoteMAC";
+                                 << "macEdit";
     QTest::newRow("five octets") << "00-1A-2B-3C-4D"
                                  << ""
                                  << "Incorrect MAC Address"
-                                 << "txtWuRemoteMAC";
+                                 << "macEdit";
     QTest::newRow("no separators") << "001A2B3C4D5E"
                                    << ""
                                    << "Incorrect MAC Address"
-                                   << "txtWuRemoteMAC";
+                                   << "macEdit";
     QTest::newRow("zero address") << "00-1A-2B-3C-4D-5E"
                                   << "0.0.0.0"
                                   << "Incorrect IP Address"
-                                  << "txtWuRemoteIP";
+                                  << "addressEdit";
     QTest::newRow("not an address") << "00-1A-2B-3C-4D-5E"
                                     << "1.2.3"
                                     << "Incorrect IP Address"
-                                    << "txtWuRemoteIP";
+                                    << "addressEdit";
 }
 
 void TestMainWindow::wakeUpRefusesBadInput() {
@@ -197,30 +201,30 @@ void TestMainWindow::wakeUpRefusesBadInput() {
     QFETCH(QString, ip);
     QFETCH(QString, status);
     QFETCH(QString, focus);
-    form->txtWuRemoteMAC->setText(mac);
-    form->txtWuRemoteIP->setText(ip);
+    ui.macEdit->setText(mac);
+    ui.addressEdit->setText(ip);
     form->activateWindow();
-    form->actWuWakeUp->trigger();
+    ui.wakeUpAction->trigger();
     QCOMPARE(status, this->status());
     QCOMPARE(form->controller().status(), status);
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              focus);
     // Nothing started: the field is trimmed and the commands are idle.
-    QCOMPARE(form->txtWuRemoteMAC->text(), mac.trimmed());
-    QVERIFY(form->actWuWakeUp->isEnabled());
-    QVERIFY(!form->actWuStop->isEnabled());
+    QCOMPARE(ui.macEdit->text(), mac.trimmed());
+    QVERIFY(ui.wakeUpAction->isEnabled());
+    QVERIFY(!ui.stopAction->isEnabled());
 }
 
 void TestMainWindow::enterRunsWakeUpOnlyWhileEnabled() {
     form->activateWindow();
-    form->txtWuRemoteName->setFocus();
-    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
+    ui.nameEdit->setFocus();
+    QTest::keyClick(ui.nameEdit, Qt::Key_Return);
     QCOMPARE(status(), QStringLiteral("MAC Address not Specified"));
 
     form->showStatus(QString());
-    form->actWuWakeUp->setEnabled(false);
-    form->txtWuRemoteName->setFocus();
-    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Return);
+    ui.wakeUpAction->setEnabled(false);
+    ui.nameEdit->setFocus();
+    QTest::keyClick(ui.nameEdit, Qt::Key_Return);
     QCOMPARE(status(), QString());
 }
 
@@ -231,18 +235,18 @@ void TestMainWindow::enterPressesTheFocusedButton_data() {
     QTest::addColumn<QString>("command");
     const int enter = Qt::Key_Return;
     const int keypadEnter = Qt::Key_Enter;
-    QTest::newRow("name box") << "txtWuRemoteName" << enter << false << "actWuWakeUp";
-    QTest::newRow("MAC box, keypad") << "txtWuRemoteMAC" << keypadEnter << false << "actWuWakeUp";
-    QTest::newRow("read-only IP box") << "txtWuRemoteIP" << enter << false << "actWuWakeUp";
-    QTest::newRow("vendor box") << "txtWuOrgAddress" << enter << false << "actWuWakeUp";
-    QTest::newRow("Wake Up") << "btnWuWakeUp" << enter << false << "actWuWakeUp";
-    QTest::newRow("Get MAC") << "btnWuGetMAC" << enter << false << "actWuGetMAC";
-    QTest::newRow("Ping") << "btnWuPing" << enter << false << "actWuPing";
-    QTest::newRow("Ping, keypad") << "btnWuPing" << keypadEnter << false << "actWuPing";
-    QTest::newRow("Stop during an action") << "btnWuStop" << enter << true << "actWuStop";
-    QTest::newRow("Use ARP") << "chkWuUseARP" << enter << false << "actWuWakeUp";
-    QTest::newRow("Use NBTStat") << "chkWuUseNBTStat" << keypadEnter << false << "actWuWakeUp";
-    QTest::newRow("name box during an action") << "txtWuRemoteName" << enter << true << "";
+    QTest::newRow("name box") << "nameEdit" << enter << false << "wakeUpAction";
+    QTest::newRow("MAC box, keypad") << "macEdit" << keypadEnter << false << "wakeUpAction";
+    QTest::newRow("read-only IP box") << "addressEdit" << enter << false << "wakeUpAction";
+    QTest::newRow("vendor box") << "vendorAddressEdit" << enter << false << "wakeUpAction";
+    QTest::newRow("Wake Up") << "wakeUpButton" << enter << false << "wakeUpAction";
+    QTest::newRow("Get MAC") << "getMacButton" << enter << false << "getMacAction";
+    QTest::newRow("Ping") << "pingButton" << enter << false << "pingAction";
+    QTest::newRow("Ping, keypad") << "pingButton" << keypadEnter << false << "pingAction";
+    QTest::newRow("Stop during an action") << "stopButton" << enter << true << "stopAction";
+    QTest::newRow("Use ARP") << "useArpCheck" << enter << false << "wakeUpAction";
+    QTest::newRow("Use NBTStat") << "useNetBiosCheck" << keypadEnter << false << "wakeUpAction";
+    QTest::newRow("name box during an action") << "nameEdit" << enter << true << "";
 }
 
 // Enter presses the push button that has the focus, and runs the default
@@ -252,50 +256,50 @@ void TestMainWindow::enterPressesTheFocusedButton() {
     QFETCH(int, key);
     QFETCH(bool, busy);
     QFETCH(QString, command);
-    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
+    ui.nameEdit->setText(QStringLiteral("198.18.0.2"));
+    ui.macEdit->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
     if (busy)
-        form->actWuPing->trigger(); // the fake never answers
+        ui.pingAction->trigger(); // the fake never answers
     QStringList ran;
-    for (QAction* each : {form->actWuWakeUp, form->actWuGetMAC, form->actWuPing, form->actWuStop})
+    for (QAction* each : {ui.wakeUpAction, ui.getMacAction, ui.pingAction, ui.stopAction})
         connect(each, &QAction::triggered, each, [&ran, each] { ran << each->objectName(); });
     auto* widget = form->findChild<QWidget*>(focus);
     QVERIFY(widget != nullptr);
     form->activateWindow();
     widget->setFocus();
     QCOMPARE(QApplication::focusWidget(), widget);
-    const bool arp = form->actWuUseARP->isChecked();
-    const bool nbtStat = form->actWuUseNBTStat->isChecked();
+    const bool arp = ui.useArpAction->isChecked();
+    const bool netBios = ui.useNetBiosAction->isChecked();
 
     QTest::keyClick(widget, Qt::Key(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(ran, command.isEmpty() ? QStringList() : QStringList{command});
-    QCOMPARE(form->actWuUseARP->isChecked(), arp);
-    QCOMPARE(form->actWuUseNBTStat->isChecked(), nbtStat);
+    QCOMPARE(ui.useArpAction->isChecked(), arp);
+    QCOMPARE(ui.useNetBiosAction->isChecked(), netBios);
 }
 
 void TestMainWindow::escRunsStopOnlyWhileEnabled() {
     form->activateWindow();
-    form->txtWuRemoteName->setFocus();
+    ui.nameEdit->setFocus();
     const QString idle = status();
-    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
+    QTest::keyClick(ui.nameEdit, Qt::Key_Escape);
     QCOMPARE(status(), idle);
 
-    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
-    form->actWuGetMAC->trigger();
-    QVERIFY(!form->actWuWakeUp->isEnabled());
-    QVERIFY(form->actWuStop->isEnabled());
-    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
+    ui.nameEdit->setText(QStringLiteral("198.18.0.2"));
+    ui.getMacAction->trigger();
+    QVERIFY(!ui.wakeUpAction->isEnabled());
+    QVERIFY(ui.stopAction->isEnabled());
+    QTest::keyClick(ui.nameEdit, Qt::Key_Escape);
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
-    QVERIFY(form->actWuWakeUp->isEnabled());
-    QVERIFY(!form->actWuStop->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
+    QVERIFY(!ui.stopAction->isEnabled());
     QCOMPARE(fakes->neighbours.cancels, 1);
 }
 
 void TestMainWindow::hintNeverCoversTheStatus_data() {
     QTest::addColumn<QString>("control");
-    QTest::newRow("button") << "btnWuWakeUp";
-    QTest::newRow("check box") << "chkWuUseARP";
+    QTest::newRow("button") << "wakeUpButton";
+    QTest::newRow("check box") << "useArpCheck";
 }
 
 // A hint shows as a tool-tip; the status bar shows only the status.
@@ -303,53 +307,53 @@ void TestMainWindow::hintNeverCoversTheStatus() {
     QFETCH(QString, control);
     auto* widget = form->findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B"));
+    ui.macEdit->setText(QStringLiteral("00-1A-2B"));
     form->activateWindow();
     // The pointer rests on the control, then clicks Wake Up and comes back.
-    QTest::mouseMove(form->btnWuWakeUp);
-    QTest::mouseClick(form->btnWuWakeUp, Qt::LeftButton);
+    QTest::mouseMove(ui.wakeUpButton);
+    QTest::mouseClick(ui.wakeUpButton, Qt::LeftButton);
     QTest::mouseMove(widget);
     QCOMPARE(status(), QStringLiteral("Incorrect MAC Address"));
-    QVERIFY(form->stbStatusPanel->isVisible());
-    QCOMPARE(form->stbStatus->currentMessage(), QString());
+    QVERIFY(ui.statusLabel->isVisible());
+    QCOMPARE(ui.statusBar->currentMessage(), QString());
     // Nor does a hint that reaches the window some other way.
     QStatusTipEvent tip(QStringLiteral("Wake Up Remote Computer"));
     QApplication::sendEvent(widget, &tip);
-    QVERIFY(form->stbStatusPanel->isVisible());
-    QCOMPARE(form->stbStatus->currentMessage(), QString());
+    QVERIFY(ui.statusLabel->isVisible());
+    QCOMPARE(ui.statusBar->currentMessage(), QString());
 }
 
 void TestMainWindow::nodeStatusWaitEndsWithTimeOutUnlessStopped() {
     // NetBIOS alone: the query goes out and nothing answers.
-    form->actWuUseARP->setChecked(false);
-    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.99"));
-    form->actWuGetMAC->trigger();
+    ui.useArpAction->setChecked(false);
+    ui.nameEdit->setText(QStringLiteral("198.18.0.99"));
+    ui.getMacAction->trigger();
     QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
     QCOMPARE(fakes->udp.sent.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Time Out"),
                               ActionController::NodeStatusWaitMs + 2000);
-    QVERIFY(form->actWuWakeUp->isEnabled());
-    QVERIFY(!form->actWuStop->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
+    QVERIFY(!ui.stopAction->isEnabled());
 
     // Stopped, the wait's time never comes.
-    form->actWuGetMAC->trigger();
-    form->actWuStop->trigger();
+    ui.getMacAction->trigger();
+    ui.stopAction->trigger();
     QTest::qWait(ActionController::NodeStatusWaitMs + 500);
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
 }
 
 void TestMainWindow::stopTwiceEqualsOnce() {
-    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
-    form->actWuGetMAC->trigger();
+    ui.nameEdit->setText(QStringLiteral("198.18.0.2"));
+    ui.getMacAction->trigger();
     const auto snapshot = [this] {
         return QVariantList{int(form->controller().current()),
                             form->controller().status(),
                             status(),
-                            form->actWuWakeUp->isEnabled(),
-                            form->actWuStop->isEnabled(),
-                            form->actWuGetMAC->isEnabled(),
-                            form->actWuPing->isEnabled(),
-                            form->txtWuRemoteMAC->isReadOnly()};
+                            ui.wakeUpAction->isEnabled(),
+                            ui.stopAction->isEnabled(),
+                            ui.getMacAction->isEnabled(),
+                            ui.pingAction->isEnabled(),
+                            ui.macEdit->isReadOnly()};
     };
     form->controller().stop();
     const QVariantList once = snapshot();
@@ -360,21 +364,21 @@ void TestMainWindow::stopTwiceEqualsOnce() {
 }
 
 void TestMainWindow::macFieldReadOnlyOnlyDuringGetMAC() {
-    form->txtWuRemoteName->setText(QStringLiteral("198.18.0.2"));
-    for (QAction* command : {form->actWuGetMAC, form->actWuPing}) {
+    ui.nameEdit->setText(QStringLiteral("198.18.0.2"));
+    for (QAction* command : {ui.getMacAction, ui.pingAction}) {
         command->trigger();
         QVERIFY(form->controller().busy());
-        QCOMPARE(form->txtWuRemoteMAC->isReadOnly(), command == form->actWuGetMAC);
-        QVERIFY(!form->actWuGetMAC->isEnabled());
-        QVERIFY(!form->actWuPing->isEnabled());
-        form->actWuStop->trigger();
-        QVERIFY(!form->txtWuRemoteMAC->isReadOnly());
+        QCOMPARE(ui.macEdit->isReadOnly(), command == ui.getMacAction);
+        QVERIFY(!ui.getMacAction->isEnabled());
+        QVERIFY(!ui.pingAction->isEnabled());
+        ui.stopAction->trigger();
+        QVERIFY(!ui.macEdit->isReadOnly());
     }
     // Wake Up ends before its command returns.
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
-    form->actWuWakeUp->trigger();
+    ui.macEdit->setText(QStringLiteral("00-1A-2B-3C-4D-5E"));
+    ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
-    QVERIFY(!form->txtWuRemoteMAC->isReadOnly());
+    QVERIFY(!ui.macEdit->isReadOnly());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,7 @@
 // known name fills the MAC, the open list, Forget, a save that fails and a
 // damaged file.
 #include "FakeServices.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/NameComboBox.h"
 #include "core/ComputerListFile.h"
@@ -73,7 +74,7 @@ private slots:
 
 private:
     void startWindow();
-    QString status() const { return form->stbStatusPanel->text(); }
+    QString status() const { return ui.statusLabel->text(); }
     QString path() const { return dir->filePath(QStringLiteral("computers.conf")); }
     QString ethersPath() const { return dir->filePath(QStringLiteral("ethers")); }
 
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<FakeNetworkServices> fakes;
     std::unique_ptr<ComputerStore> store;
     std::unique_ptr<MainWindow> form;
+    WindowParts ui;
 };
 
 void TestMainWindowComputers::init() {
@@ -96,6 +98,7 @@ void TestMainWindowComputers::init() {
 void TestMainWindowComputers::startWindow() {
     store = std::make_unique<ComputerStore>(path(), ethersPath());
     form = std::make_unique<MainWindow>(fakes->services(), nullptr, store.get());
+    ui = WindowParts(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTRY_VERIFY(form->vendorsLoaded());
@@ -104,6 +107,7 @@ void TestMainWindowComputers::startWindow() {
 
 void TestMainWindowComputers::cleanup() {
     form.reset();
+    ui = WindowParts();
     store.reset();
     fakes.reset();
     dir.reset();
@@ -125,28 +129,28 @@ void TestMainWindowComputers::getMacRemembers() {
     QFETCH(bool, found);
     QFETCH(QString, remembered);
     startWindow();
-    form->txtWuRemoteName->setText(typed);
-    form->actWuUseNBTStat->setChecked(false);
-    form->actWuGetMAC->trigger();
+    ui.nameEdit->setText(typed);
+    ui.useNetBiosAction->setChecked(false);
+    ui.getMacAction->trigger();
     if (!fakes->names.lookups.isEmpty())
         fakes->names.answer(QStringLiteral("198.18.0.2"));
     if (found)
         fakes->neighbours.answer({NeighbourAnswer::Outcome::Found, TargetMac, 0});
     else
-        form->actWuStop->trigger();
+        ui.stopAction->trigger();
     QCOMPARE(status(), found ? QStringLiteral("OK") : QStringLiteral("Action Canceled"));
 
     const auto computers = ComputerStore(path(), QString()).all();
     if (remembered.isEmpty()) {
         QVERIFY(computers.isEmpty());
-        QCOMPARE(form->txtWuRemoteName->count(), 1); // /etc/ethers only
+        QCOMPARE(ui.nameEdit->count(), 1); // /etc/ethers only
         return;
     }
     QCOMPARE(computers.size(), 1);
     QCOMPARE(computers[0].name, remembered);
     QCOMPARE(macAddressText(computers[0].mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
     QCOMPARE(computers[0].lastAddress, QStringLiteral("198.18.0.2"));
-    QCOMPARE(form->txtWuRemoteName->itemText(0), remembered);
+    QCOMPARE(ui.nameEdit->itemText(0), remembered);
 }
 
 void TestMainWindowComputers::wakeUpRemembers_data() {
@@ -167,9 +171,9 @@ void TestMainWindowComputers::wakeUpRemembers() {
     QFETCH(QString, mac);
     QFETCH(bool, remembered);
     startWindow();
-    form->txtWuRemoteName->setText(name);
-    form->txtWuRemoteMAC->setText(mac);
-    form->actWuWakeUp->trigger();
+    ui.nameEdit->setText(name);
+    ui.macEdit->setText(mac);
+    ui.wakeUpAction->trigger();
     QCOMPARE(fakes->udp.sent.size(), remembered || name.isEmpty() ? 1 : 0);
     const auto nas = store->find(QStringLiteral("nas"));
     QCOMPARE(bool(nas), remembered);
@@ -255,20 +259,20 @@ void TestMainWindowComputers::knownNameFillsTheMac() {
         QVERIFY(before.remember(QStringLiteral("box"), macOf("00-00-00-00-00-02"), QString()));
     }
     startWindow();
-    form->txtWuRemoteMAC->setText(QStringLiteral("11-22-33-44-55-66"));
-    form->txtWuRemoteName->setFocus();
-    QTest::keyClicks(form->txtWuRemoteName->lineEdit(), typed);
-    QCOMPARE(form->txtWuRemoteMAC->text(), mac);
+    ui.macEdit->setText(QStringLiteral("11-22-33-44-55-66"));
+    ui.nameEdit->setFocus();
+    QTest::keyClicks(ui.nameEdit->lineEdit(), typed);
+    QCOMPARE(ui.macEdit->text(), mac);
     // The vendor fields follow the MAC, from the window's own vendor list.
     const MacAddress filled = macOf(mac.toLatin1().constData());
     const OuiRecord* vendor = form->findVendor(filled[5] << 16 | filled[4] << 8 | filled[3]);
     const bool known = typed != QStringLiteral("other");
-    QCOMPARE(form->txtWuOrganization->text(),
+    QCOMPARE(ui.vendorEdit->text(),
              known && vendor ? octetsToText(vendor->organization) : QString());
-    QCOMPARE(form->txtWuRemoteIP->text(), QString()); // only resolution fills it
+    QCOMPARE(ui.addressEdit->text(), QString()); // only resolution fills it
     QCOMPARE(fakes->udp.sent.size(), 0);
     // Alt+N, the name, Enter: the wake-up datagram for that MAC.
-    QTest::keyClick(form->txtWuRemoteName->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(ui.nameEdit->lineEdit(), Qt::Key_Return);
     QCOMPARE(fakes->udp.sent.size(), 1);
     QVERIFY(fakes->udp.sent[0].contains(QString(mac).remove('-').toLower().repeated(16)));
 }
@@ -280,13 +284,13 @@ void TestMainWindowComputers::getMacDoesNotFillFromTheList() {
         QVERIFY(before.remember(QStringLiteral("nas"), macOf("00-1A-2B-3C-4D-5F"), QString()));
     }
     startWindow();
-    form->txtWuRemoteName->setText(QStringLiteral(" nas "));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00-1A-2B-3C-4D-5F"));
-    form->actWuGetMAC->trigger();
-    QCOMPARE(form->txtWuRemoteName->text(), QStringLiteral("nas"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
-    QCOMPARE(form->txtWuOrganization->text(), QString());
-    form->actWuStop->trigger();
+    ui.nameEdit->setText(QStringLiteral(" nas "));
+    QCOMPARE(ui.macEdit->text(), QStringLiteral("00-1A-2B-3C-4D-5F"));
+    ui.getMacAction->trigger();
+    QCOMPARE(ui.nameEdit->text(), QStringLiteral("nas"));
+    QCOMPARE(ui.macEdit->text(), QString());
+    QCOMPARE(ui.vendorEdit->text(), QString());
+    ui.stopAction->trigger();
     QCOMPARE(store->find(QStringLiteral("nas"))->mac, macOf("00-1A-2B-3C-4D-5F"));
 }
 
@@ -298,20 +302,20 @@ void TestMainWindowComputers::completionTakenBackTakesBackTheMac() {
         QVERIFY(before.remember(QStringLiteral("target"), macOf("00-1A-2B-3C-4D-5E"), QString()));
     }
     startWindow();
-    QLineEdit* edit = form->txtWuRemoteName->lineEdit();
-    form->txtWuRemoteName->setFocus();
+    QLineEdit* edit = ui.nameEdit->lineEdit();
+    ui.nameEdit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("tar"));
     QCOMPARE(edit->text(), QStringLiteral("target"));
     QCOMPARE(edit->selectedText(), QStringLiteral("get"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(ui.macEdit->text(), QStringLiteral("00-1A-2B-3C-4D-5E"));
     QTest::keyClick(edit, Qt::Key_Delete);
     QCOMPARE(edit->text(), QStringLiteral("tar"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
-    QCOMPARE(form->txtWuOrganization->text(), QString());
+    QCOMPARE(ui.macEdit->text(), QString());
+    QCOMPARE(ui.vendorEdit->text(), QString());
 
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-00-00-00-00-07"));
+    ui.macEdit->setText(QStringLiteral("00-00-00-00-00-07"));
     QTest::keyClicks(edit, QStringLiteral("x"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00-00-00-00-00-07"));
+    QCOMPARE(ui.macEdit->text(), QStringLiteral("00-00-00-00-00-07"));
 }
 
 void TestMainWindowComputers::listShowsMostRecentFirstWithMacs() {
@@ -325,14 +329,14 @@ void TestMainWindowComputers::listShowsMostRecentFirstWithMacs() {
                "00-00-00-00-00-03 - 2999-01-01T00:00:00Z newest\n");
     file.close();
     startWindow();
-    NameComboBox* box = form->txtWuRemoteName;
+    NameComboBox* box = ui.nameEdit;
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i) + ' ' + box->itemData(i, NameComboBox::MacRole).toString();
     QCOMPARE(items, (QStringList{"newest 00-00-00-00-00-03", "old 00-00-00-00-00-01",
                                  "oldest 00-00-00-00-00-02", "printer 00-1A-2B-00-00-99"}));
     QCOMPARE(box->text(), QString()); // nothing chosen
-    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
+    QCOMPARE(ui.macEdit->text(), QString());
 }
 
 void TestMainWindowComputers::shiftDelForgetsTheHighlightedEntry() {
@@ -342,7 +346,7 @@ void TestMainWindowComputers::shiftDelForgetsTheHighlightedEntry() {
         QVERIFY(before.remember(QStringLiteral("a"), macOf("00-00-00-00-00-01"), QString()));
     }
     startWindow();
-    NameComboBox* box = form->txtWuRemoteName;
+    NameComboBox* box = ui.nameEdit;
     box->setText(QStringLiteral("typed"));
     box->showPopup();
     QTRY_VERIFY(box->view()->isVisible());
@@ -367,16 +371,16 @@ void TestMainWindowComputers::forgetCommand() {
         QVERIFY(before.remember(QStringLiteral("nas"), macOf("00-00-00-00-00-02"), QString()));
     }
     startWindow();
-    QVERIFY(!form->actWuForget->isEnabled());
-    form->txtWuRemoteName->setText(QStringLiteral("printer"));
-    QVERIFY(!form->actWuForget->isEnabled()); // /etc/ethers is never written
-    form->txtWuRemoteName->setText(QStringLiteral("NAS"));
-    QVERIFY(form->actWuForget->isEnabled());
-    form->actWuForget->trigger();
-    QVERIFY(!form->actWuForget->isEnabled());
+    QVERIFY(!ui.forgetAction->isEnabled());
+    ui.nameEdit->setText(QStringLiteral("printer"));
+    QVERIFY(!ui.forgetAction->isEnabled()); // /etc/ethers is never written
+    ui.nameEdit->setText(QStringLiteral("NAS"));
+    QVERIFY(ui.forgetAction->isEnabled());
+    ui.forgetAction->trigger();
+    QVERIFY(!ui.forgetAction->isEnabled());
     QVERIFY(!store->find(QStringLiteral("nas")));
-    QCOMPARE(form->txtWuRemoteName->text(), QStringLiteral("NAS"));
-    QCOMPARE(form->txtWuRemoteName->count(), 1);
+    QCOMPARE(ui.nameEdit->text(), QStringLiteral("NAS"));
+    QCOMPARE(ui.nameEdit->count(), 1);
 }
 
 // Another program holds the list's lock and never lets go: the window goes
@@ -387,9 +391,9 @@ void TestMainWindowComputers::failedSaveIsShown() {
     QVERIFY(lock);
     QCOMPARE(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
     startWindow();
-    form->txtWuRemoteName->setText(QStringLiteral("nas"));
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5F"));
-    form->actWuWakeUp->trigger();
+    ui.nameEdit->setText(QStringLiteral("nas"));
+    ui.macEdit->setText(QStringLiteral("00-1A-2B-3C-4D-5F"));
+    ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QVERIFY(store->find(QStringLiteral("nas")));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -410,7 +414,7 @@ void TestMainWindowComputers::damagedFileIsReportedOnce() {
     QFile copy(moved);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), damaged);
-    QCOMPARE(form->txtWuRemoteName->count(), 1); // /etc/ethers only
+    QCOMPARE(ui.nameEdit->count(), 1); // /etc/ethers only
 }
 
 QTEST_MAIN(TestMainWindowComputers)

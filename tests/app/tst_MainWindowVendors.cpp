@@ -1,6 +1,7 @@
 // The vendor table with the real IEEE lists from ieee-data, shown in the real
 // main window. Only the table's own load and show steps are driven; nothing
 // here touches the network.
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
 #include "platform/OuiTable.h"
@@ -31,10 +32,11 @@ private:
     void startForm();
     // loadVendors, and the wait for the lists read since the window's creation.
     void loadNow();
-    QString statusOf() const { return m_form->stbStatusPanel->text(); }
+    QString statusOf() const { return m_ui.statusLabel->text(); }
 
     QTemporaryDir m_config;
     MainWindow* m_form = nullptr;
+    WindowParts m_ui;
 };
 
 namespace {
@@ -57,12 +59,14 @@ void TestMainWindowVendors::initTestCase() {
 void TestMainWindowVendors::cleanup() {
     delete m_form;
     m_form = nullptr;
+    m_ui = WindowParts();
 }
 
 // The window as the program makes it; the load it queued is still waiting,
 // so each test decides when the table is read.
 void TestMainWindowVendors::startForm() {
     m_form = new LinuxMainWindow;
+    m_ui = WindowParts(*m_form);
 }
 
 void TestMainWindowVendors::loadNow() {
@@ -130,11 +134,11 @@ void TestMainWindowVendors::showsVendors() {
     MacAddress value{};
     std::size_t cursor = 0;
     QVERIFY(parseMacAddress(mac.toStdString(), cursor, value));
-    m_form->txtWuOrganization->clear();
-    m_form->txtWuOrgAddress->setText(QStringLiteral("old"));
+    m_ui.vendorEdit->clear();
+    m_ui.vendorAddressEdit->setText(QStringLiteral("old"));
     m_form->showVendorOf(value);
-    QCOMPARE(m_form->txtWuOrganization->text(), organization);
-    QCOMPARE(m_form->txtWuOrgAddress->text(), address);
+    QCOMPARE(m_ui.vendorEdit->text(), organization);
+    QCOMPARE(m_ui.vendorAddressEdit->text(), address);
 }
 
 void TestMainWindowVendors::unknownOUILeavesFieldsAlone() {
@@ -150,14 +154,14 @@ void TestMainWindowVendors::unknownOUILeavesFieldsAlone() {
                          0x11,
                          0x22,
                          0x33};
-    m_form->txtWuOrganization->clear();
-    m_form->txtWuOrgAddress->clear();
+    m_ui.vendorEdit->clear();
+    m_ui.vendorAddressEdit->clear();
     m_form->showVendorOf(mac);
-    QCOMPARE(m_form->txtWuOrganization->text(), QString());
-    QCOMPARE(m_form->txtWuOrgAddress->text(), QString());
-    m_form->txtWuOrganization->setText(QStringLiteral("kept"));
+    QCOMPARE(m_ui.vendorEdit->text(), QString());
+    QCOMPARE(m_ui.vendorAddressEdit->text(), QString());
+    m_ui.vendorEdit->setText(QStringLiteral("kept"));
     m_form->showVendorOf(mac);
-    QCOMPARE(m_form->txtWuOrganization->text(), QStringLiteral("kept"));
+    QCOMPARE(m_ui.vendorEdit->text(), QStringLiteral("kept"));
 }
 
 void TestMainWindowVendors::secondMessageChangesNothing() {
@@ -180,16 +184,17 @@ void TestMainWindowVendors::missingFileReportedAndProgramWorksOn() {
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/oui.txt");
     m_form = new LinuxMainWindow(
         {QCoreApplication::applicationDirPath(), QStringLiteral("/nonexistent/ieee-data")});
+    m_ui = WindowParts(*m_form);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     QTRY_COMPARE(statusOf(), QStringLiteral("Cannot open file ") + expected);
     QVERIFY(m_form->vendorsLoaded());
     QVERIFY(m_form->vendorTable().isEmpty());
     // The commands were re-evaluated and the window goes on as usual.
-    QCOMPARE(m_form->actWuPing->isEnabled(), m_form->actWuWakeUp->isEnabled());
-    m_form->txtWuOrganization->setText(QStringLiteral("kept"));
+    QCOMPARE(m_ui.pingAction->isEnabled(), m_ui.wakeUpAction->isEnabled());
+    m_ui.vendorEdit->setText(QStringLiteral("kept"));
     m_form->showVendorOf(MacAddress{0, 0, 0x0C, 3, 2, 1});
-    QCOMPARE(m_form->txtWuOrganization->text(), QStringLiteral("kept"));
+    QCOMPARE(m_ui.vendorEdit->text(), QStringLiteral("kept"));
     m_form->showStatus(QStringLiteral("Next"));
     QCOMPARE(statusOf(), QStringLiteral("Next"));
     // No second attempt.

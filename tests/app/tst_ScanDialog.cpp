@@ -3,6 +3,7 @@
 // sends anything: the fakes record what they are asked.
 #include "FakeScanServices.h"
 #include "FakeServices.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/ScanDialog.h"
 #include "app/ScanResultModel.h"
@@ -55,6 +56,7 @@ private:
     FakeNetworkServices* net = nullptr;
     FakeScanServices* scan = nullptr;
     MainWindow* form = nullptr;
+    WindowParts ui;
     ScanDialog* dialog = nullptr;
 };
 
@@ -62,6 +64,7 @@ void TestScanDialog::init() {
     net = new FakeNetworkServices;
     scan = new FakeScanServices;
     form = new MainWindow(net->services(), nullptr, &scan->computers);
+    ui = WindowParts(*form);
     form->setScanServices({scan->sweep, scan->nodeStatus, scan->hostNames});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -70,12 +73,13 @@ void TestScanDialog::init() {
 
 void TestScanDialog::cleanup() {
     delete form;
+    ui = WindowParts();
     delete scan;
     delete net;
 }
 
 ScanDialog* TestScanDialog::open() {
-    form->actionScanNetwork->trigger();
+    ui.scanNetworkAction->trigger();
     dialog = form->findChild<ScanDialog*>(QStringLiteral("ScanDialog"));
     if (dialog && !QTest::qWaitForWindowExposed(dialog))
         return nullptr;
@@ -107,14 +111,15 @@ void TestScanDialog::menuEntryNeedsAScan() {
     // A window given no scan services has the entry, disabled.
     FakeNetworkServices otherNet;
     MainWindow without(otherNet.services());
-    QVERIFY(!without.actionScanNetwork->isEnabled());
-    without.actionScanNetwork->trigger();
+    const WindowParts withoutUi(without);
+    QVERIFY(!withoutUi.scanNetworkAction->isEnabled());
+    withoutUi.scanNetworkAction->trigger();
     QVERIFY(!without.findChild<ScanDialog*>());
 
-    auto* file = form->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
-    QVERIFY(file->actions().contains(form->actionScanNetwork));
-    QCOMPARE(form->actionScanNetwork->text(), QStringLiteral("Sca&n Network..."));
-    QVERIFY(form->actionScanNetwork->isEnabled());
+    auto* file = form->menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QVERIFY(file->actions().contains(ui.scanNetworkAction));
+    QCOMPARE(ui.scanNetworkAction->text(), QStringLiteral("Sca&n Network..."));
+    QVERIFY(ui.scanNetworkAction->isEnabled());
     // Opening starts a scan of the window's broadcast interfaces, at once.
     QVERIFY(open());
     QVERIFY(!dialog->isModal());
@@ -284,9 +289,9 @@ void TestScanDialog::wakeWaitsUntilUp() {
     QFETCH(bool, answers);
     QFETCH(QString, status);
     // A Wake Up from the window first, of a computer typed by name.
-    form->txtWuRemoteName->setText(QStringLiteral("office"));
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-00-00-01"));
-    form->actWuWakeUp->trigger();
+    ui.nameEdit->setText(QStringLiteral("office"));
+    ui.macEdit->setText(QStringLiteral("00-1A-2B-00-00-01"));
+    ui.wakeUpAction->trigger();
     QCOMPARE(scan->computers.remembered.size(), 1);
     net->udp.sent.clear();
 
@@ -304,7 +309,7 @@ void TestScanDialog::wakeWaitsUntilUp() {
     if (answers)
         net->upProbe.answer(ip(2), UpAnswer::Kind::Tcp, 3389);
     else
-        form->actWuStop->trigger();
+        ui.stopAction->trigger();
     QCOMPARE(rows().first().section(u'|', 4), status);
     QVERIFY(dialog->wakeButton->isEnabled());
     // The window's name was not given to the computer woken here.

@@ -1,4 +1,5 @@
 // The per-user settings: what a run reads at start and writes at exit.
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 #include "platform/ProcessPriority.h"
 #include "platform/SettingsFile.h"
@@ -164,8 +165,9 @@ void TestSettings::firstRunUsesDesignAndCreatesFile() {
     const int nice = currentNice();
     {
         LinuxMainWindow window;
-        QVERIFY(window.actWuUseARP->isChecked());
-        QVERIFY(window.actWuUseNBTStat->isChecked());
+        const WindowParts ui(window);
+        QVERIFY(ui.useArpAction->isChecked());
+        QVERIFY(ui.useNetBiosAction->isChecked());
         QVERIFY(!window.isMaximized());
         QCOMPARE(window.width(), m_designWidth);
         QCOMPARE(window.height(), m_fixedHeight);
@@ -207,9 +209,10 @@ void TestSettings::useARPText() {
     // UseNBTStat after it shows the load went on.
     writeSettings("[Settings]\nUseARP=" + stored + "\nUseNBTStat=0\n");
     LinuxMainWindow window;
-    QCOMPARE(window.actWuUseARP->isChecked(), checked);
-    QCOMPARE(window.chkWuUseARP->isChecked(), checked);
-    QVERIFY(!window.actWuUseNBTStat->isChecked());
+    const WindowParts ui(window);
+    QCOMPARE(ui.useArpAction->isChecked(), checked);
+    QCOMPARE(ui.useArpCheck->isChecked(), checked);
+    QVERIFY(!ui.useNetBiosAction->isChecked());
 }
 
 void TestSettings::otherKindEndsLoad_data() {
@@ -244,8 +247,9 @@ void TestSettings::otherKindEndsLoad() {
     QFETCH(int, width);
     writeSettings(content);
     LinuxMainWindow window;
-    QCOMPARE(window.actWuUseARP->isChecked(), useARP);
-    QCOMPARE(window.actWuUseNBTStat->isChecked(), useNBTStat);
+    const WindowParts ui(window);
+    QCOMPARE(ui.useArpAction->isChecked(), useARP);
+    QCOMPARE(ui.useNetBiosAction->isChecked(), useNBTStat);
     QVERIFY(!window.isMaximized());
     QCOMPARE(window.width(), width < 0 ? m_designWidth : width);
     QCOMPARE(window.height(), m_fixedHeight);
@@ -290,29 +294,33 @@ void TestSettings::maximizedLoadReadsNoSize() {
     writeSettings("[Form]\nMaximized=1\nWidth=900\nHeight=@ByteArray(x)\n"
                   "[Settings]\nUseARP=0\n");
     LinuxMainWindow window;
+    const WindowParts ui(window);
     QVERIFY(window.windowState() & Qt::WindowMaximized);
     QCOMPARE(window.width(), m_designWidth);
-    QVERIFY(!window.actWuUseARP->isChecked());
+    QVERIFY(!ui.useArpAction->isChecked());
 }
 
 void TestSettings::oneRunReadsWhatTheLastWrote() {
     {
         LinuxMainWindow first;
-        first.actWuUseARP->trigger();
-        QVERIFY(!first.actWuUseARP->isChecked());
+        const WindowParts firstUi(first);
+        firstUi.useArpAction->trigger();
+        QVERIFY(!firstUi.useArpAction->isChecked());
         first.resize(m_designWidth + 123, first.height());
     }
     {
         LinuxMainWindow second;
-        QVERIFY(!second.actWuUseARP->isChecked());
-        QVERIFY(second.actWuUseNBTStat->isChecked());
+        const WindowParts secondUi(second);
+        QVERIFY(!secondUi.useArpAction->isChecked());
+        QVERIFY(secondUi.useNetBiosAction->isChecked());
         QCOMPARE(second.width(), m_designWidth + 123);
-        second.actWuUseARP->trigger();
-        second.actWuUseNBTStat->trigger();
+        secondUi.useArpAction->trigger();
+        secondUi.useNetBiosAction->trigger();
     }
     LinuxMainWindow third;
-    QVERIFY(third.actWuUseARP->isChecked());
-    QVERIFY(!third.actWuUseNBTStat->isChecked());
+    const WindowParts thirdUi(third);
+    QVERIFY(thirdUi.useArpAction->isChecked());
+    QVERIFY(!thirdUi.useNetBiosAction->isChecked());
     QCOMPARE(third.width(), m_designWidth + 123);
 }
 
@@ -325,8 +333,9 @@ void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
     writeSettings(junk);
     {
         LinuxMainWindow window;
-        QVERIFY(window.actWuUseARP->isChecked());
-        QVERIFY(window.actWuUseNBTStat->isChecked());
+        const WindowParts ui(window);
+        QVERIFY(ui.useArpAction->isChecked());
+        QVERIFY(ui.useNetBiosAction->isChecked());
         QCOMPARE(window.width(), m_designWidth);
     }
     const QByteArray saved = readSettings();
@@ -340,7 +349,8 @@ void TestSettings::damagedFileGivesDefaultsAndCleanSave() {
     QCOMPARE(reread.value("Settings/UseARP").toString(), QStringLiteral("1"));
 
     LinuxMainWindow next;
-    QVERIFY(next.actWuUseARP->isChecked());
+    const WindowParts nextUi(next);
+    QVERIFY(nextUi.useArpAction->isChecked());
 }
 
 void TestSettings::unusableStoreNeverFailsOutward() {
@@ -348,9 +358,10 @@ void TestSettings::unusableStoreNeverFailsOutward() {
     QVERIFY(QDir().mkpath(settingsFile()));
     {
         LinuxMainWindow window;
-        QVERIFY(window.actWuUseARP->isChecked());
+        const WindowParts ui(window);
+        QVERIFY(ui.useArpAction->isChecked());
         QCOMPARE(window.width(), m_designWidth);
-        window.actWuUseARP->trigger();
+        ui.useArpAction->trigger();
     }
     QVERIFY(QFileInfo(settingsFile()).isDir());
 }
@@ -371,7 +382,8 @@ void TestSettings::priorityAfterOtherKindNotApplied() {
         QSKIP("the process already runs at nice 10 or more");
     writeSettings("[Settings]\nUseARP=0\nPriority=16384\n[Form]\nHeight=@ByteArray(x)\n");
     LinuxMainWindow window;
-    QVERIFY(!window.actWuUseARP->isChecked());
+    const WindowParts ui(window);
+    QVERIFY(!ui.useArpAction->isChecked());
     QCOMPARE(currentNice(), nice);
 }
 

@@ -4,6 +4,7 @@
 // per process); the child prints the texts it shows, one "key=text" a line.
 // The window is given fake services: nothing is sent.
 #include "FakeServices.h"
+#include "WindowParts.h"
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
 #include "platform/Translations.h"
@@ -41,28 +42,29 @@ int printTexts(int argc, char** argv) {
     installTranslations(application, {buildTranslations()});
     FakeNetworkServices fakes;
     MainWindow form(fakes.services());
+    const WindowParts ui(form);
     Texts texts;
-    texts[QStringLiteral("getMac")] = form.btnWuGetMAC->text();
-    texts[QStringLiteral("wakeUpHint")] = form.btnWuWakeUp->toolTip();
-    texts[QStringLiteral("remote")] = form.grpWuRemote->title();
+    texts[QStringLiteral("getMac")] = ui.getMacButton->text();
+    texts[QStringLiteral("wakeUpHint")] = ui.wakeUpButton->toolTip();
+    texts[QStringLiteral("remote")] = ui.computerGroup->title();
     texts[QStringLiteral("organization")] =
-        form.findChild<QLabel*>(QStringLiteral("labWuOrganization"))->text();
+        form.findChild<QLabel*>(QStringLiteral("vendorLabel"))->text();
     texts[QStringLiteral("file")] = form.menuBar()->actions().value(0)->text();
     texts[QStringLiteral("about")] = AboutDialog(&form).windowTitle();
-    form.actWuWakeUp->trigger();
-    texts[QStringLiteral("noMac")] = form.stbStatusPanel->text();
-    form.txtWuRemoteName->setText(QStringLiteral("nowhere.lan"));
-    form.actWuGetMAC->trigger();
-    texts[QStringLiteral("resolving")] = form.stbStatusPanel->text();
+    ui.wakeUpAction->trigger();
+    texts[QStringLiteral("noMac")] = ui.statusLabel->text();
+    ui.nameEdit->setText(QStringLiteral("nowhere.lan"));
+    ui.getMacAction->trigger();
+    texts[QStringLiteral("resolving")] = ui.statusLabel->text();
     fakes.names.fail();
-    texts[QStringLiteral("lookupFailed")] = form.stbStatusPanel->text();
+    texts[QStringLiteral("lookupFailed")] = ui.statusLabel->text();
     // Every caption has the room it needs, even in the narrowest window.
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     form.resize(form.minimumWidth(), form.height());
     form.layout()->activate();
-    form.panMain->layout()->activate();
+    ui.centralWidget->layout()->activate();
     QStringList clipped;
     for (const QWidget* control : form.findChildren<QWidget*>())
         if ((qobject_cast<const QAbstractButton*>(control) ||

@@ -2,6 +2,7 @@
 // oui.txt among its own, /var/lib/ieee-data (kept fresh by update-ieee-data)
 // and /usr/share/ieee-data. tests/fixtures/ieee-data stands in for a fresher
 // /var/lib/ieee-data: a small list of each registry and its .lastupdate.
+#include "WindowParts.h"
 #include "app/AboutDialog.h"
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
@@ -29,7 +30,7 @@ const QString Fixture = QStringLiteral(LANROUSE_FIXTURES "/ieee-data");
 const QString SystemCopy = QStringLiteral("/usr/share/ieee-data");
 
 QString statusOf(const MainWindow& window) {
-    return window.stbStatusPanel->text();
+    return WindowParts(window).statusLabel->text();
 }
 
 // The About box's line on the vendor lists, read from the box as shown.
@@ -38,11 +39,11 @@ QString aboutLine(MainWindow& window) {
     QTimer::singleShot(0, &window, [&] {
         for (AboutDialog* about : window.findChildren<AboutDialog*>())
             if (about->isVisible()) {
-                line = about->labVendors->text();
-                about->btnOK->click();
+                line = about->findChild<QLabel*>(QStringLiteral("vendorListsLabel"))->text();
+                about->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
             }
     });
-    window.actAbout->trigger();
+    WindowParts(window).aboutAction->trigger();
     return line;
 }
 
@@ -176,14 +177,15 @@ void TestVendorFolders::blocksOfTheFreshLists() {
     QFETCH(QString, organization);
     QFETCH(QString, address);
     LinuxMainWindow window({m_empty.path(), Fixture, SystemCopy});
+    const WindowParts ui(window);
     window.loadVendors();
     QTRY_COMPARE(statusOf(window), QStringLiteral("Loaded 3 OUI's"));
     MacAddress value{};
     std::size_t cursor = 0;
     QVERIFY(parseMacAddress(mac.toStdString(), cursor, value));
     window.showVendorOf(value);
-    QCOMPARE(window.txtWuOrganization->text(), organization);
-    QCOMPARE(window.txtWuOrgAddress->text(), address);
+    QCOMPARE(ui.vendorEdit->text(), organization);
+    QCOMPARE(ui.vendorAddressEdit->text(), address);
 }
 
 // How one load reports a list it cannot open: the MA-L list's failure is

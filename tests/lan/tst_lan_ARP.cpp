@@ -6,6 +6,7 @@
 // step.
 #include "FakeServices.h"
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 #include "platform/LinuxDatagramSocket.h"
 #include "platform/LinuxEchoPinger.h"
@@ -152,16 +153,17 @@ int runUnprivilegedGetMAC(int argc, char** argv) {
     LinuxDatagramSocket udp;
     LinuxUpProbe upProbe;
     MainWindow form(NetworkServices{names, neighbours, pinger, udp, upProbe});
+    const WindowParts ui(form);
     QCoreApplication::sendPostedEvents(&form); // the vendor table loads before the action
-    form.actWuUseARP->setChecked(true);
-    form.actWuUseNBTStat->setChecked(false);
-    form.txtWuRemoteName->setText(QString::fromLocal8Bit(argv[2]));
-    form.actWuGetMAC->trigger();
-    const bool ended = QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 15000);
+    ui.useArpAction->setChecked(true);
+    ui.useNetBiosAction->setChecked(false);
+    ui.nameEdit->setText(QString::fromLocal8Bit(argv[2]));
+    ui.getMacAction->trigger();
+    const bool ended = QTest::qWaitFor([&ui] { return ui.wakeUpAction->isEnabled(); }, 15000);
     std::printf("ENDED %d\n", ended ? 1 : 0);
     std::printf("ARPCALLS %d\n", neighbours.resolutions);
-    std::printf("MAC %s\n", qPrintable(form.txtWuRemoteMAC->text()));
-    std::printf("STATUS %s\n", qPrintable(form.stbStatusPanel->text()));
+    std::printf("MAC %s\n", qPrintable(ui.macEdit->text()));
+    std::printf("STATUS %s\n", qPrintable(ui.statusLabel->text()));
     return 0;
 }
 
@@ -192,9 +194,9 @@ private slots:
     void stopDuringARPStep();
 
 private:
-    QString status() const { return form->stbStatusPanel->text(); }
+    QString status() const { return ui.statusLabel->text(); }
     bool waitIdle(int milliseconds = 15000) {
-        return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, milliseconds);
+        return QTest::qWaitFor([this] { return ui.wakeUpAction->isEnabled(); }, milliseconds);
     }
     // The window with the system's own services instead of the fake resolver.
     void useSystemServices();
@@ -214,6 +216,7 @@ private:
     std::unique_ptr<LinuxDatagramSocket> udp;
     std::unique_ptr<LinuxUpProbe> upProbe;
     std::unique_ptr<MainWindow> form;
+    WindowParts ui;
     std::unique_ptr<TestLan::HostProcess> discard;
     int discardSeen = 0;
     int markers = 0;
@@ -245,6 +248,7 @@ void TestLanARP::init() {
 void TestLanARP::cleanup() {
     discard.reset();
     form.reset();
+    ui = WindowParts();
     udp.reset();
     pinger.reset();
     neighbours.reset();
@@ -257,15 +261,16 @@ void TestLanARP::useSystemServices() {
 }
 
 void TestLanARP::prepareWindow() {
+    ui = WindowParts(*form);
     QCoreApplication::sendPostedEvents(form.get()); // the vendor table loads before the action
-    form->actWuUseARP->setChecked(true);
-    form->actWuUseNBTStat->setChecked(false);
+    ui.useArpAction->setChecked(true);
+    ui.useNetBiosAction->setChecked(false);
     form->updateActions();
 }
 
 void TestLanARP::startGetMAC(const QString& name) {
-    form->txtWuRemoteName->setText(name);
-    form->actWuGetMAC->trigger();
+    ui.nameEdit->setText(name);
+    ui.getMacAction->trigger();
 }
 
 void TestLanARP::getMAC(const QString& name) {
@@ -335,9 +340,9 @@ void TestLanARP::sendARPAnswer() {
     neighbours->answer(answer);
     QVERIFY(waitIdle());
     QCOMPARE(status(), expectedStatus);
-    QCOMPARE(form->txtWuRemoteMAC->text(), mac);
+    QCOMPARE(ui.macEdit->text(), mac);
     QVERIFY(neighbours->cachedAsked.isEmpty());
-    QVERIFY(form->actWuUseARP->isEnabled());
+    QVERIFY(ui.useArpAction->isEnabled());
     QCOMPARE(newOnDiscard(), QStringList());
 
     // The request service stays in use.
@@ -356,15 +361,15 @@ void TestLanARP::notSupportedFallsBackToTheKernelTable() {
     qInfo("the kernel's table right after the datagram: %s",
           qPrintable(describe(neighbours->atOnce)));
     QCOMPARE(status(), QStringLiteral("OK"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), TestLan::TargetMac);
+    QCOMPARE(ui.macEdit->text(), TestLan::TargetMac);
     QCOMPARE(neighbours->cachedAsked, QList<std::uint32_t>{Target});
-    QVERIFY(form->actWuUseARP->isEnabled());
+    QVERIFY(ui.useArpAction->isEnabled());
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
 
     // Later runs go straight to the table, with a zero code in the datagram.
     getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), QStringLiteral("OK"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), TestLan::TargetMac);
+    QCOMPARE(ui.macEdit->text(), TestLan::TargetMac);
     QCOMPARE(neighbours->asked.size(), 1);
     QCOMPARE(neighbours->cachedAsked.size(), 2);
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("00000000")});
@@ -374,9 +379,9 @@ void TestLanARP::notSupportedWithoutTableDisablesARP() {
     learnThatARPIsMissing();
     QCOMPARE(status(), errnoText(EOPNOTSUPP));
     QCOMPARE(neighbours->cachedAsked.size(), 1);
-    QVERIFY(!form->actWuUseARP->isEnabled());
-    QVERIFY(form->actWuUseARP->isChecked());
-    QVERIFY(form->actWuGetMAC->isEnabled()); // the check mark still counts
+    QVERIFY(!ui.useArpAction->isEnabled());
+    QVERIFY(ui.useArpAction->isChecked());
+    QVERIFY(ui.getMacAction->isEnabled()); // the check mark still counts
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("32000000")});
 }
 
@@ -384,10 +389,10 @@ void TestLanARP::bothUnboundOnlyShowProgress() {
     learnThatARPIsMissing();
     QCOMPARE(newOnDiscard().size(), 1);
     form->updateActions();
-    QVERIFY(!form->actWuUseARP->isEnabled());
+    QVERIFY(!ui.useArpAction->isEnabled());
     getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), QStringLiteral("Sending ARP Request..."));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
+    QCOMPARE(ui.macEdit->text(), QString());
     QCOMPARE(neighbours->asked.size(), 1);
     QCOMPARE(neighbours->cachedAsked.size(), 1);
     QCOMPARE(newOnDiscard(), QStringList());
@@ -428,13 +433,13 @@ void TestLanARP::tableSearch() {
     neighbours->cached = entry;
     getMAC(TestLan::TargetAddress);
     QCOMPARE(status(), expectedStatus);
-    QCOMPARE(form->txtWuRemoteMAC->text(), mac);
+    QCOMPARE(ui.macEdit->text(), mac);
     QCOMPARE(neighbours->asked.size(), 1);
     QCOMPARE(neighbours->cachedAsked, (QList<std::uint32_t>{Target, Target}));
     QCOMPARE(newOnDiscard(), QStringList{QStringLiteral("00000000")});
     // Only a table that cannot work withdraws ARP.
     const bool kept = entry.outcome != Outcome::Unsupported;
-    QCOMPARE(form->actWuUseARP->isEnabled(), kept);
+    QCOMPARE(ui.useArpAction->isEnabled(), kept);
     QCOMPARE(form->controller().arpAvailable(), kept);
 }
 
@@ -462,10 +467,10 @@ void TestLanARP::realServices() {
     getMAC(name);
     qInfo("Get MAC of %s took %lld ms", qPrintable(name), clock.elapsed());
     QCOMPARE(status(), expectedStatus);
-    QCOMPARE(form->txtWuRemoteMAC->text(), mac);
-    QVERIFY(form->txtWuRemoteMAC->text() != TestLan::RouterMac);
+    QCOMPARE(ui.macEdit->text(), mac);
+    QVERIFY(ui.macEdit->text() != TestLan::RouterMac);
     QVERIFY(form->controller().arpAvailable());
-    QVERIFY(form->actWuUseARP->isEnabled());
+    QVERIFY(ui.useArpAction->isEnabled());
 }
 
 void TestLanARP::mechanisms_data() {
@@ -557,11 +562,11 @@ void TestLanARP::stopDuringARPStep() {
                                  {TestLan::script("arp_capture.py")});
     QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
     int nameServiceSeen = 0;
-    form->actWuUseNBTStat->setChecked(true);
+    ui.useNetBiosAction->setChecked(true);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->activateWindow();
-    form->txtWuRemoteName->setFocus();
+    ui.nameEdit->setFocus();
 
     QElapsedTimer sinceTick;
     qint64 largestGap = 0;
@@ -572,7 +577,7 @@ void TestLanARP::stopDuringARPStep() {
     sinceTick.start();
     ticker.start();
     startGetMAC(systemResolver ? TestLan::GhostAddress : TestLan::TargetAddress);
-    QVERIFY(form->actWuStop->isEnabled());
+    QVERIFY(ui.stopAction->isEnabled());
     constexpr const char* Ghost = "c6120063";
     if (systemResolver) {
         // Two requests out, the third due in a second.
@@ -587,7 +592,7 @@ void TestLanARP::stopDuringARPStep() {
 
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(form->txtWuRemoteName, Qt::Key_Escape);
+    QTest::keyClick(ui.nameEdit, Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([this] { return status() == Canceled; }, 1000));
     qInfo("Esc to \"Action Canceled\": %lld ms", clock.elapsed());
     const int requestsAtStop = requestsFor(capture, Ghost);
@@ -598,9 +603,9 @@ void TestLanARP::stopDuringARPStep() {
 
     QCOMPARE(status(), Canceled);
     QCOMPARE(form->controller().status(), Canceled);
-    QCOMPARE(form->txtWuRemoteMAC->text(), QString());
-    QVERIFY(!form->actWuStop->isEnabled());
-    QVERIFY(form->actWuWakeUp->isEnabled());
+    QCOMPARE(ui.macEdit->text(), QString());
+    QVERIFY(!ui.stopAction->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
     QCOMPARE(requestsFor(capture, Ghost), requestsAtStop);
     if (!systemResolver) {
         QCOMPARE(neighbours->cancels, 1);

@@ -2,6 +2,7 @@
 // with ARP switched off: against Samba's nmbd and against a scripted
 // responder for the answers nmbd cannot be made to give.
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "core/ErrorText.h"
 #include "core/NetBiosNameService.h"
@@ -35,14 +36,15 @@ private slots:
 private:
     void getMAC(const QString& name);
     bool waitIdle() {
-        return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, ActionEndMs);
+        return QTest::qWaitFor([this] { return ui.wakeUpAction->isEnabled(); }, ActionEndMs);
     }
-    QString status() const { return form->stbStatusPanel->text(); }
+    QString status() const { return ui.statusLabel->text(); }
     std::unique_ptr<TestLan::HostProcess> startResponder(const QString& mode);
 
     QTemporaryDir home;
     std::unique_ptr<LinuxNetworkServices> system;
     MainWindow* form = nullptr;
+    WindowParts ui;
 };
 
 void TestLanNBTStat::initTestCase() {
@@ -55,23 +57,25 @@ void TestLanNBTStat::initTestCase() {
 void TestLanNBTStat::init() {
     system = std::make_unique<LinuxNetworkServices>();
     form = new MainWindow(system->services());
+    ui = WindowParts(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->actWuUseARP->setChecked(false);
-    form->actWuUseNBTStat->setChecked(true);
+    ui.useArpAction->setChecked(false);
+    ui.useNetBiosAction->setChecked(true);
     form->updateActions();
-    QVERIFY(form->actWuGetMAC->isEnabled());
+    QVERIFY(ui.getMacAction->isEnabled());
 }
 
 void TestLanNBTStat::cleanup() {
     delete form;
     form = nullptr;
+    ui = WindowParts();
     system.reset();
 }
 
 void TestLanNBTStat::getMAC(const QString& name) {
-    form->txtWuRemoteName->setText(name);
-    form->actWuGetMAC->trigger();
+    ui.nameEdit->setText(name);
+    ui.getMacAction->trigger();
 }
 
 std::unique_ptr<TestLan::HostProcess> TestLanNBTStat::startResponder(const QString& mode) {
@@ -112,9 +116,8 @@ void TestLanNBTStat::scriptedAnswers() {
     getMAC(name);
     QVERIFY(waitIdle());
     QCOMPARE(status(), expected);
-    QCOMPARE(form->txtWuRemoteMAC->text(),
-             expected == QLatin1String("OK") ? TestLan::TargetMac : QString());
-    QCOMPARE(form->txtWuRemoteIP->text(), TestLan::TargetAddress);
+    QCOMPARE(ui.macEdit->text(), expected == QLatin1String("OK") ? TestLan::TargetMac : QString());
+    QCOMPARE(ui.addressEdit->text(), TestLan::TargetAddress);
     QVERIFY(!form->controller().busy());
     QVERIFY(!system->udp().isOpen());
 
@@ -134,13 +137,13 @@ void TestLanNBTStat::stopWhileWaiting() {
     getMAC(TestLan::TargetAddress);
     QVERIFY(responder->waitForLine(QStringLiteral("QUERY"), 5000));
     QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
-    QVERIFY(form->actWuStop->isEnabled());
-    form->actWuStop->trigger();
+    QVERIFY(ui.stopAction->isEnabled());
+    ui.stopAction->trigger();
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
-    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
     QVERIFY(!form->controller().busy());
     QVERIFY(!system->udp().isOpen());
-    QVERIFY(form->txtWuRemoteMAC->text().isEmpty());
+    QVERIFY(ui.macEdit->text().isEmpty());
 }
 
 void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
@@ -171,9 +174,9 @@ void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
     getMAC(TestLan::TargetAddress);
     QVERIFY(waitIdle());
     QCOMPARE(status(), QStringLiteral("MAC Address not Available"));
-    QVERIFY(form->txtWuRemoteMAC->text().isEmpty());
-    QVERIFY(form->txtWuOrganization->text().isEmpty());
-    QVERIFY(form->txtWuOrgAddress->text().isEmpty());
+    QVERIFY(ui.macEdit->text().isEmpty());
+    QVERIFY(ui.vendorEdit->text().isEmpty());
+    QVERIFY(ui.vendorAddressEdit->text().isEmpty());
 }
 
 QTEST_MAIN(TestLanNBTStat)

@@ -2,6 +2,7 @@
 // each outcome ends with, and a ping cut short by Stop, Esc, Exit or closing
 // the window. The pinger on its own is tested in tst_lan_EchoPinger.
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ constexpr int Settle = 500;
 // longest gap between the ticks of a 10 ms timer meanwhile.
 class StatusWatch {
 public:
-    explicit StatusWatch(MainWindow& form) : m_panel(*form.stbStatusPanel) {
+    explicit StatusWatch(MainWindow& form) : m_panel(*WindowParts(form).statusLabel) {
         m_shown << m_panel.text();
         m_tick.setInterval(10);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
@@ -71,10 +72,11 @@ int pingAsChild(const char* name) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     LinuxMainWindow form;
-    form.txtWuRemoteName->setText(QString::fromLocal8Bit(name));
-    form.actWuPing->trigger();
+    const WindowParts ui(form);
+    ui.nameEdit->setText(QString::fromLocal8Bit(name));
+    ui.pingAction->trigger();
     const bool ended = QTest::qWaitFor([&form] { return !form.controller().busy(); }, Hang);
-    std::printf("STATUS %s\n", qPrintable(form.stbStatusPanel->text()));
+    std::printf("STATUS %s\n", qPrintable(ui.statusLabel->text()));
     return ended ? 0 : 1;
 }
 
@@ -167,24 +169,25 @@ void TestLanPing::pingCommand() {
 
     QVERIFY(TestLan::setTargetIgnoresEcho(targetIgnoresEcho));
     LinuxMainWindow form;
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     const StatusWatch watch(form);
-    form.txtWuRemoteName->setText(name);
+    ui.nameEdit->setText(name);
     QElapsedTimer clock;
     clock.start();
-    form.actWuPing->trigger();
-    QVERIFY(QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, Hang));
+    ui.pingAction->trigger();
+    QVERIFY(QTest::qWaitFor([&ui] { return ui.wakeUpAction->isEnabled(); }, Hang));
     const qint64 waited = clock.elapsed();
 
-    const QString shown = form.stbStatusPanel->text();
+    const QString shown = ui.statusLabel->text();
     const QRegularExpression expected(QRegularExpression::anchoredPattern(status));
     QVERIFY2(expected.match(shown).hasMatch(), qPrintable(shown));
     QCOMPARE(form.controller().status(), shown);
     QCOMPARE(watch.shown(), shownBefore + QStringList{shown});
-    QVERIFY(!form.actWuStop->isEnabled());
-    QVERIFY(form.actWuPing->isEnabled());
+    QVERIFY(!ui.stopAction->isEnabled());
+    QVERIFY(ui.pingAction->isEnabled());
     QVERIFY(!form.controller().busy());
     QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
     if (leastWait > 0) {
@@ -215,6 +218,7 @@ void TestLanPing::cancel() {
 
     QVERIFY(TestLan::setTargetIgnoresEcho(!resolving));
     LinuxMainWindow form;
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
@@ -222,47 +226,47 @@ void TestLanPing::cancel() {
     QString shownBeforeCancel;
     QElapsedTimer clock;
     const auto cancelNow = [&] {
-        shownBeforeCancel = form.stbStatusPanel->text();
+        shownBeforeCancel = ui.statusLabel->text();
         clock.start();
         switch (how) {
         case Cancel::Stop:
-            form.actWuStop->trigger();
+            ui.stopAction->trigger();
             break;
         case Cancel::Exit:
-            form.actExit->trigger();
+            ui.exitAction->trigger();
             break;
         case Cancel::Close:
             form.close();
             break;
         }
     };
-    form.txtWuRemoteName->setText(name);
+    ui.nameEdit->setText(name);
     if (resolving) {
         // Runs before the resolver's answer, which comes from another thread.
         QMetaObject::invokeMethod(&form, cancelNow, Qt::QueuedConnection);
-        form.actWuPing->trigger();
+        ui.pingAction->trigger();
     } else {
-        form.actWuPing->trigger();
+        ui.pingAction->trigger();
         QVERIFY(QTest::qWaitFor(
             [&] { return TestLan::echoRequestsReceivedBy("target") > echoesBefore; }, Hang));
         QVERIFY(form.controller().busy());
         cancelNow();
     }
     QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 1000));
-    qInfo("\"%s\" %lld ms after the cancel", qPrintable(form.stbStatusPanel->text()),
+    qInfo("\"%s\" %lld ms after the cancel", qPrintable(ui.statusLabel->text()),
           static_cast<long long>(clock.elapsed()));
     QCOMPARE(shownBeforeCancel, resolving ? Resolving : Pinging);
-    QCOMPARE(form.stbStatusPanel->text(), Canceled);
+    QCOMPARE(ui.statusLabel->text(), Canceled);
     QCOMPARE(form.controller().status(), Canceled);
     QCOMPARE(finished.at(0).at(0).value<ActionController::Result>().status, Canceled);
     QVERIFY(!form.controller().busy());
-    QVERIFY(form.actWuPing->isEnabled());
-    QVERIFY(!form.actWuStop->isEnabled());
+    QVERIFY(ui.pingAction->isEnabled());
+    QVERIFY(!ui.stopAction->isEnabled());
 
     QTest::qWait(Settle);
     QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, echoesAtTarget);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(form.stbStatusPanel->text(), Canceled);
+    QCOMPARE(ui.statusLabel->text(), Canceled);
 }
 
 // Esc during the wait for a host that keeps quiet: the window answers all
@@ -270,24 +274,25 @@ void TestLanPing::cancel() {
 void TestLanPing::escDuringSilentWait() {
     QVERIFY(TestLan::setTargetIgnoresEcho(true));
     LinuxMainWindow form;
+    const WindowParts ui(form);
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const int echoesBefore = TestLan::echoRequestsReceivedBy("target");
     const StatusWatch watch(form);
-    form.txtWuRemoteName->setText(TestLan::TargetAddress);
-    form.txtWuRemoteName->setFocus();
-    form.actWuPing->trigger();
+    ui.nameEdit->setText(TestLan::TargetAddress);
+    ui.nameEdit->setFocus();
+    ui.pingAction->trigger();
     QVERIFY(QTest::qWaitFor(
         [&] { return TestLan::echoRequestsReceivedBy("target") > echoesBefore; }, Hang));
     QTest::qWait(1000); // a good part of the wait, in the event loop
     QVERIFY(form.controller().busy());
-    QCOMPARE(form.stbStatusPanel->text(), Pinging);
+    QCOMPARE(ui.statusLabel->text(), Pinging);
 
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(form.txtWuRemoteName, Qt::Key_Escape);
-    QVERIFY(QTest::qWaitFor([&] { return form.stbStatusPanel->text() == Canceled; }, 1000));
+    QTest::keyClick(ui.nameEdit, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return ui.statusLabel->text() == Canceled; }, 1000));
     const qint64 toCanceled = clock.elapsed();
     qInfo("\"Action Canceled\" %lld ms after Esc; longest event loop gap %lld ms",
           static_cast<long long>(toCanceled), static_cast<long long>(watch.longestGap()));
@@ -297,7 +302,7 @@ void TestLanPing::escDuringSilentWait() {
 
     QTest::qWait(Settle);
     QCOMPARE(TestLan::echoRequestsReceivedBy("target") - echoesBefore, 1);
-    QCOMPARE(form.stbStatusPanel->text(), Canceled);
+    QCOMPARE(ui.statusLabel->text(), Canceled);
 }
 
 // A user who may open neither a ping socket nor a raw socket: the window
@@ -333,21 +338,22 @@ void TestLanPing::replyTimeIsTheRoundTrip() {
                               {TestLan::script("held_echo.py"), QString::number(holdMs)});
     QVERIFY(peer.waitForLine(QStringLiteral("READY"), Hang));
     LinuxMainWindow form;
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.txtWuRemoteName->setText(TestLan::TargetAddress);
+    ui.nameEdit->setText(TestLan::TargetAddress);
     QElapsedTimer clock;
     qint64 actionMs = -1;
     connect(&form.controller(), &ActionController::finished, &form,
             [&] { actionMs = clock.elapsed(); });
     clock.start();
-    form.actWuPing->trigger();
+    ui.pingAction->trigger();
     QVERIFY(QTest::qWaitFor([&] { return actionMs >= 0; }, Hang));
     QString held;
     QVERIFY(peer.waitForLine(QStringLiteral("HELD "), Hang, &held));
     const double heldMs = held.mid(5).toDouble();
 
-    const QString shown = form.stbStatusPanel->text();
+    const QString shown = ui.statusLabel->text();
     const QRegularExpression reply(QRegularExpression::anchoredPattern(
         QStringLiteral(R"(Reply from 198\.18\.0\.2: bytes=64 time=(\d+)ms TTL=64)")));
     const QRegularExpressionMatch match = reply.match(shown);

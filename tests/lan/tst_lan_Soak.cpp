@@ -8,6 +8,7 @@
 // LANROUSE_SOAK_ACTIONS sets the number of Get MAC actions (default 300,
 // 100 under AddressSanitizer); each kind of ping socket gets a third of it.
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 #include "core/ErrorText.h"
 
@@ -299,13 +300,14 @@ private slots:
 private:
     void newForm();
     bool waitIdle() {
-        return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, ActionEndMs);
+        return QTest::qWaitFor([this] { return ui.wakeUpAction->isEnabled(); }, ActionEndMs);
     }
-    QString status() const { return form->stbStatusPanel->text(); }
+    QString status() const { return ui.statusLabel->text(); }
     void checkStable(const UsageCase& first, const UsageCase& last);
 
     QTemporaryDir home;
     MainWindow* form = nullptr;
+    WindowParts ui;
 };
 
 void TestLanSoak::initTestCase() {
@@ -323,12 +325,14 @@ void TestLanSoak::cleanupTestCase() {
 void TestLanSoak::cleanup() {
     delete form;
     form = nullptr;
+    ui = WindowParts();
     QVERIFY(TestLan::setPingGroupRange(QStringLiteral("0 2147483647")));
     QVERIFY(TestLan::setTargetIgnoresEcho(false));
 }
 
 void TestLanSoak::newForm() {
     form = new LinuxMainWindow;
+    ui = WindowParts(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
@@ -361,10 +365,10 @@ void TestLanSoak::checkStable(const UsageCase& first, const UsageCase& last) {
 // Get MAC by NetBIOS alone, the responder answering each query another way.
 void TestLanSoak::getMACSoak() {
     newForm();
-    form->actWuUseARP->setChecked(false);
-    form->actWuUseNBTStat->setChecked(true);
+    ui.useArpAction->setChecked(false);
+    ui.useNetBiosAction->setChecked(true);
     form->updateActions();
-    QVERIFY(form->actWuGetMAC->isEnabled());
+    QVERIFY(ui.getMacAction->isEnabled());
 
     ScriptPeer responder("target", "nbns_responder.py",
                          {QStringLiteral("soak"), TestLan::namespacePath("other")});
@@ -387,14 +391,13 @@ void TestLanSoak::getMACSoak() {
                 .arg(each.End == SoakEnd::TimeOut ? QStringLiteral(" (late)") : QString());
         responder.tell("CASE " + each.Line);
         // Now and then by name, which goes through the resolver.
-        form->txtWuRemoteName->setText(i % 25 == 0 ? QStringLiteral("target")
-                                                   : TestLan::TargetAddress);
-        form->actWuGetMAC->trigger();
+        ui.nameEdit->setText(i % 25 == 0 ? QStringLiteral("target") : TestLan::TargetAddress);
+        ui.getMacAction->trigger();
         if (each.End != SoakEnd::Answer) {
             QVERIFY2(responder.waitForLine("HELD"), qPrintable(label));
             if (each.End == SoakEnd::Stop) {
-                QVERIFY2(form->actWuStop->isEnabled(), qPrintable(label));
-                form->actWuStop->trigger();
+                QVERIFY2(ui.stopAction->isEnabled(), qPrintable(label));
+                ui.stopAction->trigger();
             }
             QVERIFY2(waitIdle(), qPrintable(label));
             responder.tell("RELEASE");
@@ -407,10 +410,10 @@ void TestLanSoak::getMACSoak() {
         QVERIFY2(status() == each.Expected,
                  qPrintable(label + QStringLiteral(": status \"%1\", expected \"%2\"")
                                         .arg(status(), each.Expected)));
-        const QString mac = form->txtWuRemoteMAC->text();
+        const QString mac = ui.macEdit->text();
         QVERIFY2(mac == (each.Expected == QLatin1String("OK") ? TestLan::TargetMac : QString()),
                  qPrintable(label + QStringLiteral(": MAC field \"%1\"").arg(mac)));
-        QVERIFY2(form->txtWuRemoteIP->text() == TestLan::TargetAddress, qPrintable(label));
+        QVERIFY2(ui.addressEdit->text() == TestLan::TargetAddress, qPrintable(label));
         QVERIFY2(!form->controller().busy(), qPrintable(label));
         ++statuses[QString::fromLatin1(each.Line.split(' ').first()) + QStringLiteral(" -> ") +
                    status()];
@@ -476,8 +479,8 @@ void TestLanSoak::pingSoak() {
         const QString label =
             QStringLiteral("ping %1, case %2").arg(i).arg(QString::fromLatin1(each.Name));
         junk.tell("CASE " + each.Name);
-        form->txtWuRemoteName->setText(TestLan::TargetAddress);
-        form->actWuPing->trigger();
+        ui.nameEdit->setText(TestLan::TargetAddress);
+        ui.pingAction->trigger();
         QVERIFY2(waitIdle(), qPrintable(label));
         QVERIFY2(junk.waitForLine("DONE"), qPrintable(label));
         QVERIFY2(each.Matches(status()),

@@ -2,6 +2,7 @@
 // a wake-up with no address reaches both LANs, and nothing goes into the
 // tunnel, from the window and from the command line, as root or not.
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "platform/LinuxNetworkServices.h"
 
@@ -77,10 +78,11 @@ void TestLanTwoLans::wakeUpReachesBothLans() {
     if (sender == QLatin1String("window")) {
         LinuxNetworkServices system;
         MainWindow form(system.services());
-        form.txtWuRemoteMAC->setText(mac);
-        form.txtWuRemoteIP->clear();
-        form.actWuWakeUp->trigger();
-        QCOMPARE(form.stbStatusPanel->text(), QStringLiteral("OK"));
+        const WindowParts ui(form);
+        ui.macEdit->setText(mac);
+        ui.addressEdit->clear();
+        ui.wakeUpAction->trigger();
+        QCOMPARE(ui.statusLabel->text(), QStringLiteral("OK"));
     } else {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

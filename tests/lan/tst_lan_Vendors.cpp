@@ -2,6 +2,7 @@
 // finer registries, or has a locally administered address: the target's MAC
 // is changed for each case, and the window shows the vendor the lists give.
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/LinuxMainWindow.h"
 
 #include <QAction>
@@ -71,19 +72,19 @@ void TestLanVendors::getMACShowsVendor() {
 
     // The system's lists, as the program reads them.
     LinuxMainWindow form;
+    const WindowParts ui(form);
     form.show();
-    QTRY_VERIFY(form.stbStatusPanel->text().startsWith(QStringLiteral("Loaded ")));
-    form.actWuUseARP->setChecked(true);
-    form.actWuUseNBTStat->setChecked(false);
+    QTRY_VERIFY(ui.statusLabel->text().startsWith(QStringLiteral("Loaded ")));
+    ui.useArpAction->setChecked(true);
+    ui.useNetBiosAction->setChecked(false);
     form.updateActions();
-    form.txtWuRemoteName->setText(TestLan::TargetAddress);
-    form.actWuGetMAC->trigger();
-    QVERIFY(QTest::qWaitFor([&form] { return form.actWuWakeUp->isEnabled(); }, 15000));
-    QCOMPARE(form.stbStatusPanel->text(), QStringLiteral("OK"));
-    QCOMPARE(form.txtWuRemoteMAC->text(),
-             mac.toUpper().replace(QLatin1Char(':'), QLatin1Char('-')));
-    QCOMPARE(form.txtWuOrganization->text(), organization);
-    QCOMPARE(form.txtWuOrgAddress->text(), address);
+    ui.nameEdit->setText(TestLan::TargetAddress);
+    ui.getMacAction->trigger();
+    QVERIFY(QTest::qWaitFor([&ui] { return ui.wakeUpAction->isEnabled(); }, 15000));
+    QCOMPARE(ui.statusLabel->text(), QStringLiteral("OK"));
+    QCOMPARE(ui.macEdit->text(), mac.toUpper().replace(QLatin1Char(':'), QLatin1Char('-')));
+    QCOMPARE(ui.vendorEdit->text(), organization);
+    QCOMPARE(ui.vendorAddressEdit->text(), address);
 }
 
 QTEST_MAIN(TestLanVendors)

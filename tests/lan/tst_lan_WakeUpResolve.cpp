@@ -1,5 +1,6 @@
 // Wake Up and target resolution in the test LAN, through the real window.
 #include "TestLan.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "platform/LinuxNetworkServices.h"
 
@@ -34,18 +35,19 @@ private slots:
     void stopDuringLookupEndsWithNothingAfter();
 
 private:
-    QString status() const { return form->stbStatusPanel->text(); }
+    QString status() const { return ui.statusLabel->text(); }
     bool waitIdle(int milliseconds = 10000) {
-        return QTest::qWaitFor([this] { return form->actWuWakeUp->isEnabled(); }, milliseconds);
+        return QTest::qWaitFor([this] { return ui.wakeUpAction->isEnabled(); }, milliseconds);
     }
     // Ping fills the IP field, and the system learns the host's MAC address.
     bool pingFirst(const QString& name) {
-        form->txtWuRemoteName->setText(name);
-        form->actWuPing->trigger();
+        ui.nameEdit->setText(name);
+        ui.pingAction->trigger();
         return waitIdle() && status().startsWith(QStringLiteral("Reply from"));
     }
     std::unique_ptr<LinuxNetworkServices> system;
     MainWindow* form = nullptr;
+    WindowParts ui;
     std::unique_ptr<TestLan::HostProcess> listener;
 };
 
@@ -56,6 +58,7 @@ void TestLanWakeUpResolve::initTestCase() {
 void TestLanWakeUpResolve::init() {
     system = std::make_unique<LinuxNetworkServices>();
     form = new MainWindow(system->services());
+    ui = WindowParts(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     listener = std::make_unique<TestLan::HostProcess>(
@@ -72,14 +75,15 @@ void TestLanWakeUpResolve::cleanup() {
     listener.reset();
     delete form;
     form = nullptr;
+    ui = WindowParts();
     system.reset();
 }
 
 void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
-    form->txtWuRemoteMAC->setText(QStringLiteral("  00:1a-2B 3c:4D-5e \t"));
-    form->actWuWakeUp->trigger();
+    ui.macEdit->setText(QStringLiteral("  00:1a-2B 3c:4D-5e \t"));
+    ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
-    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("00:1a-2B 3c:4D-5e"));
+    QCOMPARE(ui.macEdit->text(), QStringLiteral("00:1a-2B 3c:4D-5e"));
     QString line;
     QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
     const QStringList fields = line.split(QLatin1Char(' '));
@@ -89,15 +93,15 @@ void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
     QCOMPARE(fields.at(5), expectedWakeUpHex());
     QTest::qWait(300);
     QCOMPARE(listener->lines(QStringLiteral("FROM")).size(), 1);
-    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
     QVERIFY(!form->controller().busy());
 }
 
 void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
     QVERIFY(pingFirst(QStringLiteral("target")));
-    QCOMPARE(form->txtWuRemoteIP->text(), TestLan::TargetAddress);
-    form->txtWuRemoteMAC->setText(QStringLiteral("00-1A-2B-3C-4D-5E-6F"));
-    form->actWuWakeUp->trigger();
+    QCOMPARE(ui.addressEdit->text(), TestLan::TargetAddress);
+    ui.macEdit->setText(QStringLiteral("00-1A-2B-3C-4D-5E-6F"));
+    ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
     QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
@@ -144,8 +148,8 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
                    &exitCode);
     QCOMPARE(exitCode, 0);
 
-    form->txtWuRemoteMAC->setText(TestLan::TargetMac);
-    form->actWuWakeUp->trigger();
+    ui.macEdit->setText(TestLan::TargetMac);
+    ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
     QVERIFY2(sleeper->waitForLine(QStringLiteral("FROM"), 3000, &line),
@@ -159,11 +163,11 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
 
 void TestLanWakeUpResolve::wakeUpToSubnetBroadcastReportsTheRefusal() {
     // Without broadcast permission the system refuses a subnet broadcast.
-    form->txtWuRemoteMAC->setText(TestLan::TargetMac);
-    form->txtWuRemoteIP->setText(TestLan::SubnetBroadcast);
-    form->actWuWakeUp->trigger();
+    ui.macEdit->setText(TestLan::TargetMac);
+    ui.addressEdit->setText(TestLan::SubnetBroadcast);
+    ui.wakeUpAction->trigger();
     QVERIFY2(status().contains(QStringLiteral("Permission denied")), qPrintable(status()));
-    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
     QVERIFY(!system->udp().isOpen());
     QTest::qWait(300);
     QVERIFY(listener->lines(QStringLiteral("FROM")).isEmpty());
@@ -189,31 +193,31 @@ void TestLanWakeUpResolve::nameResolvesIntoTheIPField() {
     QFETCH(QString, name);
     QFETCH(QString, ip);
     QFETCH(bool, lookup);
-    form->txtWuRemoteName->setText(name);
-    form->txtWuRemoteMAC->setText(QStringLiteral("kept"));
-    form->actWuPing->trigger();
+    ui.nameEdit->setText(name);
+    ui.macEdit->setText(QStringLiteral("kept"));
+    ui.pingAction->trigger();
     if (lookup) {
         QCOMPARE(status(), QStringLiteral("Resolving..."));
-        QVERIFY(form->actWuStop->isEnabled());
-        QVERIFY(!form->actWuGetMAC->isEnabled());
-        QVERIFY(!form->actWuPing->isEnabled());
-        QVERIFY(!form->txtWuRemoteMAC->isReadOnly()); // read-only only during Get MAC
+        QVERIFY(ui.stopAction->isEnabled());
+        QVERIFY(!ui.getMacAction->isEnabled());
+        QVERIFY(!ui.pingAction->isEnabled());
+        QVERIFY(!ui.macEdit->isReadOnly()); // read-only only during Get MAC
     }
-    QTRY_COMPARE_WITH_TIMEOUT(form->txtWuRemoteIP->text(), ip, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.addressEdit->text(), ip, 5000);
     QVERIFY(waitIdle());
-    QCOMPARE(form->txtWuRemoteName->text().isEmpty(), false);
-    QCOMPARE(form->txtWuRemoteMAC->text(), QStringLiteral("kept")); // Ping keeps the MAC field
+    QCOMPARE(ui.nameEdit->text().isEmpty(), false);
+    QCOMPARE(ui.macEdit->text(), QStringLiteral("kept")); // Ping keeps the MAC field
 }
 
 void TestLanWakeUpResolve::unknownNameFailsTheLookup() {
-    form->txtWuRemoteName->setText(QStringLiteral("no-such-host.lan"));
-    form->actWuGetMAC->trigger();
+    ui.nameEdit->setText(QStringLiteral("no-such-host.lan"));
+    ui.getMacAction->trigger();
     QCOMPARE(status(), QStringLiteral("Resolving..."));
-    QVERIFY(form->txtWuRemoteMAC->isReadOnly());
+    QVERIFY(ui.macEdit->isReadOnly());
     QVERIFY(waitIdle());
     QCOMPARE(status(), QStringLiteral("DNS Lookup Failed"));
-    QVERIFY(form->txtWuRemoteIP->text().isEmpty());
-    QVERIFY(!form->txtWuRemoteMAC->isReadOnly());
+    QVERIFY(ui.addressEdit->text().isEmpty());
+    QVERIFY(!ui.macEdit->isReadOnly());
 }
 
 void TestLanWakeUpResolve::stopDuringLookupEndsWithNothingAfter() {
@@ -221,16 +225,16 @@ void TestLanWakeUpResolve::stopDuringLookupEndsWithNothingAfter() {
     // lookup pending for the resolver's time-out.
     QUdpSocket silentServer;
     QVERIFY(silentServer.bind(QHostAddress(QStringLiteral("127.0.0.1")), 53));
-    form->txtWuRemoteName->setText(QStringLiteral("slow.example"));
-    form->actWuGetMAC->trigger();
+    ui.nameEdit->setText(QStringLiteral("slow.example"));
+    ui.getMacAction->trigger();
     QCOMPARE(status(), QStringLiteral("Resolving..."));
     QTRY_VERIFY_WITH_TIMEOUT(silentServer.hasPendingDatagrams(), 3000);
-    form->actWuStop->trigger();
+    ui.stopAction->trigger();
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
-    QVERIFY(form->actWuWakeUp->isEnabled());
+    QVERIFY(ui.wakeUpAction->isEnabled());
     QTest::qWait(3000); // well past the resolver's own time-out
     QCOMPARE(status(), QStringLiteral("Action Canceled"));
-    QVERIFY(form->txtWuRemoteIP->text().isEmpty());
+    QVERIFY(ui.addressEdit->text().isEmpty());
 }
 
 QTEST_MAIN(TestLanWakeUpResolve)
