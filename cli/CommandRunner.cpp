@@ -31,28 +31,6 @@ bool looksLikeMac(const QString& text) {
     return shape.match(text).hasMatch();
 }
 
-QString commandName(CommandLine::Command command) {
-    switch (command) {
-    case CommandLine::Command::Wake:
-        return QStringLiteral("wake");
-    case CommandLine::Command::GetMac:
-        return QStringLiteral("getmac");
-    case CommandLine::Command::Ping:
-        return QStringLiteral("ping");
-    case CommandLine::Command::Vendor:
-        return QStringLiteral("vendor");
-    case CommandLine::Command::List:
-        return QStringLiteral("list");
-    case CommandLine::Command::Scan:
-        return QStringLiteral("scan");
-    case CommandLine::Command::Status:
-        return QStringLiteral("status");
-    case CommandLine::Command::None:
-        break;
-    }
-    return {};
-}
-
 QString sourceName(KnownComputer::Source source) {
     return source == KnownComputer::Source::Ethers ? QStringLiteral("ethers")
                                                    : QStringLiteral("remembered");
