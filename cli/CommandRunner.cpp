@@ -1,6 +1,5 @@
 #include "cli/CommandRunner.h"
 
-#include "cli/JsonFields.h"
 #include "cli/StatusCommand.h"
 #include "core/Addresses.h"
 #include "core/KnownComputers.h"
@@ -8,7 +7,6 @@
 #include "core/VendorLookup.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
 
@@ -67,8 +65,9 @@ QString scanField(const QString& text) {
 
 } // namespace
 
-CommandRunner::CommandRunner(const Services& services, QObject* parent)
-    : QObject(parent), m_services(services), m_memory(services.engine, services.computers) {
+CommandRunner::CommandRunner(const Services& services, const CommandOutput& output, QObject* parent)
+    : QObject(parent), m_services(services), m_output(output),
+      m_memory(services.engine, services.computers) {
     connect(&m_memory, &ComputerMemory::remembered, this,
             [this](const QString&, bool saved) { computerRemembered(saved); });
     connect(&m_memory, &ComputerMemory::refused, this, &CommandRunner::computerRefused);
@@ -94,9 +93,8 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
             });
     connect(&engine, &ActionController::upChecked, this,
             [this](const UpResult& result) { m_upResult = result; });
-    connect(&engine, &ActionController::notice, this, [this](const QString& text) {
-        m_services.printError(QStringLiteral("lanrouse: ") + text);
-    });
+    connect(&engine, &ActionController::notice, this,
+            [this](const QString& text) { m_output.notice(text); });
     connect(&engine, &ActionController::finished, this, &CommandRunner::engineFinished);
     connect(&m_services.computers, &KnownComputers::saveFinished, this, [this](bool saved) {
         // ComputerMemory tells of the saves of the engine's actions.
@@ -106,9 +104,8 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
         }
     });
     if (NetworkScan* scan = m_services.scan) {
-        connect(scan, &NetworkScan::notice, this, [this](const QString& text) {
-            m_services.printError(QStringLiteral("lanrouse: ") + text);
-        });
+        connect(scan, &NetworkScan::notice, this,
+                [this](const QString& text) { m_output.notice(text); });
         connect(scan, &NetworkScan::computerSettled, this,
                 [this](int, const ScannedComputer& computer) { scanComputerSettled(computer); });
         connect(scan, &NetworkScan::finished, this, &CommandRunner::scanFinished);
@@ -116,13 +113,6 @@ CommandRunner::CommandRunner(const Services& services, QObject* parent)
 }
 
 CommandRunner::~CommandRunner() = default;
-
-QJsonObject CommandRunner::usageErrorJson(CommandLine::Command command, const QString& error) {
-    return {{QStringLiteral("command"), textOrNull(commandName(command))},
-            {QStringLiteral("ok"), false},
-            {QStringLiteral("status"), error},
-            {QStringLiteral("exitStatus"), UsageError}};
-}
 
 void CommandRunner::run(const CommandLine& command) {
     m_command = command;
@@ -174,10 +164,8 @@ void CommandRunner::interrupt(int exitCode) {
 void CommandRunner::fail(const QString& status, int exitCode) {
     // Under --json every outcome is one object on standard output.
     if (m_command.json && !m_result)
-        setResult({{QStringLiteral("command"), textOrNull(commandName(m_command.command))},
-                   {QStringLiteral("ok"), false},
-                   {QStringLiteral("status"), status}});
-    m_services.printError(status);
+        setResult(CommandOutput::outcome(commandName(m_command.command), false, status));
+    m_output.error(status);
     finish(exitCode);
 }
 
@@ -198,7 +186,7 @@ void CommandRunner::endAfterSaves() {
     if (m_saveFailed) {
         const SaveFailure failure = m_services.computers.lastSaveFailure();
         unsaved = tr("could not save %1: %2").arg(failure.file, failure.reason);
-        m_services.printError(QStringLiteral("lanrouse: ") + unsaved);
+        m_output.notice(unsaved);
     }
     // What was learnt is printed still, but the command did not do all it
     // was asked: an action that failed keeps its own exit status.
@@ -209,10 +197,8 @@ void CommandRunner::endAfterSaves() {
             m_result->insert(QStringLiteral("status"), unsaved);
         }
     }
-    if (m_result) {
-        m_result->insert(QStringLiteral("exitStatus"), exitCode);
-        printJson(*m_result);
-    }
+    if (m_result)
+        m_output.result(*m_result, exitCode);
     m_done = true;
     m_exitCode = exitCode;
     emit finished(exitCode);
@@ -225,17 +211,13 @@ void CommandRunner::computerRemembered(bool saved) {
 
 void CommandRunner::computerRefused(const QString& name) {
     const QString text = tr("%1 could not be remembered").arg(name);
-    m_services.printError(QStringLiteral("lanrouse: ") + text);
+    m_output.notice(text);
     if (m_refused.isEmpty())
         m_refused = text;
 }
 
 bool CommandRunner::saving() const {
     return m_memory.saving() || m_scanSaves > 0;
-}
-
-void CommandRunner::printJson(const QJsonObject& object) {
-    m_services.printOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
 void CommandRunner::setResult(const QJsonObject& object) {
@@ -262,17 +244,14 @@ void CommandRunner::engineFinished(ActionController::Action action, const QStrin
         break;
     case ActionController::Action::Ping:
         if (m_command.json)
-            setResult({{QStringLiteral("command"), QStringLiteral("ping")},
-                       {QStringLiteral("host"), m_name},
-                       {QStringLiteral("address"), textOrNull(m_address)},
-                       {QStringLiteral("ok"), ok},
-                       {QStringLiteral("status"), status}});
+            setResult(
+                CommandOutput::hostOutcome(QStringLiteral("ping"), m_name, m_address, ok, status));
         if (!ok) {
             fail(status);
             return;
         }
         if (!m_command.json)
-            m_services.printOut(status);
+            m_output.line(status);
         finish(Success);
         break;
     case ActionController::Action::WaitUntilUp:
@@ -385,20 +364,17 @@ void CommandRunner::wakeUpFinished(const QString& status, bool ok) {
             destinations.append(QJsonObject{{QStringLiteral("address"), m_sentAddress},
                                             {QStringLiteral("port"), m_sentPort},
                                             {QStringLiteral("interface"), QJsonValue()}});
-        const QJsonObject object{
-            {QStringLiteral("command"), QStringLiteral("wake")},
-            {QStringLiteral("name"), textOrNull(m_wakeName)},
-            {QStringLiteral("mac"), mac ? macAddressText(*mac) : m_wakeMacText},
-            {QStringLiteral("address"), textOrNull(m_sentAddress)},
-            {QStringLiteral("port"), m_command.port},
-            {QStringLiteral("destinations"), destinations},
-            {QStringLiteral("count"), m_command.count},
-            {QStringLiteral("ok"), ok},
-            {QStringLiteral("status"), status}};
+        QJsonObject object = CommandOutput::outcome(QStringLiteral("wake"), ok, status);
+        object.insert(QStringLiteral("name"), CommandOutput::textOrNull(m_wakeName));
+        object.insert(QStringLiteral("mac"), mac ? macAddressText(*mac) : m_wakeMacText);
+        object.insert(QStringLiteral("address"), CommandOutput::textOrNull(m_sentAddress));
+        object.insert(QStringLiteral("port"), m_command.port);
+        object.insert(QStringLiteral("destinations"), destinations);
+        object.insert(QStringLiteral("count"), m_command.count);
         if (!ok || !m_command.waitSeconds)
             setResult(object);
         else
-            printJson(object);
+            m_output.object(object);
     }
     if (!ok) {
         fail(status);
@@ -406,7 +382,7 @@ void CommandRunner::wakeUpFinished(const QString& status, bool ok) {
     }
     if (!m_command.json) {
         const QString destination = QStringLiteral("%1:%2").arg(m_sentAddress).arg(m_sentPort);
-        m_services.printOut(
+        m_output.line(
             m_sentInterfaces.isEmpty()
                 ? tr("%1: sent to %2").arg(status, destination)
                 : tr("%1: sent to %2 on %3")
@@ -430,18 +406,15 @@ void CommandRunner::waitFinished(const QString& status, ActionController::Outcom
                          : outcome == ActionController::Outcome::TimedOut ? GaveUp
                                                                           : Failed;
     if (m_command.json) {
-        QJsonObject object{{QStringLiteral("command"), QStringLiteral("wait")},
-                           {QStringLiteral("host"), m_name},
-                           {QStringLiteral("address"), textOrNull(m_address)},
-                           {QStringLiteral("ok"), ok},
-                           {QStringLiteral("status"), status}};
+        QJsonObject object =
+            CommandOutput::hostOutcome(QStringLiteral("wait"), m_name, m_address, ok, status);
         if (m_upResult)
-            insertUpResult(object, *m_upResult);
+            CommandOutput::insertUpResult(object, *m_upResult);
         setResult(object);
     }
     if (ok) {
         if (!m_command.json)
-            m_services.printOut(status);
+            m_output.line(status);
         finish(Success);
         return;
     }
@@ -459,14 +432,11 @@ void CommandRunner::runGetMac() {
 
 void CommandRunner::getMacFinished(const QString& status, bool ok) {
     if (m_command.json) {
-        QJsonObject object{{QStringLiteral("command"), QStringLiteral("getmac")},
-                           {QStringLiteral("host"), m_name},
-                           {QStringLiteral("address"), textOrNull(m_address)},
-                           {QStringLiteral("ok"), ok},
-                           {QStringLiteral("status"), status}};
+        QJsonObject object =
+            CommandOutput::hostOutcome(QStringLiteral("getmac"), m_name, m_address, ok, status);
         if (ok) {
             object.insert(QStringLiteral("mac"), m_macText);
-            insertVendor(object, m_vendor);
+            CommandOutput::insertVendor(object, m_vendor);
         }
         setResult(object);
     }
@@ -475,8 +445,8 @@ void CommandRunner::getMacFinished(const QString& status, bool ok) {
         return;
     }
     if (!m_command.json)
-        m_services.printOut(m_vendor ? m_macText + QStringLiteral("  ") + m_vendor->organization
-                                     : m_macText);
+        m_output.line(m_vendor ? m_macText + QStringLiteral("  ") + m_vendor->organization
+                               : m_macText);
     finish(Success);
 }
 
@@ -508,14 +478,14 @@ void CommandRunner::runVendor() {
                            {QStringLiteral("mac"), macAddressText(*mac)},
                            {QStringLiteral("known"),
                             vendor.has_value() && vendor->kind == Vendor::Kind::Registered}};
-        insertVendor(object, vendor);
+        CommandOutput::insertVendor(object, vendor);
         setResult(object);
     } else if (!vendor) {
-        m_services.printOut(tr("unknown"));
+        m_output.line(tr("unknown"));
     } else {
-        m_services.printOut(vendor->organization);
+        m_output.line(vendor->organization);
         if (!vendor->address.isEmpty())
-            m_services.printOut(vendor->address);
+            m_output.line(vendor->address);
     }
     finish(Success);
 }
@@ -526,14 +496,15 @@ void CommandRunner::runList() {
     const QList<KnownComputer> computers = m_services.computers.all();
     if (m_command.json) {
         for (const KnownComputer& computer : computers)
-            printJson({{QStringLiteral("name"), computer.name},
-                       {QStringLiteral("mac"), macAddressText(computer.mac)},
-                       {QStringLiteral("lastAddress"), textOrNull(computer.lastAddress)},
-                       {QStringLiteral("lastUsed"),
-                        computer.lastUsed.isValid()
-                            ? QJsonValue(computer.lastUsed.toUTC().toString(Qt::ISODate))
-                            : QJsonValue()},
-                       {QStringLiteral("source"), sourceName(computer.source)}});
+            m_output.object(
+                {{QStringLiteral("name"), computer.name},
+                 {QStringLiteral("mac"), macAddressText(computer.mac)},
+                 {QStringLiteral("lastAddress"), CommandOutput::textOrNull(computer.lastAddress)},
+                 {QStringLiteral("lastUsed"),
+                  computer.lastUsed.isValid()
+                      ? QJsonValue(computer.lastUsed.toUTC().toString(Qt::ISODate))
+                      : QJsonValue()},
+                 {QStringLiteral("source"), sourceName(computer.source)}});
         finish(Success);
         return;
     }
@@ -543,8 +514,8 @@ void CommandRunner::runList() {
     const auto row = [&](const QString& name, const QString& mac, const QString& address,
                          const QString& used) {
         const QString gap = QStringLiteral("  ");
-        m_services.printOut(name.leftJustified(width) + gap + mac.leftJustified(17) + gap +
-                            address.leftJustified(15) + gap + used);
+        m_output.line(name.leftJustified(width) + gap + mac.leftJustified(17) + gap +
+                      address.leftJustified(15) + gap + used);
     };
     row(QStringLiteral("NAME"), QStringLiteral("MAC"), QStringLiteral("LAST IP"),
         QStringLiteral("LAST USED"));
@@ -566,8 +537,8 @@ void CommandRunner::runStatus() {
     }
     m_status = std::make_unique<StatusCommand>(
         StatusCommand::Services{*m_services.upCheck, *m_services.names, m_services.computers,
-                                m_services.vendors, m_services.printOut, m_services.printError},
-        m_command.json);
+                                m_services.vendors},
+        m_output, m_command.json);
     connect(m_status.get(), &StatusCommand::finished, this,
             [this](int exitCode, const QJsonObject& result) {
                 if (exitCode == UsageError) {
@@ -604,15 +575,16 @@ void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
     if (computer.answering)
         ++m_scanAnswering;
     if (m_command.json) {
-        QJsonObject object{{QStringLiteral("address"), textOrNull(address)},
-                           {QStringLiteral("mac"), macAddressText(computer.mac)},
-                           {QStringLiteral("name"), textOrNull(computer.name)},
-                           {QStringLiteral("nameSource"), nameSourceName(computer.nameSource)},
-                           {QStringLiteral("interface"), textOrNull(computer.interfaceName)},
-                           {QStringLiteral("remembered"), computer.remembered},
-                           {QStringLiteral("answering"), computer.answering}};
-        insertVendor(object, computer.vendor);
-        printJson(object);
+        QJsonObject object{
+            {QStringLiteral("address"), CommandOutput::textOrNull(address)},
+            {QStringLiteral("mac"), macAddressText(computer.mac)},
+            {QStringLiteral("name"), CommandOutput::textOrNull(computer.name)},
+            {QStringLiteral("nameSource"), nameSourceName(computer.nameSource)},
+            {QStringLiteral("interface"), CommandOutput::textOrNull(computer.interfaceName)},
+            {QStringLiteral("remembered"), computer.remembered},
+            {QStringLiteral("answering"), computer.answering}};
+        CommandOutput::insertVendor(object, computer.vendor);
+        m_output.object(object);
     } else {
         QStringList fields{scanField(address), macAddressText(computer.mac),
                            scanField(computer.vendor ? computer.vendor->organization : QString()),
@@ -620,7 +592,7 @@ void CommandRunner::scanComputerSettled(const ScannedComputer& computer) {
         // A fixed marker, as "-" is, for grep in any language.
         if (!computer.answering)
             fields << QStringLiteral("not answering");
-        m_services.printOut(fields.join(QLatin1Char('\t')));
+        m_output.line(fields.join(QLatin1Char('\t')));
     }
     // This computer is listed, but never woken from here: as getmac of no
     // name, it is not remembered.
@@ -644,14 +616,17 @@ void CommandRunner::scanFinished(bool stopped, const QString& error) {
         fail(error);
         return;
     }
-    if (m_command.json)
-        setResult({{QStringLiteral("command"), QStringLiteral("scan")},
-                   {QStringLiteral("network"),
-                    textOrNull(m_command.scanNetwork ? m_command.scanNetwork->text() : QString())},
-                   {QStringLiteral("interface"), textOrNull(m_command.interfaceName)},
-                   {QStringLiteral("addresses"), m_services.scan->addressCount()},
-                   {QStringLiteral("found"), m_scanAnswering},
-                   {QStringLiteral("ok"), true},
-                   {QStringLiteral("status"), QStringLiteral("OK")}});
+    if (m_command.json) {
+        QJsonObject object =
+            CommandOutput::outcome(QStringLiteral("scan"), true, QStringLiteral("OK"));
+        object.insert(QStringLiteral("network"),
+                      CommandOutput::textOrNull(
+                          m_command.scanNetwork ? m_command.scanNetwork->text() : QString()));
+        object.insert(QStringLiteral("interface"),
+                      CommandOutput::textOrNull(m_command.interfaceName));
+        object.insert(QStringLiteral("addresses"), m_services.scan->addressCount());
+        object.insert(QStringLiteral("found"), m_scanAnswering);
+        setResult(object);
+    }
     finish(Success);
 }

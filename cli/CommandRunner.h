@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "cli/CommandOutput.h"
 #include "core/ActionController.h"
 #include "core/ComputerMemory.h"
 
@@ -42,9 +43,6 @@ public:
         // now: its failure text, or empty.
         const VendorLookup& vendors;
         std::function<QString()> loadVendors;
-        // One line each, without its end.
-        std::function<void(const QString&)> printOut;
-        std::function<void(const QString&)> printError;
         // The scan engine, on the same computers and vendors; null where
         // no scan is run (scan then fails).
         NetworkScan* scan = nullptr;
@@ -54,7 +52,7 @@ public:
         NameResolver* names = nullptr;
     };
 
-    explicit CommandRunner(const Services& services, QObject* parent = nullptr);
+    CommandRunner(const Services& services, const CommandOutput& output, QObject* parent = nullptr);
     ~CommandRunner() override;
 
     // Starts the command; finished() follows, perhaps before this returns,
@@ -66,9 +64,6 @@ public:
     void interrupt(int exitCode = Interrupted);
 
     bool isDone() const { return m_done; }
-
-    // The one JSON object of a command line that could not be read.
-    static QJsonObject usageErrorJson(CommandLine::Command command, const QString& error);
     int exitCode() const { return m_exitCode; }
 
 signals:
@@ -105,11 +100,11 @@ private:
     void computerRefused(const QString& name);
     // Whether a computer remembered has not been saved yet.
     bool saving() const;
-    void printJson(const QJsonObject& object);
     // The command's final JSON object, printed at its end with its exit status.
     void setResult(const QJsonObject& object);
 
     Services m_services;
+    CommandOutput m_output;
     // Before the runner's own connections: it has remembered the computer
     // when the runner learns that the action ended.
     ComputerMemory m_memory;

@@ -1,12 +1,9 @@
 #include "cli/StatusCommand.h"
 
-#include "cli/JsonFields.h"
-
 #include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/VendorLookup.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QTimer>
 
@@ -30,8 +27,9 @@ QString stateKey(const std::optional<UpResult>& result) {
 
 } // namespace
 
-StatusCommand::StatusCommand(const Services& services, bool json, QObject* parent)
-    : QObject(parent), m_services(services), m_json(json) {
+StatusCommand::StatusCommand(const Services& services, const CommandOutput& output, bool json,
+                             QObject* parent)
+    : QObject(parent), m_services(services), m_output(output), m_json(json) {
     connect(&m_services.upCheck, &UpCheck::settled, this, &StatusCommand::settled);
     connect(&m_services.upCheck, &UpCheck::finished, this, [this] {
         if (!m_running)
@@ -41,9 +39,8 @@ StatusCommand::StatusCommand(const Services& services, bool json, QObject* paren
         });
         end(allUp ? 0 : 3, allUp ? tr("every computer is up") : tr("not every computer is up"));
     });
-    connect(&m_services.upCheck, &UpCheck::probeUnavailable, this, [this](const QString& reason) {
-        m_services.printError(QStringLiteral("lanrouse: ") + reason);
-    });
+    connect(&m_services.upCheck, &UpCheck::probeUnavailable, this,
+            [this](const QString& reason) { m_output.notice(reason); });
     connect(&m_services.names, &NameResolver::found, this,
             [this](const QString& address) { nameResolved(ipFromText(QStringView(address))); });
     connect(&m_services.names, &NameResolver::failed, this, [this] { nameResolved(0); });
@@ -175,15 +172,14 @@ void StatusCommand::printReady() {
         if (row.address != 0 && !row.result)
             return;
         if (m_json) {
-            m_services.printOut(
-                QString::fromUtf8(QJsonDocument(rowJson(row)).toJson(QJsonDocument::Compact)));
+            m_output.object(rowJson(row));
             continue;
         }
         const QString address =
             row.address != 0 ? QString::fromStdString(ipToText(row.address)) : QStringLiteral("-");
-        m_services.printOut(QStringList{row.name.isEmpty() ? QStringLiteral("-") : row.name,
-                                        address, stateText(row)}
-                                .join(QLatin1Char('\t')));
+        m_output.line(QStringList{row.name.isEmpty() ? QStringLiteral("-") : row.name, address,
+                                  stateText(row)}
+                          .join(QLatin1Char('\t')));
     }
 }
 
@@ -206,12 +202,13 @@ QJsonObject StatusCommand::rowJson(const Row& row) const {
     const std::optional<UpResult> result = row.address != 0 ? row.result : std::nullopt;
     QJsonObject object{
         {QStringLiteral("target"), row.asked},
-        {QStringLiteral("name"), textOrNull(row.name)},
+        {QStringLiteral("name"), CommandOutput::textOrNull(row.name)},
         {QStringLiteral("address"),
-         textOrNull(row.address != 0 ? QString::fromStdString(ipToText(row.address)) : QString())},
+         CommandOutput::textOrNull(row.address != 0 ? QString::fromStdString(ipToText(row.address))
+                                                    : QString())},
         {QStringLiteral("state"), stateKey(result)},
         {QStringLiteral("up"), result && result->state == UpResult::State::Up}};
-    insertUpResult(object, result.value_or(UpResult{}));
+    CommandOutput::insertUpResult(object, result.value_or(UpResult{}));
     if (result && result->state == UpResult::State::AnotherDevice && result->mac)
         if (const auto vendor = m_services.vendors.find(*result->mac))
             object.insert(QStringLiteral("organization"), vendor->organization);
@@ -220,9 +217,7 @@ QJsonObject StatusCommand::rowJson(const Row& row) const {
 
 void StatusCommand::end(int exitCode, const QString& status) {
     m_running = false;
-    QJsonObject result{{QStringLiteral("command"), QStringLiteral("status")},
-                       {QStringLiteral("ok"), exitCode == 0},
-                       {QStringLiteral("status"), status}};
+    QJsonObject result = CommandOutput::outcome(QStringLiteral("status"), exitCode == 0, status);
     if (exitCode != 2) {
         result.insert(QStringLiteral("asked"), static_cast<int>(m_rows.size()));
         result.insert(

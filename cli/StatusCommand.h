@@ -5,6 +5,7 @@
 // checked at once by an UpCheck and printed in the order asked.
 #pragma once
 
+#include "cli/CommandOutput.h"
 #include "core/UpCheck.h"
 
 #include <QJsonObject>
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class KnownComputers;
@@ -28,11 +28,10 @@ public:
         NameResolver& names;
         const KnownComputers& computers;
         const VendorLookup& vendors;
-        std::function<void(const QString&)> printOut;
-        std::function<void(const QString&)> printError;
     };
 
-    StatusCommand(const Services& services, bool json, QObject* parent = nullptr);
+    StatusCommand(const Services& services, const CommandOutput& output, bool json,
+                  QObject* parent = nullptr);
 
     // Starts; finished() follows, never from inside this call.
     void start(const QStringList& targets, int seconds);
@@ -66,6 +65,7 @@ private:
     void end(int exitCode, const QString& status);
 
     Services m_services;
+    CommandOutput m_output;
     bool m_json = false;
     int m_seconds = 2;
     QList<Row> m_rows;

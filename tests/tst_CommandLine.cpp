@@ -120,6 +120,8 @@ private:
     std::unique_ptr<UpCheck> upCheck;
     std::unique_ptr<CommandRunner> runner;
     QStringList out, err;
+    const CommandOutput output{[this](const QString& line) { out << line; },
+                               [this](const QString& line) { err << line; }};
 };
 
 // --- The parser ------------------------------------------------------------
@@ -295,10 +297,10 @@ void TestCommandLine::init() {
     scan = std::make_unique<NetworkScan>(NetworkScan::Services{
         scanServices.sweep, scanServices.nodeStatus, scanServices.hostNames, vendors, &computers,
         [&scanServices] { return scanServices.interfaces; }, [] { return std::uint16_t(9); }});
-    runner = std::make_unique<CommandRunner>(CommandRunner::Services{
-        *engine, computers, vendors, [this] { return vendorFailure; },
-        [this](const QString& line) { out << line; }, [this](const QString& line) { err << line; },
-        scan.get(), upCheck.get(), &fakes->names});
+    runner = std::make_unique<CommandRunner>(
+        CommandRunner::Services{*engine, computers, vendors, [this] { return vendorFailure; },
+                                scan.get(), upCheck.get(), &fakes->names},
+        output);
 }
 
 void TestCommandLine::cleanup() {
@@ -714,9 +716,8 @@ void TestCommandLine::outcomesForScripts() {
     const TableVendorLookup bitsOnly(noLists);
     if (arguments.first() == QStringLiteral("vendor"))
         runner = std::make_unique<CommandRunner>(
-            CommandRunner::Services{*engine, computers, bitsOnly, [] { return QString(); },
-                                    [this](const QString& line) { out << line; },
-                                    [this](const QString& line) { err << line; }});
+            CommandRunner::Services{*engine, computers, bitsOnly, [] { return QString(); }},
+            output);
     QCOMPARE(runToEnd(arguments), exitCode);
     QVERIFY2(!out.isEmpty(), qPrintable(err.join(' ')));
     if (printed.startsWith('{'))
@@ -746,9 +747,7 @@ void TestCommandLine::list() {
 
     out.clear();
     runner = std::make_unique<CommandRunner>(
-        CommandRunner::Services{*engine, computers, vendors, [] { return QString(); },
-                                [this](const QString& line) { out << line; },
-                                [this](const QString& line) { err << line; }});
+        CommandRunner::Services{*engine, computers, vendors, [] { return QString(); }}, output);
     QCOMPARE(runToEnd({"list", "--json"}), 0);
     QCOMPARE(out.size(), 2);
     const QJsonObject first = QJsonDocument::fromJson(out.first().toUtf8()).object();
