@@ -65,19 +65,19 @@ int runCommandProgram(int argc, char** argv) {
     switch (command.kind) {
     case CommandLine::Kind::Help:
         std::fputs(command.helpText.toLocal8Bit().constData(), stdout);
-        return CommandRunner::Success;
+        return Command::Success;
     case CommandLine::Kind::Version:
         output.line(versionLine());
-        return CommandRunner::Success;
+        return Command::Success;
     case CommandLine::Kind::UsageError:
         // Under --json every outcome is one object on standard output.
         if (command.json)
             output.result(
                 CommandOutput::outcome(commandName(command.command), false, command.error),
-                CommandRunner::UsageError);
+                Command::UsageError);
         output.notice(command.error);
         output.error(usageLine());
-        return CommandRunner::UsageError;
+        return Command::UsageError;
     case CommandLine::Kind::Window:
     case CommandLine::Kind::Command:
         break;
@@ -103,11 +103,10 @@ int runCommandProgram(int argc, char** argv) {
     std::optional<UpCheck> upCheck;
     if (command.command == CommandLine::Command::Status)
         upCheck.emplace(network.upProbe, network.neighbours);
-    CommandRunner runner(CommandRunner::Services{engine, *computers, vendors,
-                                                 [&vendors] { return vendors.load(); },
-                                                 scan ? &*scan : nullptr,
-                                                 upCheck ? &*upCheck : nullptr, &network.names},
-                         output);
+    CommandRunner runner(
+        Command::Services{engine, *computers, vendors, [&vendors] { return vendors.load(); },
+                          scan ? &*scan : nullptr, upCheck ? &*upCheck : nullptr, &network.names},
+        output);
 
     // Ctrl+C, a hang-up or kill end the action under way at once.
     TerminationSignals terminationSignals;

@@ -5,43 +5,27 @@
 // checked at once by an UpCheck and printed in the order asked.
 #pragma once
 
-#include "cli/CommandOutput.h"
+#include "cli/Command.h"
 #include "core/UpCheck.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-class KnownComputers;
-class NameResolver;
-class VendorLookup;
-
-class StatusCommand : public QObject {
+class StatusCommand : public Command {
     Q_OBJECT
 public:
-    struct Services {
-        UpCheck& upCheck;
-        NameResolver& names;
-        const KnownComputers& computers;
-        const VendorLookup& vendors;
-    };
-
-    StatusCommand(const Services& services, const CommandOutput& output, bool json,
+    StatusCommand(const Services& services, const CommandOutput& output, const CommandLine& line,
                   QObject* parent = nullptr);
 
-    // Starts; finished() follows, never from inside this call.
-    void start(const QStringList& targets, int seconds);
-    // Ends everything under way; finished() does not follow.
-    void stop();
+    // finished() follows, never from inside this call: 0 when every computer
+    // is up, 3 when one is not, 2 when a target is not known.
+    void start() override;
 
-signals:
-    // 0: every computer is up; 3: one is not; 2: a target is not known. The
-    // result object is printed already, under --json.
-    void finished(int exitCode, const QJsonObject& result);
+protected:
+    bool stopAction() override;
 
 private:
     struct Row {
@@ -62,12 +46,10 @@ private:
     void printReady();
     QString stateText(const Row& row) const;
     QJsonObject rowJson(const Row& row) const;
+    // Ends everything under way; nothing follows.
+    void stop();
     void end(int exitCode, const QString& status);
 
-    Services m_services;
-    CommandOutput m_output;
-    bool m_json = false;
-    int m_seconds = 2;
     QList<Row> m_rows;
     int m_resolving = -1; // the row whose name is being resolved
     QList<int> m_checked; // the rows checked, by the check's index
