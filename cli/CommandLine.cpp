@@ -221,6 +221,13 @@ QString usageLine() {
                                        "[TARGET...]] [OPTIONS] (see lanrouse --help)");
 }
 
+QString commandName(CommandLine::Command command) {
+    for (const CommandInfo& info : Commands)
+        if (info.command == command)
+            return QLatin1String(info.name);
+    return {};
+}
+
 QString versionLine() {
     return QStringLiteral("lanrouse %1").arg(QStringLiteral(LANROUSE_VERSION));
 }

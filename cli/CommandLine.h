@@ -58,6 +58,9 @@ struct CommandLineLimits {
 // arguments as QCoreApplication::arguments() gives them, the program first.
 CommandLine parseCommandLine(const QStringList& arguments);
 
+// The name the command is called by ("wake"); empty for None.
+QString commandName(CommandLine::Command command);
+
 // Whether these arguments start the window rather than a command: none at
 // all, or Qt's own window options first (-session when the desktop restores
 // the program, -platform, -style, ...), which take one dash and a word.

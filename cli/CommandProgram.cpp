@@ -14,7 +14,6 @@
 #include "platform/VendorLists.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 
 #include <cstdio>
 #include <optional>
@@ -61,21 +60,24 @@ int runCommandProgram(int argc, char** argv) {
     if (!QCoreApplication::arguments().contains(QStringLiteral("--json")))
         installTranslations(application);
     const CommandLine command = parseCommandLine(QCoreApplication::arguments());
+    const CommandOutput output([](const QString& line) { printLine(stdout, line); },
+                               [](const QString& line) { printLine(stderr, line); });
     switch (command.kind) {
     case CommandLine::Kind::Help:
         std::fputs(command.helpText.toLocal8Bit().constData(), stdout);
-        return CommandRunner::Success;
+        return Command::Success;
     case CommandLine::Kind::Version:
-        printLine(stdout, versionLine());
-        return CommandRunner::Success;
+        output.line(versionLine());
+        return Command::Success;
     case CommandLine::Kind::UsageError:
+        // Under --json every outcome is one object on standard output.
         if (command.json)
-            printLine(stdout, QString::fromUtf8(QJsonDocument(CommandRunner::usageErrorJson(
-                                                                  command.command, command.error))
-                                                    .toJson(QJsonDocument::Compact)));
-        printLine(stderr, QStringLiteral("lanrouse: ") + command.error);
-        printLine(stderr, usageLine());
-        return CommandRunner::UsageError;
+            output.result(
+                CommandOutput::outcome(commandName(command.command), false, command.error),
+                Command::UsageError);
+        output.notice(command.error);
+        output.error(usageLine());
+        return Command::UsageError;
     case CommandLine::Kind::Window:
     case CommandLine::Kind::Command:
         break;
@@ -101,11 +103,10 @@ int runCommandProgram(int argc, char** argv) {
     std::optional<UpCheck> upCheck;
     if (command.command == CommandLine::Command::Status)
         upCheck.emplace(network.upProbe, network.neighbours);
-    CommandRunner runner(CommandRunner::Services{
-        engine, *computers, vendors, [&vendors] { return vendors.load(); },
-        [](const QString& line) { printLine(stdout, line); },
-        [](const QString& line) { printLine(stderr, line); }, scan ? &*scan : nullptr,
-        upCheck ? &*upCheck : nullptr, &network.names});
+    CommandRunner runner(
+        Command::Services{engine, *computers, vendors, [&vendors] { return vendors.load(); },
+                          scan ? &*scan : nullptr, upCheck ? &*upCheck : nullptr, &network.names},
+        output);
 
     // Ctrl+C, a hang-up or kill end the action under way at once.
     TerminationSignals terminationSignals;
@@ -117,6 +118,6 @@ int runCommandProgram(int argc, char** argv) {
     const int exitCode = runner.isDone() ? runner.exitCode() : QCoreApplication::exec();
     // A damaged computers.conf moved aside, or a failed save.
     if (const QString notice = computers->takeNotice(); !notice.isEmpty())
-        printLine(stderr, QStringLiteral("lanrouse: ") + notice);
+        output.notice(notice);
     return exitCode;
 }

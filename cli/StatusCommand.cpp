@@ -1,12 +1,11 @@
 #include "cli/StatusCommand.h"
 
-#include "cli/JsonFields.h"
-
+#include "core/ActionController.h"
 #include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/VendorLookup.h"
 
-#include <QJsonDocument>
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QTimer>
 
@@ -30,23 +29,26 @@ QString stateKey(const std::optional<UpResult>& result) {
 
 } // namespace
 
-StatusCommand::StatusCommand(const Services& services, bool json, QObject* parent)
-    : QObject(parent), m_services(services), m_json(json) {
-    connect(&m_services.upCheck, &UpCheck::settled, this, &StatusCommand::settled);
-    connect(&m_services.upCheck, &UpCheck::finished, this, [this] {
+StatusCommand::StatusCommand(const Services& services, const CommandOutput& output,
+                             const CommandLine& line, QObject* parent)
+    : Command(services, output, line, parent) {
+    if (services.upCheck == nullptr || services.names == nullptr)
+        return;
+    connect(services.upCheck, &UpCheck::settled, this, &StatusCommand::settled);
+    connect(services.upCheck, &UpCheck::finished, this, [this] {
         if (!m_running)
             return;
         const bool allUp = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
             return row.result && row.result->state == UpResult::State::Up;
         });
-        end(allUp ? 0 : 3, allUp ? tr("every computer is up") : tr("not every computer is up"));
+        end(allUp ? Success : GaveUp,
+            allUp ? tr("every computer is up") : tr("not every computer is up"));
     });
-    connect(&m_services.upCheck, &UpCheck::probeUnavailable, this, [this](const QString& reason) {
-        m_services.printError(QStringLiteral("lanrouse: ") + reason);
-    });
-    connect(&m_services.names, &NameResolver::found, this,
+    connect(services.upCheck, &UpCheck::probeUnavailable, this,
+            [this](const QString& reason) { this->output().notice(reason); });
+    connect(services.names, &NameResolver::found, this,
             [this](const QString& address) { nameResolved(ipFromText(QStringView(address))); });
-    connect(&m_services.names, &NameResolver::failed, this, [this] { nameResolved(0); });
+    connect(services.names, &NameResolver::failed, this, [this] { nameResolved(0); });
 }
 
 // A dotted quad is checked as it is; a MAC address or a name is a
@@ -61,7 +63,7 @@ std::optional<StatusCommand::Row> StatusCommand::rowFor(const QString& target) c
     }
     std::optional<KnownComputer> known;
     if (const auto mac = macFromText(row.asked)) {
-        for (const KnownComputer& computer : m_services.computers.all())
+        for (const KnownComputer& computer : services().computers.all())
             if (computer.mac == *mac) {
                 known = computer;
                 break;
@@ -69,7 +71,7 @@ std::optional<StatusCommand::Row> StatusCommand::rowFor(const QString& target) c
         if (!known)
             return std::nullopt;
     } else if (!row.asked.isEmpty()) {
-        known = m_services.computers.find(row.asked);
+        known = services().computers.find(row.asked);
     } else {
         return std::nullopt;
     }
@@ -86,14 +88,15 @@ std::optional<StatusCommand::Row> StatusCommand::rowFor(const QString& target) c
     return row;
 }
 
-void StatusCommand::start(const QStringList& targets, int seconds) {
-    m_seconds = seconds;
-    m_rows.clear();
-    m_checked.clear();
-    m_printed = 0;
+void StatusCommand::start() {
+    if (services().upCheck == nullptr || services().names == nullptr) {
+        fail(QCoreApplication::translate("CommandRunner", "No status check in this program"));
+        return;
+    }
+    const QStringList& targets = line().targets;
     m_running = true;
     if (targets.isEmpty()) {
-        for (const KnownComputer& computer : m_services.computers.all())
+        for (const KnownComputer& computer : services().computers.all())
             if (computer.source == KnownComputer::Source::Remembered)
                 m_rows.append(*rowFor(computer.name));
     } else {
@@ -101,7 +104,8 @@ void StatusCommand::start(const QStringList& targets, int seconds) {
             const std::optional<Row> row = rowFor(target);
             if (!row) {
                 QTimer::singleShot(0, this, [this, target] {
-                    end(2, tr("No computer is known as '%1'").arg(target));
+                    if (m_running)
+                        end(UsageError, tr("No computer is known as '%1'").arg(target));
                 });
                 return;
             }
@@ -111,11 +115,17 @@ void StatusCommand::start(const QStringList& targets, int seconds) {
     QTimer::singleShot(0, this, &StatusCommand::resolveNext);
 }
 
+bool StatusCommand::stopAction() {
+    stop();
+    fail(ActionController::tr("Action Canceled"), interruptExitCode());
+    return true;
+}
+
 void StatusCommand::stop() {
     m_running = false;
     m_resolving = -1;
-    m_services.names.cancel();
-    m_services.upCheck.stop();
+    services().names->cancel();
+    services().upCheck->stop();
 }
 
 void StatusCommand::resolveNext() {
@@ -124,7 +134,7 @@ void StatusCommand::resolveNext() {
     for (int index = m_resolving + 1; index < m_rows.size(); ++index)
         if (m_rows[index].resolveByName) {
             m_resolving = index;
-            m_services.names.lookUp(m_rows[index].name);
+            services().names->lookUp(m_rows[index].name);
             return;
         }
     m_resolving = -1;
@@ -136,9 +146,9 @@ void StatusCommand::nameResolved(Ipv4Address address) {
         return;
     Row& row = m_rows[m_resolving];
     if (address == 0 && row.mustResolve) {
-        const QString name = row.name;
+        const QString unknown = row.name;
         stop();
-        end(2, tr("No computer is known as '%1'").arg(name));
+        end(UsageError, tr("No computer is known as '%1'").arg(unknown));
         return;
     }
     row.address = address;
@@ -154,11 +164,11 @@ void StatusCommand::startCheck() {
         }
     printReady();
     if (targets.isEmpty()) {
-        end(m_rows.isEmpty() ? 0 : 3,
+        end(m_rows.isEmpty() ? Success : GaveUp,
             m_rows.isEmpty() ? tr("no computer is remembered") : tr("not every computer is up"));
         return;
     }
-    m_services.upCheck.start(targets, m_seconds);
+    services().upCheck->start(targets, line().timeoutSeconds);
 }
 
 void StatusCommand::settled(int index, const UpResult& result) {
@@ -174,16 +184,14 @@ void StatusCommand::printReady() {
         const Row& row = m_rows[m_printed];
         if (row.address != 0 && !row.result)
             return;
-        if (m_json) {
-            m_services.printOut(
-                QString::fromUtf8(QJsonDocument(rowJson(row)).toJson(QJsonDocument::Compact)));
+        if (line().json) {
+            output().object(rowJson(row));
             continue;
         }
-        const QString address =
-            row.address != 0 ? ipToText(row.address) : QStringLiteral("-");
-        m_services.printOut(QStringList{row.name.isEmpty() ? QStringLiteral("-") : row.name,
-                                        address, stateText(row)}
-                                .join(QLatin1Char('\t')));
+        const QString address = row.address != 0 ? ipToText(row.address) : QStringLiteral("-");
+        output().line(QStringList{row.name.isEmpty() ? QStringLiteral("-") : row.name, address,
+                                  stateText(row)}
+                          .join(QLatin1Char('\t')));
     }
 }
 
@@ -206,30 +214,33 @@ QJsonObject StatusCommand::rowJson(const Row& row) const {
     const std::optional<UpResult> result = row.address != 0 ? row.result : std::nullopt;
     QJsonObject object{
         {QStringLiteral("target"), row.asked},
-        {QStringLiteral("name"), textOrNull(row.name)},
+        {QStringLiteral("name"), CommandOutput::textOrNull(row.name)},
         {QStringLiteral("address"),
-         textOrNull(row.address != 0 ? ipToText(row.address) : QString())},
+         CommandOutput::textOrNull(row.address != 0 ? ipToText(row.address) : QString())},
         {QStringLiteral("state"), stateKey(result)},
         {QStringLiteral("up"), result && result->state == UpResult::State::Up}};
-    insertUpResult(object, result.value_or(UpResult{}));
+    CommandOutput::insertUpResult(object, result.value_or(UpResult{}));
     if (result && result->state == UpResult::State::AnotherDevice && result->mac)
-        if (const auto vendor = m_services.vendors.find(*result->mac))
+        if (const auto vendor = services().vendors.find(*result->mac))
             object.insert(QStringLiteral("organization"), vendor->organization);
     return object;
 }
 
 void StatusCommand::end(int exitCode, const QString& status) {
     m_running = false;
-    QJsonObject result{{QStringLiteral("command"), QStringLiteral("status")},
-                       {QStringLiteral("ok"), exitCode == 0},
-                       {QStringLiteral("status"), status}};
-    if (exitCode != 2) {
+    if (exitCode == UsageError) {
+        fail(status, UsageError);
+        return;
+    }
+    if (line().json) {
+        QJsonObject result = CommandOutput::outcome(name(), exitCode == Success, status);
         result.insert(QStringLiteral("asked"), static_cast<int>(m_rows.size()));
         result.insert(
             QStringLiteral("up"),
             static_cast<int>(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
                 return row.result && row.result->state == UpResult::State::Up;
             })));
+        setResult(result);
     }
-    emit finished(exitCode, result);
+    finish(exitCode);
 }

@@ -5,44 +5,27 @@
 // checked at once by an UpCheck and printed in the order asked.
 #pragma once
 
+#include "cli/Command.h"
 #include "core/UpCheck.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
 #include <optional>
 
-class KnownComputers;
-class NameResolver;
-class VendorLookup;
-
-class StatusCommand : public QObject {
+class StatusCommand : public Command {
     Q_OBJECT
 public:
-    struct Services {
-        UpCheck& upCheck;
-        NameResolver& names;
-        const KnownComputers& computers;
-        const VendorLookup& vendors;
-        std::function<void(const QString&)> printOut;
-        std::function<void(const QString&)> printError;
-    };
+    StatusCommand(const Services& services, const CommandOutput& output, const CommandLine& line,
+                  QObject* parent = nullptr);
 
-    StatusCommand(const Services& services, bool json, QObject* parent = nullptr);
+    // finished() follows, never from inside this call: 0 when every computer
+    // is up, 3 when one is not, 2 when a target is not known.
+    void start() override;
 
-    // Starts; finished() follows, never from inside this call.
-    void start(const QStringList& targets, int seconds);
-    // Ends everything under way; finished() does not follow.
-    void stop();
-
-signals:
-    // 0: every computer is up; 3: one is not; 2: a target is not known. The
-    // result object is printed already, under --json.
-    void finished(int exitCode, const QJsonObject& result);
+protected:
+    bool stopAction() override;
 
 private:
     struct Row {
@@ -63,11 +46,10 @@ private:
     void printReady();
     QString stateText(const Row& row) const;
     QJsonObject rowJson(const Row& row) const;
+    // Ends everything under way; nothing follows.
+    void stop();
     void end(int exitCode, const QString& status);
 
-    Services m_services;
-    bool m_json = false;
-    int m_seconds = 2;
     QList<Row> m_rows;
     int m_resolving = -1; // the row whose name is being resolved
     QList<int> m_checked; // the rows checked, by the check's index

@@ -181,7 +181,10 @@ void ActionController::wakeUpDone() {
     m_repeatTimer.stop();
     m_services.udp.close();
     showStatus(okText());
+    m_result.status = m_status;
+    m_result.outcome = Outcome::Succeeded;
     emit wakeUpSent(m_result);
+    m_result.outcome = Outcome::Failed;
     // Only the adapter woken counts as its computer's answer.
     m_upMac = m_result.mac;
     lookUp(m_upWaitFor);

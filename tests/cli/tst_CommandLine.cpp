@@ -22,7 +22,7 @@
 namespace {
 
 using Kind = CommandLine::Kind;
-using Command = CommandLine::Command;
+using CommandKind = CommandLine::Command;
 
 const QString Mac = QStringLiteral("00:1a:2b:3c:4d:5e");
 // The one line of a failed save, as FakeComputers fails.
@@ -87,6 +87,8 @@ private slots:
     void interruptEndsTheWait();
     void statusOfTheRememberedComputers();
     void statusJsonAndUnknownNames();
+    void interruptEndsTheStatusCheck_data();
+    void interruptEndsTheStatusCheck();
     void getMacPrintsAndRemembers_data();
     void getMacPrintsAndRemembers();
     void getMacFailure();
@@ -120,6 +122,8 @@ private:
     std::unique_ptr<UpCheck> upCheck;
     std::unique_ptr<CommandRunner> runner;
     QStringList out, err;
+    const CommandOutput output{[this](const QString& line) { out << line; },
+                               [this](const QString& line) { err << line; }};
 };
 
 // --- The parser ------------------------------------------------------------
@@ -127,46 +131,50 @@ private:
 void TestCommandLine::parses_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<Command>("command");
+    QTest::addColumn<CommandKind>("command");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("json");
     QTest::newRow("nothing: the window")
-        << QStringList{} << Kind::Window << Command::None << "" << false;
+        << QStringList{} << Kind::Window << CommandKind::None << "" << false;
     QTest::newRow("session restore: the window")
-        << QStringList{"-session", "1234"} << Kind::Window << Command::None << "" << false;
-    QTest::newRow("-platform: the window")
-        << QStringList{"-platform", "offscreen"} << Kind::Window << Command::None << "" << false;
-    QTest::newRow("-h") << QStringList{"-h"} << Kind::Help << Command::None << "" << false;
-    QTest::newRow("--help") << QStringList{"--help"} << Kind::Help << Command::None << "" << false;
+        << QStringList{"-session", "1234"} << Kind::Window << CommandKind::None << "" << false;
+    QTest::newRow("-platform: the window") << QStringList{"-platform", "offscreen"} << Kind::Window
+                                           << CommandKind::None << "" << false;
+    QTest::newRow("-h") << QStringList{"-h"} << Kind::Help << CommandKind::None << "" << false;
+    QTest::newRow("--help") << QStringList{"--help"} << Kind::Help << CommandKind::None << ""
+                            << false;
     QTest::newRow("a command's help")
-        << QStringList{"wake", "--help"} << Kind::Help << Command::Wake << "" << false;
-    QTest::newRow("-v") << QStringList{"-v"} << Kind::Version << Command::None << "" << false;
-    QTest::newRow("--version") << QStringList{"--version"} << Kind::Version << Command::None << ""
-                               << false;
-    QTest::newRow("wake") << QStringList{"wake", Mac} << Kind::Command << Command::Wake << Mac
+        << QStringList{"wake", "--help"} << Kind::Help << CommandKind::Wake << "" << false;
+    QTest::newRow("-v") << QStringList{"-v"} << Kind::Version << CommandKind::None << "" << false;
+    QTest::newRow("--version") << QStringList{"--version"} << Kind::Version << CommandKind::None
+                               << "" << false;
+    QTest::newRow("wake") << QStringList{"wake", Mac} << Kind::Command << CommandKind::Wake << Mac
                           << false;
     QTest::newRow("--json first") << QStringList{"--json", "ping", "host"} << Kind::Command
-                                  << Command::Ping << "host" << true;
+                                  << CommandKind::Ping << "host" << true;
     QTest::newRow("--json last") << QStringList{"getmac", "host", "--json"} << Kind::Command
-                                 << Command::GetMac << "host" << true;
-    QTest::newRow("vendor") << QStringList{"vendor", Mac} << Kind::Command << Command::Vendor << Mac
-                            << false;
-    QTest::newRow("list") << QStringList{"list"} << Kind::Command << Command::List << "" << false;
-    QTest::newRow("scan") << QStringList{"scan"} << Kind::Command << Command::Scan << "" << false;
-    QTest::newRow("scan a network") << QStringList{"scan", "198.18.0.0/24", "--json"}
-                                    << Kind::Command << Command::Scan << "198.18.0.0/24" << true;
+                                 << CommandKind::GetMac << "host" << true;
+    QTest::newRow("vendor") << QStringList{"vendor", Mac} << Kind::Command << CommandKind::Vendor
+                            << Mac << false;
+    QTest::newRow("list") << QStringList{"list"} << Kind::Command << CommandKind::List << ""
+                          << false;
+    QTest::newRow("scan") << QStringList{"scan"} << Kind::Command << CommandKind::Scan << ""
+                          << false;
+    QTest::newRow("scan a network")
+        << QStringList{"scan", "198.18.0.0/24", "--json"} << Kind::Command << CommandKind::Scan
+        << "198.18.0.0/24" << true;
     QTest::newRow("status of every remembered computer")
-        << QStringList{"status"} << Kind::Command << Command::Status << "" << false;
-    QTest::newRow("scan's help") << QStringList{"scan", "--help"} << Kind::Help << Command::Scan
+        << QStringList{"status"} << Kind::Command << CommandKind::Status << "" << false;
+    QTest::newRow("scan's help") << QStringList{"scan", "--help"} << Kind::Help << CommandKind::Scan
                                  << "" << false;
-    QTest::newRow("a target after --")
-        << QStringList{"ping", "--", "-odd"} << Kind::Command << Command::Ping << "-odd" << false;
+    QTest::newRow("a target after --") << QStringList{"ping", "--", "-odd"} << Kind::Command
+                                       << CommandKind::Ping << "-odd" << false;
 }
 
 void TestCommandLine::parses() {
     QFETCH(QStringList, arguments);
     QFETCH(Kind, kind);
-    QFETCH(Command, command);
+    QFETCH(CommandKind, command);
     QFETCH(QString, target);
     QFETCH(bool, json);
     const CommandLine parsed = this->command(arguments);
@@ -295,10 +303,10 @@ void TestCommandLine::init() {
     scan = std::make_unique<NetworkScan>(NetworkScan::Services{
         scanServices.sweep, scanServices.nodeStatus, scanServices.hostNames, vendors, &computers,
         [&scanServices] { return scanServices.interfaces; }, [] { return std::uint16_t(9); }});
-    runner = std::make_unique<CommandRunner>(CommandRunner::Services{
-        *engine, computers, vendors, [this] { return vendorFailure; },
-        [this](const QString& line) { out << line; }, [this](const QString& line) { err << line; },
-        scan.get(), upCheck.get(), &fakes->names});
+    runner = std::make_unique<CommandRunner>(
+        Command::Services{*engine, computers, vendors, [this] { return vendorFailure; }, scan.get(),
+                          upCheck.get(), &fakes->names},
+        output);
 }
 
 void TestCommandLine::cleanup() {
@@ -541,6 +549,42 @@ void TestCommandLine::statusJsonAndUnknownNames() {
     QVERIFY(out.isEmpty());
 }
 
+// Ctrl+C during status ends what is under way at once; nothing is printed
+// after it, neither a row nor the error of a target not known.
+void TestCommandLine::interruptEndsTheStatusCheck_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("probed");
+    QTest::newRow("while checking") << QStringList{"status", "10.0.0.5"} << 1;
+    QTest::newRow("before a target is found unknown, json")
+        << QStringList{"status", "00:11:22:33:44:55", "--json"} << 0;
+}
+
+void TestCommandLine::interruptEndsTheStatusCheck() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, probed);
+    runner->run(command(arguments));
+    // The target not known is told from the event loop: not before this.
+    if (probed > 0)
+        QTRY_COMPARE(fakes->upProbe.probed.size(), probed);
+    runner->interrupt();
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 130);
+    QCOMPARE(err, QStringList{QStringLiteral("Action Canceled")});
+    QTest::qWait(1200);
+    QCOMPARE(err.size(), 1);
+    QCOMPARE(fakes->upProbe.probed.size(), probed); // nothing more is sent
+    if (!arguments.contains(QStringLiteral("--json"))) {
+        QVERIFY(fakes->upProbe.forgotten.contains(0x0A000005u));
+        QVERIFY(out.isEmpty());
+        return;
+    }
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(out.first().toUtf8()).object(),
+             QJsonDocument::fromJson(R"({"command":"status","ok":false,"exitStatus":130,
+                 "status":"Action Canceled"})")
+                 .object());
+}
+
 void TestCommandLine::getMacPrintsAndRemembers_data() {
     addSaveRows();
 }
@@ -714,9 +758,7 @@ void TestCommandLine::outcomesForScripts() {
     const TableVendorLookup bitsOnly(noLists);
     if (arguments.first() == QStringLiteral("vendor"))
         runner = std::make_unique<CommandRunner>(
-            CommandRunner::Services{*engine, computers, bitsOnly, [] { return QString(); },
-                                    [this](const QString& line) { out << line; },
-                                    [this](const QString& line) { err << line; }});
+            Command::Services{*engine, computers, bitsOnly, [] { return QString(); }}, output);
     QCOMPARE(runToEnd(arguments), exitCode);
     QVERIFY2(!out.isEmpty(), qPrintable(err.join(' ')));
     if (printed.startsWith('{'))
@@ -746,9 +788,7 @@ void TestCommandLine::list() {
 
     out.clear();
     runner = std::make_unique<CommandRunner>(
-        CommandRunner::Services{*engine, computers, vendors, [] { return QString(); },
-                                [this](const QString& line) { out << line; },
-                                [this](const QString& line) { err << line; }});
+        Command::Services{*engine, computers, vendors, [] { return QString(); }}, output);
     QCOMPARE(runToEnd({"list", "--json"}), 0);
     QCOMPARE(out.size(), 2);
     const QJsonObject first = QJsonDocument::fromJson(out.first().toUtf8()).object();

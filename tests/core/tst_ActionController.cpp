@@ -612,6 +612,9 @@ void TestActionController::wakeUpThenWaits() {
     options.waitSeconds = 1;
     engine->wakeUp(QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("198.18.0.2"), options);
     QCOMPARE(sent.size(), 1);
+    const auto wake = sent.first().at(0).value<ActionController::Result>();
+    QCOMPARE(wake.status, QStringLiteral("OK"));
+    QVERIFY(wake.sent && wake.succeeded() && !wake.up);
     QCOMPARE(statuses(),
              (QStringList{QStringLiteral("OK"), QStringLiteral("Waiting for an Answer...")}));
     QCOMPARE(computers.remembered,

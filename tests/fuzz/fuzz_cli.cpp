@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QStringList arguments{QStringLiteral("lanrouse")};
@@ -28,14 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((parsed.kind == Kind::Help) == !parsed.helpText.isEmpty());
     if (parsed.kind == Kind::Command) {
         FUZZ_CHECK(parsed.command != Command::None);
-        // The command's name is one of the arguments, and its operand too.
-        const char* names[] = {"", "wake", "getmac", "ping", "vendor", "list", "scan"};
-        static_assert(std::size(names) == static_cast<std::size_t>(Command::Scan) + 1);
-        FUZZ_CHECK(arguments.contains(QLatin1String(names[static_cast<int>(parsed.command)])));
-        // scan's network may be left out; when given, it was read.
-        const bool noOperand = parsed.command == Command::List ||
-                               (parsed.command == Command::Scan && parsed.target.isEmpty());
+        // The command's name is one of the arguments, and its operands too.
+        FUZZ_CHECK(arguments.contains(commandName(parsed.command)));
+        // scan's network may be left out; when given, it was read. status
+        // takes any number of targets, and one alone is its operand too.
+        const bool optional = parsed.command == Command::Scan || parsed.command == Command::Status;
+        const bool noOperand =
+            parsed.command == Command::List || (optional && parsed.target.isEmpty());
         FUZZ_CHECK(noOperand ? parsed.target.isEmpty() : arguments.contains(parsed.target));
+        for (const QString& target : parsed.targets)
+            FUZZ_CHECK(arguments.contains(target));
+        FUZZ_CHECK(parsed.command == Command::Status || parsed.targets.isEmpty());
+        FUZZ_CHECK(parsed.command != Command::Status || parsed.targets.size() != 1 ||
+                   parsed.targets.first() == parsed.target);
         FUZZ_CHECK(parsed.command != Command::Scan ||
                    parsed.scanNetwork.has_value() == !parsed.target.isEmpty());
         FUZZ_CHECK(parsed.command == Command::Scan || (!parsed.scanNetwork && !parsed.remember));
@@ -49,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(parsed.command == Command::Wake || (parsed.ip.isEmpty() && parsed.port == 9 &&
                                                        parsed.count == 1 && !parsed.waitSeconds));
         FUZZ_CHECK(parsed.command == Command::GetMac || (parsed.useArp && parsed.useNbtStat));
+        FUZZ_CHECK(parsed.timeoutSeconds >= 1 &&
+                   parsed.timeoutSeconds <= CommandLineLimits::MaxTimeoutSeconds);
+        FUZZ_CHECK(parsed.command == Command::Status || parsed.timeoutSeconds == 2);
     }
     return 0;
 }

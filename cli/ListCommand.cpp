@@ -1,0 +1,52 @@
+#include "cli/ListCommand.h"
+
+#include "core/KnownComputers.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace {
+
+QString sourceName(KnownComputer::Source source) {
+    return source == KnownComputer::Source::Ethers ? QStringLiteral("ethers")
+                                                   : QStringLiteral("remembered");
+}
+
+} // namespace
+
+void ListCommand::start() {
+    const QList<KnownComputer> computers = services().computers.all();
+    if (line().json) {
+        for (const KnownComputer& computer : computers)
+            output().object(
+                {{QStringLiteral("name"), computer.name},
+                 {QStringLiteral("mac"), macAddressText(computer.mac)},
+                 {QStringLiteral("lastAddress"), CommandOutput::textOrNull(computer.lastAddress)},
+                 {QStringLiteral("lastUsed"),
+                  computer.lastUsed.isValid()
+                      ? QJsonValue(computer.lastUsed.toUTC().toString(Qt::ISODate))
+                      : QJsonValue()},
+                 {QStringLiteral("source"), sourceName(computer.source)}});
+        finish(Success);
+        return;
+    }
+    qsizetype width = 4; // "NAME"
+    for (const KnownComputer& computer : computers)
+        width = std::max(width, computer.name.size());
+    const auto row = [&](const QString& name, const QString& mac, const QString& address,
+                         const QString& used) {
+        const QString gap = QStringLiteral("  ");
+        output().line(name.leftJustified(width) + gap + mac.leftJustified(17) + gap +
+                      address.leftJustified(15) + gap + used);
+    };
+    row(QStringLiteral("NAME"), QStringLiteral("MAC"), QStringLiteral("LAST IP"),
+        QStringLiteral("LAST USED"));
+    for (const KnownComputer& computer : computers)
+        row(computer.name, macAddressText(computer.mac),
+            computer.lastAddress.isEmpty() ? QStringLiteral("-") : computer.lastAddress,
+            computer.lastUsed.isValid()
+                ? computer.lastUsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                : QStringLiteral("(/etc/ethers)"));
+    finish(Success);
+}

@@ -1,0 +1,143 @@
+#include "cli/ScanCommand.h"
+
+#include "core/ActionController.h"
+#include "core/Addresses.h"
+#include "core/KnownComputers.h"
+#include "core/NetworkScan.h"
+
+#include <QCoreApplication>
+#include <QJsonValue>
+#include <QStringList>
+
+namespace {
+
+QJsonValue nameSourceName(ScannedComputer::NameSource source) {
+    using Source = ScannedComputer::NameSource;
+    switch (source) {
+    case Source::NetBios:
+        return QStringLiteral("netbios");
+    case Source::HostName:
+        return QStringLiteral("hostName");
+    case Source::Remembered:
+        return QStringLiteral("remembered");
+    case Source::Ethers:
+        return QStringLiteral("ethers");
+    case Source::None:
+        break;
+    }
+    return {};
+}
+
+// A field of the text lines: "-" when empty, and no control character (a
+// tab would shift the fields, an escape would reach the terminal).
+QString field(const QString& text) {
+    if (text.isEmpty())
+        return QStringLiteral("-");
+    QString field = text;
+    for (QChar& c : field)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return field;
+}
+
+} // namespace
+
+ScanCommand::ScanCommand(const Services& services, const CommandOutput& output,
+                         const CommandLine& line, QObject* parent)
+    : Command(services, output, line, parent) {
+    connect(&services.computers, &KnownComputers::saveFinished, this, [this](bool saved) {
+        if (m_saves > 0) {
+            --m_saves;
+            computerSaved(saved);
+        }
+    });
+    if (NetworkScan* scan = services.scan) {
+        connect(scan, &NetworkScan::notice, this,
+                [this](const QString& text) { this->output().notice(text); });
+        connect(scan, &NetworkScan::computerSettled, this,
+                [this](int, const ScannedComputer& computer) { computerSettled(computer); });
+        connect(scan, &NetworkScan::finished, this, &ScanCommand::scanFinished);
+    }
+}
+
+void ScanCommand::start() {
+    NetworkScan* scan = services().scan;
+    if (scan == nullptr) {
+        fail(QCoreApplication::translate("CommandRunner", "No network scan in this program"));
+        return;
+    }
+    m_answering = 0;
+    // A network too large to scan is refused with the command line; one
+    // that is not this computer's, or no network at all, is a failure of
+    // this computer.
+    const QString error = scan->start(line().scanNetwork, line().interfaceName);
+    if (!error.isEmpty())
+        fail(error);
+}
+
+bool ScanCommand::stopAction() {
+    NetworkScan* scan = services().scan;
+    if (scan == nullptr || !scan->running())
+        return false;
+    scan->stop();
+    return true;
+}
+
+void ScanCommand::computerSettled(const ScannedComputer& computer) {
+    const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
+    if (computer.answering)
+        ++m_answering;
+    if (line().json) {
+        QJsonObject object{
+            {QStringLiteral("address"), CommandOutput::textOrNull(address)},
+            {QStringLiteral("mac"), macAddressText(computer.mac)},
+            {QStringLiteral("name"), CommandOutput::textOrNull(computer.name)},
+            {QStringLiteral("nameSource"), nameSourceName(computer.nameSource)},
+            {QStringLiteral("interface"), CommandOutput::textOrNull(computer.interfaceName)},
+            {QStringLiteral("remembered"), computer.remembered},
+            {QStringLiteral("answering"), computer.answering}};
+        CommandOutput::insertVendor(object, computer.vendor);
+        output().object(object);
+    } else {
+        QStringList fields{field(address), macAddressText(computer.mac),
+                           field(computer.vendor ? computer.vendor->organization : QString()),
+                           field(computer.name)};
+        // A fixed marker, as "-" is, for grep in any language.
+        if (!computer.answering)
+            fields << QStringLiteral("not answering");
+        output().line(fields.join(QLatin1Char('\t')));
+    }
+    // This computer is listed, but never woken from here: as getmac of no
+    // name, it is not remembered.
+    if (!line().remember || !computer.answering || computer.thisComputer)
+        return;
+    // Counted first: a save may end before remember() returns.
+    ++m_saves;
+    if (!rememberScanned(services().computers, computer)) {
+        --m_saves;
+        computerRefused(computer.name.isEmpty() ? address : computer.name);
+    }
+}
+
+void ScanCommand::scanFinished(bool stopped, const QString& error) {
+    if (interrupted() || stopped) {
+        fail(ActionController::tr("Action Canceled"),
+             interrupted() ? interruptExitCode() : Interrupted);
+        return;
+    }
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    if (line().json) {
+        QJsonObject object = CommandOutput::outcome(name(), true, QStringLiteral("OK"));
+        object.insert(
+            QStringLiteral("network"),
+            CommandOutput::textOrNull(line().scanNetwork ? line().scanNetwork->text() : QString()));
+        object.insert(QStringLiteral("interface"), CommandOutput::textOrNull(line().interfaceName));
+        object.insert(QStringLiteral("addresses"), services().scan->addressCount());
+        object.insert(QStringLiteral("found"), m_answering);
+        setResult(object);
+    }
+    finish(Success);
+}

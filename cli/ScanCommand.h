@@ -1,0 +1,28 @@
+// lanrouse scan: the computers of this computer's networks, each printed
+// once it is settled, and with --remember each one that answers remembered.
+#pragma once
+
+#include "cli/Command.h"
+
+struct ScannedComputer;
+
+class ScanCommand : public Command {
+    Q_OBJECT
+public:
+    ScanCommand(const Services& services, const CommandOutput& output, const CommandLine& line,
+                QObject* parent = nullptr);
+
+    void start() override;
+
+protected:
+    bool stopAction() override;
+    bool saving() const override { return m_saves > 0; }
+
+private:
+    void computerSettled(const ScannedComputer& computer);
+    void scanFinished(bool stopped, const QString& error);
+
+    // The saves of the computers remembered not yet ended.
+    int m_saves = 0;
+    int m_answering = 0;
+};
