@@ -76,8 +76,7 @@ QString ScanResultModel::text(const Row& row, int column) const {
     case Name:
         return computer.name;
     case Address:
-        return computer.address != 0 ? ipToText(computer.address)
-                                     : QString();
+        return computer.address != 0 ? ipToText(computer.address) : QString();
     case Mac:
         return macAddressText(computer.mac);
     case Vendor:

@@ -268,8 +268,7 @@ void NetworkScan::end(bool stopped, const QString& error) {
 }
 
 bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
-    const QString address =
-        computer.address != 0 ? ipToText(computer.address) : QString();
+    const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
     const QString name = computer.name.isEmpty() ? address : computer.name;
     return computers.remember(name, computer.mac, address);
 }

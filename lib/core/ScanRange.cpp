@@ -34,8 +34,7 @@ bool ScanRange::holds(Ipv4Address address) const {
 }
 
 QString ScanRange::text() const {
-    return ipToText(network) + QLatin1Char('/') +
-           QString::number(prefixLength);
+    return ipToText(network) + QLatin1Char('/') + QString::number(prefixLength);
 }
 
 int ScanPlan::addressCount() const {

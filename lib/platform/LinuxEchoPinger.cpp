@@ -1,7 +1,7 @@
 #include "platform/LinuxEchoPinger.h"
 
-#include "platform/EchoSocket.h"
 #include "core/EchoStatusText.h"
+#include "platform/EchoSocket.h"
 
 #include <QSocketNotifier>
 

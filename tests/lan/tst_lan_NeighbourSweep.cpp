@@ -74,11 +74,11 @@ SweepResult sweep(ArpMechanism mechanism) {
     LinuxNeighbourSweep sweeper(mechanism);
     SweepResult result;
     bool ended = false;
-    QObject::connect(
-        &sweeper, &NeighbourSweep::found, [&result](std::uint32_t address, const MacAddress& mac) {
-            result.found << ipToText(address) + QLatin1Char(' ') +
-                                macAddressText(mac).toLower().replace(u'-', u':');
-        });
+    QObject::connect(&sweeper, &NeighbourSweep::found,
+                     [&result](std::uint32_t address, const MacAddress& mac) {
+                         result.found << ipToText(address) + QLatin1Char(' ') +
+                                             macAddressText(mac).toLower().replace(u'-', u':');
+                     });
     QObject::connect(&sweeper, &NeighbourSweep::probed,
                      [&result](int count) { result.lastProbed = count; });
     QObject::connect(&sweeper, &NeighbourSweep::finished, [&] {

@@ -1,7 +1,7 @@
 // The kernel's neighbour and route answers as rtnetlink delivers them, and
 // what an entry tells of its neighbour; crafted datagrams only, nothing sent.
-#include "platform/NeighbourProbe.h"
 #include "core/NetlinkMessages.h"
+#include "platform/NeighbourProbe.h"
 
 #include <QTest>
 

@@ -207,9 +207,8 @@ void TestSecureStart::privilegedCopyLoadsNoPluginOfItsUser() {
     QProcess server;
     server.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                  QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("640x480x24")});
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("640x480x24")});
     QVERIFY2(server.waitForStarted(10000), "Xvfb is missing (scripts/deps test installs xvfb)");
     QVERIFY(QTest::qWaitFor([&] { return server.canReadLine(); }, 20000));
     const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
