@@ -269,7 +269,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption interval(QStringLiteral("interval"), {}, QStringLiteral("MS"));
     const QCommandLineOption wait(QStringLiteral("wait"), {}, QStringLiteral("SECONDS"));
     const QCommandLineOption noArp(QStringLiteral("no-arp"), {});
-    const QCommandLineOption noNbtStat(QStringLiteral("no-nbtstat"), {});
+    const QCommandLineOption noNetBios(QStringLiteral("no-nbtstat"), {});
     const QCommandLineOption remember(QStringLiteral("remember"), {});
     const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
     parser.addOptions({help, version, json});
@@ -277,7 +277,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (command == Command::Wake)
         parser.addOptions({ip, interfaceName, port, count, interval, wait});
     if (command == Command::GetMac)
-        parser.addOptions({noArp, noNbtStat});
+        parser.addOptions({noArp, noNetBios});
     if (command == Command::Scan)
         parser.addOptions({interfaceName, remember});
     if (command == Command::Status)
@@ -364,8 +364,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (command == Command::GetMac) {
         result.useArp = !parser.isSet(noArp);
-        result.useNbtStat = !parser.isSet(noNbtStat);
-        if (!result.useArp && !result.useNbtStat)
+        result.useNetBios = !parser.isSet(noNetBios);
+        if (!result.useArp && !result.useNetBios)
             return usageError(result, QCoreApplication::translate(
                                           "CommandLine", "--no-arp with --no-nbtstat leaves no way "
                                                          "to find the MAC address."));

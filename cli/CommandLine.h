@@ -36,7 +36,7 @@ struct CommandLine {
     std::optional<int> waitSeconds;
     // getmac
     bool useArp = true;
-    bool useNbtStat = true;
+    bool useNetBios = true;
     // scan: the network asked for (else every network of this computer's),
     // and whether the computers found are remembered.
     std::optional<ScanRange> scanNetwork;

@@ -1,7 +1,7 @@
 #include "cli/GetMacCommand.h"
 
 void GetMacCommand::start() {
-    ask([this] { engine().getMac(line().target, line().useArp, line().useNbtStat); });
+    ask([this] { engine().getMac(line().target, line().useArp, line().useNetBios); });
 }
 
 void GetMacCommand::actionFinished(const ActionController::Result& result) {

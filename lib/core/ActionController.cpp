@@ -275,11 +275,11 @@ void ActionController::begin(Action action) {
 
 // --- Get MAC and Ping: the target first ---------------------------------
 
-void ActionController::getMac(const QString& name, bool useArp, bool useNbtStat) {
+void ActionController::getMac(const QString& name, bool useArp, bool useNetBios) {
     if (busy())
         return;
     m_useArp = useArp;
-    m_useNbtStat = useNbtStat;
+    m_useNetBios = useNetBios;
     emit resultsCleared(Action::GetMac);
     resolveTarget(Action::GetMac, name);
 }
@@ -320,10 +320,10 @@ void ActionController::resolveTarget(Action action, const QString& typed) {
 
 void ActionController::lookUp(const QString& name) {
     m_targetName = name;
-    m_targetIP = ipFromText(name);
-    if (m_targetIP != 0) {
-        m_result.address = m_targetIP;
-        emit addressResolved(m_targetIP);
+    m_targetIp = ipFromText(name);
+    if (m_targetIp != 0) {
+        m_result.address = m_targetIp;
+        emit addressResolved(m_targetIp);
         run();
         return;
     }
@@ -338,9 +338,9 @@ void ActionController::nameFound(const QString& address) {
     if (m_step != Step::Resolving)
         return;
     m_step = Step::None;
-    m_targetIP = ipFromText(QStringView(address));
-    m_result.address = m_targetIP;
-    emit addressResolved(m_targetIP);
+    m_targetIp = ipFromText(QStringView(address));
+    m_result.address = m_targetIp;
+    emit addressResolved(m_targetIp);
     run();
 }
 
@@ -372,7 +372,7 @@ void ActionController::run() {
     }
     // A broadcast address names no one computer: nothing is sent to it, as
     // a ping sends nothing.
-    if (!isOneComputer(m_targetIP)) {
+    if (!isOneComputer(m_targetIp)) {
         finishWith(badDestinationStatusText());
         return;
     }
@@ -389,7 +389,7 @@ void ActionController::askNeighbours() {
     showStatus(tr("Sending ARP Request..."));
     if (!m_arpRequestUnsupported) {
         m_step = Step::Arp;
-        m_services.neighbours.resolve(m_targetIP);
+        m_services.neighbours.resolve(m_targetIp);
         return;
     }
     readNeighbourTable(NudgeKnownUnsupported);
@@ -433,7 +433,7 @@ void ActionController::readNeighbourTable(char nudgeCode) {
         return;
     }
     QString failure =
-        m_services.udp.open(ipToText(m_targetIP), WakeUpPort, DatagramSocket::Broadcast::Limited);
+        m_services.udp.open(ipToText(m_targetIp), WakeUpPort, DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure = m_services.udp.send(QByteArray(1, nudgeCode) + QByteArray(3, '\0'));
     m_services.udp.close();
@@ -444,7 +444,7 @@ void ActionController::readNeighbourTable(char nudgeCode) {
     }
 
     showStatus(tr("Checking ARP Table..."));
-    const NeighbourAnswer entry = m_services.neighbours.cachedEntry(m_targetIP);
+    const NeighbourAnswer entry = m_services.neighbours.cachedEntry(m_targetIp);
     if (entry.outcome == NeighbourAnswer::Outcome::Unsupported)
         m_arpTableUnsupported = true;
     takeNeighbourAnswer(entry);
@@ -469,7 +469,7 @@ void ActionController::learnt(const MacAddress& mac) {
 }
 
 void ActionController::macStepDone() {
-    if (!m_result.mac && m_useNbtStat)
+    if (!m_result.mac && m_useNetBios)
         sendNodeStatusQuery();
     else
         finishWith(m_status, m_result.mac ? Outcome::Succeeded : Outcome::Failed);
@@ -480,7 +480,7 @@ void ActionController::sendNodeStatusQuery() {
     m_status = tr("Error");
     m_transactionId = m_services.transactionIds();
     const std::string request = nodeStatusRequest(m_transactionId);
-    QString failure = m_services.udp.open(ipToText(m_targetIP), NetBiosNamePort,
+    QString failure = m_services.udp.open(ipToText(m_targetIp), NetBiosNamePort,
                                           DatagramSocket::Broadcast::Limited);
     if (failure.isEmpty())
         failure =
@@ -500,7 +500,7 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
     // One datagram is examined per query; the action ends with it.
     const NodeStatusResult reply = checkNodeStatusReply(
         std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())), source,
-        sourcePort, m_transactionId, m_targetIP);
+        sourcePort, m_transactionId, m_targetIp);
     if (!reply.ok) {
         finishWith(reply.failure);
         return;
@@ -514,7 +514,7 @@ void ActionController::nodeStatusReceived(const QByteArray& datagram, std::uint3
 void ActionController::sendEcho() {
     showStatus(tr("Pinging..."));
     m_step = Step::Echo;
-    m_services.pinger.ping(m_targetIP, EchoDataSize, EchoTTL, EchoWaitMs);
+    m_services.pinger.ping(m_targetIp, EchoDataSize, EchoTTL, EchoWaitMs);
 }
 
 void ActionController::echoFinished(const EchoOutcome& outcome) {
@@ -537,7 +537,7 @@ void ActionController::echoFinished(const EchoOutcome& outcome) {
 void ActionController::startUpChecks() {
     showStatus(tr("Waiting for an Answer..."));
     m_step = Step::UpCheck;
-    m_upCheck.start({UpTarget{m_targetIP, m_upMac}}, m_upWaitSeconds);
+    m_upCheck.start({UpTarget{m_targetIp, m_upMac}}, m_upWaitSeconds);
 }
 
 void ActionController::upCheckSettled(const UpResult& result) {
@@ -557,7 +557,7 @@ void ActionController::upCheckSettled(const UpResult& result) {
                                           : macAddressText(*result.mac);
             finishWith(tr("No Reply after %1 s: another device (%2) answers at %3")
                            .arg(result.seconds)
-                           .arg(device, ipToText(m_targetIP)),
+                           .arg(device, ipToText(m_targetIp)),
                        Outcome::TimedOut);
             return;
         }

@@ -123,7 +123,7 @@ public:
     // used ends in a status and inputRejected() before anything starts.
     void wakeUp(const QString& macText, const QString& ipText);
     void wakeUp(const QString& macText, const QString& ipText, const WakeUpOptions& options);
-    void getMac(const QString& name, bool useArp, bool useNbtStat);
+    void getMac(const QString& name, bool useArp, bool useNetBios);
     void ping(const QString& name);
     // A round of probes a second (UpCheck) until the computer answers ("Up
     // after N s (TCP 3389)", seconds since the start, rounded) or seconds
@@ -237,9 +237,9 @@ private:
     Step m_step = Step::None;
     QString m_status;
     QString m_targetName;
-    Ipv4Address m_targetIP = 0;
+    Ipv4Address m_targetIp = 0;
     bool m_useArp = true;
-    bool m_useNbtStat = true;
+    bool m_useNetBios = true;
     // The action under way's result so far, or the last one's.
     Result m_result;
     std::uint16_t m_transactionId = 0;

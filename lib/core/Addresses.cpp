@@ -16,7 +16,12 @@ bool isDecDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-template <class View> bool parseDecByte(View text, std::size_t& cursor, std::uint8_t& value) {
+} // namespace
+
+// One reading for narrow and Qt text: the public overloads below call these.
+namespace any_text {
+
+template <class View> bool parseDecimalByte(View text, std::size_t& cursor, std::uint8_t& value) {
     bool any = false;
     unsigned accu = 0;
     const auto size = static_cast<std::size_t>(text.size());
@@ -31,7 +36,7 @@ template <class View> bool parseDecByte(View text, std::size_t& cursor, std::uin
     return true;
 }
 
-template <class View> bool parseIP(View text, std::size_t& cursor, Ipv4Address& ip) {
+template <class View> bool parseIp(View text, std::size_t& cursor, Ipv4Address& ip) {
     const auto size = static_cast<std::size_t>(text.size());
     while (cursor < size && codeAt(text, cursor) == u' ')
         ++cursor;
@@ -43,7 +48,7 @@ template <class View> bool parseIP(View text, std::size_t& cursor, Ipv4Address& 
             ++cursor;
         }
         std::uint8_t value = 0;
-        if (!parseDecByte(text, cursor, value))
+        if (!parseDecimalByte(text, cursor, value))
             return false;
         result = (result << 8) | value;
     }
@@ -51,15 +56,15 @@ template <class View> bool parseIP(View text, std::size_t& cursor, Ipv4Address& 
     return true;
 }
 
-template <class View> Ipv4Address textToIP(View text) {
+template <class View> Ipv4Address ipFromText(View text) {
     std::size_t cursor = 0;
     Ipv4Address ip = 0;
-    if (!parseIP(text, cursor, ip) || cursor < static_cast<std::size_t>(text.size()))
+    if (!parseIp(text, cursor, ip) || cursor < static_cast<std::size_t>(text.size()))
         return 0;
     return ip;
 }
 
-} // namespace
+} // namespace any_text
 
 int hexDigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
@@ -125,27 +130,27 @@ QString macAddressText(const MacAddress& mac) {
 }
 
 bool parseDecimalByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {
-    return parseDecByte(text, cursor, value);
+    return any_text::parseDecimalByte(text, cursor, value);
 }
 
 bool parseDecimalByte(QStringView text, std::size_t& cursor, std::uint8_t& value) {
-    return parseDecByte(text, cursor, value);
+    return any_text::parseDecimalByte(text, cursor, value);
 }
 
 bool parseIp(std::string_view text, std::size_t& cursor, Ipv4Address& ip) {
-    return parseIP(text, cursor, ip);
+    return any_text::parseIp(text, cursor, ip);
 }
 
 bool parseIp(QStringView text, std::size_t& cursor, Ipv4Address& ip) {
-    return parseIP(text, cursor, ip);
+    return any_text::parseIp(text, cursor, ip);
 }
 
 Ipv4Address ipFromText(std::string_view text) {
-    return textToIP(text);
+    return any_text::ipFromText(text);
 }
 
 Ipv4Address ipFromText(QStringView text) {
-    return textToIP(text);
+    return any_text::ipFromText(text);
 }
 
 bool isIpText(std::string_view text) {

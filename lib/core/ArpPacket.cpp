@@ -31,17 +31,17 @@ enum Offset : std::size_t {
 
 } // namespace
 
-ArpPacket buildArpRequest(const MacAddress& senderMAC, Ipv4Address senderIP, Ipv4Address targetIP) {
+ArpPacket buildArpRequest(const MacAddress& senderMac, Ipv4Address senderIp, Ipv4Address targetIp) {
     ArpPacket packet{};
     qToBigEndian<quint16>(HardwareEthernet, packet.data() + HardwareTypeAt);
     qToBigEndian<quint16>(ProtocolIPv4, packet.data() + ProtocolTypeAt);
     packet[HardwareLengthAt] = EthernetLength;
     packet[ProtocolLengthAt] = IPv4Length;
     qToBigEndian<quint16>(OperationRequest, packet.data() + OperationAt);
-    std::copy(senderMAC.begin(), senderMAC.end(), packet.begin() + SenderMACAt);
-    qToBigEndian<quint32>(senderIP, packet.data() + SenderIPAt);
+    std::copy(senderMac.begin(), senderMac.end(), packet.begin() + SenderMACAt);
+    qToBigEndian<quint32>(senderIp, packet.data() + SenderIPAt);
     // The hardware address asked for, at TargetMACAt, stays zero.
-    qToBigEndian<quint32>(targetIP, packet.data() + TargetIPAt);
+    qToBigEndian<quint32>(targetIp, packet.data() + TargetIPAt);
     return packet;
 }
 
@@ -72,9 +72,9 @@ ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet) {
     return reply;
 }
 
-ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP) {
+ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIp) {
     ArpReply reply = checkAnyArpReply(packet);
-    if (reply.check == ArpCheck::Reply && reply.senderIp != targetIP) {
+    if (reply.check == ArpCheck::Reply && reply.senderIp != targetIp) {
         reply = ArpReply{};
         reply.check = ArpCheck::OtherSender;
     }

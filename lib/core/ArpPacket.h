@@ -14,9 +14,9 @@
 constexpr std::size_t ArpPacketSize = 28;
 using ArpPacket = std::array<std::uint8_t, ArpPacketSize>;
 
-// A request from senderMAC at senderIP for targetIP (IPv4 addresses in host
+// A request from senderMac at senderIp for targetIp (IPv4 addresses in host
 // order); the target hardware address stays zero.
-ArpPacket buildArpRequest(const MacAddress& senderMAC, Ipv4Address senderIP, Ipv4Address targetIP);
+ArpPacket buildArpRequest(const MacAddress& senderMac, Ipv4Address senderIp, Ipv4Address targetIp);
 
 // The verdict on a received packet, from the first check it failed.
 enum class ArpCheck : std::uint8_t {
@@ -36,7 +36,7 @@ struct ArpReply {
 
 // Checks the fixed header first, then the addresses. Octets after the 28 of
 // the packet (an Ethernet frame's padding) are ignored.
-ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIP);
+ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIp);
 // The same checks for a reply from any sender (a sweep asks many at once):
 // senderIp tells who answered.
 ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet);

@@ -94,12 +94,12 @@ std::string encodeHeader(const NameServiceHeader& header) {
 }
 
 bool decodeHeader(std::string_view message, std::size_t& cursor, NameServiceHeader& header) {
-    if (remaining(message, cursor) < NSPHeaderSize)
+    if (remaining(message, cursor) < NameServiceHeaderSize)
         return false;
-    readFields<NSPHeaderSize>(message.data() + cursor, header.transactionId, header.flags,
-                              header.questionCount, header.answerCount, header.authorityCount,
-                              header.additionalCount);
-    cursor += NSPHeaderSize;
+    readFields<NameServiceHeaderSize>(message.data() + cursor, header.transactionId, header.flags,
+                                      header.questionCount, header.answerCount,
+                                      header.authorityCount, header.additionalCount);
+    cursor += NameServiceHeaderSize;
     return true;
 }
 
@@ -130,26 +130,26 @@ bool decodeResourceName(std::string_view message, std::size_t& cursor, std::stri
 
 bool decodeNodeStatistics(std::string_view message, std::size_t& cursor,
                           NodeStatistics& statistics) {
-    if (remaining(message, cursor) < NBStatisticsSize)
+    if (remaining(message, cursor) < NodeStatisticsSize)
         return false;
     const char* at = message.data() + cursor;
     std::copy_n(at, statistics.unitId.size(), statistics.unitId.begin());
     NodeStatistics& s = statistics;
-    readFields<NBStatisticsSize - sizeof s.unitId>(
+    readFields<NodeStatisticsSize - sizeof s.unitId>(
         at + s.unitId.size(), s.jumpers, s.testResult, s.versionNumber, s.periodOfStatistics,
         s.crcErrors, s.alignmentErrors, s.collisions, s.sendAborts, s.goodSends, s.goodReceives,
         s.retransmits, s.noResourceConditions, s.freeCommandBlocks, s.totalCommandBlocks,
         s.maxTotalCommandBlocks, s.pendingSessions, s.maxPendingSessions, s.maxTotalSessions,
         s.sessionDataPacketSize);
-    cursor += NBStatisticsSize;
+    cursor += NodeStatisticsSize;
     return true;
 }
 
 std::string nodeStatusRequest(std::uint16_t transactionId) {
     NameServiceHeader header;
     header.transactionId = transactionId;
-    header.flags = NSPRequest | NSPOpcodeQuery | NSPFlagBroadcast;
+    header.flags = NameServiceRequest | NameServiceOpcodeQuery | NameServiceFlagBroadcast;
     header.questionCount = 1;
     return encodeHeader(header) + packNetBiosName(encodeNetBiosName("*"), {}) +
-           encodeWord(NSPTypeNBSTAT) + encodeWord(NSPClassIN);
+           encodeWord(NameServiceTypeNodeStatus) + encodeWord(NameServiceClassInternet);
 }

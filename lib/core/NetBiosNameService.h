@@ -13,15 +13,15 @@
 #include <string_view>
 
 // Header bits, record type and record class.
-constexpr std::uint16_t NSPResponseMask = 0x8000;
-constexpr std::uint16_t NSPResponse = 0x8000;
-constexpr std::uint16_t NSPRequest = 0x0000;
-constexpr std::uint16_t NSPOpcodeMask = 0x7800;
-constexpr std::uint16_t NSPOpcodeQuery = 0x0000;
-constexpr std::uint16_t NSPFlagBroadcast = 0x0010;
-constexpr std::uint16_t NSPFlagAuthoritative = 0x0400;
-constexpr std::uint16_t NSPTypeNBSTAT = 0x0021;
-constexpr std::uint16_t NSPClassIN = 0x0001;
+constexpr std::uint16_t NameServiceResponseMask = 0x8000;
+constexpr std::uint16_t NameServiceResponse = 0x8000;
+constexpr std::uint16_t NameServiceRequest = 0x0000;
+constexpr std::uint16_t NameServiceOpcodeMask = 0x7800;
+constexpr std::uint16_t NameServiceOpcodeQuery = 0x0000;
+constexpr std::uint16_t NameServiceFlagBroadcast = 0x0010;
+constexpr std::uint16_t NameServiceFlagAuthoritative = 0x0400;
+constexpr std::uint16_t NameServiceTypeNodeStatus = 0x0021;
+constexpr std::uint16_t NameServiceClassInternet = 0x0001;
 
 // The 12-octet message header, fields in wire order.
 struct NameServiceHeader {
@@ -58,8 +58,8 @@ struct NodeStatistics {
     std::uint16_t sessionDataPacketSize = 0;
 };
 
-constexpr std::size_t NSPHeaderSize = 12;
-constexpr std::size_t NBStatisticsSize = 46;
+constexpr std::size_t NameServiceHeaderSize = 12;
+constexpr std::size_t NodeStatisticsSize = 46;
 constexpr std::size_t NodeStatusRequestSize = 50;
 
 // First-level encoding: the first 16 octets of the name, ASCII letters

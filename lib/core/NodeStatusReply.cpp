@@ -21,9 +21,9 @@ NodeStatusResult failed(const char* message, const QString& detail = QString()) 
 
 bool headerAnswersQuery(const NameServiceHeader& header, std::uint16_t transactionId) {
     return header.transactionId == transactionId &&
-           (header.flags & NSPResponseMask) == NSPResponse &&
-           (header.flags & NSPOpcodeMask) == NSPOpcodeQuery &&
-           (header.flags & NSPFlagAuthoritative) != 0 && header.questionCount == 0 &&
+           (header.flags & NameServiceResponseMask) == NameServiceResponse &&
+           (header.flags & NameServiceOpcodeMask) == NameServiceOpcodeQuery &&
+           (header.flags & NameServiceFlagAuthoritative) != 0 && header.questionCount == 0 &&
            header.answerCount == 1 && header.authorityCount == 0 && header.additionalCount == 0;
 }
 
@@ -46,11 +46,11 @@ const char* readToNameTable(std::string_view datagram, std::uint16_t transaction
     std::uint16_t word = 0;
     if (!decodeWord(datagram, cursor, word))
         return QT_TRANSLATE_NOOP("NodeStatusReply", "Error Decoding Question Type");
-    if (word != NSPTypeNBSTAT)
+    if (word != NameServiceTypeNodeStatus)
         return QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Question Type");
     if (!decodeWord(datagram, cursor, word))
         return QT_TRANSLATE_NOOP("NodeStatusReply", "Error Decoding Question Class");
-    if (word != NSPClassIN)
+    if (word != NameServiceClassInternet)
         return QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Question Class");
     // TTL, two words, and RDLENGTH: read and ignored.
     for (int half = 0; half < 2; ++half)
@@ -66,15 +66,15 @@ const char* readToNameTable(std::string_view datagram, std::uint16_t transaction
 
 } // namespace
 
-NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIP,
+NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIp,
                                       std::uint16_t sourcePort, std::uint16_t transactionId,
-                                      Ipv4Address targetIP) {
+                                      Ipv4Address targetIp) {
     if (sourcePort != NameServicePort)
         return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Port: %1"),
                       QString::number(sourcePort));
-    if (sourceIP != targetIP)
+    if (sourceIp != targetIp)
         return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Address: %1"),
-                      ipToText(sourceIP));
+                      ipToText(sourceIp));
 
     std::size_t cursor = 0;
     if (const char* failure = readToNameTable(datagram, transactionId, cursor))

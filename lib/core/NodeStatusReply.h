@@ -17,12 +17,12 @@ struct NodeStatusResult {
     QString failure;
 };
 
-// datagram: the octets received; sourceIP and sourcePort: the sender, in
-// host order; transactionId: the id of the query; targetIP: where the
+// datagram: the octets received; sourceIp and sourcePort: the sender, in
+// host order; transactionId: the id of the query; targetIp: where the
 // query went, the only sender accepted. Stops at the first failed check.
-NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIP,
+NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIp,
                                       std::uint16_t sourcePort, std::uint16_t transactionId,
-                                      Ipv4Address targetIP);
+                                      Ipv4Address targetIp);
 
 // The computer's name in a node-status reply to transactionId: its first
 // unique name with the workstation suffix (0x00), else with the server

@@ -43,9 +43,9 @@ std::optional<NeighbourAnswer> ArpSocket::open(const std::array<std::uint8_t, 4>
     if (std::optional<NeighbourAnswer> answer = bindTo(route.outIfIndex))
         return answer;
     m_target = qFromBigEndian<Ipv4Address>(target.data());
-    const Ipv4Address ownIP =
+    const Ipv4Address ownIp =
         route.hasPreferredSource ? qFromBigEndian<Ipv4Address>(route.preferredSource.data()) : 0;
-    m_request = buildArpRequest(m_ownMac, ownIP, m_target);
+    m_request = buildArpRequest(m_ownMac, ownIp, m_target);
     return std::nullopt;
 }
 
@@ -98,8 +98,8 @@ int ArpSocket::sendRequest() {
     return broadcast(m_request);
 }
 
-int ArpSocket::sendRequestFor(Ipv4Address senderIP, Ipv4Address target) {
-    return broadcast(buildArpRequest(m_ownMac, senderIP, target));
+int ArpSocket::sendRequestFor(Ipv4Address senderIp, Ipv4Address target) {
+    return broadcast(buildArpRequest(m_ownMac, senderIp, target));
 }
 
 int ArpSocket::broadcast(const ArpPacket& request) {

@@ -29,9 +29,9 @@ public:
     int handle() const { return m_socket.get(); }
     // Broadcasts the request once: 0, or the errno value of the failure.
     int sendRequest();
-    // Broadcasts a request for target from senderIP (host order) on the
+    // Broadcasts a request for target from senderIp (host order) on the
     // interface bound to: 0, or the errno value of the failure.
-    int sendRequestFor(Ipv4Address senderIP, Ipv4Address target);
+    int sendRequestFor(Ipv4Address senderIp, Ipv4Address target);
     // Reads every packet waiting, without waiting for more: Found for the
     // target's reply, Failed when reading fails, nothing otherwise.
     std::optional<NeighbourAnswer> readReplies();

@@ -205,7 +205,7 @@ void TestCommandLine::wakeOptions() {
     QCOMPARE(all.waitSeconds, std::optional<int>(10));
 
     QVERIFY(!command({"getmac", "host", "--no-arp"}).useArp);
-    QVERIFY(!command({"getmac", "host", "--no-nbtstat"}).useNbtStat);
+    QVERIFY(!command({"getmac", "host", "--no-nbtstat"}).useNetBios);
     QVERIFY(command({"getmac", "host"}).useArp);
 
     const CommandLine everything = command({"scan"});

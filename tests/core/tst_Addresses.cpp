@@ -10,20 +10,20 @@
 class TestAddresses : public QObject {
     Q_OBJECT
 private slots:
-    void parseMAC_data();
-    void parseMAC();
-    void parseMACCursorStopsAfterSixthOctet();
+    void parseMac_data();
+    void parseMac();
+    void parseMacCursorStopsAfterSixthOctet();
     void parseHexByteCursor_data();
     void parseHexByteCursor();
     void macTextAndWire();
-    void textToIP_data();
-    void textToIP();
-    void parseDecByteCursor_data();
-    void parseDecByteCursor();
+    void wholeTextIsOneAddress_data();
+    void wholeTextIsOneAddress();
+    void parseDecimalByteCursor_data();
+    void parseDecimalByteCursor();
     void ipText();
 };
 
-void TestAddresses::parseMAC_data() {
+void TestAddresses::parseMac_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("printed");
@@ -46,7 +46,7 @@ void TestAddresses::parseMAC_data() {
                                << QByteArray();
 }
 
-void TestAddresses::parseMAC() {
+void TestAddresses::parseMac() {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(QByteArray, printed);
@@ -58,7 +58,7 @@ void TestAddresses::parseMAC() {
         QCOMPARE(QByteArray::fromStdString(macToText(mac)), printed);
 }
 
-void TestAddresses::parseMACCursorStopsAfterSixthOctet() {
+void TestAddresses::parseMacCursorStopsAfterSixthOctet() {
     MacAddress mac{};
     std::size_t cursor = 0;
     QVERIFY(parseMacAddress("00-1A-2B-3C-4D-5E-6F", cursor, mac));
@@ -100,7 +100,7 @@ void TestAddresses::macTextAndWire() {
         QVERIFY(std::equal(mac.begin(), mac.end(), datagram.begin() + 6 + 6 * copy));
 }
 
-void TestAddresses::textToIP_data() {
+void TestAddresses::wholeTextIsOneAddress_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<uint>("ip");
     QTest::newRow("plain") << "192.168.1.10" << 0xC0A8010Au;
@@ -124,7 +124,7 @@ void TestAddresses::textToIP_data() {
                                     << 0u;
 }
 
-void TestAddresses::textToIP() {
+void TestAddresses::wholeTextIsOneAddress() {
     QFETCH(QString, text);
     QFETCH(uint, ip);
     QCOMPARE(ipFromText(text), Ipv4Address(ip));
@@ -133,7 +133,7 @@ void TestAddresses::textToIP() {
     QCOMPARE(isIpText(text.toStdString()), ip != 0);
 }
 
-void TestAddresses::parseDecByteCursor_data() {
+void TestAddresses::parseDecimalByteCursor_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("cursorAfter");
@@ -144,7 +144,7 @@ void TestAddresses::parseDecByteCursor_data() {
     QTest::newRow("no digit") << "x1" << false << 0;
 }
 
-void TestAddresses::parseDecByteCursor() {
+void TestAddresses::parseDecimalByteCursor() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, cursorAfter);

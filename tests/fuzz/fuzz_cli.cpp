@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Options belong to their command.
         FUZZ_CHECK(parsed.command == Command::Wake || (parsed.ip.isEmpty() && parsed.port == 9 &&
                                                        parsed.count == 1 && !parsed.waitSeconds));
-        FUZZ_CHECK(parsed.command == Command::GetMac || (parsed.useArp && parsed.useNbtStat));
+        FUZZ_CHECK(parsed.command == Command::GetMac || (parsed.useArp && parsed.useNetBios));
         FUZZ_CHECK(parsed.timeoutSeconds >= 1 &&
                    parsed.timeoutSeconds <= CommandLineLimits::MaxTimeoutSeconds);
         FUZZ_CHECK(parsed.command == Command::Status || parsed.timeoutSeconds == 2);

@@ -21,7 +21,7 @@ bool isDigit(char c) {
 // An independent reading: blanks (spaces only), then four decimal numbers of
 // at most 255 joined by full stops. Digits are taken greedily while the value
 // stays within 255 plus one more digit, as the parser does.
-bool expectedIP(std::string_view text, std::size_t start, Ipv4Address& ip, std::size_t& end) {
+bool expectedIp(std::string_view text, std::size_t start, Ipv4Address& ip, std::size_t& end) {
     std::size_t at = start;
     while (at < text.size() && text[at] == ' ')
         ++at;
@@ -78,32 +78,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t narrowCursor = start;
     std::size_t wideCursor = start;
-    Ipv4Address narrowIP = 0xDEADBEEF;
-    Ipv4Address wideIP = 0xDEADBEEF;
-    const bool narrowOk = parseIp(narrow, narrowCursor, narrowIP);
-    const bool wideOk = parseIp(wide, wideCursor, wideIP);
+    Ipv4Address narrowIp = 0xDEADBEEF;
+    Ipv4Address wideIp = 0xDEADBEEF;
+    const bool narrowOk = parseIp(narrow, narrowCursor, narrowIp);
+    const bool wideOk = parseIp(wide, wideCursor, wideIp);
     FUZZ_CHECK(narrowOk == wideOk);
     FUZZ_CHECK(narrowCursor == wideCursor);
-    FUZZ_CHECK(narrowIP == wideIP);
+    FUZZ_CHECK(narrowIp == wideIp);
     FUZZ_CHECK(narrowCursor >= start);
     FUZZ_CHECK(narrowCursor <= narrow.size() || narrowCursor == start);
 
     Ipv4Address expected = 0;
     std::size_t expectedEnd = 0;
-    const bool expectedOk = expectedIP(narrow, start, expected, expectedEnd);
+    const bool expectedOk = expectedIp(narrow, start, expected, expectedEnd);
     FUZZ_CHECK(narrowOk == expectedOk);
     if (narrowOk) {
-        FUZZ_CHECK(narrowIP == expected);
+        FUZZ_CHECK(narrowIp == expected);
         FUZZ_CHECK(narrowCursor == expectedEnd);
         // The printed form reads back as the same address.
-        const std::string printed = ipToText(narrowIP).toStdString();
+        const std::string printed = ipToText(narrowIp).toStdString();
         std::size_t again = 0;
         Ipv4Address reread = 0;
         FUZZ_CHECK(parseIp(printed, again, reread) && again == printed.size() &&
-                   reread == narrowIP);
-        FUZZ_CHECK(ipFromText(printed) == narrowIP);
+                   reread == narrowIp);
+        FUZZ_CHECK(ipFromText(printed) == narrowIp);
     } else {
-        FUZZ_CHECK(narrowIP == 0xDEADBEEF);
+        FUZZ_CHECK(narrowIp == 0xDEADBEEF);
     }
 
     // Whole-text forms: an address only when every character was used.
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(isIpText(narrow) == (whole != 0));
     std::size_t fromStart = 0;
     Ipv4Address first = 0;
-    const bool allUsed = expectedIP(narrow, 0, first, fromStart) && fromStart == narrow.size();
+    const bool allUsed = expectedIp(narrow, 0, first, fromStart) && fromStart == narrow.size();
     FUZZ_CHECK(whole == (allUsed ? first : 0));
 
     // The single decimal octet parsers agree as well.

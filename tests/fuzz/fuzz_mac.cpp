@@ -15,7 +15,7 @@ bool isSeparator(char c) {
 
 // The six octets as written from position start, first written first, or
 // false: two hex digits per group, one separator between groups.
-bool expectedMAC(std::string_view text, std::size_t start, MacAddress& mac) {
+bool expectedMac(std::string_view text, std::size_t start, MacAddress& mac) {
     if (start > text.size() || text.size() - start < 17)
         return false;
     for (std::size_t group = 0; group < 6; ++group) {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cursor >= start);
     FUZZ_CHECK(cursor <= text.size() || cursor == start);
     MacAddress expected{};
-    const bool expectedOk = expectedMAC(text, start, expected);
+    const bool expectedOk = expectedMac(text, start, expected);
     FUZZ_CHECK(macOk == expectedOk);
     if (macOk) {
         FUZZ_CHECK(cursor == start + 17);

@@ -26,9 +26,9 @@ std::uint16_t wordAt(std::string_view datagram, std::size_t at) {
 
 // An independent verdict, by fixed offsets: the answer can only be accepted
 // with the name "*" and no scope, so every field sits at a known place.
-bool expectedAnswer(std::string_view d, Ipv4Address sourceIP, std::uint16_t sourcePort,
+bool expectedAnswer(std::string_view d, Ipv4Address sourceIp, std::uint16_t sourcePort,
                     MacAddress& mac) {
-    if (sourcePort != 137 || sourceIP != TargetIP)
+    if (sourcePort != 137 || sourceIp != TargetIP)
         return false;
     if (d.size() < 57)
         return false;
@@ -87,15 +87,15 @@ std::string expectedName(std::string_view d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6)
         return 0;
-    const Ipv4Address sourceIP = Ipv4Address{data[0]} << 24 | Ipv4Address{data[1]} << 16 |
+    const Ipv4Address sourceIp = Ipv4Address{data[0]} << 24 | Ipv4Address{data[1]} << 16 |
                                  Ipv4Address{data[2]} << 8 | Ipv4Address{data[3]};
     const auto sourcePort = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
     const std::string_view datagram(reinterpret_cast<const char*>(data + 6), size - 6);
 
     const NodeStatusResult reply =
-        checkNodeStatusReply(datagram, sourceIP, sourcePort, TransactionId, TargetIP);
+        checkNodeStatusReply(datagram, sourceIp, sourcePort, TransactionId, TargetIP);
     MacAddress expected{};
-    const bool expectedOk = expectedAnswer(datagram, sourceIP, sourcePort, expected);
+    const bool expectedOk = expectedAnswer(datagram, sourceIp, sourcePort, expected);
     FUZZ_CHECK(reply.ok == expectedOk);
     if (reply.ok) {
         FUZZ_CHECK(reply.failure.isEmpty());
@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sourcePort != 137)
             FUZZ_CHECK(reply.failure ==
                        QStringLiteral("Incorrect Replaying Port: %1").arg(sourcePort));
-        else if (sourceIP != TargetIP)
+        else if (sourceIp != TargetIP)
             FUZZ_CHECK(reply.failure ==
-                       QStringLiteral("Incorrect Replaying Address: ") + ipToText(sourceIP));
+                       QStringLiteral("Incorrect Replaying Address: ") + ipToText(sourceIp));
     }
     FUZZ_CHECK(nodeStatusName(datagram, TransactionId) == expectedName(datagram));
     return 0;

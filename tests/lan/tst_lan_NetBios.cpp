@@ -22,7 +22,7 @@ constexpr int ActionEndMs = 15000;
 
 } // namespace
 
-class TestLanNBTStat : public QObject {
+class TestLanNetBios : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -47,14 +47,14 @@ private:
     WindowParts ui;
 };
 
-void TestLanNBTStat::initTestCase() {
+void TestLanNetBios::initTestCase() {
     TestLan::requireInside();
     QVERIFY(home.isValid());
     // The window saves its options on close: keep them out of the real home.
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
 }
 
-void TestLanNBTStat::init() {
+void TestLanNetBios::init() {
     system = std::make_unique<LinuxNetworkServices>();
     form = new MainWindow(system->services());
     ui = WindowParts(*form);
@@ -66,19 +66,19 @@ void TestLanNBTStat::init() {
     QVERIFY(ui.getMacAction->isEnabled());
 }
 
-void TestLanNBTStat::cleanup() {
+void TestLanNetBios::cleanup() {
     delete form;
     form = nullptr;
     ui = WindowParts();
     system.reset();
 }
 
-void TestLanNBTStat::getMAC(const QString& name) {
+void TestLanNetBios::getMAC(const QString& name) {
     ui.nameEdit->setText(name);
     ui.getMacAction->trigger();
 }
 
-std::unique_ptr<TestLan::HostProcess> TestLanNBTStat::startResponder(const QString& mode) {
+std::unique_ptr<TestLan::HostProcess> TestLanNetBios::startResponder(const QString& mode) {
     auto responder = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
         QStringList{TestLan::script("nbns_responder.py"), mode, TestLan::namespacePath("other")});
@@ -87,7 +87,7 @@ std::unique_ptr<TestLan::HostProcess> TestLanNBTStat::startResponder(const QStri
     return responder;
 }
 
-void TestLanNBTStat::scriptedAnswers_data() {
+void TestLanNetBios::scriptedAnswers_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
@@ -106,7 +106,7 @@ void TestLanNBTStat::scriptedAnswers_data() {
     QTest::newRow("no answer") << "silent" << target << "Time Out";
 }
 
-void TestLanNBTStat::scriptedAnswers() {
+void TestLanNetBios::scriptedAnswers() {
     QFETCH(QString, mode);
     QFETCH(QString, name);
     QFETCH(QString, expected);
@@ -131,7 +131,7 @@ void TestLanNBTStat::scriptedAnswers() {
         QByteArray::fromStdString(nodeStatusRequest(form->controller().transactionId())).toHex());
 }
 
-void TestLanNBTStat::stopWhileWaiting() {
+void TestLanNetBios::stopWhileWaiting() {
     const auto responder = startResponder(QStringLiteral("silent"));
     QVERIFY(responder);
     getMAC(TestLan::TargetAddress);
@@ -146,7 +146,7 @@ void TestLanNBTStat::stopWhileWaiting() {
     QVERIFY(ui.macEdit->text().isEmpty());
 }
 
-void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
+void TestLanNetBios::sambaNmbdAnswersWithoutAddress() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString serverConf = dir.filePath(QStringLiteral("target.conf"));
@@ -179,5 +179,5 @@ void TestLanNBTStat::sambaNmbdAnswersWithoutAddress() {
     QVERIFY(ui.vendorAddressEdit->text().isEmpty());
 }
 
-QTEST_MAIN(TestLanNBTStat)
-#include "tst_lan_NBTStat.moc"
+QTEST_MAIN(TestLanNetBios)
+#include "tst_lan_NetBios.moc"

@@ -36,18 +36,18 @@ void checkHeader(std::string_view message, std::size_t start) {
     std::size_t cursor = start;
     NameServiceHeader header;
     const bool ok = decodeHeader(message, cursor, header);
-    FUZZ_CHECK(ok == (left(message, start) >= NSPHeaderSize));
-    FUZZ_CHECK(cursor == (ok ? start + NSPHeaderSize : start));
+    FUZZ_CHECK(ok == (left(message, start) >= NameServiceHeaderSize));
+    FUZZ_CHECK(cursor == (ok ? start + NameServiceHeaderSize : start));
     if (ok)
-        FUZZ_CHECK(encodeHeader(header) == message.substr(start, NSPHeaderSize));
+        FUZZ_CHECK(encodeHeader(header) == message.substr(start, NameServiceHeaderSize));
 }
 
 void checkStatistics(std::string_view message, std::size_t start) {
     std::size_t cursor = start;
     NodeStatistics statistics;
     const bool ok = decodeNodeStatistics(message, cursor, statistics);
-    FUZZ_CHECK(ok == (left(message, start) >= NBStatisticsSize));
-    FUZZ_CHECK(cursor == (ok ? start + NBStatisticsSize : start));
+    FUZZ_CHECK(ok == (left(message, start) >= NodeStatisticsSize));
+    FUZZ_CHECK(cursor == (ok ? start + NodeStatisticsSize : start));
     if (!ok)
         return;
     // UNIT_ID is held as it was sent.
@@ -167,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(decodeHeader(request, cursor, header) && header.transactionId == id &&
                header.questionCount == 1 && header.answerCount == 0);
     FUZZ_CHECK(decodeResourceName(request, cursor, name) && name == encodeNetBiosName("*"));
-    FUZZ_CHECK(decodeWord(request, cursor, type) && type == NSPTypeNBSTAT);
-    FUZZ_CHECK(decodeWord(request, cursor, klass) && klass == NSPClassIN);
+    FUZZ_CHECK(decodeWord(request, cursor, type) && type == NameServiceTypeNodeStatus);
+    FUZZ_CHECK(decodeWord(request, cursor, klass) && klass == NameServiceClassInternet);
     FUZZ_CHECK(cursor == request.size());
     return 0;
 }
