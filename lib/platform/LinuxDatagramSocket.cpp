@@ -92,9 +92,7 @@ QString LinuxDatagramSocket::open(const QString& host, std::uint16_t port, Broad
 
     m_socket = std::move(socket);
     m_destination = destination;
-    m_readable =
-        new QSocketNotifier(static_cast<qintptr>(m_socket.get()), QSocketNotifier::Read, this);
-    connect(m_readable, &QSocketNotifier::activated, this, &LinuxDatagramSocket::readDatagram);
+    m_readable.start(m_socket.get(), this, [this] { readDatagram(); });
     return {};
 }
 
@@ -144,13 +142,8 @@ void LinuxDatagramSocket::close() {
 }
 
 void LinuxDatagramSocket::closeSocket() {
-    if (m_readable != nullptr) {
-        // A close may come from a slot of the notifier's own signal (the
-        // answer ends the action): the notifier goes later.
-        m_readable->setEnabled(false);
-        m_readable->deleteLater();
-        m_readable = nullptr;
-    }
+    // A close may come from the watch's own callback (the answer ends the action).
+    m_readable.stop();
     m_socket.reset();
 }
 

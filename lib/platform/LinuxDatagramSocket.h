@@ -4,10 +4,9 @@
 
 #include "core/DatagramSocket.h"
 #include "platform/FileDescriptor.h"
+#include "platform/SocketWatch.h"
 
 #include <netinet/in.h>
-
-class QSocketNotifier;
 
 class LinuxDatagramSocket : public DatagramSocket {
     Q_OBJECT
@@ -29,5 +28,5 @@ private:
 
     FileDescriptor m_socket;
     sockaddr_in m_destination{};
-    QSocketNotifier* m_readable = nullptr;
+    SocketWatch m_readable; // after the socket: stopped before it closes
 };

@@ -15,10 +15,7 @@ LinuxEchoPinger::LinuxEchoPinger(QObject* parent) : EchoPinger(parent) {
     connect(&m_timeout, &QTimer::timeout, this, &LinuxEchoPinger::timeOut);
 }
 
-LinuxEchoPinger::~LinuxEchoPinger() {
-    // The notifier goes before the socket it watches.
-    m_readable.reset();
-}
+LinuxEchoPinger::~LinuxEchoPinger() = default;
 
 bool LinuxEchoPinger::isRaw() const {
     return m_socket != nullptr && m_socket->isRaw();
@@ -31,9 +28,8 @@ std::optional<QString> LinuxEchoPinger::open() {
     m_socket = EchoSocket::open(failure);
     if (m_socket == nullptr)
         return failure;
-    m_readable = std::make_unique<QSocketNotifier>(m_socket->handle(), QSocketNotifier::Read);
-    m_readable->setEnabled(false);
-    connect(m_readable.get(), &QSocketNotifier::activated, this, &LinuxEchoPinger::readAnswer);
+    m_readable.start(m_socket->handle(), this, [this] { readAnswer(); });
+    m_readable.setEnabled(false);
     return std::nullopt;
 }
 
@@ -61,15 +57,14 @@ void LinuxEchoPinger::ping(std::uint32_t address, std::uint16_t dataSize, std::u
         finishLater(*refused);
         return;
     }
-    m_readable->setEnabled(true);
+    m_readable.setEnabled(true);
     m_timeout.start(timeoutMs);
 }
 
 void LinuxEchoPinger::cancel() {
-    ++m_request;
+    m_request.cancel();
     m_timeout.stop();
-    if (m_readable != nullptr)
-        m_readable->setEnabled(false);
+    m_readable.setEnabled(false);
 }
 
 void LinuxEchoPinger::readAnswer() {
@@ -96,8 +91,8 @@ void LinuxEchoPinger::finish(const EchoOutcome& outcome) {
 void LinuxEchoPinger::finishLater(const EchoOutcome& outcome) {
     QMetaObject::invokeMethod(
         this,
-        [this, outcome, request = m_request] {
-            if (request == m_request)
+        [this, outcome, request = m_request.current()] {
+            if (m_request.isCurrent(request))
                 emit finished(outcome);
         },
         Qt::QueuedConnection);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/EchoPinger.h"
+#include "core/Generation.h"
+#include "platform/SocketWatch.h"
 
 #include <QTimer>
 
@@ -13,7 +15,6 @@
 #include <optional>
 
 class EchoSocket;
-class QSocketNotifier;
 
 class LinuxEchoPinger : public EchoPinger {
     Q_OBJECT
@@ -43,9 +44,8 @@ private:
     void finishLater(const QString& failure);
 
     std::unique_ptr<EchoSocket> m_socket;
-    std::unique_ptr<QSocketNotifier> m_readable;
+    SocketWatch m_readable; // after the socket: stopped before it closes
     QTimer m_timeout;
-    // Counts the requests and cancels; an outcome queued for an earlier one
-    // is dropped.
-    std::uint64_t m_request = 0;
+    // An outcome queued for an earlier request is dropped.
+    Generation m_request;
 };

@@ -29,7 +29,7 @@ void LinuxHostNameLookup::lookUp(std::uint32_t address) {
 }
 
 void LinuxHostNameLookup::cancelAll() {
-    ++m_generation;
+    m_generation.cancel();
     m_waiting.clear();
 }
 
@@ -38,7 +38,7 @@ void LinuxHostNameLookup::startWaiting() {
         const std::uint32_t address = m_waiting.front();
         m_waiting.pop_front();
         ++m_running;
-        const std::uint64_t generation = m_generation;
+        const std::uint64_t generation = m_generation.current();
         // The resolver may wait for seconds and cannot be interrupted: a
         // cancelled lookup runs on and its result is dropped.
         m_lookups.start([address] { return nameOf(address); },
@@ -51,7 +51,7 @@ void LinuxHostNameLookup::startWaiting() {
 void LinuxHostNameLookup::lookupFinished(std::uint64_t generation, std::uint32_t address,
                                          const std::string& name) {
     --m_running;
-    if (generation == m_generation)
+    if (m_generation.isCurrent(generation))
         emit named(address, QString::fromStdString(name));
     startWaiting();
 }

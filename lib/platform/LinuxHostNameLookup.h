@@ -3,6 +3,7 @@
 // of its own (BackgroundCall) with its result queued back.
 #pragma once
 
+#include "core/Generation.h"
 #include "core/HostNameLookup.h"
 #include "platform/BackgroundCall.h"
 
@@ -27,7 +28,7 @@ private:
 
     std::deque<std::uint32_t> m_waiting;
     int m_running = 0; // cancelled ones too: their threads still run
-    // Counts cancelAll() calls: a result of an earlier generation is dropped.
-    std::uint64_t m_generation = 0;
+    // Moved on by cancelAll(): a result of a lookup started before is dropped.
+    Generation m_generation;
     BackgroundCall m_lookups{this};
 };

@@ -53,8 +53,7 @@ void LinuxNameResolver::lookUp(const QString& name) {
         emit found(QString::fromLatin1(text));
         return;
     }
-    const std::uint64_t lookup = ++m_lastLookup;
-    m_pendingLookup = lookup;
+    const std::uint64_t lookup = m_lookup.next();
     // Internationalized names go to the resolver in their ASCII form; a
     // name that has none cannot be found.
     const QByteArray aceName = QUrl::toAce(name);
@@ -70,9 +69,9 @@ void LinuxNameResolver::lookUp(const QString& name) {
 }
 
 void LinuxNameResolver::lookupFinished(std::uint64_t lookup, const std::string& firstAddress) {
-    if (lookup != m_pendingLookup)
+    if (!m_lookup.isCurrent(lookup))
         return; // cancelled, or followed by another lookup
-    m_pendingLookup = 0;
+    m_lookup.cancel();
     if (firstAddress.empty())
         emit failed();
     else
@@ -80,7 +79,7 @@ void LinuxNameResolver::lookupFinished(std::uint64_t lookup, const std::string& 
 }
 
 void LinuxNameResolver::cancel() {
-    m_pendingLookup = 0;
+    m_lookup.cancel();
 }
 
 QString LinuxNameResolver::localHostName() {

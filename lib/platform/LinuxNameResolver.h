@@ -2,6 +2,7 @@
 // own per lookup, and this computer's own name.
 #pragma once
 
+#include "core/Generation.h"
 #include "core/NameResolver.h"
 #include "platform/BackgroundCall.h"
 
@@ -20,7 +21,7 @@ public:
 private:
     void lookupFinished(std::uint64_t lookup, const std::string& firstAddress);
 
-    std::uint64_t m_lastLookup = 0;
-    std::uint64_t m_pendingLookup = 0; // 0: none; any other result is stale
+    // The lookup under way; a result of any other is stale.
+    Generation m_lookup;
     BackgroundCall m_lookups{this};
 };

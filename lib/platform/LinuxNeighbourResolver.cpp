@@ -48,7 +48,7 @@ void LinuxNeighbourResolver::resolve(std::uint32_t address) {
 
 void LinuxNeighbourResolver::cancel() {
     stop();
-    ++m_run;
+    m_run.cancel();
 }
 
 NeighbourAnswer LinuxNeighbourResolver::cachedEntry(std::uint32_t address) {
@@ -161,19 +161,17 @@ void LinuxNeighbourResolver::readNeighbourChanges() {
 }
 
 void LinuxNeighbourResolver::watch(int handle, void (LinuxNeighbourResolver::*read)()) {
-    m_notifier = new QSocketNotifier(handle, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, read);
+    m_readable.start(handle, this, [this, read] { (this->*read)(); });
 }
 
 void LinuxNeighbourResolver::conclude(const NeighbourAnswer& answer) {
     if (!m_active)
         return;
     stop();
-    const std::uint64_t run = m_run;
     QMetaObject::invokeMethod(
         this,
-        [this, run, answer] {
-            if (run == m_run)
+        [this, run = m_run.current(), answer] {
+            if (m_run.isCurrent(run))
                 emit answered(answer);
         },
         Qt::QueuedConnection);
@@ -183,14 +181,8 @@ void LinuxNeighbourResolver::stop() {
     m_active = false;
     m_requestTimer.stop();
     m_deadline.stop();
-    // The notifier may be the sender of the signal being handled: it goes
-    // later, but hears nothing more from now on.
-    if (m_notifier != nullptr) {
-        m_notifier->setEnabled(false);
-        m_notifier->disconnect(this);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
-    }
+    // Hears nothing more from now on, even from the callback under way.
+    m_readable.stop();
     // The packet socket stays open for the next resolution (see ArpSocket).
     m_changes.reset();
     m_verdict.reset();

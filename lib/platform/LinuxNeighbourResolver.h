@@ -2,16 +2,17 @@
 // NeighbourProbe.h, waited for with socket notifiers and timers.
 #pragma once
 
+#include "core/Generation.h"
 #include "core/NeighbourResolver.h"
 #include "platform/ArpSocket.h"
 #include "platform/NeighbourProbe.h"
+#include "platform/SocketWatch.h"
 
 #include <QTimer>
 
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
 class NetlinkSocket;
 
 class LinuxNeighbourResolver final : public NeighbourResolver {
@@ -47,8 +48,8 @@ private:
     void stop();
 
     ArpMechanism m_mechanism;
-    // Counts resolutions, so that an answer queued for an ended one is dropped.
-    std::uint64_t m_run = 0;
+    // An answer queued for an ended resolution is dropped.
+    Generation m_run;
     bool m_active = false;
     std::array<std::uint8_t, 4> m_target{};
     RouteAnswer m_route;
@@ -56,7 +57,7 @@ private:
     std::unique_ptr<ArpSocket> m_arpSocket;
     std::unique_ptr<NetlinkSocket> m_changes;
     std::optional<NeighbourVerdict> m_verdict;
-    QSocketNotifier* m_notifier = nullptr;
+    SocketWatch m_readable;
     QTimer m_requestTimer;
     QTimer m_deadline;
 };
