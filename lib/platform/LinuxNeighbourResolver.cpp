@@ -1,9 +1,6 @@
 #include "platform/LinuxNeighbourResolver.h"
 
 #include "platform/KernelRouting.h"
-#include "platform/NetlinkSocket.h"
-
-#include <QSocketNotifier>
 
 #include <cerrno>
 
@@ -110,17 +107,15 @@ void LinuxNeighbourResolver::readReplies() {
 // starts the resolution, and the table read once after it: no change
 // between the two goes unseen.
 void LinuxNeighbourResolver::startKernel() {
-    m_changes = std::make_unique<NetlinkSocket>();
-    int error = m_changes->open();
-    if (error == 0)
-        error = m_changes->subscribe(RTNLGRP_NEIGH);
+    int error = m_changes.start(
+        this, [this](const std::vector<NeighbourEntry>& entries, bool) { judge(entries); },
+        [this](int failure) { conclude(neighbourOutcome(Outcome::Failed, failure)); });
     if (error == 0)
         error = startKernelResolution(m_target);
     if (error != 0) {
         conclude(neighbourOutcome(Outcome::Failed, error));
         return;
     }
-    watch(m_changes->handle(), &LinuxNeighbourResolver::readNeighbourChanges);
     m_verdict.emplace(m_route.outIfIndex, m_target);
     m_deadline.start();
     judgeTable();
@@ -130,34 +125,13 @@ void LinuxNeighbourResolver::judgeTable() {
     std::vector<NeighbourEntry> entries;
     if (const int error = readNeighbourTable(entries))
         conclude(neighbourOutcome(Outcome::Failed, error));
-    else if (std::optional<NeighbourAnswer> answer = m_verdict->judge(entries))
-        conclude(*answer);
+    else
+        judge(entries);
 }
 
-void LinuxNeighbourResolver::readNeighbourChanges() {
-    std::vector<std::uint8_t> datagram;
-    while (m_active) {
-        const int error = m_changes->receive(datagram);
-        if (error == EAGAIN) // every change queued is read
-            return;
-        if (error == ENOBUFS) { // changes were lost: the table tells where they led
-            judgeTable();
-            continue;
-        }
-        if (error != 0) {
-            conclude(neighbourOutcome(Outcome::Failed, error));
-            return;
-        }
-        // Changes carry sequence number 0. A malformed datagram tells
-        // nothing; the deadline still ends the wait.
-        std::vector<NeighbourEntry> entries;
-        int answer = 0;
-        if (parseNeighbourDump(datagram.data(), datagram.size(), 0, entries, answer) ==
-            NetlinkStatus::Malformed)
-            continue;
-        if (std::optional<NeighbourAnswer> verdict = m_verdict->judge(entries))
-            conclude(*verdict);
-    }
+void LinuxNeighbourResolver::judge(const std::vector<NeighbourEntry>& entries) {
+    if (std::optional<NeighbourAnswer> answer = m_verdict->judge(entries))
+        conclude(*answer);
 }
 
 void LinuxNeighbourResolver::watch(int handle, void (LinuxNeighbourResolver::*read)()) {
@@ -184,6 +158,6 @@ void LinuxNeighbourResolver::stop() {
     // Hears nothing more from now on, even from the callback under way.
     m_readable.stop();
     // The packet socket stays open for the next resolution (see ArpSocket).
-    m_changes.reset();
+    m_changes.stop();
     m_verdict.reset();
 }

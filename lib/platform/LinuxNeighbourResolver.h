@@ -6,14 +6,13 @@
 #include "core/NeighbourResolver.h"
 #include "platform/ArpSocket.h"
 #include "platform/NeighbourProbe.h"
+#include "platform/NeighbourWatch.h"
 #include "platform/SocketWatch.h"
 
 #include <QTimer>
 
 #include <memory>
 #include <optional>
-
-class NetlinkSocket;
 
 class LinuxNeighbourResolver final : public NeighbourResolver {
     Q_OBJECT
@@ -40,8 +39,8 @@ private:
     void sendRequest();
     void requestTimeUp();
     void readReplies();
-    void readNeighbourChanges();
     void judgeTable();
+    void judge(const std::vector<NeighbourEntry>& entries);
     void watch(int handle, void (LinuxNeighbourResolver::*read)());
     // Ends the resolution under way at once; the answer follows from the event loop.
     void conclude(const NeighbourAnswer& answer);
@@ -55,7 +54,7 @@ private:
     RouteAnswer m_route;
     int m_requestsSent = 0;
     std::unique_ptr<ArpSocket> m_arpSocket;
-    std::unique_ptr<NetlinkSocket> m_changes;
+    NeighbourWatch m_changes;
     std::optional<NeighbourVerdict> m_verdict;
     SocketWatch m_readable;
     QTimer m_requestTimer;

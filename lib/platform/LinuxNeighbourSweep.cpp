@@ -151,11 +151,12 @@ int LinuxNeighbourSweep::openPacketSockets() {
 // Subscribed to the kernel's neighbour changes before the first datagram:
 // no change that a datagram causes goes unseen.
 int LinuxNeighbourSweep::openKernel() {
-    m_changes = std::make_unique<NetlinkSocket>();
-    if (const int error = m_changes->open())
-        return error;
-    m_changes->enlargeReceiveBuffer(NotificationBuffer);
-    if (const int error = m_changes->subscribe(RTNLGRP_NEIGH))
+    if (const int error = m_changes.start(
+            this,
+            [this](const std::vector<NeighbourEntry>& entries, bool wholeTable) {
+                judge(entries, wholeTable);
+            },
+            [this](int error) { fail(error); }, NotificationBuffer))
         return error;
     m_nudges.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!m_nudges)
@@ -164,9 +165,6 @@ int LinuxNeighbourSweep::openKernel() {
     m_budget =
         sweepResolutionBudget(readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh2", 512),
                               readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh3", 1024));
-    auto* notifier = new QSocketNotifier(m_changes->handle(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &LinuxNeighbourSweep::readChanges);
-    m_notifiers.push_back(notifier);
     return 0;
 }
 
@@ -183,7 +181,7 @@ void LinuxNeighbourSweep::stop() {
         notifier->deleteLater();
     }
     m_notifiers.clear();
-    m_changes.reset();
+    m_changes.stop();
     m_nudges.reset();
     m_unresolved.clear();
     m_retry.clear();
@@ -289,34 +287,6 @@ void LinuxNeighbourSweep::readReplies() {
             if (run != m_run)
                 return;
         }
-    }
-}
-
-void LinuxNeighbourSweep::readChanges() {
-    const std::uint64_t run = m_run;
-    std::vector<std::uint8_t> datagram;
-    while (run == m_run) {
-        const int error = m_changes->receive(datagram);
-        if (error == EAGAIN) // every change queued is read
-            return;
-        std::vector<NeighbourEntry> entries;
-        if (error == ENOBUFS) { // changes were lost: the table tells where they led
-            if (const int failed = readNeighbourTable(entries)) {
-                fail(failed);
-                return;
-            }
-            judge(entries, true);
-            continue;
-        }
-        if (error != 0) {
-            fail(error);
-            return;
-        }
-        // Changes carry sequence number 0; a malformed datagram tells nothing.
-        int answer = 0;
-        if (parseNeighbourDump(datagram.data(), datagram.size(), 0, entries, answer) !=
-            NetlinkStatus::Malformed)
-            judge(entries, false);
     }
 }
 

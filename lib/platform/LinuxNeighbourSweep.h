@@ -19,6 +19,7 @@
 #include "platform/ArpSocket.h"
 #include "platform/FileDescriptor.h"
 #include "platform/NeighbourProbe.h"
+#include "platform/NeighbourWatch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -30,7 +31,6 @@
 #include <vector>
 
 class QSocketNotifier;
-class NetlinkSocket;
 
 // One request each 2 ms: arp-scan's default bandwidth (256000 bit/s) for a
 // minimal Ethernet frame of 64 octets with its FCS.
@@ -84,7 +84,6 @@ private:
     // ends the sweep.
     int ask(int index);
     void readReplies();
-    void readChanges();
     void judge(const std::vector<NeighbourEntry>& entries, bool wholeTable);
     void reportFound(int index, const MacAddress& mac);
     void graceOver();
@@ -121,7 +120,7 @@ private:
     std::map<unsigned, std::unique_ptr<ArpSocket>> m_arpSockets;
 
     FileDescriptor m_nudges;
-    std::unique_ptr<NetlinkSocket> m_changes;
+    NeighbourWatch m_changes;
     QHash<int, qint64> m_unresolved; // index -> when asked (ms)
     int m_budget = 0;
 };
