@@ -1,6 +1,5 @@
 #include "platform/TerminationSignals.h"
 
-#include <QSocketNotifier>
 
 #include <cerrno>
 
@@ -36,8 +35,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     m_pipeWrite.reset(fds[1]);
     SignalPipe = m_pipeWrite.get();
 
-    m_notifier = new QSocketNotifier(m_pipeRead.get(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+    m_readable.start(m_pipeRead.get(), this, [this] { readPipe(); });
 
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -55,7 +53,7 @@ TerminationSignals::~TerminationSignals() {
         return;
     for (std::size_t i = 0; i < HandledSignals.size(); ++i)
         sigaction(HandledSignals[i], &m_previousActions[i], nullptr);
-    delete m_notifier;
+    m_readable.stop();
     SignalPipe = -1;
 }
 

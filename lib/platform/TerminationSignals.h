@@ -4,13 +4,13 @@
 #pragma once
 
 #include "platform/FileDescriptor.h"
+#include "platform/SocketWatch.h"
 
 #include <QObject>
 
 #include <array>
 #include <csignal>
 
-class QSocketNotifier;
 
 class TerminationSignals : public QObject {
     Q_OBJECT
@@ -36,6 +36,6 @@ private:
     FileDescriptor m_pipeRead;
     FileDescriptor m_pipeWrite;
     std::array<struct sigaction, 3> m_previousActions{};
-    QSocketNotifier* m_notifier = nullptr;
+    SocketWatch m_readable;
     int m_error = 0;
 };
