@@ -47,7 +47,7 @@ StatusCommand::StatusCommand(const Services& services, const CommandOutput& outp
     connect(services.upCheck, &UpCheck::probeUnavailable, this,
             [this](const QString& reason) { this->output().notice(reason); });
     connect(services.names, &NameResolver::found, this,
-            [this](const QString& address) { nameResolved(ipFromText(QStringView(address))); });
+            [this](Ipv4Address address) { nameResolved(address); });
     connect(services.names, &NameResolver::failed, this, [this] { nameResolved(0); });
 }
 

@@ -334,11 +334,11 @@ void ActionController::lookUp(const QString& name) {
     m_services.names.lookUp(m_targetName);
 }
 
-void ActionController::nameFound(const QString& address) {
+void ActionController::nameFound(Ipv4Address address) {
     if (m_step != Step::Resolving)
         return;
     m_step = Step::None;
-    m_targetIp = ipFromText(QStringView(address));
+    m_targetIp = address;
     m_result.address = m_targetIp;
     emit addressResolved(m_targetIp);
     run();
@@ -358,7 +358,7 @@ void ActionController::nameNotFound() {
         finishWith(tr("DNS Lookup Failed"));
         return;
     }
-    nameFound(ipToText(lastAddress));
+    nameFound(lastAddress);
 }
 
 void ActionController::run() {

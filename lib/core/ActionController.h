@@ -196,7 +196,7 @@ private:
     void resolveTarget(Action action, const QString& typed);
     // Turns name into the target's address, then run()s.
     void lookUp(const QString& name);
-    void nameFound(const QString& address);
+    void nameFound(Ipv4Address address);
     // The system does not know the name: a remembered computer's last
     // address, else "DNS Lookup Failed".
     void nameNotFound();

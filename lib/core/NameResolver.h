@@ -3,6 +3,8 @@
 // its answer arrives as a signal.
 #pragma once
 
+#include "core/Addresses.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,6 +23,6 @@ public:
     virtual QString localHostName() = 0;
 
 signals:
-    void found(const QString& address); // the first IPv4 address, dotted
+    void found(Ipv4Address address); // the first IPv4 address
     void failed();
 };

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -13,7 +15,7 @@ namespace {
 // name, dotted; empty when it gives none. Addresses come in the resolver's
 // order of preference over both families, as any program on this system
 // would see them.
-std::string firstIPv4Of(const QByteArray& aceName) {
+Ipv4Address firstIpv4Of(const QByteArray& aceName) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_flags = AI_ADDRCONFIG;
@@ -24,15 +26,14 @@ std::string firstIPv4Of(const QByteArray& aceName) {
         rc = getaddrinfo(aceName.constData(), nullptr, &hints, &found);
     }
     if (rc != 0)
-        return {};
-    std::string first;
-    for (const addrinfo* each = found; each != nullptr && first.empty(); each = each->ai_next) {
+        return 0;
+    Ipv4Address first = 0;
+    for (const addrinfo* each = found; each != nullptr && first == 0; each = each->ai_next) {
         if (each->ai_family != AF_INET)
             continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(each->ai_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
-            first = text;
+        sockaddr_in address{};
+        std::memcpy(&address, each->ai_addr, sizeof address);
+        first = ntohl(address.sin_addr.s_addr);
     }
     freeaddrinfo(found);
     return first;
@@ -48,9 +49,7 @@ void LinuxNameResolver::lookUp(const QString& name) {
     // no resolver.
     in_addr literal{};
     if (inet_aton(name.toUtf8().constData(), &literal) != 0) {
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &literal, text, sizeof text);
-        emit found(QString::fromLatin1(text));
+        emit found(ntohl(literal.s_addr));
         return;
     }
     const std::uint64_t lookup = m_lookup.next();
@@ -59,23 +58,23 @@ void LinuxNameResolver::lookUp(const QString& name) {
     const QByteArray aceName = QUrl::toAce(name);
     if (aceName.isEmpty()) {
         QMetaObject::invokeMethod(
-            this, [this, lookup] { lookupFinished(lookup, {}); }, Qt::QueuedConnection);
+            this, [this, lookup] { lookupFinished(lookup, 0); }, Qt::QueuedConnection);
         return;
     }
     // The resolver may wait for seconds and cannot be interrupted: a
     // cancelled lookup runs on and its result is ignored as stale.
-    m_lookups.start([aceName] { return firstIPv4Of(aceName); },
-                    [this, lookup](const std::string& first) { lookupFinished(lookup, first); });
+    m_lookups.start([aceName] { return firstIpv4Of(aceName); },
+                    [this, lookup](Ipv4Address first) { lookupFinished(lookup, first); });
 }
 
-void LinuxNameResolver::lookupFinished(std::uint64_t lookup, const std::string& firstAddress) {
+void LinuxNameResolver::lookupFinished(std::uint64_t lookup, Ipv4Address firstAddress) {
     if (!m_lookup.isCurrent(lookup))
         return; // cancelled, or followed by another lookup
     m_lookup.cancel();
-    if (firstAddress.empty())
+    if (firstAddress == 0)
         emit failed();
     else
-        emit found(QString::fromStdString(firstAddress));
+        emit found(firstAddress);
 }
 
 void LinuxNameResolver::cancel() {

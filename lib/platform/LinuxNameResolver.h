@@ -19,7 +19,7 @@ public:
     QString localHostName() override;
 
 private:
-    void lookupFinished(std::uint64_t lookup, const std::string& firstAddress);
+    void lookupFinished(std::uint64_t lookup, Ipv4Address firstAddress);
 
     // The lookup under way; a result of any other is stale.
     Generation m_lookup;

@@ -139,7 +139,7 @@ void TestLoopbackServices::dottedQuadAnsweredAtOnce() {
     QSignalSpy failed(&names, &NameResolver::failed);
     names.lookUp(name);
     QCOMPARE(found.size(), 1);
-    QCOMPARE(found.first().at(0).toString(), address);
+    QCOMPARE(ipToText(found.first().at(0).value<Ipv4Address>()), address);
     QTest::qWait(100);
     QCOMPARE(found.size(), 1);
     QCOMPARE(failed.size(), 0);
@@ -158,7 +158,7 @@ void TestLoopbackServices::abandonedLookupsReportNothing() {
     QCOMPARE(found.size(), 1);
     QTest::qWait(SettleMs);
     QCOMPARE(found.size(), 1);
-    QCOMPARE(found.first().at(0).toString(), QStringLiteral("127.0.0.4"));
+    QCOMPARE(ipToText(found.first().at(0).value<Ipv4Address>()), QStringLiteral("127.0.0.4"));
     QCOMPARE(failed.size(), 0);
 }
 
@@ -175,7 +175,7 @@ void TestLoopbackServices::resolverGoesWhileLookingUp() {
     QSignalSpy found(&again, &NameResolver::found);
     again.lookUp(QStringLiteral("localhost"));
     QTRY_COMPARE(found.size(), 1);
-    QVERIFY(found.first().at(0).toString().startsWith(QLatin1String("127.")));
+    QVERIFY(ipToText(found.first().at(0).value<Ipv4Address>()).startsWith(QLatin1String("127.")));
 }
 
 QTEST_GUILESS_MAIN(TestLoopbackServices)

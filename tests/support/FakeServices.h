@@ -31,13 +31,13 @@ public:
         if (!hosts)
             return;
         if (const QString address = hosts->value(name); !address.isEmpty())
-            emit found(address);
+            answer(address);
         else
             emit failed();
     }
     void cancel() override { ++cancels; }
     QString localHostName() override { return localName; }
-    void answer(const QString& address) { emit found(address); }
+    void answer(const QString& address) { emit found(ipFromText(QStringView(address))); }
     void fail() { emit failed(); }
 };
 
