@@ -267,7 +267,7 @@ void NetworkScan::end(bool stopped, const QString& error) {
     emit finished(stopped, error);
 }
 
-bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
+std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
     const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
     const QString name = computer.name.isEmpty() ? address : computer.name;
     return computers.remember(name, computer.mac, address);

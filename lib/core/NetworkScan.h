@@ -139,5 +139,5 @@ private:
 };
 
 // Remembers a computer a scan found, under its name or, when it has none,
-// its address as a dotted quad: false when the change was refused.
-bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
+// its address as a dotted quad: the change's id, or nullopt when it was refused.
+std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
