@@ -14,7 +14,7 @@ void MainWindow::connectComputers() {
     m_memory = new ComputerMemory(*m_controller, *m_computers, this);
     connect(m_memory, &ComputerMemory::remembered, this, &MainWindow::loadComputers);
     // A save that ended in failure, a Forget's too, is said when it ends.
-    connect(m_computers, &KnownComputers::saveFinished, this, [this](bool saved) {
+    connect(m_computers, &KnownComputers::saveFinished, this, [this](quint64, bool saved) {
         const SaveFailure failure = m_computers->lastSaveFailure();
         if (!saved && !failure.file.isEmpty())
             showStatus(tr("Could not save %1: %2").arg(failure.file, failure.reason));

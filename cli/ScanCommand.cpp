@@ -44,13 +44,9 @@ QString field(const QString& text) {
 
 ScanCommand::ScanCommand(const Services& services, const CommandOutput& output,
                          const CommandLine& line, QObject* parent)
-    : Command(services, output, line, parent) {
-    connect(&services.computers, &KnownComputers::saveFinished, this, [this](bool saved) {
-        if (m_saves > 0) {
-            --m_saves;
-            computerSaved(saved);
-        }
-    });
+    : Command(services, output, line, parent), m_saves(services.computers) {
+    connect(&m_saves, &ChangeSaves::saveEnded, this,
+            [this](const QString&, bool saved) { computerSaved(saved); });
     if (NetworkScan* scan = services.scan) {
         connect(scan, &NetworkScan::notice, this,
                 [this](const QString& text) { this->output().notice(text); });
@@ -111,12 +107,9 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
     // name, it is not remembered.
     if (!line().remember || !computer.answering || computer.thisComputer)
         return;
-    // Counted first: a save may end before remember() returns.
-    ++m_saves;
-    if (!rememberScanned(services().computers, computer)) {
-        --m_saves;
-        computerRefused(computer.name.isEmpty() ? address : computer.name);
-    }
+    const QString name = computer.name.isEmpty() ? address : computer.name;
+    if (!m_saves.make([&] { return rememberScanned(services().computers, computer); }, name))
+        computerRefused(name);
 }
 
 void ScanCommand::scanFinished(bool stopped, const QString& error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/Command.h"
+#include "core/ChangeSaves.h"
 
 struct ScannedComputer;
 
@@ -16,13 +17,13 @@ public:
 
 protected:
     bool stopAction() override;
-    bool saving() const override { return m_saves > 0; }
+    bool saving() const override { return m_saves.saving(); }
 
 private:
     void computerSettled(const ScannedComputer& computer);
     void scanFinished(bool stopped, const QString& error);
 
-    // The saves of the computers remembered not yet ended.
-    int m_saves = 0;
+    // The computers remembered.
+    ChangeSaves m_saves;
     int m_answering = 0;
 };

@@ -637,6 +637,17 @@ Options:
     </message>
 </context>
 <context>
+    <name>NetworkScan</name>
+    <message>
+        <source>Some addresses could not be asked: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NetBIOS names cannot be asked: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NodeStatusReply</name>
     <message>
         <source>Incorrect Replaying Port: %1</source>

@@ -710,6 +710,17 @@ Optionen:
     </message>
 </context>
 <context>
+    <name>NetworkScan</name>
+    <message>
+        <source>Some addresses could not be asked: %1</source>
+        <translation>Einige Adressen konnten nicht gefragt werden: %1</translation>
+    </message>
+    <message>
+        <source>NetBIOS names cannot be asked: %1</source>
+        <translation>NetBIOS-Namen können nicht erfragt werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>NodeStatusReply</name>
     <message>
         <source>Incorrect Replaying Port: %1</source>

@@ -4,14 +4,14 @@
 
 ComputerMemory::ComputerMemory(ActionController& controller, KnownComputers& computers,
                                QObject* parent)
-    : QObject(parent), m_computers(computers) {
+    : QObject(parent), m_computers(computers), m_saves(computers) {
     connect(&controller, &ActionController::wakeUpSent, this,
             [this](const ActionController::Result& result) {
                 m_wakeUpRemembered = true;
                 remember(result);
             });
     connect(&controller, &ActionController::finished, this, &ComputerMemory::actionFinished);
-    connect(&computers, &KnownComputers::saveFinished, this, &ComputerMemory::saveFinished);
+    connect(&m_saves, &ChangeSaves::saveEnded, this, &ComputerMemory::remembered);
 }
 
 void ComputerMemory::actionFinished(const ActionController::Result& result) {
@@ -25,20 +25,9 @@ void ComputerMemory::actionFinished(const ActionController::Result& result) {
 void ComputerMemory::remember(const ActionController::Result& result) {
     if (result.name.isEmpty() || !result.mac)
         return;
-    // The list tells the end of every change's save in turn, perhaps before
-    // remember returns: the saves of changes made earlier come first.
-    m_saves.append({result.name, m_computers.pendingSaves()});
     const QString address = result.address != 0 ? ipToText(result.address) : QString();
-    if (!m_computers.remember(result.name, *result.mac, address)) {
-        // A name the list cannot hold is never saved.
-        m_saves.removeLast();
+    const auto change = [&] { return m_computers.remember(result.name, *result.mac, address); };
+    // A name the list cannot hold is never saved.
+    if (!m_saves.make(change, result.name))
         emit refused(result.name);
-    }
-}
-
-void ComputerMemory::saveFinished(bool saved) {
-    for (Save& save : m_saves)
-        --save.ahead;
-    if (!m_saves.isEmpty() && m_saves.first().ahead < 0)
-        emit remembered(m_saves.takeFirst().name, saved);
 }

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "core/ActionController.h"
+#include "core/ChangeSaves.h"
 #include "core/KnownComputers.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -20,7 +20,7 @@ public:
                    QObject* parent = nullptr);
 
     // Whether a computer remembered has not been saved yet.
-    bool saving() const { return !m_saves.isEmpty(); }
+    bool saving() const { return m_saves.saving(); }
 
 signals:
     // When the save of a computer remembered ends; saved is false when the
@@ -32,15 +32,8 @@ signals:
 private:
     void actionFinished(const ActionController::Result& result);
     void remember(const ActionController::Result& result);
-    void saveFinished(bool saved);
 
     KnownComputers& m_computers;
+    ChangeSaves m_saves;
     bool m_wakeUpRemembered = false; // before its wait
-
-    // A computer remembered, and how many saves end before its own.
-    struct Save {
-        QString name;
-        int ahead = 0;
-    };
-    QList<Save> m_saves;
 };

@@ -30,8 +30,10 @@ struct SaveFailure {
     QString reason;
 };
 
-// Each change is made to the list at once and then saved; the end of each
-// save is told by saveFinished, perhaps before the change's call returns.
+// Each change is made to the list at once and then saved; the call that
+// makes it gives the change's id (distinct for every change of one list), and
+// saveFinished tells the end of its save by that id, perhaps before the call
+// returns (ChangeSaves matches the two).
 class KnownComputers : public QObject {
     Q_OBJECT
 public:
@@ -43,15 +45,14 @@ public:
     // Names compare without regard to case; a remembered computer wins over
     // an /etc/ethers entry of the same name.
     virtual std::optional<KnownComputer> find(const QString& name) const = 0;
-    // Adds or refreshes a computer and starts saving the list. An empty name
-    // is never remembered. False when the change was refused.
-    virtual bool remember(const QString& name, const MacAddress& mac,
-                          const QString& lastAddress) = 0;
+    // Adds or refreshes a computer and starts saving the list: the change's
+    // id. An empty name is never remembered: nullopt when the change was
+    // refused.
+    virtual std::optional<quint64> remember(const QString& name, const MacAddress& mac,
+                                            const QString& lastAddress) = 0;
     // Removes a remembered computer; /etc/ethers entries cannot be forgotten.
-    // False when no remembered computer has that name.
-    virtual bool forget(const QString& name) = 0;
-    // The changes made whose saves have not ended yet.
-    virtual int pendingSaves() const = 0;
+    // The change's id; nullopt when no remembered computer has that name.
+    virtual std::optional<quint64> forget(const QString& name) = 0;
     // What went wrong in reading the stored list, for the status line, given
     // once: lines it could not read, a damaged file moved aside. Empty when
     // there is nothing new.
@@ -60,7 +61,8 @@ public:
     virtual SaveFailure lastSaveFailure() const { return {}; }
 
 signals:
-    // One for each change remember or forget made, in the order they were
-    // made: whether the list holding it was saved.
-    void saveFinished(bool saved);
+    // One for each change remember or forget made, by its id, in the order
+    // they were made: whether the list holding it was saved. A save that
+    // wrote several changes tells each.
+    void saveFinished(quint64 change, bool saved);
 };

@@ -35,5 +35,9 @@ signals:
     void probed(int count);
     // The sweep cannot go on: error is the errno value. Ends it; no finished().
     void failed(int error);
+    // A request could not be sent (error is the errno value): its address is
+    // passed over (counted by probed(), never found) and the sweep goes on.
+    // Said once a sweep, for the first such request.
+    void unsent(int error);
     void finished();
 };

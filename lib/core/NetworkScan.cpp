@@ -29,6 +29,9 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
             [this](int count) { emit progress(count, m_addressCount); });
     connect(&m_services.sweep, &NeighbourSweep::failed, this,
             [this](int error) { end(false, systemErrorText(error)); });
+    connect(&m_services.sweep, &NeighbourSweep::unsent, this, [this](int error) {
+        emit notice(tr("Some addresses could not be asked: %1").arg(systemErrorText(error)));
+    });
     connect(&m_services.sweep, &NeighbourSweep::finished, this, [this] {
         m_sweepDone = true;
         finishIfDone();
@@ -67,7 +70,10 @@ QString NetworkScan::start(const std::optional<ScanRange>& requested,
         m_services.computers != nullptr ? m_services.computers->all() : QList<KnownComputer>();
     m_sweepDone = false;
     // Without NetBIOS the names still come from the resolver and the lists.
-    m_nodeStatusOpen = m_services.nodeStatus.open().isEmpty();
+    const QString nodeStatusError = m_services.nodeStatus.open();
+    m_nodeStatusOpen = nodeStatusError.isEmpty();
+    if (!m_nodeStatusOpen)
+        emit notice(tr("NetBIOS names cannot be asked: %1").arg(nodeStatusError));
     m_running = true;
     m_services.sweep.start(m_networks);
     return {};
@@ -267,7 +273,7 @@ void NetworkScan::end(bool stopped, const QString& error) {
     emit finished(stopped, error);
 }
 
-bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
+std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
     const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
     const QString name = computer.name.isEmpty() ? address : computer.name;
     return computers.remember(name, computer.mac, address);

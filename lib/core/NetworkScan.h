@@ -68,7 +68,8 @@ public:
 
     // Starts a scan of what planScan() makes of the arguments: its error
     // text (nothing starts, no signal follows), or empty once the scan runs.
-    // The plan's notices come by notice() before this returns.
+    // The plan's notices, and one when NetBIOS names cannot be asked, come
+    // by notice() before this returns.
     QString start(const std::optional<ScanRange>& requested = std::nullopt,
                   const QString& interfaceName = QString());
     // Ends the scan at once: nothing more is sent, the hosts found so far
@@ -82,6 +83,9 @@ public:
     int addressCount() const { return m_addressCount; }
 
 signals:
+    // Something the user should know that does not end the scan: a network
+    // skipped, NetBIOS names that cannot be asked, requests that could not
+    // be sent.
     void notice(const QString& text);
     // Addresses asked so far, of total.
     void progress(int probed, int total);
@@ -139,5 +143,5 @@ private:
 };
 
 // Remembers a computer a scan found, under its name or, when it has none,
-// its address as a dotted quad: false when the change was refused.
-bool rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
+// its address as a dotted quad: the change's id, or nullopt when it was refused.
+std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer);

@@ -114,8 +114,8 @@ void ComputerStore::refresh() const {
 }
 
 void ComputerStore::applyPending(QList<KnownComputer>& list) const {
-    for (const Change& change : m_pending)
-        change(list);
+    for (const Pending& pending : m_pending)
+        pending.change(list);
     ComputerListFile::normalize(list);
 }
 
@@ -197,17 +197,17 @@ std::optional<KnownComputer> ComputerStore::find(const QString& name) const {
     return std::nullopt;
 }
 
-bool ComputerStore::remember(const QString& name, const MacAddress& mac,
-                             const QString& lastAddress) {
+std::optional<quint64> ComputerStore::remember(const QString& name, const MacAddress& mac,
+                                               const QString& lastAddress) {
     const QString stored = ComputerListFile::storableName(name);
     if (stored.isEmpty())
-        return false;
+        return std::nullopt;
     KnownComputer computer;
     computer.name = stored;
     computer.mac = mac;
     computer.lastAddress = ComputerListFile::storableAddress(lastAddress);
     computer.lastUsed = nowToTheSecond();
-    change([computer](QList<KnownComputer>& list) {
+    return change([computer](QList<KnownComputer>& list) {
         KnownComputer entry = computer;
         for (const KnownComputer& old : list) {
             // A Wake Up without an address keeps the one seen before.
@@ -217,31 +217,31 @@ bool ComputerStore::remember(const QString& name, const MacAddress& mac,
         list.removeIf([&](const KnownComputer& c) { return sameName(c, entry.name); });
         list.prepend(entry);
     });
-    return true;
 }
 
-bool ComputerStore::forget(const QString& name) {
+std::optional<quint64> ComputerStore::forget(const QString& name) {
     const QString key = name.trimmed();
     refresh();
     if (std::none_of(m_remembered.begin(), m_remembered.end(),
                      [&](const KnownComputer& c) { return sameName(c, key); }))
-        return false;
-    change([key](QList<KnownComputer>& list) {
+        return std::nullopt;
+    return change([key](QList<KnownComputer>& list) {
         list.removeIf([&](const KnownComputer& c) { return sameName(c, key); });
     });
-    return true;
 }
 
-void ComputerStore::change(const Change& change) {
+quint64 ComputerStore::change(const Change& change) {
     refresh();
     change(m_remembered);
     ComputerListFile::normalize(m_remembered);
-    m_pending.append(change);
+    const quint64 id = ++m_lastChange;
+    m_pending.append({id, change});
     // A save waiting for the lock, or one being told, takes this change too.
     if (m_retry.isActive() || m_reporting)
-        return;
+        return id;
     m_waited.start();
     trySave();
+    return id;
 }
 
 void ComputerStore::trySave() {
@@ -309,13 +309,10 @@ SaveFailure ComputerStore::lastSaveFailure() const {
 }
 
 void ComputerStore::finishSaves(bool saved) {
-    m_unreported = static_cast<int>(m_pending.size());
-    m_pending.clear();
+    const QList<Pending> ended = std::exchange(m_pending, {});
     m_reporting = true;
-    while (m_unreported > 0) {
-        --m_unreported;
-        emit saveFinished(saved);
-    }
+    for (const Pending& pending : ended)
+        emit saveFinished(pending.id, saved);
     m_reporting = false;
     // Changes made while the saves were told are saved now.
     if (!m_pending.isEmpty()) {

@@ -32,9 +32,9 @@ public:
 
     QList<KnownComputer> all() const override;
     std::optional<KnownComputer> find(const QString& name) const override;
-    bool remember(const QString& name, const MacAddress& mac, const QString& lastAddress) override;
-    bool forget(const QString& name) override;
-    int pendingSaves() const override { return static_cast<int>(m_pending.size()) + m_unreported; }
+    std::optional<quint64> remember(const QString& name, const MacAddress& mac,
+                                    const QString& lastAddress) override;
+    std::optional<quint64> forget(const QString& name) override;
 
     const QString& path() const { return m_path; }
     // Lines that could not be read (the first one's number), or a damaged
@@ -66,8 +66,8 @@ private:
     bool saveFailed(int error, const QString& fileError = {});
     // The changes not saved yet, applied to list.
     void applyPending(QList<KnownComputer>& list) const;
-    // Makes a change to the list in memory and starts saving it.
-    void change(const Change& change);
+    // Makes a change to the list in memory and starts saving it: its id.
+    quint64 change(const Change& change);
     // One try at the lock: the pending changes are saved and told, or the
     // retry timer is started while another program holds it.
     void trySave();
@@ -97,8 +97,13 @@ private:
     };
     std::optional<SaveError> m_saveError;
 
-    QList<Change> m_pending;
-    int m_unreported = 0; // saves ended but not yet told
+    // A change not saved yet, and the id its save is told by.
+    struct Pending {
+        quint64 id = 0;
+        Change change;
+    };
+    QList<Pending> m_pending;
+    quint64 m_lastChange = 0;
     bool m_reporting = false;
     QTimer m_retry;
     QElapsedTimer m_waited;

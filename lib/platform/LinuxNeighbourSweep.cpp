@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
@@ -104,6 +105,7 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
     m_next = 0;
     m_probed = 0;
     m_probedReported = 0;
+    m_unsentReported = false;
 
     int error = 0;
     m_ownRequests = m_mechanism != ArpMechanism::Kernel;
@@ -263,7 +265,11 @@ int LinuxNeighbourSweep::ask(int index) {
         m_marks[static_cast<std::size_t>(index)] = Mark::Asked;
         return 0;
     }
-    return permissionDenied(error) || retryLater(error) ? error : 0;
+    if (permissionDenied(error) || retryLater(error))
+        return error;
+    // Not sent: nothing can answer it, but the other addresses may be asked.
+    reportUnsent(error);
+    return 0;
 }
 
 void LinuxNeighbourSweep::readReplies() {
@@ -355,6 +361,12 @@ void LinuxNeighbourSweep::failLater(int error) {
 void LinuxNeighbourSweep::fail(int error) {
     stop();
     emit failed(error);
+}
+
+void LinuxNeighbourSweep::reportUnsent(int error) {
+    if (std::exchange(m_unsentReported, true))
+        return;
+    emit unsent(error);
 }
 
 void LinuxNeighbourSweep::reportProbed() {

@@ -80,8 +80,10 @@ private:
     int openPacketSockets();
     int openKernel();
     void tick();
-    // 0 when sent; EAGAIN to try the address again later; any other errno
-    // ends the sweep.
+    // 0 when sent (or when the address needs no request); ENOBUFS, EAGAIN
+    // or EINTR to try the address again later; a refusal (permissionDenied)
+    // and, on a packet socket, any other errno end the sweep; any other
+    // errno of the kernel mechanism is reported by unsent() and gives 0.
     int ask(int index);
     void readReplies();
     void judge(const std::vector<NeighbourEntry>& entries, bool wholeTable);
@@ -89,6 +91,8 @@ private:
     void graceOver();
     void failLater(int error);
     void fail(int error);
+    // A request that could not leave: said once a sweep.
+    void reportUnsent(int error);
     void reportProbed();
     bool finishedSending() const { return m_next >= m_total && m_retry.empty(); }
 
@@ -109,6 +113,7 @@ private:
     std::deque<int> m_retry;
     int m_probed = 0;
     int m_probedReported = 0;
+    bool m_unsentReported = false;
     QElapsedTimer m_clock;
     qint64 m_nextDueUs = 0;
     QTimer m_pace;

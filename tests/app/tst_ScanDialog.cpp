@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cerrno>
+
 namespace {
 
 constexpr std::uint32_t ip(int last) {
@@ -40,6 +42,7 @@ private slots:
     void rowsFollowTheScan();
     void stopEndsTheScanAtOnce_data();
     void stopEndsTheScanAtOnce();
+    void noticesShowAndTheScanGoesOn();
     void remembersOnlyWhenAsked_data();
     void remembersOnlyWhenAsked();
     void silentRememberedComputerIsGreyed();
@@ -216,6 +219,27 @@ void TestScanDialog::stopEndsTheScanAtOnce() {
         QCOMPARE(scan->sweep.starts.size(), 2);
         QVERIFY(form->networkScan()->running());
     }
+}
+
+// What the scan cannot do is said on the notice line, one line each, and
+// the scan goes on: NetBIOS names it cannot ask, requests it cannot send.
+void TestScanDialog::noticesShowAndTheScanGoesOn() {
+    scan->nodeStatus.openFailure = QStringLiteral("socket failed: Too many open files");
+    QVERIFY(open());
+    QVERIFY(dialog->scanNoticeLabel->isVisible());
+    QCOMPARE(dialog->scanNoticeLabel->text(),
+             QStringLiteral("NetBIOS names cannot be asked: socket failed: Too many open files"));
+    scan->sweep.cannotSend(EINVAL);
+    QCOMPARE(dialog->scanNoticeLabel->text(),
+             QStringLiteral("NetBIOS names cannot be asked: socket failed: Too many open files\n"
+                            "Some addresses could not be asked: Invalid argument"));
+    QVERIFY(form->networkScan()->running());
+    scan->sweep.answer(ip(2), mac(0x5E));
+    QVERIFY(scan->nodeStatus.sent.isEmpty());
+    scan->hostNames.answer(ip(2), QStringLiteral("target.lan"));
+    scan->sweep.end();
+    QVERIFY(!form->networkScan()->running());
+    QCOMPARE(dialog->scanFoundLabel->text(), QStringLiteral("Computers found: 1"));
 }
 
 void TestScanDialog::remembersOnlyWhenAsked_data() {

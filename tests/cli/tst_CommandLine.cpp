@@ -26,6 +26,9 @@ using CommandKind = CommandLine::Command;
 
 const QString Mac = QStringLiteral("00:1a:2b:3c:4d:5e");
 // The one line of a failed save, as FakeComputers fails.
+// The scan's NetBIOS socket cannot be opened in these tests: each scan says so first.
+const QString NoNetBiosLine =
+    QStringLiteral("lanrouse: NetBIOS names cannot be asked: no NetBIOS here");
 const QString UnsavedLine =
     QStringLiteral("lanrouse: could not save /home/user/.config/computers.conf: Permission denied");
 const QString WakeUpHex =
@@ -836,7 +839,7 @@ void TestCommandLine::scanPrintsEachComputerWhenSettled() {
     QCOMPARE(out.last(), QStringLiteral("198.18.0.50\t02-00-5E-00-00-32\t-\tstudy\tnot answering"));
     QVERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), 0);
-    QVERIFY(err.isEmpty());
+    QCOMPARE(err, QStringList{NoNetBiosLine});
     QVERIFY(computers.remembered.isEmpty()); // not without --remember
 }
 
@@ -907,6 +910,9 @@ void TestCommandLine::scanOutcomes() {
         scanFakes->sweep.end();
     QVERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), exitCode);
+    // A scan that starts says first that it cannot ask NetBIOS names.
+    if (started)
+        QCOMPARE(err.takeFirst(), NoNetBiosLine);
     QCOMPARE(err.isEmpty(), exitCode == 0);
     if (!error.isEmpty())
         QVERIFY2(err.first().startsWith(error), qPrintable(err.join(' ')));
@@ -954,7 +960,8 @@ void TestCommandLine::scanRemembersTheAnsweringOnly() {
     QCOMPARE(out.size(), json ? 5 : 4);
     QCOMPARE(computers.pendingSaves(), 0);
     QCOMPARE(runner->exitCode(), exitCode);
-    QCOMPARE(err, exitCode == 0 ? QStringList() : QStringList{UnsavedLine});
+    QCOMPARE(err, exitCode == 0 ? QStringList{NoNetBiosLine}
+                                : (QStringList{NoNetBiosLine, UnsavedLine}));
     if (json) {
         const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
         QCOMPARE(result.value("command").toString(), QStringLiteral("scan"));
@@ -975,7 +982,7 @@ void TestCommandLine::interruptStopsTheScan() {
     QCOMPARE(runner->exitCode(), 130);
     QVERIFY(scanFakes->sweep.stops > 0);
     QVERIFY(scanFakes->hostNames.cancels > 0);
-    QCOMPARE(err, QStringList{QStringLiteral("Action Canceled")});
+    QCOMPARE(err, (QStringList{NoNetBiosLine, QStringLiteral("Action Canceled")}));
     // The one settled before was printed and remembered; the other never is.
     QCOMPARE(out.size(), 2);
     QCOMPARE(QJsonDocument::fromJson(out.last().toUtf8()).object().value("exitStatus").toInt(),

@@ -74,6 +74,9 @@ private slots:
     void noNetBiosAnswerWaitsItsTimeOnly();
     void stopEndsAtOnce();
     void sweepFailureEndsTheScan();
+    void unsentRequestsAreNoticed();
+    void netBiosThatCannotOpenIsNoticed_data();
+    void netBiosThatCannotOpenIsNoticed();
     void silentRememberedAreListed();
     void remembersOnlyWhenAsked();
 };
@@ -321,6 +324,61 @@ void TestNetworkScan::sweepFailureEndsTheScan() {
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(!finished.at(0).at(1).toString().isEmpty());
+}
+
+// A request that could not leave is said, with the system's reason, and the
+// scan goes on to its end.
+void TestNetworkScan::unsentRequestsAreNoticed() {
+    FakeScanServices fakes;
+    fakes.interfaces = twoInterfaces();
+    NetworkScan scan(fakes.services());
+    QSignalSpy notices(&scan, &NetworkScan::notice);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    notices.clear(); // the plan's: a network too large
+    fakes.sweep.cannotSend(EINVAL);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().first().toString(),
+             QStringLiteral("Some addresses could not be asked: Invalid argument"));
+    QVERIFY(scan.running());
+    fakes.sweep.end();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QList<QVariant>{false, QString()}));
+}
+
+void TestNetworkScan::netBiosThatCannotOpenIsNoticed_data() {
+    QTest::addColumn<QString>("openFailure");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("opened") << QString() << QStringList();
+    QTest::newRow("cannot open")
+        << QStringLiteral("socket failed: Too many open files")
+        << QStringList{"NetBIOS names cannot be asked: socket failed: Too many open files"};
+}
+
+// A node-status socket that cannot be opened is said once, with its reason,
+// before start() returns; the hosts found are then named by the system alone.
+void TestNetworkScan::netBiosThatCannotOpenIsNoticed() {
+    QFETCH(QString, openFailure);
+    QFETCH(QStringList, notices);
+    FakeScanServices fakes;
+    fakes.interfaces = {interface(2, "eth0", {{ip("198.18.0.1"), 24}})};
+    fakes.nodeStatus.openFailure = openFailure;
+    NetworkScan scan(fakes.services());
+    QSignalSpy noticeSpy(&scan, &NetworkScan::notice);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    QStringList said;
+    for (const QList<QVariant>& notice : std::as_const(noticeSpy))
+        said << notice.first().toString();
+    QCOMPARE(said, notices);
+    fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(fakes.nodeStatus.sent.size(), openFailure.isEmpty() ? 1 : 0);
+    fakes.nodeStatus.refuse(ip("198.18.0.2"));
+    fakes.hostNames.answer(ip("198.18.0.2"), QStringLiteral("target.lan"));
+    fakes.sweep.end();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(scan.computers().at(0).name, QStringLiteral("target.lan"));
+    QCOMPARE(noticeSpy.size(), notices.size());
 }
 
 void TestNetworkScan::silentRememberedAreListed() {

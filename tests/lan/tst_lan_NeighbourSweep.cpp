@@ -12,9 +12,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +71,7 @@ struct SweepResult {
     QStringList found; // sorted, as manifestHosts() has them
     int lastProbed = -1;
     QString end; // "finished", "failed N" or "timeout"
+    QList<int> unsent;
 };
 
 SweepResult sweep(ArpMechanism mechanism) {
@@ -85,6 +89,8 @@ SweepResult sweep(ArpMechanism mechanism) {
         result.end = QStringLiteral("finished");
         ended = true;
     });
+    QObject::connect(&sweeper, &NeighbourSweep::unsent,
+                     [&result](int error) { result.unsent << error; });
     QObject::connect(&sweeper, &NeighbourSweep::failed, [&](int error) {
         result.end = QStringLiteral("failed %1").arg(error);
         ended = true;
@@ -125,6 +131,7 @@ private slots:
     void findsExactlyTheLan();
     void stopEndsAtOnce_data();
     void stopEndsAtOnce();
+    void unsentRequestIsReported();
 };
 
 void TestLanNeighbourSweep::initTestCase() {
@@ -206,6 +213,39 @@ void TestLanNeighbourSweep::stopEndsAtOnce() {
     QCOMPARE(probed.size(), probedAtStop);
     QCOMPARE(finished.size() + failed.size(), 0);
     QVERIFY(probed.isEmpty() || probed.last().at(0).toInt() < hostAddresses(scanNetwork()));
+}
+
+// Addresses the system will not send to (blackhole routes: EINVAL) are
+// passed over and reported once; the sweep asks every other address and
+// finds the whole LAN.
+void TestLanNeighbourSweep::unsentRequestIsReported() {
+    const ScanRange network = scanNetwork();
+    const QStringList hosts = manifestHosts();
+    QStringList refused;
+    for (int i = hostAddresses(network); i >= 1 && refused.size() < 2; --i) {
+        const QString address = ipToText(network.network + static_cast<Ipv4Address>(i));
+        if (std::none_of(hosts.begin(), hosts.end(), [&](const QString& host) {
+                return host.startsWith(address + QLatin1Char(' '));
+            }))
+            refused << address;
+    }
+    QCOMPARE(refused.size(), 2);
+    const auto route = [](const char* verb, const QString& address) {
+        return QProcess::execute(QStringLiteral("ip"),
+                                 {QStringLiteral("route"), QString::fromLatin1(verb),
+                                  QStringLiteral("blackhole"), address + QStringLiteral("/32")});
+    };
+    const auto removeRoutes = qScopeGuard([&] {
+        for (const QString& address : std::as_const(refused))
+            route("del", address);
+    });
+    for (const QString& address : std::as_const(refused))
+        QCOMPARE(route("add", address), 0);
+    const SweepResult result = sweep(ArpMechanism::Kernel);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QCOMPARE(result.unsent, QList<int>{EINVAL});
+    QCOMPARE(result.found, hosts);
+    QCOMPARE(result.lastProbed, hostAddresses(network));
 }
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,11 +55,12 @@ QStringList namesOf(const QList<KnownComputer>& computers) {
 // whether it was saved.
 bool rememberAndWait(ComputerStore& store, const QString& name, const MacAddress& mac) {
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    if (!store.remember(name, mac, QString()))
+    const std::optional<quint64> change = store.remember(name, mac, QString());
+    if (!change)
         return false;
     if (saves.isEmpty() && !saves.wait(30000))
         return false;
-    return saves.first().first().toBool();
+    return saves.first().at(0).value<quint64>() == *change && saves.first().at(1).toBool();
 }
 
 // The child of killedWhileSaving: remembers pc<first>, pc<first+1>, ... and
@@ -126,6 +128,7 @@ private slots:
     void twoStoresMerge();
     void savesWhenAnotherProgramLetsGo();
     void givesUpOnALockNeverLetGo();
+    void oneSaveTellsEveryChange();
     void badLinesKept_data();
     void badLinesKept();
     void damagedFileMovedAside_data();
@@ -289,10 +292,11 @@ void TestComputerStore::savesWhenAnotherProgramLetsGo() {
     FileDescriptor lock = holdLock();
     QVERIFY(lock);
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    QVERIFY(store.remember(QStringLiteral("nas"), macOf(2), QString()));
+    const std::optional<quint64> change =
+        store.remember(QStringLiteral("nas"), macOf(2), QString());
+    QVERIFY(change);
     // Returned while the lock is still held: the save is not over.
     QVERIFY(saves.isEmpty());
-    QCOMPARE(store.pendingSaves(), 1);
     QCOMPARE(namesOf(store.all()), (QStringList{"nas", "old"}));
     QVERIFY(!readAll(path()).contains(" nas\n"));
 
@@ -307,36 +311,67 @@ void TestComputerStore::savesWhenAnotherProgramLetsGo() {
 
     QVERIFY(saves.wait(10000));
     QCOMPARE(saves.size(), 1);
-    QCOMPARE(saves.first().first().toBool(), true);
-    QCOMPARE(store.pendingSaves(), 0);
+    QCOMPARE(saves.first().at(0).value<quint64>(), *change);
+    QCOMPARE(saves.first().at(1).toBool(), true);
     const auto onDisk = ComputerListFile::parse(readAll(path()));
     QVERIFY(onDisk.ok());
     QCOMPARE(namesOf(onDisk.computers), (QStringList{"nas", "old", "theirs"}));
     QVERIFY(store.takeNotice().isEmpty());
 }
 
-// A lock never let go: after 2 s every change waiting is told, in turn, that
-// it was not saved, and the failure is noticed; the list in memory keeps them.
+// A lock never let go: after 2 s every change waiting is told, in turn and
+// by its id, that it was not saved, and the failure is noticed; the list in
+// memory keeps them.
 void TestComputerStore::givesUpOnALockNeverLetGo() {
     ComputerStore store(path(), ethersPath());
-    QVERIFY(store.remember(QStringLiteral("old"), macOf(1), QString()));
+    const std::optional<quint64> first = store.remember(QStringLiteral("old"), macOf(1), QString());
+    QVERIFY(first);
     const QByteArray before = readAll(path());
     const FileDescriptor lock = holdLock();
     QVERIFY(lock);
     QSignalSpy saves(&store, &KnownComputers::saveFinished);
-    QVERIFY(store.remember(QStringLiteral("nas"), macOf(2), QString()));
-    QVERIFY(store.forget(QStringLiteral("old")));
+    const std::optional<quint64> remembered =
+        store.remember(QStringLiteral("nas"), macOf(2), QString());
+    const std::optional<quint64> forgotten = store.forget(QStringLiteral("old"));
+    QVERIFY(remembered && forgotten);
+    QCOMPARE(QSet<quint64>({*first, *remembered, *forgotten}).size(), 3);
     QVERIFY(saves.isEmpty());
-    QCOMPARE(store.pendingSaves(), 2);
     QVERIFY(saves.wait(10000));
     QCOMPARE(saves.size(), 2);
-    QCOMPARE(saves.at(0).first().toBool(), false);
-    QCOMPARE(saves.at(1).first().toBool(), false);
+    QCOMPARE(saves.at(0).at(0).value<quint64>(), *remembered);
+    QCOMPARE(saves.at(0).at(1).toBool(), false);
+    QCOMPARE(saves.at(1).at(0).value<quint64>(), *forgotten);
+    QCOMPARE(saves.at(1).at(1).toBool(), false);
     QCOMPARE(store.lastSaveFailure().file, path());
     QCOMPARE(store.lastSaveFailure().reason, QStringLiteral("another program keeps it locked"));
     QVERIFY(store.takeNotice().isEmpty());
     QCOMPARE(namesOf(store.all()), QStringList{"nas"});
     QCOMPARE(readAll(path()), before);
+}
+
+// Changes made while the lock is held are written by one save, which tells
+// each of them, by its id, in the order they were made.
+void TestComputerStore::oneSaveTellsEveryChange() {
+    ComputerStore store(path(), ethersPath());
+    FileDescriptor lock = holdLock();
+    QVERIFY(lock);
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    QList<quint64> changes;
+    for (const char* name : {"a", "b", "c"}) {
+        const std::optional<quint64> change =
+            store.remember(QString::fromLatin1(name), macOf(1), QString());
+        QVERIFY(change);
+        QVERIFY(!changes.contains(*change));
+        changes << *change;
+    }
+    lock.reset();
+    QVERIFY(saves.wait(10000));
+    QCOMPARE(saves.size(), changes.size());
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        QCOMPARE(saves.at(i).at(0).value<quint64>(), changes.at(i));
+        QCOMPARE(saves.at(i).at(1).toBool(), true);
+    }
+    QCOMPARE(namesOf(ComputerStore(path(), ethersPath()).all()), (QStringList{"c", "b", "a"}));
 }
 
 void TestComputerStore::badLinesKept_data() {
@@ -447,12 +482,14 @@ void TestComputerStore::failedSaveSaysWhy() {
         limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    const bool remembered = store.remember(QStringLiteral("pc"), macOf(1), QString());
+    const std::optional<quint64> remembered =
+        store.remember(QStringLiteral("pc"), macOf(1), QString());
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &before), 0);
     std::signal(SIGXFSZ, SIG_DFL);
     QVERIFY(remembered);
     QCOMPARE(saves.size(), 1); // told at once
-    QCOMPARE(saves.first().first().toBool(), false);
+    QCOMPARE(saves.first().at(0).value<quint64>(), *remembered);
+    QCOMPARE(saves.first().at(1).toBool(), false);
     QCOMPARE(store.lastSaveFailure().file, file);
     QCOMPARE(store.lastSaveFailure().reason, reason);
     QVERIFY(store.takeNotice().isEmpty());

@@ -21,6 +21,7 @@ public:
     void progress(int count) { emit probed(count); }
     void end() { emit finished(); }
     void fail(int error) { emit failed(error); }
+    void cannotSend(int error) { emit unsent(error); }
 };
 
 class FakeNodeStatusSocket : public NodeStatusSocket {

@@ -154,17 +154,20 @@ public:
                 return computer;
         return std::nullopt;
     }
-    bool remember(const QString& name, const MacAddress& mac, const QString& address) override {
+    std::optional<quint64> remember(const QString& name, const MacAddress& mac,
+                                    const QString& address) override {
         remembered << QStringLiteral("%1 %2 %3").arg(name, macAddressText(mac), address);
+        const quint64 change = ++m_lastChange;
         ++m_pending;
         if (save == Save::Later)
-            QTimer::singleShot(50, this, [this] { endSave(true); });
+            QTimer::singleShot(50, this, [this, change] { endSave(change, true); });
         else
-            endSave(save == Save::AtOnce);
-        return true;
+            endSave(change, save == Save::AtOnce);
+        return change;
     }
-    bool forget(const QString&) override { return false; }
-    int pendingSaves() const override { return m_pending; }
+    std::optional<quint64> forget(const QString&) override { return std::nullopt; }
+    // The changes made whose saves have not ended.
+    int pendingSaves() const { return m_pending; }
     SaveFailure lastSaveFailure() const override { return m_failure; }
     void clear() {
         computers.clear();
@@ -175,13 +178,14 @@ public:
     }
 
 private:
-    void endSave(bool saved) {
+    void endSave(quint64 change, bool saved) {
         --m_pending;
         if (!saved)
             m_failure = {QStringLiteral("/home/user/.config/computers.conf"),
                          QStringLiteral("Permission denied")};
-        emit saveFinished(saved);
+        emit saveFinished(change, saved);
     }
+    quint64 m_lastChange = 0;
     int m_pending = 0;
     SaveFailure m_failure;
 };
