@@ -38,7 +38,7 @@ QList<BroadcastInterface> readBroadcastInterfaces() {
         const unsigned index = ::if_nametoindex(name.constData());
         if (index == 0)
             continue;
-        BroadcastInterface::Network network;
+        Ipv4Network network;
         network.address = hostOrder(entry->ifa_addr);
         if (entry->ifa_netmask != nullptr)
             network.prefixLength = std::popcount(hostOrder(entry->ifa_netmask));
