@@ -28,7 +28,7 @@ struct Ipv4Network {
     Ipv4Address firstHost() const;
     Ipv4Address lastHost() const;
     std::int64_t hostCount() const;
-    // Whether address is on the network at all (its network and broadcast
+    // Whether other is on the network at all (its network and broadcast
     // addresses too), and whether it is one of its hosts.
     bool contains(Ipv4Address other) const;
     bool holds(Ipv4Address other) const;
