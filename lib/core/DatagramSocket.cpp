@@ -5,15 +5,10 @@ bool isBroadcastOrNetworkAddress(std::uint32_t address,
     if (address == 0 || address == 0xFFFFFFFFu)
         return true;
     for (const BroadcastInterface& interface : interfaces)
-        for (const BroadcastInterface::Network& network : interface.networks) {
-            // A /31 holds two hosts and no broadcast (RFC 3021); a /32 one host.
-            if (network.prefixLength <= 0 || network.prefixLength >= 31)
-                continue;
-            const std::uint32_t hostBits = 0xFFFFFFFFu >> network.prefixLength;
-            if ((address & ~hostBits) != (network.address & ~hostBits))
-                continue;
-            const std::uint32_t host = address & hostBits;
-            if (host == 0 || host == hostBits)
+        for (const Ipv4Network& network : interface.networks) {
+            // A network without a broadcast address (/31, /32) has no network address either.
+            const std::optional<Ipv4Address> broadcast = network.broadcast();
+            if (broadcast && (address == *broadcast || address == network.network()))
                 return true;
         }
     return false;

@@ -2,6 +2,8 @@
 // Wake Up, the ARP step's nudge and the NetBIOS query need from the system.
 #pragma once
 
+#include "core/Ipv4Network.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -14,13 +16,10 @@
 // point-to-point link such as a VPN's tunnel), with the networks of its
 // addresses.
 struct BroadcastInterface {
-    struct Network {
-        std::uint32_t address = 0; // this computer's address on it, host order
-        int prefixLength = 0;
-    };
     unsigned index = 0; // the kernel's interface index
     QString name;
-    QList<Network> networks;
+    // Each address's network, the address being this computer's on it.
+    QList<Ipv4Network> networks;
 };
 
 class DatagramSocket : public QObject {

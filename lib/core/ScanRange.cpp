@@ -9,38 +9,12 @@ struct Texts {
     Q_DECLARE_TR_FUNCTIONS(ScanRange)
 };
 
-Ipv4Address maskOf(int prefixLength) {
-    return prefixLength <= 0 ? 0 : ~Ipv4Address{0} << (32 - prefixLength);
-}
-
 } // namespace
-
-Ipv4Address ScanRange::firstHost() const {
-    // /31 and /32 networks have no network address to leave out (RFC 3021).
-    return prefixLength >= 31 ? network : network + 1;
-}
-
-Ipv4Address ScanRange::lastHost() const {
-    const Ipv4Address broadcast = network | ~maskOf(prefixLength);
-    return prefixLength >= 31 ? broadcast : broadcast - 1;
-}
-
-int ScanRange::hostCount() const {
-    return static_cast<int>(lastHost() - firstHost()) + 1;
-}
-
-bool ScanRange::holds(Ipv4Address address) const {
-    return address >= firstHost() && address <= lastHost();
-}
-
-QString ScanRange::text() const {
-    return ipToText(network) + QLatin1Char('/') + QString::number(prefixLength);
-}
 
 int ScanPlan::addressCount() const {
     int count = 0;
     for (const ScanRange& network : networks)
-        count += network.hostCount();
+        count += static_cast<int>(network.hostCount());
     return count;
 }
 
@@ -64,7 +38,7 @@ std::optional<ScanRange> parseScanRange(const QString& text) {
         return std::nullopt;
     ScanRange network;
     network.prefixLength = prefixLength;
-    network.network = address & maskOf(prefixLength);
+    network.address = address & network.mask();
     return network;
 }
 
@@ -90,16 +64,16 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
         if (!interfaceName.isEmpty() && interface.name != interfaceName)
             continue;
         interfaceSeen = true;
-        for (const BroadcastInterface::Network& each : interface.networks) {
+        for (const Ipv4Network& each : interface.networks) {
             ScanRange network;
+            network.address = each.network();
+            network.prefixLength = each.prefixLength;
             network.interfaceIndex = interface.index;
             network.interfaceName = interface.name;
             network.ownAddress = each.address;
-            network.prefixLength = each.prefixLength;
-            network.network = each.address & maskOf(each.prefixLength);
             // Two addresses of one network on one interface: scanned once.
             const bool repeated = std::any_of(own.begin(), own.end(), [&](const ScanRange& n) {
-                return n.interfaceIndex == network.interfaceIndex && n.network == network.network &&
+                return n.interfaceIndex == network.interfaceIndex && n.address == network.address &&
                        n.prefixLength == network.prefixLength;
             });
             if (!repeated)
@@ -114,9 +88,9 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
     if (requested) {
         for (const ScanRange& network : own) {
             if (requested->prefixLength >= network.prefixLength &&
-                (requested->network & maskOf(network.prefixLength)) == network.network) {
+                network.contains(requested->address)) {
                 ScanRange chosen = network;
-                chosen.network = requested->network;
+                chosen.address = requested->address;
                 chosen.prefixLength = requested->prefixLength;
                 plan.networks.append(chosen);
                 return plan;

@@ -4,6 +4,7 @@
 
 #include "core/Addresses.h"
 #include "core/DatagramSocket.h"
+#include "core/Ipv4Network.h"
 
 #include <QList>
 #include <QString>
@@ -12,22 +13,13 @@
 #include <cstdint>
 #include <optional>
 
-struct ScanRange {
+// The network's hosts are the addresses asked (Ipv4Network's firstHost to
+// lastHost): the whole network of an interface, or a part of it that was
+// asked for. Its address has the host bits cleared.
+struct ScanRange : Ipv4Network {
     unsigned interfaceIndex = 0; // the kernel's interface index
     QString interfaceName;
     Ipv4Address ownAddress = 0; // this computer's address on it, host order
-    // The addresses asked: the network's, or a part of it that was asked for.
-    Ipv4Address network = 0;
-    int prefixLength = 0;
-
-    // The first and last host address (network and broadcast addresses
-    // excluded where the network has them), and how many there are.
-    Ipv4Address firstHost() const;
-    Ipv4Address lastHost() const;
-    int hostCount() const;
-    bool holds(Ipv4Address address) const;
-    // "198.18.0.0/24"
-    QString text() const;
 };
 
 // Prefixes shorter than this are refused: a scan asks every address.

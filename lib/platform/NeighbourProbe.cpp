@@ -1,15 +1,16 @@
 #include "platform/NeighbourProbe.h"
 
 #include "platform/KernelRouting.h"
+#include "platform/NetworkInterfaces.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <linux/filter.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
@@ -33,25 +34,22 @@ Ipv4Address addressOf(const std::array<std::uint8_t, 4>& octets) {
 
 // This computer's own address: the interface holding it knows its hardware address.
 NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
-    ifaddrs* interfaces = nullptr;
-    if (::getifaddrs(&interfaces) != 0)
-        return neighbourOutcome(Outcome::Failed, errno);
+    QList<NetworkInterface> interfaces;
+    if (const int error = readNetworkInterfaces(interfaces))
+        return neighbourOutcome(Outcome::Failed, error);
+    const Ipv4Address own = addressOf(target);
+    const auto holder =
+        std::find_if(interfaces.cbegin(), interfaces.cend(), [own](const NetworkInterface& each) {
+            return std::any_of(
+                each.networks.cbegin(), each.networks.cend(),
+                [own](const Ipv4Network& network) { return network.address == own; });
+        });
     ifreq request{};
-    bool found = false;
-    for (const ifaddrs* each = interfaces; each != nullptr && !found; each = each->ifa_next) {
-        if (each->ifa_addr == nullptr || each->ifa_addr->sa_family != AF_INET)
-            continue;
-        sockaddr_in address{};
-        std::memcpy(&address, each->ifa_addr, sizeof address);
-        if (std::memcmp(&address.sin_addr, target.data(), target.size()) == 0 &&
-            std::strlen(each->ifa_name) < sizeof request.ifr_name) {
-            std::strcpy(request.ifr_name, each->ifa_name);
-            found = true;
-        }
-    }
-    ::freeifaddrs(interfaces);
-    if (!found)
+    if (holder == interfaces.cend() ||
+        static_cast<std::size_t>(holder->name.size()) >= sizeof request.ifr_name)
         return neighbourOutcome(Outcome::NoAnswer);
+    std::memcpy(request.ifr_name, holder->name.constData(),
+                static_cast<std::size_t>(holder->name.size()));
     const FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket)
         return neighbourOutcome(Outcome::Failed, errno);
@@ -61,19 +59,6 @@ NeighbourAnswer resolveOwnAddress(const std::array<std::uint8_t, 4>& target) {
     if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER)
         return neighbourOutcome(Outcome::NoAnswer);
     return neighbourFound(QByteArray(request.ifr_hwaddr.sa_data, 6));
-}
-
-Ipv4Address ipv4Of(const sockaddr* address) {
-    sockaddr_in ipv4{};
-    std::memcpy(&ipv4, address, sizeof ipv4);
-    return ntohl(ipv4.sin_addr.s_addr);
-}
-
-// Addresses with a label ("eth0:1") belong to the interface before the colon.
-bool onInterface(const char* addressName, const char* interface) {
-    const std::size_t length = std::strlen(interface);
-    return std::strncmp(addressName, interface, length) == 0 &&
-           (addressName[length] == '\0' || addressName[length] == ':');
 }
 
 } // namespace
@@ -121,29 +106,20 @@ std::optional<NeighbourAnswer> checkArpRoute(const std::array<std::uint8_t, 4>& 
 
 Ipv4Address linkBroadcastAddress(const std::array<std::uint8_t, 4>& target) {
     RouteAnswer route;
-    char interface[IF_NAMESIZE] = {};
-    if (checkArpRoute(target, route) || ::if_indextoname(route.outIfIndex, interface) == nullptr)
-        return 0;
-    ifaddrs* interfaces = nullptr;
-    if (::getifaddrs(&interfaces) != 0)
+    QList<NetworkInterface> interfaces;
+    if (checkArpRoute(target, route) || readNetworkInterfaces(interfaces) != 0)
         return 0;
     const Ipv4Address wanted = addressOf(target);
-    Ipv4Address broadcast = 0;
-    for (const ifaddrs* each = interfaces; each != nullptr && broadcast == 0;
-         each = each->ifa_next) {
-        if (each->ifa_addr == nullptr || each->ifa_addr->sa_family != AF_INET ||
-            each->ifa_netmask == nullptr || (each->ifa_flags & IFF_BROADCAST) == 0 ||
-            !onInterface(each->ifa_name, interface))
+    for (const NetworkInterface& interface : std::as_const(interfaces)) {
+        if (interface.index != route.outIfIndex || (interface.flags & IFF_BROADCAST) == 0)
             continue;
-        const Ipv4Address own = ipv4Of(each->ifa_addr);
-        const Ipv4Address mask = ipv4Of(each->ifa_netmask);
         // The kernel makes all host bits set a broadcast address of every
         // network but /31 and /32 ones, whatever other one it was given.
-        if ((own & mask) == (wanted & mask) && ~mask > 1)
-            broadcast = own | ~mask;
+        for (const Ipv4Network& network : interface.networks)
+            if (network.contains(wanted) && network.broadcast())
+                return *network.broadcast();
     }
-    ::freeifaddrs(interfaces);
-    return broadcast;
+    return 0;
 }
 
 int startKernelResolution(const std::array<std::uint8_t, 4>& target) {

@@ -220,7 +220,7 @@ void TestCommandLine::wakeOptions() {
         command({"scan", "198.18.0.77/25", "--interface", "eth1", "--remember"});
     QCOMPARE(part.kind, Kind::Command);
     QVERIFY(part.scanNetwork);
-    QCOMPARE(part.scanNetwork->network, 0xC6120000u);
+    QCOMPARE(part.scanNetwork->address, 0xC6120000u);
     QCOMPARE(part.scanNetwork->prefixLength, 25);
     QCOMPARE(part.interfaceName, QStringLiteral("eth1"));
     QVERIFY(part.remember);

@@ -20,8 +20,7 @@ MacAddress mac(const char* text) {
     return *macFromText(QString::fromLatin1(text));
 }
 
-BroadcastInterface interface(unsigned index, const char* name,
-                             QList<BroadcastInterface::Network> networks) {
+BroadcastInterface interface(unsigned index, const char* name, QList<Ipv4Network> networks) {
     BroadcastInterface each;
     each.index = index;
     each.name = QString::fromLatin1(name);

@@ -54,7 +54,7 @@ ScanRange scanNetwork() {
     const QString text = QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_NETWORK"));
     network.interfaceName = QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_INTERFACE"));
     network.interfaceIndex = ::if_nametoindex(network.interfaceName.toLocal8Bit().constData());
-    network.network = ipFromText(text.section(u'/', 0, 0));
+    network.address = ipFromText(text.section(u'/', 0, 0));
     network.prefixLength = text.section(u'/', 1, 1).toInt();
     QFile file(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
     if (file.open(QIODevice::ReadOnly))
