@@ -88,7 +88,7 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
     m_ownMacs.assign(static_cast<std::size_t>(networks.size()), MacAddress{});
     m_total = 0;
     for (qsizetype n = 0; n < networks.size(); ++n) {
-        const int count = networks.at(n).hostCount();
+        const int count = static_cast<int>(networks.at(n).hostCount()); // no more than a /16
         m_spans.push_back({networks.at(n).firstHost(), count, m_total});
         m_total += count;
         // This computer's own address answers with its interface's address.

@@ -223,7 +223,7 @@ void TestLanNeighbourSweep::unsentRequestIsReported() {
     const QStringList hosts = manifestHosts();
     QStringList refused;
     for (int i = hostAddresses(network); i >= 1 && refused.size() < 2; --i) {
-        const QString address = ipToText(network.network + static_cast<Ipv4Address>(i));
+        const QString address = ipToText(network.network() + static_cast<Ipv4Address>(i));
         if (std::none_of(hosts.begin(), hosts.end(), [&](const QString& host) {
                 return host.startsWith(address + QLatin1Char(' '));
             }))
