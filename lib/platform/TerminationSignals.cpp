@@ -1,6 +1,5 @@
 #include "platform/TerminationSignals.h"
 
-
 #include <cerrno>
 
 #include <fcntl.h>

@@ -11,7 +11,6 @@
 #include <array>
 #include <csignal>
 
-
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
