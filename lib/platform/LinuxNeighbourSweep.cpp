@@ -4,7 +4,6 @@
 #include "platform/NetlinkSocket.h"
 
 #include <QFile>
-#include <QSocketNotifier>
 #include <QtEndian>
 
 #include <algorithm>
@@ -143,9 +142,7 @@ int LinuxNeighbourSweep::openPacketSockets() {
             return refused->outcome == Outcome::Unsupported ? EPERM : refused->error;
         }
         opened.push_back(ifIndex);
-        auto* notifier = new QSocketNotifier(socket->handle(), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, &LinuxNeighbourSweep::readReplies);
-        m_notifiers.push_back(notifier);
+        m_readable.emplace_back().start(socket->handle(), this, [this] { readReplies(); });
     }
     return 0;
 }
@@ -175,14 +172,8 @@ void LinuxNeighbourSweep::stop() {
     m_active = false;
     m_pace.stop();
     m_grace.stop();
-    // A notifier may be the sender of the signal being handled: it goes
-    // later, but hears nothing more from now on.
-    for (QSocketNotifier* notifier : m_notifiers) {
-        notifier->setEnabled(false);
-        notifier->disconnect(this);
-        notifier->deleteLater();
-    }
-    m_notifiers.clear();
+    // Hears nothing more from now on, even from the callback under way.
+    m_readable.clear();
     m_changes.stop();
     m_nudges.reset();
     m_unresolved.clear();

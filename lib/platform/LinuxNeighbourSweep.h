@@ -20,6 +20,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/NeighbourProbe.h"
 #include "platform/NeighbourWatch.h"
+#include "platform/SocketWatch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,8 +30,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-class QSocketNotifier;
 
 // One request each 2 ms: arp-scan's default bandwidth (256000 bit/s) for a
 // minimal Ethernet frame of 64 octets with its FCS.
@@ -118,11 +117,12 @@ private:
     qint64 m_nextDueUs = 0;
     QTimer m_pace;
     QTimer m_grace;
-    std::vector<QSocketNotifier*> m_notifiers;
 
     // Packet sockets by interface, kept open from one sweep to the next
     // (closing one waits for the kernel's network synchronisation).
     std::map<unsigned, std::unique_ptr<ArpSocket>> m_arpSockets;
+    // One for each packet socket of the sweep, stopped before they close.
+    std::deque<SocketWatch> m_readable;
 
     FileDescriptor m_nudges;
     NeighbourWatch m_changes;

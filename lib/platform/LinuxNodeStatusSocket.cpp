@@ -4,7 +4,6 @@
 #include "platform/SocketMessage.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -49,9 +48,7 @@ QString LinuxNodeStatusSocket::open() {
         return failure("bind", errno);
     m_socket = std::move(socket);
     // A queued error wakes a reader as a datagram does.
-    m_readable =
-        new QSocketNotifier(static_cast<qintptr>(m_socket.get()), QSocketNotifier::Read, this);
-    connect(m_readable, &QSocketNotifier::activated, this, &LinuxNodeStatusSocket::readAll);
+    m_readable.start(m_socket.get(), this, [this] { readAll(); });
     return {};
 }
 
@@ -81,13 +78,8 @@ int LinuxNodeStatusSocket::send(std::uint32_t address, const QByteArray& datagra
 }
 
 void LinuxNodeStatusSocket::close() {
-    if (m_readable != nullptr) {
-        // A close may come from a slot of the notifier's own signal.
-        m_readable->setEnabled(false);
-        m_readable->disconnect(this);
-        m_readable->deleteLater();
-        m_readable = nullptr;
-    }
+    // A close may come from the watch's own callback.
+    m_readable.stop();
     m_socket.reset();
 }
 

@@ -6,8 +6,7 @@
 
 #include "core/NodeStatusSocket.h"
 #include "platform/FileDescriptor.h"
-
-class QSocketNotifier;
+#include "platform/SocketWatch.h"
 
 class LinuxNodeStatusSocket final : public NodeStatusSocket {
     Q_OBJECT
@@ -26,5 +25,5 @@ private:
     bool readError();
 
     FileDescriptor m_socket;
-    QSocketNotifier* m_readable = nullptr;
+    SocketWatch m_readable; // after the socket: stopped before it closes
 };
