@@ -113,10 +113,7 @@ void LinuxUpProbe::sendEcho(Ipv4Address address) {
             return;
         }
         ++m_openSockets;
-        host.echoReadable =
-            std::make_unique<QSocketNotifier>(host.echo->handle(), QSocketNotifier::Read);
-        connect(host.echoReadable.get(), &QSocketNotifier::activated, this,
-                [this, address] { readEcho(address); });
+        host.echoReadable.start(host.echo->handle(), this, [this, address] { readEcho(address); });
     }
     // A refused request (a broadcast address) is no answer; the other
     // probes still go.
@@ -148,12 +145,12 @@ void LinuxUpProbe::connectTo(const Probe& probe) {
             answerLater(probe.first, UpAnswer{UpAnswer::Kind::Tcp, probe.second});
         return;
     }
-    Connection connection;
-    connection.writable = std::make_unique<QSocketNotifier>(socket.get(), QSocketNotifier::Write);
+    // Made in its place: a watch is not moved.
+    Connection& connection = m_connections[probe];
     connection.socket = std::move(socket);
-    connect(connection.writable.get(), &QSocketNotifier::activated, this,
-            [this, probe] { connectionEnded(probe); });
-    m_connections.emplace(probe, std::move(connection));
+    connection.writable.start(
+        connection.socket.get(), this, [this, probe] { connectionEnded(probe); },
+        QSocketNotifier::Write);
     ++m_openSockets;
 }
 

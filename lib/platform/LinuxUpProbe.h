@@ -9,6 +9,7 @@
 #include "core/UpProbe.h"
 #include "platform/FileDescriptor.h"
 #include "platform/LinuxNodeStatusSocket.h"
+#include "platform/SocketWatch.h"
 
 #include <QList>
 
@@ -19,7 +20,6 @@
 #include <utility>
 
 class EchoSocket;
-class QSocketNotifier;
 
 class LinuxUpProbe final : public UpProbe {
     Q_OBJECT
@@ -41,12 +41,12 @@ private:
     using Probe = std::pair<Ipv4Address, std::uint16_t>;
     struct Host {
         std::unique_ptr<EchoSocket> echo;
-        std::unique_ptr<QSocketNotifier> echoReadable;
+        SocketWatch echoReadable; // after the socket: stopped before it closes
         std::uint16_t transactionId = 0;
     };
     struct Connection {
         FileDescriptor socket;
-        std::unique_ptr<QSocketNotifier> writable;
+        SocketWatch writable; // after the socket: stopped before it closes
     };
 
     bool pending(const Probe& probe) const;

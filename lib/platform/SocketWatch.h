@@ -1,4 +1,4 @@
-// Runs a callback whenever a descriptor can be read, through a
+// Runs a callback whenever a descriptor can be read (or written), through a
 // QSocketNotifier, and stops safely from inside that callback: the notifier
 // is disabled and disconnected at once and deleted from the event loop, for
 // it may be the sender of the signal being handled.
@@ -17,13 +17,14 @@ public:
     SocketWatch(const SocketWatch&) = delete;
     SocketWatch& operator=(const SocketWatch&) = delete;
 
-    // Watches handle for reading (a watch before is stopped); onReadable runs
-    // in context's thread while context lives.
-    template <class Function> void start(int handle, QObject* context, Function onReadable) {
+    // Watches handle for reading, or for type (a watch before is stopped);
+    // onReady runs in context's thread while context lives.
+    template <class Function>
+    void start(int handle, QObject* context, Function onReady,
+               QSocketNotifier::Type type = QSocketNotifier::Read) {
         stop();
-        m_notifier =
-            new QSocketNotifier(static_cast<qintptr>(handle), QSocketNotifier::Read, context);
-        QObject::connect(m_notifier, &QSocketNotifier::activated, context, std::move(onReadable));
+        m_notifier = new QSocketNotifier(static_cast<qintptr>(handle), type, context);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, context, std::move(onReady));
     }
     void setEnabled(bool enabled) {
         if (m_notifier)
