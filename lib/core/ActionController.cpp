@@ -132,7 +132,6 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText,
     begin(Action::WakeUp);
     m_result.name = trimBlanks(options.rememberAs);
     m_result.mac = address;
-    m_result.vendor = m_services.vendors.find(address);
     if (const Ipv4Address target = ipFromText(QStringView(ip));
         target != 0 && isOneComputer(target))
         m_result.address = target;

@@ -103,7 +103,8 @@ public:
         // The computer's own address: resolved, or typed for a wake (never a
         // broadcast address); 0 when not known.
         Ipv4Address address = 0;
-        // The MAC address learnt (Get MAC) or woken (Wake Up), and its vendor.
+        // The MAC address learnt (Get MAC) or woken (Wake Up), and the vendor
+        // of one learnt (a wake reads no vendor list: a script's wake stays quick).
         std::optional<MacAddress> mac;
         std::optional<Vendor> vendor;
         // Wake Up: its first round, one entry per interface tried, and

@@ -168,7 +168,7 @@ int LinuxNeighbourSweep::openKernel() {
 }
 
 void LinuxNeighbourSweep::stop() {
-    ++m_run;
+    m_run.cancel();
     m_active = false;
     m_pace.stop();
     m_grace.stop();
@@ -181,7 +181,7 @@ void LinuxNeighbourSweep::stop() {
 }
 
 void LinuxNeighbourSweep::tick() {
-    const std::uint64_t run = m_run;
+    const std::uint64_t run = m_run.current();
     const qint64 now = m_clock.nsecsElapsed() / 1000;
     m_nextDueUs = std::max(m_nextDueUs, now - CatchUpUs);
     if (!m_ownRequests) {
@@ -198,7 +198,7 @@ void LinuxNeighbourSweep::tick() {
         const bool retried = !m_retry.empty();
         const int index = retried ? m_retry.front() : m_next;
         const int error = ask(index);
-        if (run != m_run)
+        if (!m_run.isCurrent(run))
             return;
         if (retryLater(error)) {
             if (!retried) {
@@ -219,7 +219,7 @@ void LinuxNeighbourSweep::tick() {
         m_nextDueUs += SweepRequestIntervalUs;
     }
     reportProbed();
-    if (run != m_run)
+    if (!m_run.isCurrent(run))
         return;
     if (finishedSending()) {
         m_pace.stop();
@@ -264,7 +264,7 @@ int LinuxNeighbourSweep::ask(int index) {
 }
 
 void LinuxNeighbourSweep::readReplies() {
-    const std::uint64_t run = m_run;
+    const std::uint64_t run = m_run.current();
     std::vector<ArpReply> replies;
     for (const auto& [ifIndex, socket] : m_arpSockets) {
         replies.clear();
@@ -281,7 +281,7 @@ void LinuxNeighbourSweep::readReplies() {
                 [&reply](const ScanRange& each) { return each.ownAddress == reply.senderIp; });
             if (index >= 0 && !own && m_marks[static_cast<std::size_t>(index)] != Mark::Found)
                 reportFound(index, reply.senderMac);
-            if (run != m_run)
+            if (!m_run.isCurrent(run))
                 return;
         }
     }
@@ -291,7 +291,7 @@ void LinuxNeighbourSweep::readReplies() {
 // answer to this sweep's own datagram counts. Any entry that holds an
 // address (whatever the kernel did before) counts as found.
 void LinuxNeighbourSweep::judge(const std::vector<NeighbourEntry>& entries, bool wholeTable) {
-    const std::uint64_t run = m_run;
+    const std::uint64_t run = m_run.current();
     QHash<int, qint64> seen;
     for (const NeighbourEntry& entry : entries) {
         const int index = indexOf(qFromBigEndian<Ipv4Address>(entry.address.data()), entry.ifIndex);
@@ -302,7 +302,7 @@ void LinuxNeighbourSweep::judge(const std::vector<NeighbourEntry>& entries, bool
             std::copy_n(entry.linkAddress.begin(), mac.size(), mac.begin());
             m_unresolved.remove(index);
             reportFound(index, mac);
-            if (run != m_run)
+            if (!m_run.isCurrent(run))
                 return;
         } else if ((entry.state & NUD_FAILED) != 0) {
             m_unresolved.remove(index);
@@ -321,7 +321,7 @@ void LinuxNeighbourSweep::reportFound(int index, const MacAddress& mac) {
 }
 
 void LinuxNeighbourSweep::graceOver() {
-    const std::uint64_t run = m_run;
+    const std::uint64_t run = m_run.current();
     if (!m_ownRequests) {
         // Addresses that answered without a change (an entry that was
         // complete already) show in the table.
@@ -331,7 +331,7 @@ void LinuxNeighbourSweep::graceOver() {
             return;
         }
         judge(entries, true);
-        if (run != m_run)
+        if (!m_run.isCurrent(run))
             return;
     }
     stop();
@@ -339,11 +339,11 @@ void LinuxNeighbourSweep::graceOver() {
 }
 
 void LinuxNeighbourSweep::failLater(int error) {
-    const std::uint64_t run = m_run;
+    const std::uint64_t run = m_run.current();
     QMetaObject::invokeMethod(
         this,
         [this, run, error] {
-            if (run == m_run)
+            if (m_run.isCurrent(run))
                 fail(error);
         },
         Qt::QueuedConnection);

@@ -15,6 +15,7 @@
 // address of its interface when its turn comes, as a resolution of it is.
 #pragma once
 
+#include "core/Generation.h"
 #include "core/NeighbourSweep.h"
 #include "platform/ArpSocket.h"
 #include "platform/FileDescriptor.h"
@@ -101,7 +102,7 @@ private:
     ArpMechanism m_mechanism;
     bool m_active = false;
     bool m_ownRequests = false;
-    std::uint64_t m_run = 0; // counts sweeps, so that a queued signal of an ended one is dropped
+    Generation m_run; // a queued signal of an ended sweep is dropped
     QList<ScanRange> m_networks;
     std::vector<Span> m_spans;
     std::vector<Mark> m_marks;
