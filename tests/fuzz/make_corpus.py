@@ -64,8 +64,8 @@ seed("fuzz_oui", b"\x00AC-DE-48 (hex) Odd\n100000-2FFFFF (base 16)\nd00000-dffff
 
 for fixture in sorted(netbios.glob("*.bin")):
     data = fixture.read_bytes()
-    seed("fuzz_netbt", b"\x00" + data)
-    seed("fuzz_netbt", b"\xcc" + data)  # from offset 12, the RR_NAME
+    seed("fuzz_netbios", b"\x00" + data)
+    seed("fuzz_netbios", b"\xcc" + data)  # from offset 12, the RR_NAME
     # As received from the target's port 137, then from elsewhere.
     seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 137]) + data)
 seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 138]) + (netbios / "names3_ok.bin").read_bytes())
@@ -74,7 +74,7 @@ seed("fuzz_nodestatus", bytes([198, 18, 0, 3, 0, 137]) + (netbios / "names3_ok.b
 nmbd = here / "nmbd_node_status.bin"
 if nmbd.exists():
     data = nmbd.read_bytes()
-    seed("fuzz_netbt", b"\x00" + data)
+    seed("fuzz_netbios", b"\x00" + data)
     seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 137]) + data)
 
 for fixture in sorted(arp.glob("*.bin")):
