@@ -17,6 +17,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM = os.environ["LANROUSE_E2E_PROGRAM"]
 OUT = os.environ["LANROUSE_E2E_OUT"]
@@ -44,10 +45,15 @@ def check(condition, message):
 
 
 def wait_for(what, probe, patience=PATIENCE):
-    """Polls probe() until it gives a true value, and returns that value."""
+    """Polls probe() until it gives a true value, and returns that value. An
+    accessible object that goes away while the probe reads the tree (the
+    window changes as it is read) only means: not yet."""
     deadline = time.monotonic() + patience
     while True:
-        value = probe()
+        try:
+            value = probe()
+        except GLib.GError:
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:
