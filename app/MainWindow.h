@@ -23,7 +23,7 @@ class ComputerMemory;
 class HostNameLookup;
 class NeighbourSweep;
 class NetworkScan;
-class NodeStatusSocket;
+class NameQuerySocket;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -59,7 +59,7 @@ public:
     // broadcast from). Until they are given, File > Scan Network is disabled.
     struct ScanServices {
         NeighbourSweep& sweep;
-        NodeStatusSocket& nodeStatus;
+        NameQuerySocket& nodeStatus;
         HostNameLookup& hostNames;
     };
     // Makes the window's scan engine on them; they must outlive the window.

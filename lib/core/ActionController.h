@@ -6,6 +6,7 @@
 
 #include "core/Addresses.h"
 #include "core/DatagramSocket.h"
+#include "core/NetBiosNameService.h"
 #include "core/NetworkServices.h"
 #include "core/UpCheck.h"
 #include "core/VendorLookup.h"
@@ -61,7 +62,7 @@ public:
     static constexpr std::uint16_t EchoDataSize = 64;
     static constexpr std::uint8_t EchoTTL = 64;
     static constexpr std::uint16_t WakeUpPort = 9;
-    static constexpr std::uint16_t NetBiosNamePort = 137;
+    static constexpr std::uint16_t NetBiosNamePort = NameServicePort;
 
     // How Wake Up sends; the defaults are the window's one datagram.
     struct WakeUpOptions {

@@ -18,21 +18,41 @@ public:
     using QObject::QObject;
 
     // Starts asking each host address of the networks (network and broadcast
-    // addresses excluded, this computer's own included) in turn. found()
-    // follows for each address that answers, at most once per address;
-    // probed() as requests leave; then finished() once the last request has
-    // had its time to be answered. Never signals from inside this call. A
-    // start() while a sweep is under way ends that one as stop() does.
+    // addresses excluded, this computer's own included) in turn, and once
+    // more each address that did not answer where the sweep sends its own
+    // requests. found() follows for each answer; probed() as requests leave;
+    // then finished() once the last request has had its time to be answered
+    // and every unconfirmed answer is confirmed or lost. Never signals from
+    // inside this call. A start() while a sweep is under way ends that one
+    // as stop() does.
     virtual void start(const QList<ScanRange>& networks) = 0;
     // Ends the sweep under way at once: nothing more is sent, no signal
     // follows for it. Harmless when none is under way.
     virtual void stop() = 0;
+    // The host at address answered something else during the scan (a name
+    // query, or its refusal): an unconfirmed answer for it needs no more
+    // checking, and neither confirmed() nor lost() follows for it.
+    virtual void answeredElsewhere(std::uint32_t address) { Q_UNUSED(address); }
 
 signals:
-    // address in host order; mac in wire order.
-    void found(std::uint32_t address, const MacAddress& mac);
+    // An answer for address (host order) from mac (wire order). Only a reply
+    // to this sweep's own request for that address counts; each MAC address
+    // that answers for an address is told once, so two for one address is an
+    // address conflict. unconfirmed: the kernel already held this entry when
+    // the sweep began and has not confirmed it since, so the host may have
+    // gone; confirmed() or lost() follows for it.
+    void found(std::uint32_t address, const MacAddress& mac, bool unconfirmed);
+    // The kernel has confirmed the unconfirmed entry of address.
+    void confirmed(std::uint32_t address);
+    // The unconfirmed entry of address failed its check, or was not confirmed
+    // in the time the kernel's check takes.
+    void lost(std::uint32_t address);
     // How many addresses have been asked so far, of all the networks.
     void probed(int count);
+    // ARP replies that answered no request of this sweep (gratuitous,
+    // broadcast, for another host, forged): how many were ignored, said once
+    // just before finished() when there were any.
+    void ignored(int count);
     // The sweep cannot go on: error is the errno value. Ends it; no finished().
     void failed(int error);
     // A request could not be sent (error is the errno value): its address is

@@ -13,6 +13,8 @@
 #include <string_view>
 
 // Header bits, record type and record class.
+// The UDP port of the name service, where node-status queries go.
+constexpr std::uint16_t NameServicePort = 137;
 constexpr std::uint16_t NameServiceResponseMask = 0x8000;
 constexpr std::uint16_t NameServiceResponse = 0x8000;
 constexpr std::uint16_t NameServiceRequest = 0x0000;

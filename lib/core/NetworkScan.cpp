@@ -2,10 +2,10 @@
 
 #include "core/ErrorText.h"
 #include "core/HostNameLookup.h"
+#include "core/NameQuerySocket.h"
 #include "core/NeighbourSweep.h"
 #include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
-#include "core/NodeStatusSocket.h"
 
 #include <algorithm>
 
@@ -16,7 +16,6 @@ namespace {
 constexpr int HostNameWaitMs = 2000;
 // How often the waits of found hosts are looked at.
 constexpr int DeadlineCheckMs = 50;
-constexpr std::uint16_t NameServicePort = 137;
 
 } // namespace
 
@@ -36,9 +35,9 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
         m_sweepDone = true;
         finishIfDone();
     });
-    connect(&m_services.nodeStatus, &NodeStatusSocket::received, this,
+    connect(&m_services.nodeStatus, &NameQuerySocket::received, this,
             &NetworkScan::nodeStatusReceived);
-    connect(&m_services.nodeStatus, &NodeStatusSocket::refused, this,
+    connect(&m_services.nodeStatus, &NameQuerySocket::refused, this,
             &NetworkScan::nodeStatusRefused);
     connect(&m_services.hostNames, &HostNameLookup::named, this, &NetworkScan::hostNamed);
 }
@@ -122,7 +121,8 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac) {
         pending.transactionId = m_services.transactionIds();
         const std::string query = nodeStatusRequest(pending.transactionId);
         if (m_services.nodeStatus.send(
-                address, QByteArray(query.data(), static_cast<qsizetype>(query.size()))) != 0)
+                address, NameServicePort,
+                QByteArray(query.data(), static_cast<qsizetype>(query.size()))) != 0)
             pending.nodeStatusOpen = false;
     }
     m_services.hostNames.lookUp(address);
@@ -157,7 +157,9 @@ void NetworkScan::nodeStatusReceived(const QByteArray& datagram, std::uint32_t s
     settle(index);
 }
 
-void NetworkScan::nodeStatusRefused(std::uint32_t address) {
+void NetworkScan::nodeStatusRefused(std::uint32_t address, std::uint16_t port) {
+    if (port != NameServicePort)
+        return;
     int index = 0;
     if (Pending* pending = pendingAt(address, index)) {
         pending->nodeStatusOpen = false;

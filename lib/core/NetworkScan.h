@@ -27,7 +27,7 @@
 
 class HostNameLookup;
 class NeighbourSweep;
-class NodeStatusSocket;
+class NameQuerySocket;
 
 struct ScannedComputer {
     enum class NameSource : std::uint8_t { None, NetBios, HostName, Remembered, Ethers };
@@ -48,7 +48,7 @@ class NetworkScan : public QObject {
 public:
     struct Services {
         NeighbourSweep& sweep;
-        NodeStatusSocket& nodeStatus;
+        NameQuerySocket& nodeStatus;
         HostNameLookup& hostNames;
         const VendorLookup& vendors;
         // May be null: then no name comes from remembered computers or
@@ -117,7 +117,7 @@ private:
     Pending* pendingAt(std::uint32_t address, int& index);
     void nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
                             std::uint16_t sourcePort);
-    void nodeStatusRefused(std::uint32_t address);
+    void nodeStatusRefused(std::uint32_t address, std::uint16_t port);
     void hostNamed(std::uint32_t address, const QString& name);
     void checkDeadlines();
     // Settles the host when nothing more can name it.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint16_t NameServicePort = 137;
 constexpr std::size_t NodeNameEntrySize = 18;
 
 NodeStatusResult failed(const char* message, const QString& detail = QString()) {

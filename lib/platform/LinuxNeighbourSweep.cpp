@@ -317,7 +317,7 @@ void LinuxNeighbourSweep::judge(const std::vector<NeighbourEntry>& entries, bool
 
 void LinuxNeighbourSweep::reportFound(int index, const MacAddress& mac) {
     m_marks[static_cast<std::size_t>(index)] = Mark::Found;
-    emit found(addressAt(index), mac);
+    emit found(addressAt(index), mac, false);
 }
 
 void LinuxNeighbourSweep::graceOver() {

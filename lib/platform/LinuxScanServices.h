@@ -4,7 +4,7 @@
 
 #include "platform/LinuxHostNameLookup.h"
 #include "platform/LinuxNeighbourSweep.h"
-#include "platform/LinuxNodeStatusSocket.h"
+#include "platform/LinuxNameQuerySocket.h"
 
 class LinuxScanServices {
 public:
@@ -13,11 +13,11 @@ public:
     LinuxScanServices& operator=(const LinuxScanServices&) = delete;
 
     LinuxNeighbourSweep& sweep() { return m_sweep; }
-    LinuxNodeStatusSocket& nodeStatus() { return m_nodeStatus; }
+    LinuxNameQuerySocket& nodeStatus() { return m_nodeStatus; }
     LinuxHostNameLookup& hostNames() { return m_hostNames; }
 
 private:
     LinuxNeighbourSweep m_sweep;
-    LinuxNodeStatusSocket m_nodeStatus;
+    LinuxNameQuerySocket m_nodeStatus;
     LinuxHostNameLookup m_hostNames;
 };

@@ -31,7 +31,7 @@ bool provesAStack(int error) {
 } // namespace
 
 LinuxUpProbe::LinuxUpProbe(QObject* parent) : UpProbe(parent) {
-    connect(&m_nodeStatus, &NodeStatusSocket::received, this, &LinuxUpProbe::nodeStatusReceived);
+    connect(&m_nodeStatus, &NameQuerySocket::received, this, &LinuxUpProbe::nodeStatusReceived);
 }
 
 LinuxUpProbe::~LinuxUpProbe() = default;
@@ -186,7 +186,7 @@ void LinuxUpProbe::sendNodeStatusQuery(Ipv4Address address) {
     host.transactionId = randomTransactionId();
     const std::string request = nodeStatusRequest(host.transactionId);
     // A query that cannot leave (no route) is no answer.
-    (void)m_nodeStatus.send(address,
+    (void)m_nodeStatus.send(address, NameServicePort,
                             QByteArray(request.data(), static_cast<qsizetype>(request.size())));
 }
 
@@ -200,7 +200,7 @@ void LinuxUpProbe::nodeStatusReceived(const QByteArray& datagram, std::uint32_t 
     // Samba answers with no MAC address, which Get MAC refuses; its name
     // still shows a running computer.
     if (checkNodeStatusReply(octets, source, sourcePort, id, source).ok ||
-        (sourcePort == 137 && !nodeStatusName(octets, id).empty()))
+        (sourcePort == NameServicePort && !nodeStatusName(octets, id).empty()))
         emit answered(source, UpAnswer{UpAnswer::Kind::NetBios, 0});
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/UpProbe.h"
 #include "platform/FileDescriptor.h"
-#include "platform/LinuxNodeStatusSocket.h"
+#include "platform/LinuxNameQuerySocket.h"
 #include "platform/SocketWatch.h"
 
 #include <QList>
@@ -68,7 +68,7 @@ private:
     std::map<Probe, Connection> m_connections;
     std::deque<Probe> m_waiting;
     int m_openSockets = 0;
-    LinuxNodeStatusSocket m_nodeStatus;
+    LinuxNameQuerySocket m_nodeStatus;
     bool m_echoUnavailable = false;
     bool m_nodeStatusUnavailable = false;
 };

@@ -4,7 +4,7 @@
 #include "TestLan.h"
 #include "core/NetBiosNameService.h"
 #include "platform/LinuxHostNameLookup.h"
-#include "platform/LinuxNodeStatusSocket.h"
+#include "platform/LinuxNameQuerySocket.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -77,11 +77,11 @@ void TestLanScanServices::nodeStatusFromNmbd() {
     const auto host =
         hostWhere([](const ManifestHost& each) { return !each.netbiosName.isEmpty(); });
     QVERIFY(host);
-    LinuxNodeStatusSocket socket;
+    LinuxNameQuerySocket socket;
     QCOMPARE(socket.open(), QString());
-    QSignalSpy received(&socket, &NodeStatusSocket::received);
+    QSignalSpy received(&socket, &NameQuerySocket::received);
     for (int waited = 0; received.isEmpty() && waited < AnswerLimitMs; waited += ResendMs) {
-        QCOMPARE(socket.send(host->address, query()), 0);
+        QCOMPARE(socket.send(host->address, NameServicePort, query()), 0);
         received.wait(ResendMs);
     }
     QVERIFY(!received.isEmpty());
@@ -97,11 +97,11 @@ void TestLanScanServices::nodeStatusRefused() {
     const auto host =
         hostWhere([](const ManifestHost& each) { return each.netbiosName.isEmpty(); });
     QVERIFY(host);
-    LinuxNodeStatusSocket socket;
+    LinuxNameQuerySocket socket;
     QCOMPARE(socket.open(), QString());
-    QSignalSpy refused(&socket, &NodeStatusSocket::refused);
-    QSignalSpy received(&socket, &NodeStatusSocket::received);
-    QCOMPARE(socket.send(host->address, query()), 0);
+    QSignalSpy refused(&socket, &NameQuerySocket::refused);
+    QSignalSpy received(&socket, &NameQuerySocket::received);
+    QCOMPARE(socket.send(host->address, NameServicePort, query()), 0);
     QVERIFY(refused.wait(AnswerLimitMs));
     QCOMPARE(refused.first().at(0).value<std::uint32_t>(), host->address);
     QVERIFY(received.isEmpty());
@@ -116,13 +116,13 @@ void TestLanScanServices::queryAfterARefusalLeaves() {
     const auto named =
         hostWhere([](const ManifestHost& each) { return !each.netbiosName.isEmpty(); });
     QVERIFY(silent && named);
-    LinuxNodeStatusSocket socket;
+    LinuxNameQuerySocket socket;
     QCOMPARE(socket.open(), QString());
-    QSignalSpy refused(&socket, &NodeStatusSocket::refused);
-    QSignalSpy received(&socket, &NodeStatusSocket::received);
-    QCOMPARE(socket.send(silent->address, query()), 0);
+    QSignalSpy refused(&socket, &NameQuerySocket::refused);
+    QSignalSpy received(&socket, &NameQuerySocket::received);
+    QCOMPARE(socket.send(silent->address, NameServicePort, query()), 0);
     QThread::msleep(200); // the port unreachable comes back meanwhile, unread
-    QCOMPARE(socket.send(named->address, query()), 0);
+    QCOMPARE(socket.send(named->address, NameServicePort, query()), 0);
     QVERIFY(received.wait(AnswerLimitMs));
     QCOMPARE(received.first().at(1).value<std::uint32_t>(), named->address);
     QTRY_COMPARE(refused.size(), 1);

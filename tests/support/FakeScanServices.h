@@ -4,9 +4,9 @@
 
 #include "FakeServices.h"
 #include "core/HostNameLookup.h"
+#include "core/NameQuerySocket.h"
 #include "core/NeighbourSweep.h"
 #include "core/NetworkScan.h"
-#include "core/NodeStatusSocket.h"
 
 #include <QList>
 #include <QPair>
@@ -17,14 +17,21 @@ public:
     int stops = 0;
     void start(const QList<ScanRange>& networks) override { starts << networks; }
     void stop() override { ++stops; }
-    void answer(std::uint32_t address, const MacAddress& mac) { emit found(address, mac); }
+    void answer(std::uint32_t address, const MacAddress& mac, bool unconfirmed = false) {
+        emit found(address, mac, unconfirmed);
+    }
+    void confirm(std::uint32_t address) { emit confirmed(address); }
+    void lose(std::uint32_t address) { emit lost(address); }
+    void ignore(int count) { emit ignored(count); }
+    QList<std::uint32_t> answeredElsewhereCalls;
+    void answeredElsewhere(std::uint32_t address) override { answeredElsewhereCalls << address; }
     void progress(int count) { emit probed(count); }
     void end() { emit finished(); }
     void fail(int error) { emit failed(error); }
     void cannotSend(int error) { emit unsent(error); }
 };
 
-class FakeNodeStatusSocket : public NodeStatusSocket {
+class FakeNameQuerySocket : public NameQuerySocket {
 public:
     bool isOpen = false;
     QString openFailure; // what open() answers
@@ -33,15 +40,17 @@ public:
         isOpen = openFailure.isEmpty();
         return openFailure;
     }
-    int send(std::uint32_t address, const QByteArray& datagram) override {
+    QList<std::uint16_t> ports; // of each datagram sent
+    int send(std::uint32_t address, std::uint16_t port, const QByteArray& datagram) override {
         sent.append({address, datagram});
+        ports.append(port);
         return 0;
     }
     void close() override { isOpen = false; }
     void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port = 137) {
         emit received(datagram, from, port);
     }
-    void refuse(std::uint32_t address) { emit refused(address); }
+    void refuse(std::uint32_t address, std::uint16_t port = 137) { emit refused(address, port); }
 };
 
 class FakeHostNames : public HostNameLookup {
@@ -56,7 +65,7 @@ public:
 // One of each, and an engine on them. The interfaces are those a test sets.
 struct FakeScanServices {
     FakeSweep sweep;
-    FakeNodeStatusSocket nodeStatus;
+    FakeNameQuerySocket nodeStatus;
     FakeHostNames hostNames;
     FakeVendors vendors;
     FakeComputers computers;

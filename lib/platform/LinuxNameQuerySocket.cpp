@@ -1,4 +1,4 @@
-#include "platform/LinuxNodeStatusSocket.h"
+#include "platform/LinuxNameQuerySocket.h"
 
 #include "core/ErrorText.h"
 #include "platform/SocketMessage.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint16_t NodeStatusPort = 137;
 constexpr std::size_t ReceiveBufferSize = 65535;
 
 QString failure(const char* operation, int error) {
@@ -27,13 +26,13 @@ QString failure(const char* operation, int error) {
 
 } // namespace
 
-LinuxNodeStatusSocket::LinuxNodeStatusSocket(QObject* parent) : NodeStatusSocket(parent) {}
+LinuxNameQuerySocket::LinuxNameQuerySocket(QObject* parent) : NameQuerySocket(parent) {}
 
-LinuxNodeStatusSocket::~LinuxNodeStatusSocket() {
+LinuxNameQuerySocket::~LinuxNameQuerySocket() {
     close();
 }
 
-QString LinuxNodeStatusSocket::open() {
+QString LinuxNameQuerySocket::open() {
     if (isOpen())
         return {};
     FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -52,12 +51,13 @@ QString LinuxNodeStatusSocket::open() {
     return {};
 }
 
-int LinuxNodeStatusSocket::send(std::uint32_t address, const QByteArray& datagram) {
+int LinuxNameQuerySocket::send(std::uint32_t address, std::uint16_t port,
+                               const QByteArray& datagram) {
     if (!isOpen())
         return EBADF;
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
-    destination.sin_port = htons(NodeStatusPort);
+    destination.sin_port = htons(port);
     destination.sin_addr.s_addr = htonl(address);
     // Once more after an error the socket held from before; a route that
     // refuses this very datagram fails each time.
@@ -77,14 +77,14 @@ int LinuxNodeStatusSocket::send(std::uint32_t address, const QByteArray& datagra
     }
 }
 
-void LinuxNodeStatusSocket::close() {
+void LinuxNameQuerySocket::close() {
     // A close may come from the watch's own callback.
     m_readable.stop();
     m_socket.reset();
 }
 
 // Everything waiting, errors first; a slot may close the socket meanwhile.
-void LinuxNodeStatusSocket::readAll() {
+void LinuxNameQuerySocket::readAll() {
     while (isOpen() && readError()) {
     }
     std::vector<char> buffer(ReceiveBufferSize);
@@ -107,7 +107,7 @@ void LinuxNodeStatusSocket::readAll() {
     }
 }
 
-bool LinuxNodeStatusSocket::readError() {
+bool LinuxNameQuerySocket::readError() {
     // The query that failed: its destination in the name, its data in the part.
     sockaddr_in destination{};
     char quoted[64];
@@ -123,8 +123,8 @@ bool LinuxNodeStatusSocket::readError() {
         sock_extended_err error{};
         std::memcpy(&error, CMSG_DATA(header), sizeof error);
         if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_type == ICMP_DEST_UNREACH &&
-            error.ee_code == ICMP_PORT_UNREACH && ntohs(destination.sin_port) == NodeStatusPort)
-            emit refused(ntohl(destination.sin_addr.s_addr));
+            error.ee_code == ICMP_PORT_UNREACH)
+            emit refused(ntohl(destination.sin_addr.s_addr), ntohs(destination.sin_port));
     }
     return true;
 }
