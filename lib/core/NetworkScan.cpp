@@ -146,13 +146,13 @@ void NetworkScan::nodeStatusReceived(const QByteArray& datagram, std::uint32_t s
     Pending* pending = pendingAt(source, index);
     if (pending == nullptr || !pending->nodeStatusOpen || sourcePort != NameServicePort)
         return;
-    const std::string name = nodeStatusName(
+    const QString name = nodeStatusName(
         std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
         pending->transactionId);
-    if (name.empty())
+    if (name.isEmpty())
         return; // not the answer to our query: the real one may still come
     ScannedComputer& computer = m_computers[index];
-    computer.name = QString::fromLatin1(name);
+    computer.name = name;
     computer.nameSource = ScannedComputer::NameSource::NetBios;
     settle(index);
 }

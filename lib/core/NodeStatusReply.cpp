@@ -2,13 +2,22 @@
 
 #include "core/NetBiosNameService.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace {
 
+// A NODE_NAME entry: 15 octets of name, the suffix, then NAME_FLAGS, whose
+// first bit is G (group).
 constexpr std::size_t NodeNameEntrySize = 18;
+constexpr std::size_t NodeNameLength = 15;
+constexpr std::uint8_t NodeNameGroupBit = 0x80;
+// The code page of DOS and of Windows's NetBIOS names in Western Europe; Qt
+// decodes it through ICU.
+constexpr char OemCodePage[] = "IBM850";
 
 NodeStatusResult failed(const char* message, const QString& detail = QString()) {
     NodeStatusResult reply;
@@ -63,6 +72,68 @@ const char* readToNameTable(std::string_view datagram, std::uint16_t transaction
     return nullptr;
 }
 
+const char* const StatisticsFailure =
+    QT_TRANSLATE_NOOP("NodeStatusReply", "Error decoding STATISTICS");
+
+// A reply read as both its readers read it: the header and the answer's
+// record checked, the name table and STATISTICS within the datagram.
+struct NodeStatusReading {
+    // The first failed check's text; nullptr when the reply reads to its end.
+    const char* failure = nullptr;
+    // NUM_NAMES entries of NodeNameEntrySize octets.
+    std::string_view nameTable;
+    NodeStatistics statistics;
+};
+
+NodeStatusReading readNodeStatus(std::string_view datagram, std::uint16_t transactionId) {
+    NodeStatusReading reading;
+    std::size_t cursor = 0;
+    reading.failure = readToNameTable(datagram, transactionId, cursor);
+    if (reading.failure != nullptr)
+        return reading;
+    const std::size_t tableSize = static_cast<std::uint8_t>(datagram[cursor]) * NodeNameEntrySize;
+    ++cursor;
+    // A table that runs past the end leaves no STATISTICS inside the datagram.
+    if (datagram.size() - cursor < tableSize) {
+        reading.failure = StatisticsFailure;
+        return reading;
+    }
+    reading.nameTable = datagram.substr(cursor, tableSize);
+    cursor += tableSize;
+    if (!decodeNodeStatistics(datagram, cursor, reading.statistics))
+        reading.failure = StatisticsFailure;
+    return reading;
+}
+
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+// The 15 octets of an entry's name as its owner typed them; empty when they
+// name nothing or hold a control character.
+QString typedName(std::string_view octets) {
+    octets = octets.substr(0, octets.find('\0'));
+    while (!octets.empty() && octets.back() == ' ')
+        octets.remove_suffix(1);
+    const QByteArrayView text(octets.data(), static_cast<qsizetype>(octets.size()));
+    // A byte-order mark is kept as a character typed.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString name = utf8.decode(text);
+    if (utf8.hasError()) {
+        // Octets that are no UTF-8 were typed on a system of the OEM code page.
+        QStringDecoder oem(OemCodePage, QStringDecoder::Flag::Stateless);
+        if (!oem.isValid())
+            return {};
+        name = oem.decode(text);
+        if (oem.hasError())
+            return {};
+    }
+    if (std::any_of(name.cbegin(), name.cend(), isControl))
+        return {};
+    return name;
+}
+
 } // namespace
 
 NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sourceIp,
@@ -75,55 +146,38 @@ NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sou
         return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Incorrect Replaying Address: %1"),
                       ipToText(sourceIp));
 
-    std::size_t cursor = 0;
-    if (const char* failure = readToNameTable(datagram, transactionId, cursor))
-        return failed(failure);
-    const std::size_t numNames = static_cast<std::uint8_t>(datagram[cursor]);
-    ++cursor;
-    // The name entries are skipped unread; they may reach past the end,
-    // so the statistics then start nowhere inside the datagram.
-    cursor = std::min(cursor + numNames * NodeNameEntrySize, datagram.size());
-
-    NodeStatistics statistics;
-    if (!decodeNodeStatistics(datagram, cursor, statistics))
-        return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "Error decoding STATISTICS"));
+    const NodeStatusReading reading = readNodeStatus(datagram, transactionId);
+    if (reading.failure != nullptr)
+        return failed(reading.failure);
+    const MacAddress& unitId = reading.statistics.unitId;
     // Some stacks (Samba among them) answer with a zero UNIT_ID: no address.
-    if (std::all_of(statistics.unitId.begin(), statistics.unitId.end(),
-                    [](std::uint8_t octet) { return octet == 0; }))
+    if (std::all_of(unitId.begin(), unitId.end(), [](std::uint8_t octet) { return octet == 0; }))
         return failed(QT_TRANSLATE_NOOP("NodeStatusReply", "MAC Address not Available"));
 
     NodeStatusResult reply;
     reply.ok = true;
-    reply.mac = statistics.unitId;
+    reply.mac = unitId;
     return reply;
 }
 
-std::string nodeStatusName(std::string_view datagram, std::uint16_t transactionId) {
-    std::size_t cursor = 0;
-    if (readToNameTable(datagram, transactionId, cursor) != nullptr)
+QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId) {
+    const NodeStatusReading reading = readNodeStatus(datagram, transactionId);
+    if (reading.failure != nullptr)
         return {};
-    const std::size_t numNames = static_cast<std::uint8_t>(datagram[cursor]);
-    ++cursor;
-    std::string server;
-    for (std::size_t i = 0; i < numNames && datagram.size() - cursor >= NodeNameEntrySize;
-         ++i, cursor += NodeNameEntrySize) {
-        // 15 octets of name, the suffix, then NAME_FLAGS: G (group) is its first bit.
-        const std::string_view entry = datagram.substr(cursor, NodeNameEntrySize);
-        const auto suffix = static_cast<std::uint8_t>(entry[15]);
-        const bool group = (static_cast<std::uint8_t>(entry[16]) & 0x80) != 0;
-        if (group || (suffix != 0x00 && suffix != 0x20))
+    QString server;
+    for (std::size_t at = 0; at < reading.nameTable.size(); at += NodeNameEntrySize) {
+        const std::string_view entry = reading.nameTable.substr(at, NodeNameEntrySize);
+        const auto suffix = static_cast<std::uint8_t>(entry[NodeNameLength]);
+        const bool group =
+            (static_cast<std::uint8_t>(entry[NodeNameLength + 1]) & NodeNameGroupBit) != 0;
+        if (group || (suffix != 0x00 && suffix != 0x20) || (suffix == 0x20 && !server.isEmpty()))
             continue;
-        std::string name(entry.substr(0, 15));
-        name.erase(name.find_last_not_of(' ') + 1);
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
-                return static_cast<unsigned char>(c) >= 0x20 &&
-                       static_cast<unsigned char>(c) < 0x7F;
-            }))
+        const QString name = typedName(entry.substr(0, NodeNameLength));
+        if (name.isEmpty())
             continue;
         if (suffix == 0x00)
             return name;
-        if (server.empty())
-            server = name;
+        server = name;
     }
     return server;
 }

@@ -1,5 +1,6 @@
 // The checks that one datagram received for a node-status query must pass
-// before its UNIT_ID is taken as the target's MAC address.
+// before its UNIT_ID is taken as the target's MAC address, and the
+// computer's name in it.
 #pragma once
 
 #include "core/Addresses.h"
@@ -7,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 struct NodeStatusResult {
@@ -26,6 +26,9 @@ NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sou
 
 // The computer's name in a node-status reply to transactionId: its first
 // unique name with the workstation suffix (0x00), else with the server
-// suffix (0x20), trailing blanks removed; empty when the datagram is no such
-// reply or names none. Samba, which answers with no UNIT_ID, still gives it.
-std::string nodeStatusName(std::string_view datagram, std::uint16_t transactionId);
+// suffix (0x20); empty when the datagram is no reply checkNodeStatusReply
+// reads to its end, or names none. Samba, which answers with no UNIT_ID,
+// still gives it. The name is read as its owner typed it: up to its first
+// NUL, trailing blanks removed, as UTF-8 where its octets are, else in the
+// OEM code page 850; an entry holding a control character names nobody.
+QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId);

@@ -200,7 +200,7 @@ void LinuxUpProbe::nodeStatusReceived(const QByteArray& datagram, std::uint32_t 
     // Samba answers with no MAC address, which Get MAC refuses; its name
     // still shows a running computer.
     if (checkNodeStatusReply(octets, source, sourcePort, id, source).ok ||
-        (sourcePort == NameServicePort && !nodeStatusName(octets, id).empty()))
+        (sourcePort == NameServicePort && !nodeStatusName(octets, id).isEmpty()))
         emit answered(source, UpAnswer{UpAnswer::Kind::NetBios, 0});
 }
 

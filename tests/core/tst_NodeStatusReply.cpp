@@ -40,6 +40,8 @@ private slots:
     void numNamesNeverReadsPastTheEnd();
     void computerName_data();
     void computerName();
+    void typedName_data();
+    void typedName();
 };
 
 void TestNodeStatusReply::fixtures_data() {
@@ -81,6 +83,12 @@ void TestNodeStatusReply::fixtures_data() {
         {"zero UNIT_ID", "zero_unit_id", Target, 137, QStringLiteral("MAC Address not Available")},
         {"NUM_NAMES 255, 103 octets", "names255_short", Target, 137,
          QStringLiteral("Error decoding STATISTICS")},
+        {"3 names, STATISTICS cut", "names3_statistics_cut", Target, 137,
+         QStringLiteral("Error decoding STATISTICS")},
+        {"NUM_NAMES 9, 3 names and STATISTICS", "names9_past_end", Target, 137,
+         QStringLiteral("Error decoding STATISTICS")},
+        {"UTF-8 name", "name_utf8", Target, 137, ok},
+        {"code page 850 name", "name_cp850", Target, 137, ok},
     };
     for (const auto& row : rows)
         QTest::newRow(row.row) << QString::fromLatin1(row.file) << row.source << row.port
@@ -144,37 +152,93 @@ void TestNodeStatusReply::numNamesNeverReadsPastTheEnd() {
     }
 }
 
-QTEST_APPLESS_MAIN(TestNodeStatusReply)
 void TestNodeStatusReply::computerName_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
-    QTest::newRow("workstation name before the group's") << "names3_ok"
-                                                         << "TARGET";
-    QTest::newRow("Samba's answer, no UNIT_ID") << "zero_unit_id"
-                                                << "LRTARGET";
-    QTest::newRow("no names") << "names0_103_ok"
-                              << "";
-    QTest::newRow("another query's answer") << "wrong_id"
-                                            << "";
-    QTest::newRow("names past the end") << "names255_short"
-                                        << "";
-    QTest::newRow("the query sent back") << "request_reflected"
-                                         << "";
+    QTest::addColumn<QString>("expected");
+    const QString ok = QStringLiteral("OK");
+    const QString statistics = QStringLiteral("Error decoding STATISTICS");
+    const struct {
+        const char* row;
+        const char* file;
+        QString name;
+        QString expected;
+    } rows[] = {
+        {"workstation name before the group's, blanks trimmed", "names3_ok",
+         QStringLiteral("TARGET"), ok},
+        {"Samba's answer, no UNIT_ID", "zero_unit_id", QStringLiteral("LRTARGET"),
+         QStringLiteral("MAC Address not Available")},
+        {"no names", "names0_103_ok", QString(), ok},
+        {"another query's answer", "wrong_id", QString(), QStringLiteral("Invalid NSP Header")},
+        {"the query sent back", "request_reflected", QString(),
+         QStringLiteral("Invalid NSP Header")},
+        {"names past the end", "names255_short", QString(), statistics},
+        {"whole names, STATISTICS cut", "names3_statistics_cut", QString(), statistics},
+        {"name table past the end", "names9_past_end", QString(), statistics},
+        {"NUL padding", "name_nul_padded", QStringLiteral("PC"), ok},
+        {"cut at the first NUL", "name_nul_cut", QStringLiteral("PC"), ok},
+        {"UTF-8", "name_utf8", QStringLiteral("MÜLLER"), ok},
+        {"code page 850", "name_cp850", QStringLiteral("MÜLLER"), ok},
+        {"no UTF-8 after a lead octet: code page 850", "name_cp850_lead",
+         QStringLiteral("SÃO PAULO"), ok},
+        {"control character", "name_control", QString(), ok},
+        {"C1 control in UTF-8, then the server name", "name_c1_then_server",
+         QStringLiteral("PC-SERVER"), ok},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.row) << QString::fromLatin1(row.file) << row.name << row.expected;
 }
 
 void TestNodeStatusReply::computerName() {
     QFETCH(QString, file);
     QFETCH(QString, name);
+    QFETCH(QString, expected);
     const QByteArray datagram = fixture(file);
-    QCOMPARE(QString::fromStdString(nodeStatusName(
-                 std::string_view(datagram.constData(), datagram.size()), FixtureId)),
-             name);
-    // Cut anywhere, an answer names nobody rather than reading on.
-    for (qsizetype length = 0; length < datagram.size(); ++length) {
-        const std::string cut(datagram.constData(), static_cast<std::size_t>(length));
-        const std::string found = nodeStatusName(cut, FixtureId);
-        QVERIFY(found.empty() || QString::fromStdString(found) == name);
-    }
+    const std::string_view octets(datagram.constData(), static_cast<std::size_t>(datagram.size()));
+    QCOMPARE(nodeStatusName(octets, FixtureId), name);
+    // Get MAC reads the same datagram by the same rules.
+    QCOMPARE(status(check(datagram)), expected);
+    // Cut anywhere, an answer names nobody: its STATISTICS end it.
+    for (std::size_t length = 0; length < octets.size(); ++length)
+        QVERIFY2(nodeStatusName(octets.substr(0, length), FixtureId).isEmpty(),
+                 qPrintable(QStringLiteral("cut to %1 octets").arg(length)));
 }
 
+void TestNodeStatusReply::typedName_data() {
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ASCII") << QByteArray("LRTARGET") << QStringLiteral("LRTARGET");
+    QTest::newRow("blanks before the NULs") << QByteArray("PC  \0\0\0", 7) << QStringLiteral("PC");
+    QTest::newRow("inner blank kept") << QByteArray("MY PC") << QStringLiteral("MY PC");
+    QTest::newRow("only blanks") << QByteArray(15, ' ') << QString();
+    QTest::newRow("only NULs") << QByteArray(15, '\0') << QString();
+    QTest::newRow("UTF-8 of four octets")
+        << QByteArray("PC\xf0\x9f\x96\xa5") << QStringLiteral("PC\U0001F5A5");
+    QTest::newRow("code page 850 sharp s") << QByteArray("STRA\xe1" "E") << QStringLiteral("STRAßE");
+    QTest::newRow("UTF-8 cut short: code page 850")
+        << QByteArray("\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3")
+        << QStringLiteral("├£├£├£├£├£├£├£├");
+    QTest::newRow("tab") << QByteArray("PC\tONE") << QString();
+    QTest::newRow("escape") << QByteArray("\x1bPC") << QString();
+    QTest::newRow("DEL") << QByteArray("PC\x7f") << QString();
+    QTest::newRow("C1 control in UTF-8") << QByteArray("PC\xc2\x9f") << QString();
+}
+
+void TestNodeStatusReply::typedName() {
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, name);
+    // names3_ok's workstation and server entries, both with these 15 octets.
+    QByteArray datagram = fixture(QStringLiteral("names3_ok"));
+    const QByteArray entry = octets.leftJustified(15, ' ');
+    QCOMPARE(entry.size(), 15);
+    for (const qsizetype at : {57, 57 + 18})
+        datagram.replace(at, 15, entry);
+    QCOMPARE(status(check(datagram)), QStringLiteral("OK"));
+    QCOMPARE(nodeStatusName(
+                 std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
+                 FixtureId),
+             name);
+}
+
+QTEST_APPLESS_MAIN(TestNodeStatusReply)
 #include "tst_NodeStatusReply.moc"

@@ -1,13 +1,18 @@
 // The whole check of one datagram received for a node-status query: a MAC
 // address comes out only when every check passed, and it is the UNIT_ID the
 // sender put in its STATISTICS. The computer's name read from it is the one
-// its name table gives, read by fixed offsets.
+// its name table gives, read by fixed offsets, its octets decoded apart from
+// the code under test (UTF-8 by hand, code page 850 by iconv).
 // Input: the sender's IPv4 address (4 octets, big-endian), its port
 // (2 octets, big-endian), then the datagram. The query went to 198.18.0.2
 // with transaction id 0x1234.
 #include "FuzzCheck.h"
 #include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
+
+#include <QString>
+
+#include <iconv.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -54,29 +59,88 @@ bool expectedAnswer(std::string_view d, Ipv4Address sourceIp, std::uint16_t sour
     return any;
 }
 
+// The code points of strict UTF-8 (RFC 3629: no overlong form, no
+// surrogate, nothing past U+10FFFF), or false.
+bool decodeUtf8(std::string_view octets, std::u32string& points) {
+    for (std::size_t i = 0; i < octets.size();) {
+        const auto lead = static_cast<std::uint8_t>(octets[i]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || octets.size() - i < length)
+            return false;
+        char32_t point = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<std::uint8_t>(octets[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            point = point << 6 | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        points += point;
+        i += length;
+    }
+    return true;
+}
+
+// iconv's code page 850: each of its octets is one character.
+std::u32string fromCodePage850(std::string_view octets) {
+    const iconv_t convert = iconv_open("UTF-32LE", "CP850");
+    FUZZ_CHECK(convert != reinterpret_cast<iconv_t>(-1));
+    std::string in(octets);
+    std::u32string out(octets.size(), U'\0');
+    char* from = in.data();
+    auto* to = reinterpret_cast<char*>(out.data());
+    std::size_t fromLeft = in.size();
+    std::size_t toLeft = out.size() * sizeof(char32_t);
+    FUZZ_CHECK(iconv(convert, &from, &fromLeft, &to, &toLeft) == 0 && fromLeft == 0 && toLeft == 0);
+    iconv_close(convert);
+    return out;
+}
+
+// One entry's 15 octets: up to the first NUL, trailing blanks off, UTF-8 or
+// else code page 850; empty when nothing is left or a control character is.
+QString typedName(std::string_view octets) {
+    octets = octets.substr(0, octets.find('\0'));
+    while (!octets.empty() && octets.back() == ' ')
+        octets.remove_suffix(1);
+    std::u32string points;
+    if (!decodeUtf8(octets, points))
+        points = fromCodePage850(octets);
+    for (const char32_t point : points)
+        if (point < 0x20 || (point >= 0x7F && point <= 0x9F))
+            return {};
+    return QString::fromUcs4(points.data(), static_cast<qsizetype>(points.size()));
+}
+
 // The same fixed offsets for the name: the header and question as above,
-// then the first whole unique entry with suffix 0x00, else 0x20.
-std::string expectedName(std::string_view d) {
+// NUM_NAMES whole entries and STATISTICS inside the datagram, then the first
+// unique entry with suffix 0x00, else 0x20, that names someone.
+QString expectedName(std::string_view d) {
     if (d.size() < 57 || wordAt(d, 0) != TransactionId || (wordAt(d, 2) & 0xFC00) != 0x8400 ||
         wordAt(d, 4) != 0 || wordAt(d, 6) != 1 || wordAt(d, 8) != 0 || wordAt(d, 10) != 0 ||
         d[12] != 0x20 || d.substr(13, 32) != "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" || d[45] != 0 ||
         wordAt(d, 46) != 0x0021 || wordAt(d, 48) != 0x0001)
         return {};
     const std::size_t numNames = static_cast<std::uint8_t>(d[56]);
-    std::string server;
-    for (std::size_t i = 0; i < numNames && 57 + 18 * (i + 1) <= d.size(); ++i) {
+    if (57 + 18 * numNames + 46 > d.size())
+        return {};
+    QString server;
+    for (std::size_t i = 0; i < numNames; ++i) {
         const std::string_view entry = d.substr(57 + 18 * i, 18);
-        std::string name(entry.substr(0, 15));
-        while (!name.empty() && name.back() == ' ')
-            name.pop_back();
-        bool printable = !name.empty();
-        for (const char c : name)
-            printable = printable && c >= 0x20 && c < 0x7F;
-        if (!printable || (static_cast<std::uint8_t>(entry[16]) & 0x80) != 0)
+        if ((static_cast<std::uint8_t>(entry[16]) & 0x80) != 0 ||
+            (entry[15] != 0x00 && entry[15] != 0x20))
+            continue;
+        const QString name = typedName(entry.substr(0, 15));
+        if (name.isEmpty())
             continue;
         if (entry[15] == 0x00)
             return name;
-        if (entry[15] == 0x20 && server.empty())
+        if (server.isEmpty())
             server = name;
     }
     return server;
