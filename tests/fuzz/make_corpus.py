@@ -3,8 +3,9 @@
 
 The seeds are the worked examples of the address, command-line and vendor
 list formats, the NetBIOS datagrams of tests/fixtures/netbios (and the
-node-status answer captured from nmbd in the test LAN) and the ARP packets
-of tests/fixtures/arp, and echo replies written by hand, each with the
+node-status answer captured from nmbd in the test LAN), the multicast DNS
+answers of tests/fixtures/mdns, the ARP packets of tests/fixtures/arp, and
+echo replies written by hand, each with the
 leading control octets its target reads first. Inputs that once broke a
 target are kept beside them as corpus/<target>/finding-*.
 """
@@ -15,6 +16,7 @@ here = pathlib.Path(__file__).resolve().parent
 corpus = here / "corpus"
 netbios = here.parent / "fixtures" / "netbios"
 arp = here.parent / "fixtures" / "arp"
+mdns = here.parent / "fixtures" / "mdns"
 
 
 def seed(target, data):
@@ -76,6 +78,10 @@ if nmbd.exists():
     data = nmbd.read_bytes()
     seed("fuzz_netbios", b"\x00" + data)
     seed("fuzz_nodestatus", bytes([198, 18, 0, 2, 0, 137]) + data)
+
+# Answers to the reverse-name query for 198.18.0.10 with ID 0x1234.
+for fixture in sorted(mdns.glob("*.bin")):
+    seed("fuzz_mdns", bytes([198, 18, 0, 10, 0x12, 0x34]) + fixture.read_bytes())
 
 for fixture in sorted(arp.glob("*.bin")):
     seed("fuzz_arp", fixture.read_bytes())
