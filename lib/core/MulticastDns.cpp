@@ -111,8 +111,9 @@ bool isQueryName(const Labels& labels, const ReverseLabels& query) {
                       });
 }
 
+// C0, DEL and C1.
 bool isControl(QChar c) {
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    return c.category() == QChar::Other_Control;
 }
 
 ReverseName hostName(const Labels& labels) {

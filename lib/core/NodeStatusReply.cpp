@@ -105,8 +105,9 @@ NodeStatusReading readNodeStatus(std::string_view datagram, std::uint16_t transa
     return reading;
 }
 
+// C0, DEL and C1.
 bool isControl(QChar c) {
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    return c.category() == QChar::Other_Control;
 }
 
 // The 15 octets of an entry's name as its owner typed them; empty when they

@@ -167,14 +167,9 @@ void TestMulticastDns::reply_data() {
     QTest::newRow("root") << answer(name({})) << QString() << false;
     QTest::newRow("UTF-8 kept") << answer(name({"Küche", "local"})) << QStringLiteral("Küche")
                                 << true;
-    QTest::newRow("no UTF-8") << answer(name({"K\xfc"
-                                              "che",
-                                              "local"}))
-                              << QString() << false;
-    QTest::newRow("control character") << answer(name({"stu\x07"
-                                                       "dio",
-                                                       "local"}))
-                                       << QString() << false;
+    QTest::newRow("no UTF-8") << answer(name({"K\xfc", "local"})) << QString() << false;
+    QTest::newRow("control character")
+        << answer(name({"studio\x07", "local"})) << QString() << false;
     QTest::newRow("DEL") << answer(name({"studio\x7f", "local"})) << QString() << false;
     QTest::newRow("C1 control in UTF-8")
         << answer(name({"studio\xc2\x85", "local"})) << QString() << false;

@@ -214,7 +214,7 @@ void TestNodeStatusReply::typedName_data() {
     QTest::newRow("only NULs") << QByteArray(15, '\0') << QString();
     QTest::newRow("UTF-8 of four octets")
         << QByteArray("PC\xf0\x9f\x96\xa5") << QStringLiteral("PC\U0001F5A5");
-    QTest::newRow("code page 850 sharp s") << QByteArray("STRA\xe1" "E") << QStringLiteral("STRAßE");
+    QTest::newRow("code page 850 sharp s") << QByteArray("GRO\xe1") << QStringLiteral("GROß");
     QTest::newRow("UTF-8 cut short: code page 850")
         << QByteArray("\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3")
         << QStringLiteral("├£├£├£├£├£├£├£├");
