@@ -39,5 +39,5 @@ public:
     }
 
 private:
-    void giveScanServices() { setScanServices({sweep(), nodeStatus(), hostNames()}); }
+    void giveScanServices() { setScanServices({sweep(), nameQueries(), hostNames()}); }
 };

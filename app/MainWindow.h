@@ -59,7 +59,7 @@ public:
     // broadcast from). Until they are given, File > Scan Network is disabled.
     struct ScanServices {
         NeighbourSweep& sweep;
-        NameQuerySocket& nodeStatus;
+        NameQuerySocket& nameQueries;
         HostNameLookup& hostNames;
     };
     // Makes the window's scan engine on them; they must outlive the window.

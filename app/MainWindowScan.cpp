@@ -14,7 +14,7 @@ void MainWindow::setScanServices(const ScanServices& services) {
     m_scanDialog = nullptr;
     DatagramSocket* udp = m_udp;
     m_scan = std::make_unique<NetworkScan>(NetworkScan::Services{
-        services.sweep, services.nodeStatus, services.hostNames, *m_vendors, m_computers,
+        services.sweep, services.nameQueries, services.hostNames, *m_vendors, m_computers,
         [udp] { return udp->broadcastInterfaces(); }, randomTransactionId});
     m_scan->setObjectName(QStringLiteral("networkScan"));
     m_scanNetworkAction->setEnabled(true);

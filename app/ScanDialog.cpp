@@ -61,6 +61,9 @@ void ScanDialog::createControls() {
     m_sorted->setSortRole(ScanResultModel::SortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_sorted->setSortLocaleAware(true);
+    // An entry from before the scan whose check failed answered nothing.
+    m_sorted->setFilterRole(ScanResultModel::ListedRole);
+    m_sorted->setFilterFixedString(QStringLiteral("listed"));
 
     scanNoticeLabel = new QLabel(this);
     scanNoticeLabel->setObjectName(QStringLiteral("scanNoticeLabel"));
@@ -300,11 +303,17 @@ void ScanDialog::rememberSelected() {
     if (m_computers == nullptr)
         return;
     bool any = false;
-    for (int row : selectedRows())
-        if (rememberScanned(*m_computers, m_model->computer(row))) {
+    for (int row : selectedRows()) {
+        const ScannedComputer& computer = m_model->computer(row);
+        if (computer.conflict()) {
+            showNotice(conflictNotRememberedText(computer));
+            continue;
+        }
+        if (rememberScanned(*m_computers, computer)) {
             m_model->setRemembered(row);
             any = true;
         }
+    }
     if (any)
         emit computersRemembered();
 }
@@ -353,7 +362,8 @@ void ScanDialog::checkFound() {
     QList<UpTarget> targets;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const ScannedComputer& computer = m_model->computer(row);
-        if (!computer.answering || computer.thisComputer || computer.address == 0)
+        if (!computer.answering || computer.checking || computer.thisComputer ||
+            computer.address == 0)
             continue;
         m_checkedRows << row;
         targets << UpTarget{computer.address, computer.mac};

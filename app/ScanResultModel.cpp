@@ -1,5 +1,9 @@
 #include "app/ScanResultModel.h"
 
+#include <QApplication>
+#include <QStringList>
+#include <QStyle>
+
 #include <algorithm>
 
 namespace {
@@ -52,8 +56,9 @@ void ScanResultModel::setStatus(int row, const QString& status) {
 }
 
 int ScanResultModel::answeringCount() const {
-    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(),
-                                          [](const Row& row) { return row.computer.answering; }));
+    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) {
+        return row.computer.answering && !row.computer.checking;
+    }));
 }
 
 void ScanResultModel::setPalette(const QPalette& palette) {
@@ -86,6 +91,10 @@ QString ScanResultModel::text(const Row& row, int column) const {
     case Status:
         if (!row.status.isEmpty())
             return row.status;
+        if (computer.checking)
+            return tr("checking…");
+        if (computer.conflict())
+            return tr("address conflict");
         return computer.answering ? QString() : tr("not answering");
     default:
         return {};
@@ -119,8 +128,24 @@ QVariant ScanResultModel::data(const QModelIndex& index, int role) const {
         return text(row, index.column());
     case SortRole:
         return sortKey(row, index.column());
+    case ListedRole:
+        return row.computer.listed() ? QStringLiteral("listed") : QString();
+    case Qt::DecorationRole:
+        // Every computer of an address conflict is marked where its address is.
+        if (index.column() == Address && row.computer.conflict())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == Address && row.computer.conflict()) {
+            QStringList others;
+            for (const MacAddress& other : row.computer.otherMacs)
+                others << macAddressText(other);
+            return tr("Address conflict: %1 answered for this address too")
+                .arg(others.join(QStringLiteral(", ")));
+        }
+        return {};
     case Qt::ForegroundRole:
-        if (!row.computer.answering)
+        if (!row.computer.answering || row.computer.checking)
             return m_palette.brush(QPalette::Disabled, QPalette::Text);
         return {};
     default:

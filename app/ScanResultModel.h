@@ -16,6 +16,9 @@ class ScanResultModel : public QAbstractTableModel {
 public:
     enum Column { Name, Address, Mac, Vendor, Remembered, Status, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
+    // "listed" for a row the list shows, empty for an entry from before the
+    // scan whose check failed (a filter's key).
+    static constexpr int ListedRole = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 

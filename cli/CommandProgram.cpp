@@ -70,14 +70,7 @@ int runCommandProgram(int argc, char** argv) {
         output.line(versionLine());
         return Command::Success;
     case CommandLine::Kind::UsageError:
-        // Under --json every outcome is one object on standard output.
-        if (command.json)
-            output.result(
-                CommandOutput::outcome(commandName(command.command), false, command.error),
-                Command::UsageError);
-        output.notice(command.error);
-        output.error(usageLine());
-        return Command::UsageError;
+        return reportUsageError(command, output);
     case CommandLine::Kind::Window:
     case CommandLine::Kind::Command:
         break;
@@ -93,7 +86,7 @@ int runCommandProgram(int argc, char** argv) {
     std::optional<NetworkScan> scan;
     if (command.command == CommandLine::Command::Scan) {
         scanSystem.emplace();
-        scan.emplace(NetworkScan::Services{scanSystem->sweep(), scanSystem->nodeStatus(),
+        scan.emplace(NetworkScan::Services{scanSystem->sweep(), scanSystem->nameQueries(),
                                            scanSystem->hostNames(), vendors, computers.get(),
                                            [&system] { return system.udp().broadcastInterfaces(); },
                                            randomTransactionId});

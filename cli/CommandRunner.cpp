@@ -55,3 +55,13 @@ void CommandRunner::commandFinished(int exitCode) {
     m_exitCode = exitCode;
     emit finished(exitCode);
 }
+
+int reportUsageError(const CommandLine& line, const CommandOutput& output) {
+    // Under --json every outcome is one object on standard output.
+    if (line.json)
+        output.result(CommandOutput::outcome(commandName(line.command), false, line.error),
+                      Command::UsageError);
+    output.notice(line.error);
+    output.error(usageLine());
+    return Command::UsageError;
+}

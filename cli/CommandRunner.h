@@ -39,3 +39,8 @@ private:
     bool m_done = false;
     int m_exitCode = Command::Success;
 };
+
+// Says what is wrong with a command line that could not be parsed: one JSON
+// object on standard output under --json, the error and the usage line on
+// standard error. The exit status it returns is the one that object holds.
+int reportUsageError(const CommandLine& line, const CommandOutput& output);

@@ -6,6 +6,7 @@
 #include "core/NetworkScan.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ QJsonValue nameSourceName(ScannedComputer::NameSource source) {
     switch (source) {
     case Source::NetBios:
         return QStringLiteral("netbios");
+    case Source::MulticastDns:
+        return QStringLiteral("mdns");
     case Source::HostName:
         return QStringLiteral("hostName");
     case Source::Remembered:
@@ -80,10 +83,16 @@ bool ScanCommand::stopAction() {
 }
 
 void ScanCommand::computerSettled(const ScannedComputer& computer) {
+    // An entry from before the scan that failed its check answered nothing.
+    if (!computer.listed())
+        return;
     const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
     if (computer.answering)
         ++m_answering;
     if (line().json) {
+        QJsonArray otherMacs;
+        for (const MacAddress& other : computer.otherMacs)
+            otherMacs.append(macAddressText(other));
         QJsonObject object{
             {QStringLiteral("address"), CommandOutput::textOrNull(address)},
             {QStringLiteral("mac"), macAddressText(computer.mac)},
@@ -91,7 +100,9 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
             {QStringLiteral("nameSource"), nameSourceName(computer.nameSource)},
             {QStringLiteral("interface"), CommandOutput::textOrNull(computer.interfaceName)},
             {QStringLiteral("remembered"), computer.remembered},
-            {QStringLiteral("answering"), computer.answering}};
+            {QStringLiteral("answering"), computer.answering},
+            {QStringLiteral("conflict"), computer.conflict()},
+            {QStringLiteral("otherMacs"), otherMacs}};
         CommandOutput::insertVendor(object, computer.vendor);
         output().object(object);
     } else {
@@ -101,12 +112,18 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
         // A fixed marker, as "-" is, for grep in any language.
         if (!computer.answering)
             fields << QStringLiteral("not answering");
+        if (computer.conflict())
+            fields << QStringLiteral("conflict");
         output().line(fields.join(QLatin1Char('\t')));
     }
     // This computer is listed, but never woken from here: as getmac of no
     // name, it is not remembered.
     if (!line().remember || !computer.answering || computer.thisComputer)
         return;
+    if (computer.conflict()) {
+        output().notice(conflictNotRememberedText(computer));
+        return;
+    }
     const QString name = computer.name.isEmpty() ? address : computer.name;
     if (!m_saves.make([&] { return rememberScanned(services().computers, computer); }, name))
         computerRefused(name);
@@ -130,6 +147,7 @@ void ScanCommand::scanFinished(bool stopped, const QString& error) {
         object.insert(QStringLiteral("interface"), CommandOutput::textOrNull(line().interfaceName));
         object.insert(QStringLiteral("addresses"), services().scan->addressCount());
         object.insert(QStringLiteral("found"), m_answering);
+        object.insert(QStringLiteral("ignored"), services().scan->ignoredReplies());
         setResult(object);
     }
     finish(Success);

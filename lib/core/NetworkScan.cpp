@@ -2,6 +2,7 @@
 
 #include "core/ErrorText.h"
 #include "core/HostNameLookup.h"
+#include "core/MulticastDns.h"
 #include "core/NameQuerySocket.h"
 #include "core/NeighbourSweep.h"
 #include "core/NetBiosNameService.h"
@@ -24,8 +25,17 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
     m_deadlines.setInterval(DeadlineCheckMs);
     connect(&m_deadlines, &QTimer::timeout, this, &NetworkScan::checkDeadlines);
     connect(&m_services.sweep, &NeighbourSweep::found, this, &NetworkScan::hostFound);
+    connect(&m_services.sweep, &NeighbourSweep::confirmed, this,
+            [this](std::uint32_t address) { checkEnded(address, true); });
+    connect(&m_services.sweep, &NeighbourSweep::lost, this,
+            [this](std::uint32_t address) { checkEnded(address, false); });
     connect(&m_services.sweep, &NeighbourSweep::probed, this,
             [this](int count) { emit progress(count, m_addressCount); });
+    connect(&m_services.sweep, &NeighbourSweep::ignored, this, [this](int count) {
+        m_ignoredReplies = count;
+        emit notice(
+            tr("ARP replies that answered no request of this scan, ignored: %n", "", count));
+    });
     connect(&m_services.sweep, &NeighbourSweep::failed, this,
             [this](int error) { end(false, systemErrorText(error)); });
     connect(&m_services.sweep, &NeighbourSweep::unsent, this, [this](int error) {
@@ -33,12 +43,14 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
     });
     connect(&m_services.sweep, &NeighbourSweep::finished, this, [this] {
         m_sweepDone = true;
+        for (std::uint32_t address : pendingInFoundOrder())
+            settleIfDone(address);
         finishIfDone();
     });
-    connect(&m_services.nodeStatus, &NameQuerySocket::received, this,
-            &NetworkScan::nodeStatusReceived);
-    connect(&m_services.nodeStatus, &NameQuerySocket::refused, this,
-            &NetworkScan::nodeStatusRefused);
+    connect(&m_services.nameQueries, &NameQuerySocket::received, this,
+            &NetworkScan::nameQueryAnswered);
+    connect(&m_services.nameQueries, &NameQuerySocket::refused, this,
+            &NetworkScan::nameQueryRefused);
     connect(&m_services.hostNames, &HostNameLookup::named, this, &NetworkScan::hostNamed);
 }
 
@@ -46,7 +58,7 @@ NetworkScan::~NetworkScan() {
     if (m_running) {
         m_services.sweep.stop();
         m_services.hostNames.cancelAll();
-        m_services.nodeStatus.close();
+        m_services.nameQueries.close();
     }
 }
 
@@ -62,17 +74,18 @@ QString NetworkScan::start(const std::optional<ScanRange>& requested,
 
     m_networks = plan.networks;
     m_addressCount = plan.addressCount();
+    m_ignoredReplies = 0;
+    m_lateHostNames = 0;
     m_computers.clear();
-    m_indexByAddress.clear();
     m_pending.clear();
     m_known =
         m_services.computers != nullptr ? m_services.computers->all() : QList<KnownComputer>();
     m_sweepDone = false;
-    // Without NetBIOS the names still come from the resolver and the lists.
-    const QString nodeStatusError = m_services.nodeStatus.open();
-    m_nodeStatusOpen = nodeStatusError.isEmpty();
-    if (!m_nodeStatusOpen)
-        emit notice(tr("NetBIOS names cannot be asked: %1").arg(nodeStatusError));
+    // Without these queries the names still come from the resolver and the lists.
+    const QString nameQueryError = m_services.nameQueries.open();
+    m_nameQueriesOpen = nameQueryError.isEmpty();
+    if (!m_nameQueriesOpen)
+        emit notice(tr("NetBIOS and multicast DNS names cannot be asked: %1").arg(nameQueryError));
     m_running = true;
     m_services.sweep.start(m_networks);
     return {};
@@ -95,13 +108,27 @@ const KnownComputer* NetworkScan::knownByMac(const MacAddress& mac) const {
     return found == m_known.end() ? nullptr : &*found;
 }
 
-void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac) {
-    if (!m_running || m_indexByAddress.contains(address))
+void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool unconfirmed) {
+    if (!m_running)
         return;
+    Pending* pending = pendingAt(address);
+    if (pending == nullptr &&
+        std::any_of(m_computers.begin(), m_computers.end(),
+                    [&](const ScannedComputer& each) { return each.address == address; }))
+        return; // settled already: a late answer changes nothing
+    QList<MacAddress> others;
+    if (pending != nullptr) {
+        for (int index : std::as_const(pending->indexes)) {
+            if (m_computers[index].mac == mac)
+                return;
+            others.append(m_computers[index].mac);
+        }
+    }
     ScannedComputer computer;
     computer.address = address;
     computer.mac = mac;
     computer.vendor = m_services.vendors.find(mac);
+    computer.checking = unconfirmed;
     for (const ScanRange& network : m_networks)
         if (network.holds(address)) {
             computer.interfaceName = network.interfaceName;
@@ -110,123 +137,250 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac) {
         }
     const KnownComputer* known = knownByMac(mac);
     computer.remembered = known != nullptr && known->source == KnownComputer::Source::Remembered;
+    computer.otherMacs = others;
 
     const int index = static_cast<int>(m_computers.size());
-    m_computers.append(computer);
-    m_indexByAddress.insert(address, index);
-    Pending& pending = m_pending[index];
-    pending.sinceFound.start();
-    pending.nodeStatusOpen = m_nodeStatusOpen;
-    if (m_nodeStatusOpen) {
-        pending.transactionId = m_services.transactionIds();
-        const std::string query = nodeStatusRequest(pending.transactionId);
-        if (m_services.nodeStatus.send(
-                address, NameServicePort,
-                QByteArray(query.data(), static_cast<qsizetype>(query.size()))) != 0)
-            pending.nodeStatusOpen = false;
+    if (pending != nullptr) {
+        // An address conflict: each computer of the address names the others.
+        computer.name = m_computers[pending->indexes.first()].name;
+        computer.nameSource = m_computers[pending->indexes.first()].nameSource;
+        m_computers.append(computer);
+        for (int other : std::as_const(pending->indexes)) {
+            m_computers[other].otherMacs.append(mac);
+            emit computerUpdated(other, m_computers[other]);
+        }
+        pending->indexes.append(index);
+        emit computerFound(index, computer);
+        return;
     }
-    m_services.hostNames.lookUp(address);
+    m_computers.append(computer);
+    Pending& added = m_pending[address];
+    added.indexes.append(index);
+    askNames(address, added);
     if (!m_deadlines.isActive())
         m_deadlines.start();
     emit computerFound(index, computer);
 }
 
-NetworkScan::Pending* NetworkScan::pendingAt(std::uint32_t address, int& index) {
-    const auto found = m_indexByAddress.constFind(address);
-    if (!m_running || found == m_indexByAddress.constEnd())
-        return nullptr;
-    index = *found;
-    const auto pending = m_pending.find(index);
-    return pending == m_pending.end() ? nullptr : &*pending;
-}
-
-void NetworkScan::nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
-                                     std::uint16_t sourcePort) {
-    int index = 0;
-    Pending* pending = pendingAt(source, index);
-    if (pending == nullptr || !pending->nodeStatusOpen || sourcePort != NameServicePort)
-        return;
-    const QString name = nodeStatusName(
-        std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
-        pending->transactionId);
-    if (name.isEmpty())
-        return; // not the answer to our query: the real one may still come
-    ScannedComputer& computer = m_computers[index];
-    computer.name = name;
-    computer.nameSource = ScannedComputer::NameSource::NetBios;
-    settle(index);
-}
-
-void NetworkScan::nodeStatusRefused(std::uint32_t address, std::uint16_t port) {
-    if (port != NameServicePort)
-        return;
-    int index = 0;
-    if (Pending* pending = pendingAt(address, index)) {
-        pending->nodeStatusOpen = false;
-        settleIfDone(index);
+void NetworkScan::askNames(std::uint32_t address, Pending& pending) {
+    pending.sinceFound.start();
+    pending.nodeStatusOpen = m_nameQueriesOpen;
+    pending.multicastDnsOpen = m_nameQueriesOpen;
+    if (m_nameQueriesOpen) {
+        pending.nodeStatusId = m_services.transactionIds();
+        const std::string query = nodeStatusRequest(pending.nodeStatusId);
+        if (m_services.nameQueries.send(
+                address, NameServicePort,
+                QByteArray(query.data(), static_cast<qsizetype>(query.size()))) != 0)
+            pending.nodeStatusOpen = false;
+        pending.multicastDnsId = m_services.transactionIds();
+        if (m_services.nameQueries.send(address, MulticastDnsPort,
+                                        reverseNameQuery(address, pending.multicastDnsId)) != 0)
+            pending.multicastDnsOpen = false;
     }
+    m_services.hostNames.lookUp(address);
+}
+
+NetworkScan::Pending* NetworkScan::pendingAt(std::uint32_t address) {
+    if (!m_running)
+        return nullptr;
+    const auto found = m_pending.find(address);
+    return found == m_pending.end() ? nullptr : &*found;
+}
+
+void NetworkScan::nameQueryAnswered(const QByteArray& datagram, std::uint32_t source,
+                                    std::uint16_t sourcePort) {
+    Pending* pending = pendingAt(source);
+    if (pending == nullptr || (sourcePort != NameServicePort && sourcePort != MulticastDnsPort))
+        return;
+    // Whatever its content, the host is there.
+    heardFrom(source);
+    const std::string_view octets(datagram.constData(), static_cast<std::size_t>(datagram.size()));
+    if (sourcePort == NameServicePort && pending->nodeStatusOpen) {
+        const QString name = nodeStatusName(octets, pending->nodeStatusId);
+        if (name.isEmpty())
+            return; // not the answer to our query: the real one may still come
+        pending->netBiosName = name;
+        pending->nodeStatusOpen = false;
+    } else if (sourcePort == MulticastDnsPort && pending->multicastDnsOpen) {
+        const QString name = reverseNameFromReply(datagram, pending->multicastDnsId, source).name;
+        if (name.isEmpty())
+            return;
+        pending->multicastDnsName = name;
+        pending->multicastDnsOpen = false;
+    } else {
+        return;
+    }
+    showName(source);
+    settleIfDone(source);
+}
+
+void NetworkScan::nameQueryRefused(std::uint32_t address, std::uint16_t port) {
+    Pending* pending = pendingAt(address);
+    if (pending == nullptr)
+        return;
+    if (port == NameServicePort)
+        pending->nodeStatusOpen = false;
+    else if (port == MulticastDnsPort)
+        pending->multicastDnsOpen = false;
+    else
+        return;
+    // The host's own stack refused: it is there.
+    heardFrom(address);
+    settleIfDone(address);
 }
 
 void NetworkScan::hostNamed(std::uint32_t address, const QString& name) {
-    int index = 0;
-    if (Pending* pending = pendingAt(address, index)) {
+    if (Pending* pending = pendingAt(address)) {
         pending->hostNameOpen = false;
         pending->hostName = name;
-        settleIfDone(index);
+        showName(address);
+        settleIfDone(address);
     }
 }
 
+void NetworkScan::heardFrom(std::uint32_t address) {
+    const Pending* pending = pendingAt(address);
+    if (pending == nullptr)
+        return;
+    bool wasChecking = false;
+    for (int index : pending->indexes)
+        wasChecking = std::exchange(m_computers[index].checking, false) || wasChecking;
+    if (!wasChecking)
+        return;
+    m_services.sweep.answeredElsewhere(address);
+    for (int index : pending->indexes)
+        emit computerUpdated(index, m_computers[index]);
+}
+
+void NetworkScan::checkEnded(std::uint32_t address, bool confirmed) {
+    Pending* pending = pendingAt(address);
+    if (pending == nullptr)
+        return;
+    for (int index : std::as_const(pending->indexes)) {
+        ScannedComputer& computer = m_computers[index];
+        if (!std::exchange(computer.checking, false))
+            continue;
+        computer.answering = confirmed;
+        if (!confirmed) {
+            // Gone: nothing will name it any more.
+            pending->nodeStatusOpen = false;
+            pending->multicastDnsOpen = false;
+            pending->hostNameOpen = false;
+        }
+        emit computerUpdated(index, computer);
+    }
+    settleIfDone(address);
+}
+
+void NetworkScan::showName(std::uint32_t address) {
+    const Pending* pending = pendingAt(address);
+    if (pending == nullptr)
+        return;
+    using Source = ScannedComputer::NameSource;
+    // The first that has come, in the order of precedence.
+    const std::pair<const QString*, Source> names[] = {
+        {&pending->netBiosName, Source::NetBios},
+        {&pending->multicastDnsName, Source::MulticastDns},
+        {&pending->hostName, Source::HostName}};
+    for (const auto& [name, source] : names) {
+        if (name->isEmpty())
+            continue;
+        for (int index : pending->indexes) {
+            ScannedComputer& computer = m_computers[index];
+            if (computer.name == *name && computer.nameSource == source)
+                continue;
+            computer.name = *name;
+            computer.nameSource = source;
+            emit computerUpdated(index, computer);
+        }
+        return;
+    }
+}
+
+QList<std::uint32_t> NetworkScan::pendingInFoundOrder() const {
+    QList<std::uint32_t> addresses = m_pending.keys();
+    std::sort(addresses.begin(), addresses.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return m_pending.value(a).indexes.first() < m_pending.value(b).indexes.first();
+    });
+    return addresses;
+}
+
 void NetworkScan::checkDeadlines() {
-    QList<int> due;
     for (auto each = m_pending.begin(); each != m_pending.end(); ++each) {
         const qint64 waited = each->sinceFound.elapsed();
         if (each->nodeStatusOpen && waited >= NodeStatusWaitMs)
             each->nodeStatusOpen = false;
-        if (each->hostNameOpen && waited >= HostNameWaitMs)
+        if (each->multicastDnsOpen && waited >= NodeStatusWaitMs)
+            each->multicastDnsOpen = false;
+        if (each->hostNameOpen && waited >= HostNameWaitMs) {
             each->hostNameOpen = false;
-        if (!each->nodeStatusOpen && !each->hostNameOpen)
-            due.append(each.key());
-    }
-    std::sort(due.begin(), due.end());
-    for (int index : due)
-        settle(index);
-}
-
-void NetworkScan::settleIfDone(int index) {
-    const auto pending = m_pending.constFind(index);
-    if (pending != m_pending.constEnd() && !pending->nodeStatusOpen && !pending->hostNameOpen)
-        settle(index);
-}
-
-void NetworkScan::settle(int index) {
-    const auto pending = m_pending.constFind(index);
-    if (pending == m_pending.constEnd())
-        return;
-    ScannedComputer& computer = m_computers[index];
-    using Source = ScannedComputer::NameSource;
-    if (computer.nameSource == Source::None && !pending->hostName.isEmpty()) {
-        computer.name = pending->hostName;
-        computer.nameSource = Source::HostName;
-    }
-    if (computer.nameSource == Source::None) {
-        if (const KnownComputer* known = knownByMac(computer.mac)) {
-            computer.name = known->name;
-            computer.nameSource = known->source == KnownComputer::Source::Remembered
-                                      ? Source::Remembered
-                                      : Source::Ethers;
+            each->hostNameLate = true;
         }
     }
+    for (std::uint32_t address : pendingInFoundOrder())
+        settleIfDone(address);
+}
+
+bool NetworkScan::Pending::nameDecided() const {
+    if (!netBiosName.isEmpty())
+        return true;
+    if (nodeStatusOpen)
+        return false;
+    if (!multicastDnsName.isEmpty())
+        return true;
+    if (multicastDnsOpen)
+        return false;
+    return !hostNameOpen;
+}
+
+void NetworkScan::settleIfDone(std::uint32_t address) {
+    const Pending* pending = pendingAt(address);
+    if (pending == nullptr || !m_sweepDone)
+        return;
+    const bool checking = std::any_of(pending->indexes.begin(), pending->indexes.end(),
+                                      [this](int index) { return m_computers[index].checking; });
+    if (!checking && pending->nameDecided())
+        settle(address);
+}
+
+void NetworkScan::settle(std::uint32_t address) {
+    const auto pending = m_pending.constFind(address);
+    if (pending == m_pending.constEnd())
+        return;
+    const QList<int> indexes = pending->indexes;
+    using Source = ScannedComputer::NameSource;
+    if (pending->hostNameLate && pending->netBiosName.isEmpty() &&
+        pending->multicastDnsName.isEmpty())
+        ++m_lateHostNames;
     m_pending.erase(pending);
-    const ScannedComputer settled = computer;
-    if (settled.nameSource != Source::None)
-        emit computerUpdated(index, settled);
-    emit computerSettled(index, settled);
+    for (int index : indexes) {
+        ScannedComputer& computer = m_computers[index];
+        if (computer.nameSource == Source::None) {
+            if (const KnownComputer* known = knownByMac(computer.mac)) {
+                computer.name = known->name;
+                computer.nameSource = known->source == KnownComputer::Source::Remembered
+                                          ? Source::Remembered
+                                          : Source::Ethers;
+                emit computerUpdated(index, computer);
+            }
+        }
+    }
+    for (int index : indexes) {
+        if (!m_running)
+            return;
+        emit computerSettled(index, m_computers[index]);
+    }
     finishIfDone();
 }
 
 void NetworkScan::finishIfDone() {
     if (!m_running || !m_sweepDone || !m_pending.isEmpty())
         return;
+    if (m_lateHostNames > 0)
+        emit notice(tr("Hosts whose name the system's resolver had not given within %1 s: %n", "",
+                       m_lateHostNames)
+                        .arg(HostNameWaitMs / 1000));
     reportSilentRemembered();
     end(false, {});
 }
@@ -238,6 +392,7 @@ void NetworkScan::reportSilentRemembered() {
         const bool answered =
             std::any_of(m_computers.begin(), m_computers.end(),
                         [&](const ScannedComputer& found) { return found.mac == known.mac; });
+        // One whose check failed is listed already, as not answering.
         if (answered)
             continue;
         // Only those last seen on a network scanned, or never seen anywhere.
@@ -270,7 +425,7 @@ void NetworkScan::end(bool stopped, const QString& error) {
     m_deadlines.stop();
     m_services.sweep.stop();
     m_services.hostNames.cancelAll();
-    m_services.nodeStatus.close();
+    m_services.nameQueries.close();
     m_pending.clear();
     emit finished(stopped, error);
 }
@@ -279,4 +434,13 @@ std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedC
     const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
     const QString name = computer.name.isEmpty() ? address : computer.name;
     return computers.remember(name, computer.mac, address);
+}
+
+QString conflictNotRememberedText(const ScannedComputer& computer) {
+    QStringList others;
+    for (const MacAddress& other : computer.otherMacs)
+        others << macAddressText(other);
+    return NetworkScan::tr("%1 (%2) is not remembered: %3 answered for the same address")
+        .arg(ipToText(computer.address), macAddressText(computer.mac),
+             others.join(QStringLiteral(", ")));
 }

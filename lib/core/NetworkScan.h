@@ -1,10 +1,12 @@
 // A scan of the networks this computer is on: every address asked by ARP,
 // each host that answers reported with its address, MAC address, vendor and
 // name as soon as they are known. The name is the host's NetBIOS name (a
-// node-status query to each host as it is found), else the system's name for
-// the address (hosts file, DNS), else the name under which the computer is
-// remembered or listed in /etc/ethers. No widget, no wait on the caller's
-// thread; the window and the command line show what it reports.
+// node-status query to each host as it is found), else its multicast DNS
+// name (a reverse-name query to its own port 5353 at the same moment), else
+// the system's name for the address (hosts file, DNS), else the name under
+// which the computer is remembered or listed in /etc/ethers. No widget, no
+// wait on the caller's thread; the window and the command line show what it
+// reports.
 #pragma once
 
 #include "core/Addresses.h"
@@ -30,16 +32,37 @@ class NeighbourSweep;
 class NameQuerySocket;
 
 struct ScannedComputer {
-    enum class NameSource : std::uint8_t { None, NetBios, HostName, Remembered, Ethers };
+    enum class NameSource : std::uint8_t {
+        None,
+        NetBios,
+        MulticastDns,
+        HostName,
+        Remembered,
+        Ethers
+    };
     Ipv4Address address = 0; // host order; for a silent remembered computer its last one, or 0
     MacAddress mac{};
     std::optional<Vendor> vendor;
     QString name; // empty while (or when) none is known
     NameSource nameSource = NameSource::None;
     QString interfaceName;
-    bool remembered = false;   // a remembered computer has this MAC address
-    bool answering = true;     // false: remembered, but it did not answer this scan
+    bool remembered = false; // a remembered computer has this MAC address
+    // false: remembered but it did not answer this scan, or an entry the
+    // kernel held from before that failed its check (not listed, unless
+    // remembered).
+    bool answering = true;
+    // The kernel held the address's entry before the scan began and has not
+    // confirmed it since: the host may have gone. Settled once confirmed
+    // (answering) or not (not answering).
+    bool checking = false;
     bool thisComputer = false; // the address is this computer's own
+    // The other MAC addresses that answered for this address: an address
+    // conflict, each of them a computer of its own, when not empty.
+    QList<MacAddress> otherMacs;
+
+    bool conflict() const { return !otherMacs.isEmpty(); }
+    // Whether the window and the command line list it.
+    bool listed() const { return answering || checking || remembered; }
 };
 Q_DECLARE_METATYPE(ScannedComputer)
 
@@ -48,7 +71,7 @@ class NetworkScan : public QObject {
 public:
     struct Services {
         NeighbourSweep& sweep;
-        NameQuerySocket& nodeStatus;
+        NameQuerySocket& nameQueries; // NetBIOS and multicast DNS
         HostNameLookup& hostNames;
         const VendorLookup& vendors;
         // May be null: then no name comes from remembered computers or
@@ -56,11 +79,11 @@ public:
         const KnownComputers* computers;
         // The interfaces a scan may use, as the system has them now.
         std::function<QList<BroadcastInterface>()> interfaces;
-        // The id of each NetBIOS query.
+        // The id of each NetBIOS and multicast DNS query.
         std::function<std::uint16_t()> transactionIds;
     };
 
-    // How long a found host's NetBIOS name is waited for.
+    // How long a found host's NetBIOS and multicast DNS names are waited for.
     static constexpr int NodeStatusWaitMs = 1000;
 
     explicit NetworkScan(const Services& services, QObject* parent = nullptr);
@@ -81,6 +104,8 @@ public:
     // remembered computers once it has finished.
     QList<ScannedComputer> computers() const;
     int addressCount() const { return m_addressCount; }
+    // ARP replies the sweep ignored: none answered a request of this scan.
+    int ignoredReplies() const { return m_ignoredReplies; }
 
 signals:
     // Something the user should know that does not end the scan: a network
@@ -90,9 +115,11 @@ signals:
     // Addresses asked so far, of total.
     void progress(int probed, int total);
     // A host answered: address, MAC address, vendor, and the name when one
-    // is known at once. Then computerUpdated() when a name comes later, and
-    // computerSettled() once the name will not change: whatever the scan
-    // learns of it is known. The index is the computer's place in computers().
+    // is known at once. Then computerUpdated() when a name, a conflict or the
+    // end of its check comes later, and computerSettled() once nothing will
+    // change: the sweep is over and whatever the scan learns of it is known.
+    // A computer settled as not listed() answered nothing: it is not shown.
+    // The index is the computer's place in computers().
     void computerFound(int index, const ScannedComputer& computer);
     void computerUpdated(int index, const ScannedComputer& computer);
     void computerSettled(int index, const ScannedComputer& computer);
@@ -102,27 +129,43 @@ signals:
     void finished(bool stopped, const QString& error);
 
 private:
-    // What a found host still waits for before its name is settled.
+    // What the computers found at one address still wait for before they
+    // are settled, and the names come so far.
     struct Pending {
-        std::uint16_t transactionId = 0;
-        bool nodeStatusOpen = true; // the query may still be answered
-        bool hostNameOpen = true;   // the system's lookup has not answered
+        QList<int> indexes; // their places in computers(): more than one in a conflict
+        std::uint16_t nodeStatusId = 0;
+        std::uint16_t multicastDnsId = 0;
+        bool nodeStatusOpen = true;   // the query may still be answered
+        bool multicastDnsOpen = true; // the same
+        bool hostNameOpen = true;     // the system's lookup has not answered
+        bool hostNameLate = false;    // nor did it in its time
+        QString netBiosName;
+        QString multicastDnsName;
         QString hostName;
         QElapsedTimer sinceFound;
+
+        // Once nothing that comes before the best name so far can come.
+        bool nameDecided() const;
     };
 
-    void hostFound(std::uint32_t address, const MacAddress& mac);
-    // The waits of the host found at address, while its name is open; index
-    // is then its place in computers().
-    Pending* pendingAt(std::uint32_t address, int& index);
-    void nodeStatusReceived(const QByteArray& datagram, std::uint32_t source,
-                            std::uint16_t sourcePort);
-    void nodeStatusRefused(std::uint32_t address, std::uint16_t port);
+    void hostFound(std::uint32_t address, const MacAddress& mac, bool unconfirmed);
+    void askNames(std::uint32_t address, Pending& pending);
+    // The waits of the computers found at address, until they are settled.
+    Pending* pendingAt(std::uint32_t address);
+    void nameQueryAnswered(const QByteArray& datagram, std::uint32_t source,
+                           std::uint16_t sourcePort);
+    void nameQueryRefused(std::uint32_t address, std::uint16_t port);
     void hostNamed(std::uint32_t address, const QString& name);
+    // The host at address answered something: its check, if any, is over.
+    void heardFrom(std::uint32_t address);
+    void checkEnded(std::uint32_t address, bool confirmed);
+    // The best name come so far, shown at once.
+    void showName(std::uint32_t address);
+    QList<std::uint32_t> pendingInFoundOrder() const;
     void checkDeadlines();
-    // Settles the host when nothing more can name it.
-    void settleIfDone(int index);
-    void settle(int index);
+    // Settles the computers of address when nothing more can change them.
+    void settleIfDone(std::uint32_t address);
+    void settle(std::uint32_t address);
     void finishIfDone();
     void reportSilentRemembered();
     void end(bool stopped, const QString& error);
@@ -132,12 +175,13 @@ private:
     Services m_services;
     bool m_running = false;
     bool m_sweepDone = false;
-    bool m_nodeStatusOpen = false;
+    bool m_nameQueriesOpen = false;
     QList<ScanRange> m_networks;
     int m_addressCount = 0;
+    int m_ignoredReplies = 0;
+    int m_lateHostNames = 0; // lookups that were needed but ran out of time
     QList<ScannedComputer> m_computers;
-    QHash<std::uint32_t, int> m_indexByAddress;
-    QHash<int, Pending> m_pending;
+    QHash<std::uint32_t, Pending> m_pending; // by address, until settled
     QList<KnownComputer> m_known;
     QTimer m_deadlines;
 };
@@ -145,3 +189,6 @@ private:
 // Remembers a computer a scan found, under its name or, when it has none,
 // its address as a dotted quad: the change's id, or nullopt when it was refused.
 std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
+// Why a computer of an address conflict is not remembered: which of the MAC
+// addresses is the computer's cannot be told.
+QString conflictNotRememberedText(const ScannedComputer& computer);

@@ -71,15 +71,28 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
             network.interfaceIndex = interface.index;
             network.interfaceName = interface.name;
             network.ownAddress = each.address;
-            // Two addresses of one network on one interface: scanned once.
-            const bool repeated = std::any_of(own.begin(), own.end(), [&](const ScanRange& n) {
-                return n.interfaceIndex == network.interfaceIndex && n.address == network.address &&
-                       n.prefixLength == network.prefixLength;
-            });
-            if (!repeated)
-                own.append(network);
+            own.append(network);
         }
     }
+    // Two networks of one interface where one holds the other (two addresses
+    // of one network, a /24 and a /25 of it): the larger is scanned, once.
+    // One too large to scan holds nothing.
+    QList<ScanRange> distinct;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const ScanRange& network = own.at(i);
+        bool held = false;
+        for (qsizetype j = 0; j < own.size() && !held; ++j) {
+            const ScanRange& other = own.at(j);
+            if (j == i || other.interfaceIndex != network.interfaceIndex ||
+                other.prefixLength < ShortestScanPrefix || !other.contains(network.address))
+                continue;
+            held = other.prefixLength < network.prefixLength ||
+                   (other.prefixLength == network.prefixLength && j < i);
+        }
+        if (!held)
+            distinct.append(network);
+    }
+    own = distinct;
     if (!interfaceSeen) {
         plan.error = Texts::tr("No interface %1 that can broadcast").arg(interfaceName);
         return plan;
@@ -108,7 +121,11 @@ ScanPlan planScan(const QList<BroadcastInterface>& interfaces,
                 Texts::tr("%1 on %2 is too large to scan (shorter than /%3): skipped")
                     .arg(network.text(), network.interfaceName)
                     .arg(ShortestScanPrefix));
-        else if (network.prefixLength < 32) // a /32 holds this computer alone
+        else if (network.prefixLength == 32)
+            plan.notices.append(Texts::tr("%1 on %2 holds this computer's address alone: "
+                                          "nothing to ask")
+                                    .arg(network.text(), network.interfaceName));
+        else
             plan.networks.append(network);
     }
     if (plan.networks.isEmpty() && plan.notices.isEmpty())

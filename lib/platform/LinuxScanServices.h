@@ -13,11 +13,11 @@ public:
     LinuxScanServices& operator=(const LinuxScanServices&) = delete;
 
     LinuxNeighbourSweep& sweep() { return m_sweep; }
-    LinuxNameQuerySocket& nodeStatus() { return m_nodeStatus; }
+    LinuxNameQuerySocket& nameQueries() { return m_nameQueries; }
     LinuxHostNameLookup& hostNames() { return m_hostNames; }
 
 private:
     LinuxNeighbourSweep m_sweep;
-    LinuxNameQuerySocket m_nodeStatus;
+    LinuxNameQuerySocket m_nameQueries;
     LinuxHostNameLookup m_hostNames;
 };

@@ -68,7 +68,7 @@ void TestScanDialog::init() {
     scan = new FakeScanServices;
     form = new MainWindow(net->services(), nullptr, &scan->computers);
     ui = WindowParts(*form);
-    form->setScanServices({scan->sweep, scan->nodeStatus, scan->hostNames});
+    form->setScanServices({scan->sweep, scan->nameQueries, scan->hostNames});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     dialog = nullptr;
@@ -149,7 +149,7 @@ void TestScanDialog::rowsFollowTheScan() {
     QCOMPARE(dialog->scanFoundLabel->text(), QStringLiteral("Scanning, computers found: 3"));
 
     // Names as they come: a NetBIOS refusal and the system's name settle one.
-    scan->nodeStatus.refuse(ip(100));
+    scan->nameQueries.refuse(ip(100));
     scan->hostNames.answer(ip(100), QStringLiteral("printer.lan"));
     QCOMPARE(rows().at(2), QStringLiteral("printer.lan|198.18.0.100|00-1A-2B-3C-4D-64|—|"));
 
@@ -159,7 +159,7 @@ void TestScanDialog::rowsFollowTheScan() {
     QCOMPARE(rows().last().section(u'|', 2, 2), QStringLiteral("00-1A-2B-3C-4D-10"));
 
     for (int last : {2, 10}) {
-        scan->nodeStatus.refuse(ip(last));
+        scan->nameQueries.refuse(ip(last));
         scan->hostNames.answer(ip(last), QString());
     }
     scan->sweep.end();
@@ -224,18 +224,22 @@ void TestScanDialog::stopEndsTheScanAtOnce() {
 // What the scan cannot do is said on the notice line, one line each, and
 // the scan goes on: NetBIOS names it cannot ask, requests it cannot send.
 void TestScanDialog::noticesShowAndTheScanGoesOn() {
-    scan->nodeStatus.openFailure = QStringLiteral("socket failed: Too many open files");
+    scan->nameQueries.openFailure = QStringLiteral("socket failed: Too many open files");
     QVERIFY(open());
     QVERIFY(dialog->scanNoticeLabel->isVisible());
-    QCOMPARE(dialog->scanNoticeLabel->text(),
-             QStringLiteral("NetBIOS names cannot be asked: socket failed: Too many open files"));
+    QCOMPARE(
+        dialog->scanNoticeLabel->text(),
+        QStringLiteral("NetBIOS and multicast DNS names cannot be asked: socket failed: Too many "
+                       "open files"));
     scan->sweep.cannotSend(EINVAL);
-    QCOMPARE(dialog->scanNoticeLabel->text(),
-             QStringLiteral("NetBIOS names cannot be asked: socket failed: Too many open files\n"
-                            "Some addresses could not be asked: Invalid argument"));
+    QCOMPARE(
+        dialog->scanNoticeLabel->text(),
+        QStringLiteral("NetBIOS and multicast DNS names cannot be asked: socket failed: Too many "
+                       "open files\n"
+                       "Some addresses could not be asked: Invalid argument"));
     QVERIFY(form->networkScan()->running());
     scan->sweep.answer(ip(2), mac(0x5E));
-    QVERIFY(scan->nodeStatus.sent.isEmpty());
+    QVERIFY(scan->nameQueries.sent.isEmpty());
     scan->hostNames.answer(ip(2), QStringLiteral("target.lan"));
     scan->sweep.end();
     QVERIFY(!form->networkScan()->running());
@@ -255,7 +259,7 @@ void TestScanDialog::remembersOnlyWhenAsked() {
     scan->sweep.answer(ip(3), mac(0x5F));
     scan->sweep.answer(ip(254), mac(0xFE));
     scan->hostNames.answer(ip(2), QStringLiteral("target.lan"));
-    scan->nodeStatus.refuse(ip(2));
+    scan->nameQueries.refuse(ip(2));
     QVERIFY(!dialog->rememberButton->isEnabled());
     // Enter with nothing selected remembers nothing.
     QTest::keyClick(dialog->scanTable, Qt::Key_Return);
@@ -286,7 +290,7 @@ void TestScanDialog::silentRememberedComputerIsGreyed() {
         {QStringLiteral("target"), mac(0x5E), QStringLiteral("198.18.0.2"), {}}};
     QVERIFY(open());
     scan->sweep.answer(ip(2), mac(0x5E));
-    scan->nodeStatus.refuse(ip(2));
+    scan->nameQueries.refuse(ip(2));
     scan->hostNames.answer(ip(2), QString());
     scan->sweep.end();
     QCOMPARE(rows(), QStringList({"target|198.18.0.2|00-1A-2B-3C-4D-5E|Yes|",

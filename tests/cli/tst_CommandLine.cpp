@@ -28,7 +28,7 @@ const QString Mac = QStringLiteral("00:1a:2b:3c:4d:5e");
 // The one line of a failed save, as FakeComputers fails.
 // The scan's NetBIOS socket cannot be opened in these tests: each scan says so first.
 const QString NoNetBiosLine =
-    QStringLiteral("lanrouse: NetBIOS names cannot be asked: no NetBIOS here");
+    QStringLiteral("lanrouse: NetBIOS and multicast DNS names cannot be asked: no NetBIOS here");
 const QString UnsavedLine =
     QStringLiteral("lanrouse: could not save /home/user/.config/computers.conf: Permission denied");
 const QString WakeUpHex =
@@ -284,6 +284,20 @@ void TestCommandLine::usageErrors() {
     const CommandLine parsed = command(arguments);
     QCOMPARE(parsed.kind, Kind::UsageError);
     QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+    // For scripts: the exit status printed is the one the program ends with.
+    QStringList withJson = arguments;
+    // Before any option that takes a value, which would take it as its own.
+    if (!withJson.contains(QStringLiteral("--json")))
+        withJson.insert(std::min<qsizetype>(1, withJson.size()), QStringLiteral("--json"));
+    const CommandLine wrong = command(withJson);
+    QCOMPARE(wrong.kind, Kind::UsageError);
+    const int exitStatus = reportUsageError(wrong, output);
+    QCOMPARE(exitStatus, 2);
+    QCOMPARE(out.size(), 1);
+    const QJsonObject printed = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QCOMPARE(printed.value(QStringLiteral("exitStatus")).toInt(-1), exitStatus);
+    QCOMPARE(printed.value(QStringLiteral("ok")).toBool(true), false);
+    QCOMPARE(printed.value(QStringLiteral("status")).toString(), wrong.error);
 }
 
 // --- The commands on fake services ---------------------------------------
@@ -301,10 +315,10 @@ void TestCommandLine::init() {
     // is 198.18.0.1/24 on eth0. No NetBIOS: the names come from the system.
     scanFakes = std::make_unique<FakeScanServices>();
     scanFakes->interfaces = {{2, QStringLiteral("eth0"), {{0xC6120001, 24}}}};
-    scanFakes->nodeStatus.openFailure = QStringLiteral("no NetBIOS here");
+    scanFakes->nameQueries.openFailure = QStringLiteral("no NetBIOS here");
     FakeScanServices& scanServices = *scanFakes;
     scan = std::make_unique<NetworkScan>(NetworkScan::Services{
-        scanServices.sweep, scanServices.nodeStatus, scanServices.hostNames, vendors, &computers,
+        scanServices.sweep, scanServices.nameQueries, scanServices.hostNames, vendors, &computers,
         [&scanServices] { return scanServices.interfaces; }, [] { return std::uint16_t(9); }});
     runner = std::make_unique<CommandRunner>(
         Command::Services{*engine, computers, vendors, [this] { return vendorFailure; }, scan.get(),
@@ -343,17 +357,24 @@ void TestCommandLine::wakeByNameUsesTheKnownComputer_data() {
     QTest::addColumn<QString>("remembered");
     QTest::addColumn<FakeComputers::Save>("save");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("ethers"); // the name is an /etc/ethers entry's
     // The broadcast address reached it, but is not its own: the list keeps
     // the address it had.
     QTest::newRow("broadcast") << "192.168.1.255"
-                               << "Study-PC 00-1A-2B-3C-4D-5E " << FakeComputers::Save::AtOnce << 0;
+                               << "Study-PC 00-1A-2B-3C-4D-5E " << FakeComputers::Save::AtOnce << 0
+                               << false;
     QTest::newRow("its own address")
         << "192.168.1.30"
-        << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30" << FakeComputers::Save::AtOnce << 0;
+        << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30" << FakeComputers::Save::AtOnce << 0 << false;
+    // Remembered too, with the address it was reached at, which the file
+    // cannot hold.
+    QTest::newRow("named in /etc/ethers")
+        << "192.168.1.30"
+        << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30" << FakeComputers::Save::AtOnce << 0 << true;
     // Woken, but not remembered as used now.
     QTest::newRow("not saved") << "192.168.1.30"
                                << "Study-PC 00-1A-2B-3C-4D-5E 192.168.1.30"
-                               << FakeComputers::Save::Fails << 1;
+                               << FakeComputers::Save::Fails << 1 << false;
 }
 
 void TestCommandLine::wakeByNameUsesTheKnownComputer() {
@@ -361,12 +382,14 @@ void TestCommandLine::wakeByNameUsesTheKnownComputer() {
     QFETCH(QString, remembered);
     QFETCH(FakeComputers::Save, save);
     QFETCH(int, exitCode);
+    QFETCH(bool, ethers);
     computers.save = save;
     computers.computers << KnownComputer{QStringLiteral("Study-PC"),
                                          macOf("00-1A-2B-3C-4D-5E"),
-                                         QStringLiteral("192.168.1.20"),
+                                         ethers ? QString() : QStringLiteral("192.168.1.20"),
                                          {},
-                                         {}};
+                                         ethers ? KnownComputer::Source::Ethers
+                                                : KnownComputer::Source::Remembered};
     fakes->udp.interfaces = {{3, QStringLiteral("eth1"), {{0xC0A8010A, 24}}}};
     QCOMPARE(runToEnd({"wake", "study-pc", "--ip", ip, "--port", "7"}), exitCode);
     QCOMPARE(fakes->udp.sent, QStringList{ip + QStringLiteral(":7 ") + WakeUpHex});
@@ -809,6 +832,8 @@ namespace {
 
 constexpr std::uint32_t Target = 0xC6120002; // 198.18.0.2
 constexpr std::uint32_t Other = 0xC6120003;  // 198.18.0.3
+// Two computers answer for 198.18.0.7.
+constexpr std::uint32_t Conflicted = 0xC6120007;
 
 // Remembered, last seen at 198.18.0.50, and silent in the scans below.
 KnownComputer silentStudy() {
@@ -826,17 +851,21 @@ void TestCommandLine::scanPrintsEachComputerWhenSettled() {
     QCOMPARE(scanFakes->sweep.starts.first().first().text(), QStringLiteral("198.18.0.0/24"));
     scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
     scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
-    QVERIFY(out.isEmpty()); // found, but their names are not known yet
+    scanFakes->sweep.answer(Conflicted, macOf("02-00-5E-00-00-07"));
+    scanFakes->sweep.answer(Conflicted, macOf("02-00-5E-00-00-08"));
     scanFakes->hostNames.answer(Other, QString());
-    QCOMPARE(out, QStringList{QStringLiteral("198.18.0.3\t02-00-5E-00-00-03\t-\t-")});
+    scanFakes->hostNames.answer(Conflicted, QString());
     // A name with a tab (a hosts file can hold anything) keeps the fields apart.
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan\tx"));
-    QCOMPARE(out.last(),
-             QStringLiteral("198.18.0.2\t00-1A-2B-3C-4D-5E\tExample Maker\ttarget.lan?x"));
+    // Named, but the sweep may still hear another answer for an address.
+    QVERIFY(out.isEmpty());
     QVERIFY(!runner->isDone());
     scanFakes->sweep.end();
-    QCOMPARE(out.size(), 3);
-    QCOMPARE(out.last(), QStringLiteral("198.18.0.50\t02-00-5E-00-00-32\t-\tstudy\tnot answering"));
+    QCOMPARE(out, (QStringList{"198.18.0.2\t00-1A-2B-3C-4D-5E\tExample Maker\ttarget.lan?x",
+                               "198.18.0.3\t02-00-5E-00-00-03\t-\t-",
+                               "198.18.0.7\t02-00-5E-00-00-07\t-\t-\tconflict",
+                               "198.18.0.7\t02-00-5E-00-00-08\t-\t-\tconflict",
+                               "198.18.0.50\t02-00-5E-00-00-32\t-\tstudy\tnot answering"}));
     QVERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), 0);
     QCOMPARE(err, QStringList{NoNetBiosLine});
@@ -863,18 +892,20 @@ void TestCommandLine::scanJson() {
     QCOMPARE(object(0), QJsonDocument::fromJson(R"({"address":"198.18.0.2",
         "mac":"00-1A-2B-3C-4D-5E","name":"target.lan","nameSource":"hostName",
         "interface":"eth0","remembered":true,"answering":true,"vendorKind":"registered",
-        "organization":"Example Maker","postalAddress":"1 Main St"})")
+        "organization":"Example Maker","postalAddress":"1 Main St","conflict":false,
+        "otherMacs":[]})")
                             .object());
     QCOMPARE(object(1), QJsonDocument::fromJson(R"({"address":"198.18.0.3",
         "mac":"02-00-5E-00-00-03","name":null,"nameSource":null,"interface":"eth0",
         "remembered":false,"answering":true,"vendorKind":"unknown","organization":null,
-        "postalAddress":null})")
+        "postalAddress":null,"conflict":false,"otherMacs":[]})")
                             .object());
     QCOMPARE(object(2).value("name").toString(), QStringLiteral("study"));
     QCOMPARE(object(2).value("nameSource").toString(), QStringLiteral("remembered"));
     QCOMPARE(object(2).value("answering").toBool(), false);
     QCOMPARE(object(3), QJsonDocument::fromJson(R"({"command":"scan","network":"198.18.0.0/25",
-        "interface":null,"addresses":126,"found":2,"ok":true,"status":"OK","exitStatus":0})")
+        "interface":null,"addresses":126,"found":2,"ignored":0,"ok":true,"status":"OK",
+        "exitStatus":0})")
                             .object());
 }
 
@@ -943,29 +974,37 @@ void TestCommandLine::scanRemembersTheAnsweringOnly() {
     scanFakes->sweep.answer(own, macOf("02-00-5E-00-00-01"));
     scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
     scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    scanFakes->sweep.answer(Conflicted, macOf("02-00-5E-00-00-07"));
+    scanFakes->sweep.answer(Conflicted, macOf("02-00-5E-00-00-08"));
     scanFakes->hostNames.answer(own, QStringLiteral("client.lan"));
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
     scanFakes->hostNames.answer(Other, QString());
+    scanFakes->hostNames.answer(Conflicted, QString());
     scanFakes->sweep.end();
     // The silent one is listed, but left as it was remembered; this
-    // computer is listed, and not remembered.
+    // computer is listed, and not remembered; nor is either computer of an
+    // address conflict, each said.
+    const QStringList conflictLines{"lanrouse: 198.18.0.7 (02-00-5E-00-00-07) is not remembered: "
+                                    "02-00-5E-00-00-08 answered for the same address",
+                                    "lanrouse: 198.18.0.7 (02-00-5E-00-00-08) is not remembered: "
+                                    "02-00-5E-00-00-07 answered for the same address"};
     QCOMPARE(computers.remembered,
              (QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2"),
                           QStringLiteral("198.18.0.3 02-00-5E-00-00-03 198.18.0.3")}));
     // The command ends when the saves have: nothing remembered is lost. Its
     // final object waits for them.
     QCOMPARE(runner->isDone(), save != FakeComputers::Save::Later);
-    QCOMPARE(out.size(), runner->isDone() && json ? 5 : 4);
+    QCOMPARE(out.size(), runner->isDone() && json ? 7 : 6);
     QTRY_VERIFY(runner->isDone());
-    QCOMPARE(out.size(), json ? 5 : 4);
+    QCOMPARE(out.size(), json ? 7 : 6);
     QCOMPARE(computers.pendingSaves(), 0);
     QCOMPARE(runner->exitCode(), exitCode);
-    QCOMPARE(err, exitCode == 0 ? QStringList{NoNetBiosLine}
-                                : (QStringList{NoNetBiosLine, UnsavedLine}));
+    QCOMPARE(err, QStringList{NoNetBiosLine} + conflictLines +
+                      (exitCode == 0 ? QStringList{} : QStringList{UnsavedLine}));
     if (json) {
         const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
         QCOMPARE(result.value("command").toString(), QStringLiteral("scan"));
-        QCOMPARE(result.value("found").toInt(), 3);
+        QCOMPARE(result.value("found").toInt(), 5);
         QCOMPARE(result.value("ok").toBool(), exitCode == 0);
         QCOMPARE(result.value("exitStatus").toInt(), exitCode);
     }
@@ -976,6 +1015,7 @@ void TestCommandLine::interruptStopsTheScan() {
     scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
     scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    scanFakes->sweep.end();
     QCOMPARE(scanFakes->sweep.stops, 0);
     runner->interrupt();
     QVERIFY(runner->isDone());

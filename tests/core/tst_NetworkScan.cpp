@@ -4,6 +4,7 @@
 #include "core/NetBiosNameService.h"
 #include "core/NetworkScan.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,47 @@ QByteArray nodeStatusAnswer(std::uint16_t transactionId, const char* name) {
     return answer;
 }
 
+// A multicast DNS answer to a reverse-name query for address, built here
+// octet by octet: the question, then one PTR record pointing back to it.
+QByteArray multicastDnsAnswer(std::uint16_t id, Ipv4Address address, const char* hostName) {
+    QByteArray answer;
+    const auto word = [&answer](int value) {
+        answer.append(char(value >> 8)).append(char(value & 0xFF));
+    };
+    word(id);
+    word(0x8400); // a response, authoritative
+    word(1);      // one question
+    word(1);      // one answer
+    word(0);
+    word(0);
+    for (int shift = 0; shift < 32; shift += 8) {
+        const QByteArray label = QByteArray::number((address >> shift) & 0xFF);
+        answer.append(char(label.size())).append(label);
+    }
+    answer
+        .append("\x07"
+                "in-addr\x04"
+                "arpa",
+                13)
+        .append('\0');
+    word(12);                     // PTR
+    word(1);                      // IN
+    answer.append("\xC0\x0C", 2); // the question's name
+    word(12);
+    word(0x8001); // IN, cache flush
+    word(0);
+    word(120); // TTL
+    const QByteArray host(hostName);
+    word(1 + host.size() + 7);
+    answer.append(char(host.size()))
+        .append(host)
+        .append("\x05"
+                "local",
+                6)
+        .append('\0');
+    return answer;
+}
+
 KnownComputer known(const char* name, const char* macText, const char* address,
                     KnownComputer::Source source = KnownComputer::Source::Remembered) {
     KnownComputer computer;
@@ -67,10 +109,16 @@ private slots:
     void parsesNetworks();
     void plansNetworks_data();
     void plansNetworks();
+    void plansOddNetworks_data();
+    void plansOddNetworks();
     void namesEachHost_data();
     void namesEachHost();
     void endsWhenEveryHostIsSettled();
     void noNetBiosAnswerWaitsItsTimeOnly();
+    void listsEveryAnswerOfAConflict();
+    void checksEntriesFromBefore_data();
+    void checksEntriesFromBefore();
+    void noticesWhatItIgnored();
     void stopEndsAtOnce();
     void sweepFailureEndsTheScan();
     void unsentRequestsAreNoticed();
@@ -169,30 +217,95 @@ void TestNetworkScan::plansNetworks() {
     QVERIFY(planScan({}, std::nullopt, {}).error.startsWith(QStringLiteral("No network to scan")));
 }
 
+// eth0 on a /24 and a /25 of it, eth1 on a /16, eth2 on a /32 alone, wlan0
+// on a /15.
+QList<BroadcastInterface> oddInterfaces() {
+    return {interface(2, "eth0", {{ip("198.18.0.1"), 24}, {ip("198.18.0.129"), 25}}),
+            interface(3, "eth1", {{ip("198.19.5.5"), 16}}),
+            interface(4, "eth2", {{ip("198.18.7.7"), 32}}),
+            interface(5, "wlan0", {{ip("10.1.2.3"), 15}})};
+}
+
+void TestNetworkScan::plansOddNetworks_data() {
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("interfaceName");
+    QTest::addColumn<QStringList>("networks");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("each address asked once, a /16 scanned, the rest said")
+        << ""
+        << "" << QStringList{"198.18.0.0/24 eth0", "198.19.0.0/16 eth1"} << ""
+        << QStringList{"198.18.7.7/32 on eth2 holds this computer's address alone: nothing to ask",
+                       "10.0.0.0/15 on wlan0 is too large to scan (shorter than /16): skipped"};
+    QTest::newRow("an interface's exact network")
+        << "198.18.0.0/24"
+        << "" << QStringList{"198.18.0.0/24 eth0"} << "" << QStringList{};
+    QTest::newRow("a /16 asked for")
+        << "198.19.0.0/16"
+        << "" << QStringList{"198.19.0.0/16 eth1"} << "" << QStringList{};
+    QTest::newRow("a /15 asked for")
+        << "10.0.0.0/15"
+        << "" << QStringList{}
+        << "10.0.0.0/15 is too large to scan: a network of /16 or smaller can be scanned"
+        << QStringList{};
+    QTest::newRow("a /32 alone")
+        << ""
+        << "eth2" << QStringList{} << "No network to scan"
+        << QStringList{"198.18.7.7/32 on eth2 holds this computer's address alone: nothing to ask"};
+}
+
+void TestNetworkScan::plansOddNetworks() {
+    QFETCH(QString, requested);
+    QFETCH(QString, interfaceName);
+    QFETCH(QStringList, networks);
+    QFETCH(QString, error);
+    QFETCH(QStringList, notices);
+    const ScanPlan plan =
+        planScan(oddInterfaces(), requested.isEmpty() ? std::nullopt : parseScanRange(requested),
+                 interfaceName);
+    QStringList planned;
+    for (const ScanRange& network : plan.networks)
+        planned << network.text() + QLatin1Char(' ') + network.interfaceName;
+    QCOMPARE(planned, networks);
+    QCOMPARE(plan.error, error);
+    QCOMPARE(plan.notices, notices);
+}
+
 void TestNetworkScan::namesEachHost_data() {
     QTest::addColumn<QString>("netBios");  // the host's NetBIOS name; empty: refused
-    QTest::addColumn<QString>("hostName"); // what the resolver gives
+    QTest::addColumn<QString>("mdns");     // its multicast DNS name; empty: refused
+    QTest::addColumn<QString>("hostName"); // what the resolver gives, before the others
     QTest::addColumn<QString>("listed");   // "remembered" or "ethers"
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("source");
     using Source = ScannedComputer::NameSource;
     QTest::newRow("NetBIOS first") << "DESK"
+                                   << "studio"
                                    << "desk.lan"
                                    << "remembered"
                                    << "DESK" << int(Source::NetBios);
+    QTest::newRow("then multicast DNS, without .local") << ""
+                                                        << "studio"
+                                                        << "desk.lan"
+                                                        << "remembered"
+                                                        << "studio" << int(Source::MulticastDns);
     QTest::newRow("then the resolver's") << ""
+                                         << ""
                                          << "desk.lan"
                                          << "remembered"
                                          << "desk.lan" << int(Source::HostName);
     QTest::newRow("then the remembered name") << ""
                                               << ""
+                                              << ""
                                               << "remembered"
                                               << "office" << int(Source::Remembered);
     QTest::newRow("or the /etc/ethers name") << ""
                                              << ""
+                                             << ""
                                              << "ethers"
                                              << "office" << int(Source::Ethers);
     QTest::newRow("or none") << ""
+                             << ""
                              << ""
                              << ""
                              << "" << int(Source::None);
@@ -200,6 +313,7 @@ void TestNetworkScan::namesEachHost_data() {
 
 void TestNetworkScan::namesEachHost() {
     QFETCH(QString, netBios);
+    QFETCH(QString, mdns);
     QFETCH(QString, hostName);
     QFETCH(QString, listed);
     QFETCH(QString, name);
@@ -226,21 +340,35 @@ void TestNetworkScan::namesEachHost() {
     QCOMPARE(first.vendor->organization, QStringLiteral("Example Maker"));
     QCOMPARE(first.remembered, listed == QLatin1String("remembered"));
     QVERIFY(!first.thisComputer);
-    // Both names are asked for at once: the NetBIOS query and the resolver.
-    QCOMPARE(fakes.nodeStatus.sent.size(), 1);
-    QCOMPARE(fakes.nodeStatus.sent.at(0).first, host);
-    QCOMPARE(fakes.nodeStatus.sent.at(0).second.size(), qsizetype(NodeStatusRequestSize));
+    // Every name is asked for at once: NetBIOS, multicast DNS and the resolver.
+    QCOMPARE(fakes.nameQueries.sent.size(), 2);
+    QCOMPARE(fakes.nameQueries.sent.at(0).first, host);
+    QCOMPARE(fakes.nameQueries.ports, (QList<std::uint16_t>{137, 5353}));
+    QCOMPARE(fakes.nameQueries.sent.at(0).second.size(), qsizetype(NodeStatusRequestSize));
     QCOMPARE(fakes.hostNames.asked, QList<std::uint32_t>{host});
+    fakes.sweep.end();
 
-    const std::uint16_t id = fakes.nextTransactionId - 1;
-    // Another host's answer, and one to another query, name nobody.
-    fakes.nodeStatus.answer(nodeStatusAnswer(id, "INTRUDER"), ip("198.18.0.3"));
-    fakes.nodeStatus.answer(nodeStatusAnswer(id + 1, "INTRUDER"), host);
-    if (!netBios.isEmpty())
-        fakes.nodeStatus.answer(nodeStatusAnswer(id, netBios.toLatin1().constData()), host);
-    else
-        fakes.nodeStatus.refuse(host);
+    const std::uint16_t nodeStatusId = fakes.nextTransactionId - 2;
+    const std::uint16_t multicastDnsId = fakes.nextTransactionId - 1;
+    // The resolver's name comes first, yet does not win over the others.
     fakes.hostNames.answer(host, hostName);
+    // Answers from another host, to another query, or from another port name nobody.
+    fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId, "INTRUDER"), ip("198.18.0.3"));
+    fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId + 7, "INTRUDER"), host);
+    fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId, "INTRUDER"), host, 138);
+    fakes.nameQueries.answer(multicastDnsAnswer(multicastDnsId, host, "intruder"), host, 5354);
+    fakes.nameQueries.answer(multicastDnsAnswer(multicastDnsId + 7, host, "intruder"), host, 5353);
+    QVERIFY(settled.isEmpty());
+    if (!mdns.isEmpty())
+        fakes.nameQueries.answer(
+            multicastDnsAnswer(multicastDnsId, host, mdns.toLatin1().constData()), host, 5353);
+    else
+        fakes.nameQueries.refuse(host, 5353);
+    if (!netBios.isEmpty())
+        fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId, netBios.toLatin1().constData()),
+                                 host);
+    else
+        fakes.nameQueries.refuse(host, 137);
     QCOMPARE(settled.size(), 1);
     const auto computer = settled.at(0).at(1).value<ScannedComputer>();
     QCOMPARE(computer.name, name);
@@ -259,21 +387,21 @@ void TestNetworkScan::endsWhenEveryHostIsSettled() {
     fakes.sweep.progress(100);
     QCOMPARE(progress.last(), (QList<QVariant>{100, 254 + 1022}));
     fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
-    fakes.sweep.answer(ip("198.18.0.2"), mac("02-00-00-00-00-09")); // the first answer holds
+    fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E")); // told once
     QCOMPARE(scan.computers().size(), 1);
     fakes.sweep.answer(ip("198.18.9.7"), mac("02-00-00-00-00-07"));
     QVERIFY(scan.computers().at(1).thisComputer);
     QCOMPARE(scan.computers().at(1).interfaceName, QStringLiteral("wlan0"));
-    fakes.nodeStatus.refuse(ip("198.18.9.7"));
+    fakes.nameQueries.refuse(ip("198.18.9.7"));
     fakes.hostNames.answer(ip("198.18.9.7"), QStringLiteral("client.lan"));
     fakes.sweep.end();
     QVERIFY(finished.isEmpty()); // its name is still asked for
-    fakes.nodeStatus.refuse(ip("198.18.0.2"));
+    fakes.nameQueries.refuse(ip("198.18.0.2"));
     fakes.hostNames.answer(ip("198.18.0.2"), QString());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0), (QList<QVariant>{false, QString()}));
     QVERIFY(!scan.running());
-    QVERIFY(!fakes.nodeStatus.isOpen);
+    QVERIFY(!fakes.nameQueries.isOpen);
 }
 
 void TestNetworkScan::noNetBiosAnswerWaitsItsTimeOnly() {
@@ -285,9 +413,131 @@ void TestNetworkScan::noNetBiosAnswerWaitsItsTimeOnly() {
     fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
     fakes.hostNames.answer(ip("198.18.0.2"), QStringLiteral("target.lan"));
     fakes.sweep.end();
-    // A host that drops the query silently is named once its wait is over.
+    // A host that drops both queries silently is named once their wait is
+    // over: not before it, and not long after.
+    QElapsedTimer waited;
+    waited.start();
+    QTest::qWait(NetworkScan::NodeStatusWaitMs * 8 / 10);
+    QVERIFY(finished.isEmpty());
     QVERIFY(finished.wait(NetworkScan::NodeStatusWaitMs * 3));
+    QVERIFY2(waited.elapsed() < NetworkScan::NodeStatusWaitMs * 2,
+             qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(scan.computers().at(0).name, QStringLiteral("target.lan"));
+}
+
+// Two MAC addresses answering for one address are two computers, each
+// naming the other, and neither is settled before the sweep is over.
+void TestNetworkScan::listsEveryAnswerOfAConflict() {
+    FakeScanServices fakes;
+    fakes.interfaces = twoInterfaces();
+    NetworkScan scan(fakes.services());
+    QSignalSpy settled(&scan, &NetworkScan::computerSettled);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address shared = ip("198.18.0.30");
+    fakes.sweep.answer(shared, mac("02-00-00-00-00-01"));
+    fakes.nameQueries.refuse(shared);
+    fakes.hostNames.answer(shared, QStringLiteral("shared.lan"));
+    QVERIFY(settled.isEmpty()); // the sweep may still hear another answer
+    fakes.sweep.answer(shared, mac("02-00-00-00-00-02"));
+    fakes.sweep.answer(shared, mac("02-00-00-00-00-01")); // again: once
+    QCOMPARE(fakes.nameQueries.sent.size(), 2);           // one address, asked once
+    fakes.sweep.end();
+    QCOMPARE(settled.size(), 2);
+    QStringList listed;
+    for (const ScannedComputer& computer : scan.computers()) {
+        QStringList others;
+        for (const MacAddress& other : computer.otherMacs)
+            others << macAddressText(other);
+        listed << QStringLiteral("%1 %2 %3 %4")
+                      .arg(ipToText(computer.address), macAddressText(computer.mac), computer.name,
+                           others.join(QLatin1Char(',')));
+    }
+    QCOMPARE(listed, (QStringList{"198.18.0.30 02-00-00-00-00-01 shared.lan 02-00-00-00-00-02",
+                                  "198.18.0.30 02-00-00-00-00-02 shared.lan 02-00-00-00-00-01"}));
+    QVERIFY(scan.computers().at(0).conflict());
+    QCOMPARE(conflictNotRememberedText(scan.computers().at(1)),
+             QStringLiteral("198.18.0.30 (02-00-00-00-00-02) is not remembered: "
+                            "02-00-00-00-00-01 answered for the same address"));
+}
+
+void TestNetworkScan::checksEntriesFromBefore_data() {
+    QTest::addColumn<QString>("outcome"); // what ends the check
+    QTest::addColumn<bool>("remembered");
+    QTest::addColumn<QString>("listed"); // "answering", "not answering" or "" (not listed)
+    QTest::addColumn<bool>("toldTheSweep");
+    QTest::newRow("confirmed by the kernel") << "confirmed" << false << "answering" << false;
+    QTest::newRow("a NetBIOS answer") << "netbios" << false << "answering" << true;
+    QTest::newRow("a refused query") << "refused" << false << "answering" << true;
+    QTest::newRow("lost") << "lost" << false << "" << false;
+    QTest::newRow("lost, remembered") << "lost" << true << "not answering" << false;
+}
+
+// Without privilege an entry the kernel held before the scan is no answer
+// until something confirms it; one that fails is not listed as answering.
+void TestNetworkScan::checksEntriesFromBefore() {
+    QFETCH(QString, outcome);
+    QFETCH(bool, remembered);
+    QFETCH(QString, listed);
+    QFETCH(bool, toldTheSweep);
+    FakeScanServices fakes;
+    fakes.interfaces = twoInterfaces();
+    if (remembered)
+        fakes.computers.computers << known("gone", "00-1A-2B-3C-4D-5E", "198.18.0.2");
+    NetworkScan scan(fakes.services());
+    QSignalSpy found(&scan, &NetworkScan::computerFound);
+    QSignalSpy settled(&scan, &NetworkScan::computerSettled);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address host = ip("198.18.0.2");
+    fakes.sweep.answer(host, mac("00-1A-2B-3C-4D-5E"), true);
+    QVERIFY(found.at(0).at(1).value<ScannedComputer>().checking);
+    fakes.hostNames.answer(host, QString());
+    if (outcome == QLatin1String("netbios"))
+        fakes.nameQueries.answer(nodeStatusAnswer(fakes.nextTransactionId - 2, "DESK"), host);
+    else if (outcome == QLatin1String("refused"))
+        fakes.nameQueries.refuse(host);
+    fakes.sweep.end();
+    QVERIFY(settled.isEmpty() || outcome != QLatin1String("confirmed"));
+    if (outcome == QLatin1String("confirmed"))
+        fakes.sweep.confirm(host);
+    else if (outcome == QLatin1String("lost"))
+        fakes.sweep.lose(host);
+    if (outcome == QLatin1String("confirmed"))
+        fakes.nameQueries.refuse(host);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(settled.size(), 1);
+    const auto computer = settled.at(0).at(1).value<ScannedComputer>();
+    QVERIFY(!computer.checking);
+    const QString said = !computer.listed()   ? QString()
+                         : computer.answering ? QStringLiteral("answering")
+                                              : QStringLiteral("not answering");
+    QCOMPARE(said, listed);
+    QCOMPARE(fakes.sweep.answeredElsewhereCalls.size(), toldTheSweep ? 1 : 0);
+    // A remembered computer that failed its check is not listed twice.
+    QCOMPARE(scan.computers().size(), 1);
+}
+
+// What the scan ignored or could not wait for is said, not dropped.
+void TestNetworkScan::noticesWhatItIgnored() {
+    FakeScanServices fakes;
+    fakes.interfaces = {interface(2, "eth0", {{ip("198.18.0.1"), 24}})};
+    NetworkScan scan(fakes.services());
+    QSignalSpy notices(&scan, &NetworkScan::notice);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
+    fakes.nameQueries.refuse(ip("198.18.0.2"));
+    fakes.sweep.ignore(240);
+    fakes.sweep.end();
+    // The resolver never answers: the host settles nameless after its wait.
+    QVERIFY(finished.wait(5000));
+    QStringList said;
+    for (const QList<QVariant>& notice : std::as_const(notices))
+        said << notice.first().toString();
+    QCOMPARE(said,
+             (QStringList{"ARP replies that answered no request of this scan, ignored: 240",
+                          "Hosts whose name the system's resolver had not given within 2 s: 1"}));
+    QCOMPARE(scan.ignoredReplies(), 240);
 }
 
 void TestNetworkScan::stopEndsAtOnce() {
@@ -303,7 +553,7 @@ void TestNetworkScan::stopEndsAtOnce() {
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(fakes.sweep.stops, 1);
     QCOMPARE(fakes.hostNames.cancels, 1);
-    QVERIFY(!fakes.nodeStatus.isOpen);
+    QVERIFY(!fakes.nameQueries.isOpen);
     // What comes after the stop is not reported.
     fakes.sweep.answer(ip("198.18.0.3"), mac("02-00-5E-00-00-03"));
     fakes.hostNames.answer(ip("198.18.0.2"), QStringLiteral("target.lan"));
@@ -351,7 +601,8 @@ void TestNetworkScan::netBiosThatCannotOpenIsNoticed_data() {
     QTest::newRow("opened") << QString() << QStringList();
     QTest::newRow("cannot open")
         << QStringLiteral("socket failed: Too many open files")
-        << QStringList{"NetBIOS names cannot be asked: socket failed: Too many open files"};
+        << QStringList{"NetBIOS and multicast DNS names cannot be asked: socket failed: Too many "
+                       "open files"};
 }
 
 // A node-status socket that cannot be opened is said once, with its reason,
@@ -361,7 +612,7 @@ void TestNetworkScan::netBiosThatCannotOpenIsNoticed() {
     QFETCH(QStringList, notices);
     FakeScanServices fakes;
     fakes.interfaces = {interface(2, "eth0", {{ip("198.18.0.1"), 24}})};
-    fakes.nodeStatus.openFailure = openFailure;
+    fakes.nameQueries.openFailure = openFailure;
     NetworkScan scan(fakes.services());
     QSignalSpy noticeSpy(&scan, &NetworkScan::notice);
     QSignalSpy finished(&scan, &NetworkScan::finished);
@@ -371,8 +622,8 @@ void TestNetworkScan::netBiosThatCannotOpenIsNoticed() {
         said << notice.first().toString();
     QCOMPARE(said, notices);
     fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
-    QCOMPARE(fakes.nodeStatus.sent.size(), openFailure.isEmpty() ? 1 : 0);
-    fakes.nodeStatus.refuse(ip("198.18.0.2"));
+    QCOMPARE(fakes.nameQueries.sent.size(), openFailure.isEmpty() ? 2 : 0);
+    fakes.nameQueries.refuse(ip("198.18.0.2"));
     fakes.hostNames.answer(ip("198.18.0.2"), QStringLiteral("target.lan"));
     fakes.sweep.end();
     QCOMPARE(finished.size(), 1);
@@ -393,7 +644,7 @@ void TestNetworkScan::silentRememberedAreListed() {
     QSignalSpy finished(&scan, &NetworkScan::finished);
     QCOMPARE(scan.start(), QString());
     fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
-    fakes.nodeStatus.refuse(ip("198.18.0.2"));
+    fakes.nameQueries.refuse(ip("198.18.0.2"));
     fakes.hostNames.answer(ip("198.18.0.2"), QString());
     fakes.sweep.end();
     QCOMPARE(finished.size(), 1);

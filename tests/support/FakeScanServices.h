@@ -50,7 +50,12 @@ public:
     void answer(const QByteArray& datagram, std::uint32_t from, std::uint16_t port = 137) {
         emit received(datagram, from, port);
     }
-    void refuse(std::uint32_t address, std::uint16_t port = 137) { emit refused(address, port); }
+    // Refused on one port, or on both (a host with neither name service).
+    void refuse(std::uint32_t address, std::uint16_t port = 0) {
+        for (const std::uint16_t each : {std::uint16_t(137), std::uint16_t(5353)})
+            if (port == 0 || port == each)
+                emit refused(address, each);
+    }
 };
 
 class FakeHostNames : public HostNameLookup {
@@ -65,7 +70,7 @@ public:
 // One of each, and an engine on them. The interfaces are those a test sets.
 struct FakeScanServices {
     FakeSweep sweep;
-    FakeNameQuerySocket nodeStatus;
+    FakeNameQuerySocket nameQueries;
     FakeHostNames hostNames;
     FakeVendors vendors;
     FakeComputers computers;
@@ -74,7 +79,7 @@ struct FakeScanServices {
 
     NetworkScan::Services services() {
         return {sweep,
-                nodeStatus,
+                nameQueries,
                 hostNames,
                 vendors,
                 &computers,
