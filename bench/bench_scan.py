@@ -38,14 +38,19 @@ def inside_test_lan():
 
 
 def read_manifest():
-    """{address: (mac, expected name)}, the client itself included."""
+    """{address: (mac, expected name)}, the client itself included, and
+    {address: multicast DNS name} of the hosts that have one."""
     hosts = {}
+    mdns = {}
     with open(MANIFEST, encoding="ascii") as lines:
         for line in lines:
-            address, mac, hostname, netbios, _ = line.rstrip("\n").split("\t")
-            name = netbios if netbios != "-" else hostname if hostname != "-" else ""
+            address, mac, hostname, netbios, _, mdns_name = line.rstrip("\n").split("\t")
+            # The scan's order: NetBIOS, multicast DNS, then the hosts file.
+            name = next((n for n in (netbios, mdns_name, hostname) if n != "-"), "")
             hosts[address] = (mac.lower(), name)
-    return hosts
+            if mdns_name != "-":
+                mdns[address] = mdns_name
+    return hosts, mdns
 
 
 def timed(command, env=None):
@@ -106,6 +111,19 @@ def wait_for_netbios(hosts):
     return not waiting
 
 
+def wait_for_mdns(mdns):
+    """avahi-daemon probes its name for a moment after it starts: until each
+    multicast DNS host answers a reverse-name query with its name."""
+    query = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lan",
+                         "mdns_reverse_query.py")
+    for address, name in mdns.items():
+        answer = subprocess.run([sys.executable, query, address, "--wait", "30"],
+                                capture_output=True, text=True).stdout.strip()
+        if answer != name + ".local":
+            return False
+    return True
+
+
 def ratio(ours, theirs):
     return "%.3fx" % (ours / theirs)
 
@@ -126,8 +144,9 @@ def main():
     options = parser.parse_args()
     if not inside_test_lan() or not MANIFEST:
         sys.exit("bench_scan: refusing to run outside a test LAN built with --hosts")
-    hosts = read_manifest()
+    hosts, mdns = read_manifest()
     netbios_ready = wait_for_netbios(hosts)
+    mdns_ready = wait_for_mdns(mdns)
     home = tempfile.mkdtemp(prefix="lanrouse-bench-")
     os.chmod(home, 0o777)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, LANG="C.UTF-8")
@@ -202,9 +221,9 @@ def main():
             if {a: nb.get(a) for a in want} != want:
                 problems.append("nbtscan: NetBIOS names %s" % sorted(nb.items())[:5])
         median = {k: statistics.median(v) for k, v in runs.items()}
-        label = "%d hosts (%d drop ICMP echo, %d named by NetBIOS or the hosts file)" % (
-            len(hosts), sum(1 for line in open(MANIFEST) if line.rstrip().endswith("no-echo")),
-            named)
+        silent = sum(1 for line in open(MANIFEST) if line.split("\t")[4] == "no-echo")
+        label = ("%d hosts (%d drop ICMP echo, %d named by NetBIOS, multicast DNS or the hosts "
+                 "file)" % (len(hosts), silent, named))
         row("Scan of a /24 with %s, with CAP_NET_RAW: command to the last result (IP, MAC, "
             "vendor, name) vs `arp-scan -l` (IP, MAC, vendor)" % label, ms(median["root"]),
             ms(median["arp-scan"]), ratio(median["root"], median["arp-scan"]), "ratio <= 0.6",
@@ -218,6 +237,8 @@ def main():
     print()
     if not netbios_ready:
         print("Not every nmbd of the test LAN answered before the runs.")
+    if not mdns_ready:
+        print("Not every avahi-daemon of the test LAN answered before the runs.")
     if problems:
         print("Answers that did not match the test LAN's hosts:")
         for problem in problems[:10]:

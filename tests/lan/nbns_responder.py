@@ -15,6 +15,10 @@ MODE:
               namespace is OTHER_NETNS (its address, not this one's)
   empty       an empty datagram from port 137
   silent      no answer
+  utf8        a node that calls itself MÜLLER in UTF-8 (4D C3 9C 4C 4C 45 52,
+              blank-padded), with no MAC address (UNIT_ID zero), as nmbd
+  cp850       the same name in code page 850 (4D 9A 4C 4C 45 52, blank-padded)
+  nulpad      a node called NULPAD, padded with NULs instead of blanks
   soak        reads one line "CASE NAME [ARG]" from standard input before
               each query and answers that query the way NAME says (see
               SOAK_CASES); prints "DONE NAME" once everything is sent.
@@ -37,6 +41,12 @@ from netns import made_in_netns  # noqa: E402
 POISON_UNIT_ID = bytes.fromhex("02bad0000001")
 CLIENT = "198.18.0.1"
 FORGED_SOURCE = "198.18.0.99"
+# The 15 octets of the name each naming mode answers with.
+NODE_NAMES = {
+    "utf8": "MÜLLER".encode("utf-8"),
+    "cp850": "MÜLLER".encode("cp850"),
+    "nulpad": b"NULPAD".ljust(15, b"\0"),
+}
 
 
 def udp_socket(port):
@@ -169,6 +179,11 @@ def main():
             reply = make_fixtures.answer(trn_id=trn_id, flags=make_fixtures.FLAG_RESPONSE)
         elif mode == "empty":
             reply = b""
+        elif mode in NODE_NAMES:
+            name = NODE_NAMES[mode]
+            reply = make_fixtures.answer(trn_id=trn_id, unit_id=bytes(6),
+                                         names=[(name, 0x00, False), (name, 0x20, False),
+                                                (b"LRTEST", 0x00, True)])
         else:
             reply = make_fixtures.answer(trn_id=trn_id)
         sender.sendto(reply, (addr, port))

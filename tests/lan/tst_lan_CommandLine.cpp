@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -126,6 +127,72 @@ Run lanrouseWithReadOnlyConfig(const QString& folder, const QStringList& argumen
     return finish(process, 60000);
 }
 
+// The program as root, or as the user nobody (no CAP_NET_RAW: the kernel
+// resolves the addresses).
+Run lanrouseAs(bool asNobody, const QStringList& arguments,
+               const QProcessEnvironment& environment = noDisplay()) {
+    if (!asNobody)
+        return lanrouse(arguments, environment);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), program()} +
+                      arguments);
+    process.waitForStarted();
+    return finish(process);
+}
+
+// The computers of a scan's JSON output (its last line ends the command).
+QList<QJsonObject> scannedComputers(const Run& run) {
+    QList<QJsonObject> computers;
+    for (const QString& line : run.out) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.contains(QStringLiteral("mac")))
+            computers << object;
+    }
+    return computers;
+}
+
+// A host of the scan LAN that is unplugged until a test plugs it in
+// (LANROUSE_SCAN_PEERS, tests/lan/testlan).
+struct ScanPeer {
+    QString address;
+    QString mac; // as the program prints it, AA-BB-...
+    QString netns;
+};
+
+QList<ScanPeer> scanPeers(const QString& role) {
+    QFile file(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_PEERS")));
+    QList<ScanPeer> peers;
+    if (!file.open(QIODevice::ReadOnly))
+        return peers;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
+        if (fields.size() >= 4 && fields.at(0) == role)
+            peers.append({fields.at(1),
+                          fields.at(2).toUpper().replace(QLatin1Char(':'), QLatin1Char('-')),
+                          fields.at(3)});
+    }
+    return peers;
+}
+
+bool setLinkUp(const QString& netns, bool up) {
+    return QProcess::execute(QStringLiteral("ip"),
+                             {QStringLiteral("-n"), netns, QStringLiteral("link"),
+                              QStringLiteral("set"), QStringLiteral("eth0"),
+                              up ? QStringLiteral("up") : QStringLiteral("down")}) == 0;
+}
+
+// The client's neighbour entry for address, as `ip neigh` shows it.
+QString neighbourEntry(const QString& address) {
+    QProcess process;
+    process.start(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("show"), address,
+                                         QStringLiteral("dev"), QStringLiteral("eth0")});
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 class NoVendors : public VendorLookup {
 public:
     std::optional<Vendor> find(const MacAddress&) const override { return std::nullopt; }
@@ -159,6 +226,14 @@ private slots:
     void scanFindsTheLan_data();
     void scanFindsTheLan();
     void scanRemembers();
+    void scanNamesByMulticastDns_data();
+    void scanNamesByMulticastDns();
+    void scanReadsNetBiosNames_data();
+    void scanReadsNetBiosNames();
+    void scanListsBothMacsOfAConflict_data();
+    void scanListsBothMacsOfAConflict();
+    void scanRememberSkipsAConflict();
+    void scanWithoutPrivilegeOmitsAHostThatLeft();
     void unsavedComputersFailTheCommand_data();
     void unsavedComputersFailTheCommand();
     void badLineIsNamedAndKept();
@@ -171,8 +246,11 @@ private:
     // wakes as wakesAs says.
     void sleep(const char* wakesAs);
     int echoRequestsDropped();
+    // Plugs the peers in, to be unplugged again at the end of the test.
+    void plug(const QList<ScanPeer>& peers);
     std::unique_ptr<TestLan::HostProcess> listener;
     std::unique_ptr<TestLan::HostProcess> sleeper;
+    QList<ScanPeer> pluggedPeers;
 };
 
 void TestLanCommandLine::initTestCase() {
@@ -190,6 +268,22 @@ void TestLanCommandLine::cleanup() {
                         SleeperTable});
     }
     TestLan::setTargetIgnoresEcho(false);
+    // Gone again, and forgotten by the client, for the scans that follow.
+    for (const ScanPeer& peer : std::as_const(pluggedPeers)) {
+        setLinkUp(peer.netns, false);
+        QProcess::execute(QStringLiteral("ip"),
+                          {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("to"),
+                           peer.address, QStringLiteral("dev"), QStringLiteral("eth0")});
+    }
+    pluggedPeers.clear();
+}
+
+void TestLanCommandLine::plug(const QList<ScanPeer>& peers) {
+    QVERIFY2(!peers.isEmpty(), "needs the scan peers: testlan --hosts N");
+    for (const ScanPeer& peer : peers) {
+        pluggedPeers.append(peer);
+        QVERIFY2(setLinkUp(peer.netns, true), qPrintable(peer.netns));
+    }
 }
 
 void TestLanCommandLine::listen(std::uint16_t port, const QStringList& options) {
@@ -538,6 +632,15 @@ static bool nmbdAnswers(const QString& address) {
     return false;
 }
 
+// The name the multicast DNS responder at address gives for it, asked as a
+// one-shot querier does (avahi-daemon probes its name for a moment first).
+static QString multicastDnsName(const QString& address) {
+    return TestLan::runIn("client", QStringLiteral("python3"),
+                          {TestLan::script("mdns_reverse_query.py"), address,
+                           QStringLiteral("--wait"), QStringLiteral("20")})
+        .trimmed();
+}
+
 // A configuration folder of the test's own: nothing remembered before.
 static QProcessEnvironment freshConfiguration(const QTemporaryDir& folder) {
     QProcessEnvironment environment = noDisplay();
@@ -650,15 +753,16 @@ void TestLanCommandLine::scanFindsTheLan_data() {
 void TestLanCommandLine::scanFindsTheLan() {
     QFETCH(bool, asNobody);
     // The hosts the test LAN holds (tests/lan/testlan --hosts): address,
-    // then "MAC name"; nmbd answers before the scan.
+    // then "MAC name"; nmbd and avahi-daemon answer before the scan.
     QFile manifest(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
     QVERIFY2(manifest.open(QIODevice::ReadOnly), "needs the scan hosts: testlan --hosts N");
     QMap<QString, QString> expected;
     for (const QByteArray& line : manifest.readAll().split('\n')) {
         const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
-        if (fields.size() < 5)
+        if (fields.size() < 6)
             continue;
         const QString name = fields.at(3) != QLatin1String("-")   ? fields.at(3)
+                             : fields.at(5) != QLatin1String("-") ? fields.at(5)
                              : fields.at(2) != QLatin1String("-") ? fields.at(2)
                                                                   : QString();
         expected.insert(fields.at(0),
@@ -666,6 +770,8 @@ void TestLanCommandLine::scanFindsTheLan() {
                             QLatin1Char(' ') + name);
         if (fields.at(3) != QLatin1String("-"))
             QVERIFY2(nmbdAnswers(fields.at(0)), qPrintable(fields.at(0)));
+        if (fields.at(5) != QLatin1String("-"))
+            QCOMPARE(multicastDnsName(fields.at(0)), fields.at(5) + QStringLiteral(".local"));
     }
     const QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
     std::unique_ptr<QProcess> process;
@@ -685,8 +791,9 @@ void TestLanCommandLine::scanFindsTheLan() {
 
     // Every host of 198.18.0.0/24 that is there, as the test LAN lists it,
     // this computer included, with the name it has: the NetBIOS name where
-    // nmbd runs, else the client's hosts file's. Not the ghost, nor the host
-    // behind the router.
+    // nmbd runs, else the multicast DNS name where avahi-daemon runs, else
+    // the client's hosts file's. Not the ghost, nor the host behind the
+    // router.
     QMap<QString, QString> found;
     for (const QString& line : run.out.mid(0, run.out.size() - 1)) {
         const QJsonObject computer = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -737,6 +844,211 @@ void TestLanCommandLine::scanRemembers() {
     QCOMPARE(large.err.first(), QStringLiteral("lanrouse: 198.18.0.0/15 is too large to scan: a "
                                                "network of /16 or smaller can be scanned"));
     QVERIFY(large.err.last().startsWith(QStringLiteral("Usage: lanrouse ")));
+}
+
+void TestLanCommandLine::scanNamesByMulticastDns_data() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("root") << false;
+    QTest::newRow("nobody") << true;
+}
+
+// The host whose only name is avahi-daemon's, asked by unicast to its UDP
+// 5353: the name without ".local".
+void TestLanCommandLine::scanNamesByMulticastDns() {
+    QFETCH(bool, asNobody);
+    QFile manifest(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
+    QVERIFY2(manifest.open(QIODevice::ReadOnly), "needs the scan hosts: testlan --hosts N");
+    QString address, name;
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
+        if (fields.size() >= 6 && fields.at(5) != QLatin1String("-")) {
+            address = fields.at(0);
+            name = fields.at(5);
+            break;
+        }
+    }
+    QVERIFY2(!name.isEmpty(), "no host with a multicast DNS name");
+    QCOMPARE(multicastDnsName(address), name + QStringLiteral(".local"));
+
+    const Run run = lanrouseAs(asNobody, {QStringLiteral("scan"), address + QStringLiteral("/32"),
+                                          QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    const QList<QJsonObject> computers = scannedComputers(run);
+    QVERIFY2(computers.size() == 1, qPrintable(describe(run)));
+    QCOMPARE(computers.first().value(QStringLiteral("address")).toString(), address);
+    QCOMPARE(computers.first().value(QStringLiteral("name")).toString(), name);
+    QCOMPARE(computers.first().value(QStringLiteral("nameSource")).toString(),
+             QStringLiteral("mdns"));
+
+    const Run text =
+        lanrouseAs(asNobody, {QStringLiteral("scan"), address + QStringLiteral("/32")});
+    QVERIFY2(text.exitCode == 0 && text.out.size() == 1 &&
+                 text.out.first().startsWith(address + QLatin1Char('\t')) &&
+                 text.out.first().endsWith(QLatin1Char('\t') + name),
+             qPrintable(describe(text)));
+}
+
+void TestLanCommandLine::scanReadsNetBiosNames_data() {
+    QTest::addColumn<QString>("role"); // of tests/lan/testlan's peers
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("asNobody");
+    const QString muller = QStringLiteral("M\u00dcLLER");
+    for (const bool asNobody : {false, true}) {
+        const char* who = asNobody ? "nobody" : "root";
+        QTest::addRow("UTF-8, %s", who) << QStringLiteral("netbios-utf8") << muller << asNobody;
+        QTest::addRow("code page 850, %s", who)
+            << QStringLiteral("netbios-cp850") << muller << asNobody;
+        QTest::addRow("NUL-padded, %s", who)
+            << QStringLiteral("netbios-nulpad") << QStringLiteral("NULPAD") << asNobody;
+    }
+}
+
+// Node names as Windows and Samba hosts really send them, the name's
+// octets in UTF-8 or the OEM code page, or padded with NULs.
+void TestLanCommandLine::scanReadsNetBiosNames() {
+    QFETCH(QString, role);
+    QFETCH(QString, name);
+    QFETCH(bool, asNobody);
+    const QList<ScanPeer> peers = scanPeers(role);
+    plug(peers);
+    if (QTest::currentTestFailed())
+        return;
+    const ScanPeer& peer = peers.first();
+    QVERIFY2(nmbdAnswers(peer.address), qPrintable(peer.address));
+
+    const Run run =
+        lanrouseAs(asNobody, {QStringLiteral("scan"), peer.address + QStringLiteral("/32"),
+                              QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    const QList<QJsonObject> computers = scannedComputers(run);
+    QVERIFY2(computers.size() == 1, qPrintable(describe(run)));
+    QCOMPARE(computers.first().value(QStringLiteral("mac")).toString(), peer.mac);
+    QCOMPARE(computers.first().value(QStringLiteral("name")).toString(), name);
+    QCOMPARE(computers.first().value(QStringLiteral("nameSource")).toString(),
+             QStringLiteral("netbios"));
+
+    const Run text =
+        lanrouseAs(asNobody, {QStringLiteral("scan"), peer.address + QStringLiteral("/32")});
+    QVERIFY2(text.exitCode == 0 && text.out.size() == 1 &&
+                 text.out.first().endsWith(QLatin1Char('\t') + name),
+             qPrintable(describe(text)));
+}
+
+void TestLanCommandLine::scanListsBothMacsOfAConflict_data() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("root") << false;
+    // Without privilege the kernel resolves the address, and its neighbour
+    // table holds one MAC address for it, the first answer's: the scan
+    // cannot know of the other, and lists the address once, unmarked.
+    QTest::newRow("nobody") << true;
+}
+
+// Two hosts answer for one address: both are listed, each marked, with the
+// other's MAC address.
+void TestLanCommandLine::scanListsBothMacsOfAConflict() {
+    QFETCH(bool, asNobody);
+    const QList<ScanPeer> peers = scanPeers(QStringLiteral("conflict"));
+    QCOMPARE(peers.size(), 2);
+    plug(peers);
+    if (QTest::currentTestFailed())
+        return;
+    const QString address = peers.first().address;
+    const QString range = address + QStringLiteral("/32");
+
+    const Run run = lanrouseAs(asNobody, {QStringLiteral("scan"), range, QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    const QList<QJsonObject> computers = scannedComputers(run);
+    if (asNobody) {
+        QVERIFY2(computers.size() == 1, qPrintable(describe(run)));
+        const QJsonObject& only = computers.first();
+        QCOMPARE(only.value(QStringLiteral("address")).toString(), address);
+        QVERIFY2(only.value(QStringLiteral("mac")).toString() == peers.at(0).mac ||
+                     only.value(QStringLiteral("mac")).toString() == peers.at(1).mac,
+                 qPrintable(describe(run)));
+        QCOMPARE(only.value(QStringLiteral("conflict")), QJsonValue(false));
+        QCOMPARE(only.value(QStringLiteral("otherMacs")), QJsonValue(QJsonArray()));
+        return;
+    }
+    QVERIFY2(computers.size() == 2, qPrintable(describe(run)));
+    QSet<QString> macs;
+    for (const QJsonObject& computer : computers) {
+        QCOMPARE(computer.value(QStringLiteral("address")).toString(), address);
+        QCOMPARE(computer.value(QStringLiteral("conflict")), QJsonValue(true));
+        const QString mac = computer.value(QStringLiteral("mac")).toString();
+        const QString other = mac == peers.at(0).mac ? peers.at(1).mac : peers.at(0).mac;
+        QCOMPARE(computer.value(QStringLiteral("otherMacs")), QJsonValue(QJsonArray{other}));
+        macs.insert(mac);
+    }
+    QCOMPARE(macs, (QSet<QString>{peers.at(0).mac, peers.at(1).mac}));
+
+    // ADDRESS, MAC, vendor, name ("-": none), then the mark.
+    const Run text = lanrouseAs(asNobody, {QStringLiteral("scan"), range});
+    QVERIFY2(text.exitCode == 0, qPrintable(describe(text)));
+    QStringList marked;
+    for (const ScanPeer& peer : peers)
+        marked << text.out.filter(
+            QRegularExpression(QStringLiteral("^%1\t%2\t[^\t]+\t-\tconflict$")
+                                   .arg(QRegularExpression::escape(address), peer.mac)));
+    QVERIFY2(marked.size() == 2 && text.out.size() == 2, qPrintable(describe(text)));
+}
+
+// Which of the two is the computer at the address cannot be known: neither
+// is remembered, and the scan says so.
+void TestLanCommandLine::scanRememberSkipsAConflict() {
+    const QList<ScanPeer> peers = scanPeers(QStringLiteral("conflict"));
+    QCOMPARE(peers.size(), 2);
+    plug(peers);
+    if (QTest::currentTestFailed())
+        return;
+    const QString address = peers.first().address;
+    const QTemporaryDir config;
+    const QProcessEnvironment environment = freshConfiguration(config);
+    const Run run = lanrouse(
+        {QStringLiteral("scan"), address + QStringLiteral("/32"), QStringLiteral("--remember")},
+        environment);
+    QVERIFY2(run.exitCode == 0 && run.out.size() == 2, qPrintable(describe(run)));
+    QVERIFY2(!run.err.filter(address).isEmpty(), qPrintable(describe(run)));
+    QVERIFY2(!contentOf(computersFile(config.path())).contains(address.toLatin1()),
+             contentOf(computersFile(config.path())).constData());
+    for (const ScanPeer& peer : peers)
+        QVERIFY2(!contentOf(computersFile(config.path())).contains(peer.mac.toLatin1()),
+                 qPrintable(peer.mac));
+    const Run list = lanrouse({QStringLiteral("list")}, environment);
+    QVERIFY2(list.out.filter(address).isEmpty(), qPrintable(describe(list)));
+}
+
+// The client's neighbour table still holds a host that has gone (its
+// entry is a few seconds old): a scan without privilege, which reads the
+// kernel's resolution, must not take that entry for an answer.
+void TestLanCommandLine::scanWithoutPrivilegeOmitsAHostThatLeft() {
+    const QList<ScanPeer> peers = scanPeers(QStringLiteral("leaving"));
+    plug(peers);
+    if (QTest::currentTestFailed())
+        return;
+    const ScanPeer& peer = peers.first();
+    QCOMPARE(QProcess::execute(QStringLiteral("ping"),
+                               {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
+                                QStringLiteral("2"), peer.address}),
+             0);
+    QVERIFY2(neighbourEntry(peer.address).contains(peer.mac.toLower().replace(u'-', u':')),
+             qPrintable(neighbourEntry(peer.address)));
+    QVERIFY(setLinkUp(peer.netns, false));
+    QTest::qWait(2000);
+    const QString entry = neighbourEntry(peer.address);
+    QVERIFY2(entry.contains(QStringLiteral("lladdr")), qPrintable(entry)); // still there
+
+    const Run run = lanrouseAs(true, {QStringLiteral("scan"), QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    bool targetFound = false;
+    for (const QJsonObject& computer : scannedComputers(run)) {
+        const QString address = computer.value(QStringLiteral("address")).toString();
+        targetFound = targetFound || address == TestLan::TargetAddress;
+        // Listed only if remembered, as a computer that did not answer.
+        QVERIFY2(address != peer.address ||
+                     !computer.value(QStringLiteral("answering")).toBool(true),
+                 qPrintable(describe(run)));
+    }
+    QVERIFY2(targetFound, qPrintable(describe(run)));
 }
 
 void TestLanCommandLine::unsavedComputersFailTheCommand_data() {
