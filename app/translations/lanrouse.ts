@@ -642,8 +642,24 @@ Options:
         <source>Some addresses could not be asked: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>ARP replies that answered no request of this scan, ignored: %n</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
     <message>
-        <source>NetBIOS names cannot be asked: %1</source>
+        <source>NetBIOS and multicast DNS names cannot be asked: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Hosts whose name the system&apos;s resolver had not given within %1 s: %n</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2) is not remembered: %3 answered for the same address</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -839,6 +855,10 @@ Options:
         <source>No network to scan</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 on %2 holds this computer&apos;s address alone: nothing to ask</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ScanResultModel</name>
@@ -876,6 +896,18 @@ Options:
     </message>
     <message>
         <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>address conflict</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address conflict: %1 answered for this address too</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -715,9 +715,27 @@ Optionen:
         <source>Some addresses could not be asked: %1</source>
         <translation>Einige Adressen konnten nicht gefragt werden: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>ARP replies that answered no request of this scan, ignored: %n</source>
+        <translation>
+            <numerusform>ARP-Antworten auf keine Anfrage dieses Scans, ignoriert: %n</numerusform>
+            <numerusform>ARP-Antworten auf keine Anfrage dieses Scans, ignoriert: %n</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>NetBIOS names cannot be asked: %1</source>
-        <translation>NetBIOS-Namen können nicht erfragt werden: %1</translation>
+        <source>NetBIOS and multicast DNS names cannot be asked: %1</source>
+        <translation>NetBIOS- und Multicast-DNS-Namen können nicht erfragt werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Hosts whose name the system&apos;s resolver had not given within %1 s: %n</source>
+        <translation>
+            <numerusform>Hosts, deren Namen der Resolver des Systems nicht binnen %1 s nannte: %n</numerusform>
+            <numerusform>Hosts, deren Namen der Resolver des Systems nicht binnen %1 s nannte: %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2) is not remembered: %3 answered for the same address</source>
+        <translation>%1 (%2) wird nicht gemerkt: %3 antwortete für dieselbe Adresse</translation>
     </message>
 </context>
 <context>
@@ -912,6 +930,10 @@ Optionen:
         <source>No network to scan</source>
         <translation>Kein Netzwerk zu durchsuchen</translation>
     </message>
+    <message>
+        <source>%1 on %2 holds this computer&apos;s address alone: nothing to ask</source>
+        <translation>%1 auf %2 enthält nur die Adresse dieses Computers: nichts zu fragen</translation>
+    </message>
 </context>
 <context>
     <name>ScanResultModel</name>
@@ -950,6 +972,18 @@ Optionen:
     <message>
         <source>Status</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>wird geprüft…</translation>
+    </message>
+    <message>
+        <source>address conflict</source>
+        <translation>Adresskonflikt</translation>
+    </message>
+    <message>
+        <source>Address conflict: %1 answered for this address too</source>
+        <translation>Adresskonflikt: %1 antwortete ebenfalls für diese Adresse</translation>
     </message>
 </context>
 <context>
