@@ -9,6 +9,7 @@
 #include "app/ScanResultModel.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +47,7 @@ private slots:
     void remembersOnlyWhenAsked_data();
     void remembersOnlyWhenAsked();
     void silentRememberedComputerIsGreyed();
+    void conflictsAreMarkedAndGoneEntriesDropped();
     void wakeWaitsUntilUp_data();
     void wakeWaitsUntilUp();
 
@@ -304,6 +306,42 @@ void TestScanDialog::silentRememberedComputerIsGreyed() {
     // Only the computers that answered are counted.
     QCOMPARE(dialog->scanFoundLabel->text(), QStringLiteral("Computers found: 1"));
     QVERIFY(scan->computers.remembered.isEmpty());
+}
+
+// Every computer of an address conflict is marked and never remembered; an
+// entry from before the scan reads "checking…" until its check ends, and one
+// that fails leaves the list.
+void TestScanDialog::conflictsAreMarkedAndGoneEntriesDropped() {
+    QVERIFY(open());
+    scan->sweep.answer(ip(30), mac(0x30));
+    scan->sweep.answer(ip(30), mac(0x31));
+    scan->sweep.answer(ip(40), mac(0x40), true);
+    scan->sweep.answer(ip(50), mac(0x50), true);
+    for (int host : {30, 40, 50})
+        scan->hostNames.answer(ip(host), QString());
+    // A refused name query is its host's answer; .50 answers nothing.
+    scan->nameQueries.refuse(ip(30));
+    scan->nameQueries.refuse(ip(40));
+    QCOMPARE(rows(), QStringList({"|198.18.0.30|00-1A-2B-3C-4D-30|—|address conflict",
+                                  "|198.18.0.30|00-1A-2B-3C-4D-31|—|address conflict",
+                                  "|198.18.0.40|00-1A-2B-3C-4D-40|—|",
+                                  "|198.18.0.50|00-1A-2B-3C-4D-50|—|checking…"}));
+    const QAbstractItemModel* shown = dialog->scanTable->model();
+    for (int row : {0, 1})
+        QVERIFY(!shown->index(row, ScanResultModel::Address)
+                     .data(Qt::DecorationRole)
+                     .value<QIcon>()
+                     .isNull());
+    QVERIFY(!shown->index(2, ScanResultModel::Address).data(Qt::DecorationRole).isValid());
+    QCOMPARE(shown->index(1, ScanResultModel::Address).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Address conflict: 00-1A-2B-3C-4D-30 answered for this address too"));
+    scan->sweep.lose(ip(50));
+    QCOMPARE(rows().size(), 3);
+    selectRows({0, 1, 2});
+    dialog->rememberButton->click();
+    QCOMPARE(scan->computers.remembered, QStringList{"198.18.0.40 00-1A-2B-3C-4D-40 198.18.0.40"});
+    QVERIFY(dialog->scanNoticeLabel->text().contains(
+        QStringLiteral("198.18.0.30 (00-1A-2B-3C-4D-31) is not remembered")));
 }
 
 void TestScanDialog::wakeWaitsUntilUp_data() {
