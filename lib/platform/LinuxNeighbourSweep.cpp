@@ -24,8 +24,9 @@ namespace {
 
 using Outcome = NeighbourAnswer::Outcome;
 
-// The pace timer's period: each tick sends what has fallen due since the last.
-constexpr int PaceTickMs = 5;
+// The pace timer's period, one request's: each tick sends what has fallen
+// due since the last, so that requests leave one by one, not in bursts.
+constexpr int PaceTickMs = SweepRequestIntervalUs / 1000;
 // After a stall of the event loop no more than this much is sent at once.
 constexpr qint64 CatchUpUs = 20000;
 // Notifications of a sweep of many addresses come in bursts.
