@@ -33,7 +33,7 @@ public:
     std::optional<NeighbourAnswer> open(const std::array<std::uint8_t, 4>& target,
                                         const RouteAnswer& route);
     // open() for any target on one interface: the socket is ready for
-    // sendRequestFor() and readAnyReplies() when nothing is returned.
+    // sendRequestFor() and readIncoming() when nothing is returned.
     std::optional<NeighbourAnswer> bindTo(unsigned ifIndex);
     int handle() const { return m_socket.get(); }
     // Broadcasts the request once: 0, or the errno value of the failure.
