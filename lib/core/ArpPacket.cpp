@@ -45,6 +45,9 @@ ArpPacket buildArpRequest(const MacAddress& senderMac, Ipv4Address senderIp, Ipv
     return packet;
 }
 
+namespace {
+
+// The checks of the fixed header, then the whole packet's length.
 ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet) {
     ArpReply reply;
     if (packet.size() < FixedHeaderSize)
@@ -72,11 +75,33 @@ ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet) {
     return reply;
 }
 
+ArpReply rejected(ArpCheck check) {
+    ArpReply reply;
+    reply.check = check;
+    return reply;
+}
+
+} // namespace
+
 ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIp) {
-    ArpReply reply = checkAnyArpReply(packet);
-    if (reply.check == ArpCheck::Reply && reply.senderIp != targetIp) {
-        reply = ArpReply{};
-        reply.check = ArpCheck::OtherSender;
-    }
+    const ArpReply reply = checkAnyArpReply(packet);
+    if (reply.check == ArpCheck::Reply && reply.senderIp != targetIp)
+        return rejected(ArpCheck::OtherSender);
+    return reply;
+}
+
+ArpReply checkArpAnswer(std::span<const std::uint8_t> packet, Ipv4Address askerIp,
+                        const MacAddress& askerMac) {
+    const ArpReply reply = checkAnyArpReply(packet);
+    if (reply.check != ArpCheck::Reply)
+        return reply;
+    const std::uint8_t* data = packet.data();
+    const Ipv4Address targetIp = qFromBigEndian<quint32>(data + TargetIPAt);
+    if (reply.senderIp == targetIp)
+        return rejected(ArpCheck::Gratuitous);
+    if (reply.senderIp == askerIp)
+        return rejected(ArpCheck::ClaimsAsker);
+    if (targetIp != askerIp || !std::equal(askerMac.begin(), askerMac.end(), data + TargetMACAt))
+        return rejected(ArpCheck::NotForUs);
     return reply;
 }

@@ -26,6 +26,9 @@ enum class ArpCheck : std::uint8_t {
     NotIPv4,     // protocol other than IPv4, or its length other than 4
     NotReply,    // an operation other than reply
     OtherSender, // a reply for another address
+    Gratuitous,  // a reply that announces its sender (sender and target IP the same)
+    ClaimsAsker, // a reply that claims the asking side's own address
+    NotForUs,    // a reply to another host, or to the broadcast address
 };
 
 struct ArpReply {
@@ -37,6 +40,9 @@ struct ArpReply {
 // Checks the fixed header first, then the addresses. Octets after the 28 of
 // the packet (an Ethernet frame's padding) are ignored.
 ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetIp);
-// The same checks for a reply from any sender (a sweep asks many at once):
-// senderIp tells who answered.
-ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet);
+// The same checks for a reply from any sender to a request from askerMac at
+// askerIp (a sweep asks many at once), then that it answers that request:
+// not gratuitous, not for the asker's own address, and sent to the asker's
+// addresses. senderIp tells who answered.
+ArpReply checkArpAnswer(std::span<const std::uint8_t> packet, Ipv4Address askerIp,
+                        const MacAddress& askerMac);

@@ -15,6 +15,7 @@ constexpr std::size_t HeaderLength = 16;    // nlmsghdr
 constexpr std::size_t NeighbourLength = 12; // ndmsg
 constexpr std::size_t RouteLength = 12;     // rtmsg
 constexpr std::size_t AttributeHeader = 4;  // rtattr
+constexpr std::size_t CacheInfoLength = 16; // nda_cacheinfo
 
 std::size_t align4(std::size_t length) {
     return (length + 3) & ~std::size_t{3};
@@ -135,6 +136,13 @@ bool parseNeighbour(const NetlinkMessage& message, std::vector<NeighbourEntry>& 
                                  entry.linkAddressLength = static_cast<std::uint32_t>(length);
                                  std::copy_n(value, std::min(length, entry.linkAddress.size()),
                                              entry.linkAddress.begin());
+                             } else if (type == NDA_CACHEINFO) {
+                                 // ndm_confirmed, ndm_used, ndm_updated, ndm_refcnt
+                                 if (length < CacheInfoLength)
+                                     return false;
+                                 entry.hasCacheInfo = true;
+                                 entry.confirmedTicksAgo = readU32(value);
+                                 entry.updatedTicksAgo = readU32(value + 8);
                              }
                              return true;
                          });

@@ -18,6 +18,12 @@ struct NeighbourEntry {
     // Link-layer address: its full length, and as many octets as fit here.
     std::uint32_t linkAddressLength = 0;
     std::array<std::uint8_t, 32> linkAddress{};
+    // NDA_CACHEINFO, when the kernel sent it: how long ago the neighbour
+    // last confirmed the entry and the entry last changed, in clock ticks
+    // (sysconf(_SC_CLK_TCK) a second), as old when the kernel wrote them.
+    bool hasCacheInfo = false;
+    std::uint32_t confirmedTicksAgo = 0;
+    std::uint32_t updatedTicksAgo = 0;
 };
 
 // The route the kernel would use to reach one address.

@@ -1,6 +1,7 @@
 #include "platform/ArpSocket.h"
 
 #include "platform/NeighbourProbe.h"
+#include "platform/SocketMessage.h"
 
 #include <QtEndian>
 
@@ -17,6 +18,7 @@
 #include <netpacket/packet.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <time.h>
 
 namespace {
 
@@ -60,6 +62,11 @@ std::optional<NeighbourAnswer> ArpSocket::bindTo(unsigned ifIndex) {
             return permissionDenied(errno) ? neighbourOutcome(Outcome::Unsupported) : failed();
         // Only ARP replies wait in the open socket between two resolutions.
         if (!keepOnlyArpReplies(m_socket.get()))
+            return failed();
+        // Each packet's arrival tells whether it came after the request it
+        // would answer, however late it is read.
+        const int on = 1;
+        if (::setsockopt(m_socket.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
             return failed();
         m_ifIndex = 0;
     }
@@ -134,23 +141,40 @@ std::optional<NeighbourAnswer> ArpSocket::readReplies() {
     }
 }
 
-int ArpSocket::readAnyReplies(std::vector<ArpReply>& replies) {
+int ArpSocket::readIncoming(std::vector<ReceivedArp>& packets) {
     for (;;) {
-        std::uint8_t packet[256];
+        ReceivedArp packet;
+        std::uint8_t octets[256];
         sockaddr_ll from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t received = ::recvfrom(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT,
-                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+        iovec part{octets, sizeof octets};
+        char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message = socketMessage(from, part, control);
+        const ssize_t received = ::recvmsg(m_socket.get(), &message, MSG_DONTWAIT);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
         }
-        // A packet socket sees this computer's own replies leave too.
-        if (from.sll_pkttype == PACKET_OUTGOING)
+        // A packet socket sees this computer's own packets leave too.
+        if (from.sll_pkttype == PACKET_OUTGOING || received < static_cast<ssize_t>(ArpPacketSize))
             continue;
-        const ArpReply reply = checkAnyArpReply({packet, static_cast<std::size_t>(received)});
-        if (reply.check == ArpCheck::Reply)
-            replies.push_back(reply);
+        packet.arrivedNs = arpClockNs(); // later than it came: a fallback only
+        for (cmsghdr* each = CMSG_FIRSTHDR(&message); each != nullptr;
+             each = CMSG_NXTHDR(&message, each)) {
+            if (each->cmsg_level == SOL_SOCKET && each->cmsg_type == SCM_TIMESTAMPNS &&
+                each->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+                timespec arrived{};
+                std::memcpy(&arrived, CMSG_DATA(each), sizeof arrived);
+                packet.arrivedNs = std::int64_t{arrived.tv_sec} * 1000000000 + arrived.tv_nsec;
+            }
+        }
+        std::copy_n(octets, packet.octets.size(), packet.octets.begin());
+        packets.push_back(packet);
     }
+}
+
+std::int64_t arpClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }

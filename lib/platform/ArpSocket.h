@@ -11,6 +11,15 @@
 #include <optional>
 #include <vector>
 
+// An ARP packet as it came in, and when (CLOCK_REALTIME, nanoseconds).
+struct ReceivedArp {
+    ArpPacket octets{};
+    std::int64_t arrivedNs = 0;
+};
+
+// CLOCK_REALTIME in nanoseconds: the clock of a packet's arrival time.
+std::int64_t arpClockNs();
+
 // A packet socket bound for ARP to the route's interface, and the request
 // for target it broadcasts there. It stays open from one target to the
 // next: closing a packet socket waits for the kernel's network
@@ -24,7 +33,7 @@ public:
     std::optional<NeighbourAnswer> open(const std::array<std::uint8_t, 4>& target,
                                         const RouteAnswer& route);
     // open() for any target on one interface: the socket is ready for
-    // sendRequestFor() and readAnyReplies() when nothing is returned.
+    // sendRequestFor() and readIncoming() when nothing is returned.
     std::optional<NeighbourAnswer> bindTo(unsigned ifIndex);
     int handle() const { return m_socket.get(); }
     // Broadcasts the request once: 0, or the errno value of the failure.
@@ -35,10 +44,12 @@ public:
     // Reads every packet waiting, without waiting for more: Found for the
     // target's reply, Failed when reading fails, nothing otherwise.
     std::optional<NeighbourAnswer> readReplies();
+    // The hardware address of the interface bound to.
+    const MacAddress& ownMac() const { return m_ownMac; }
     // Reads every packet waiting, without waiting for more, and appends the
-    // ARP replies that came in from any sender (never this computer's own):
-    // 0, or the errno value of a failed read.
-    int readAnyReplies(std::vector<ArpReply>& replies);
+    // ARP replies that came in (never this computer's own going out), each
+    // with the time it arrived: 0, or the errno value of a failed read.
+    int readIncoming(std::vector<ReceivedArp>& packets);
 
 private:
     int broadcast(const ArpPacket& request);

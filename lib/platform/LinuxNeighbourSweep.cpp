@@ -2,6 +2,7 @@
 
 #include "platform/KernelRouting.h"
 #include "platform/NetlinkSocket.h"
+#include "platform/SocketMessage.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -11,23 +12,35 @@
 #include <cstring>
 #include <utility>
 
+#include <linux/errqueue.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
+#include <netinet/in.h>
+#include <netinet/ip_icmp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 using Outcome = NeighbourAnswer::Outcome;
 
-// The pace timer's period: each tick sends what has fallen due since the last.
-constexpr int PaceTickMs = 5;
+// The pace timer's period, one request's: each tick sends what has fallen
+// due since the last, so that requests leave one by one, not in bursts.
+constexpr int PaceTickMs = SweepRequestIntervalUs / 1000;
 // After a stall of the event loop no more than this much is sent at once.
 constexpr qint64 CatchUpUs = 20000;
 // Notifications of a sweep of many addresses come in bursts.
 constexpr int NotificationBuffer = 4 * 1024 * 1024;
+// How often the table is read while entries are unconfirmed: a confirmation
+// by TCP traffic changes no state and sends no notification.
+constexpr int CheckIntervalMs = 500;
+// Beyond the kernel's own check of an entry, before it counts as lost.
+constexpr qint64 CheckMarginMs = 1000;
+// A confirmation age is a whole number of clock ticks, counted in jiffies.
+constexpr qint64 JiffySlackMs = 10;
 
-int readLimit(const char* path, int fallback) {
-    QFile file(QString::fromLatin1(path));
+int readLimit(const QString& path, int fallback) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fallback;
     bool ok = false;
@@ -35,8 +48,71 @@ int readLimit(const char* path, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
+int readLimit(const char* path, int fallback) {
+    return readLimit(QString::fromLatin1(path), fallback);
+}
+
 bool retryLater(int error) {
     return error == ENOBUFS || error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// An errno value that an ICMP error of an earlier datagram leaves pending on
+// a socket with IP_RECVERR, to be told by the next send in place of its own.
+bool maybeEarlierError(int error) {
+    return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH ||
+           error == EHOSTDOWN || error == EPROTO;
+}
+
+// How long the kernel takes at most to check an entry a datagram found
+// STALE: delay_first_probe_time, then ucast_solicit unicast requests
+// retrans_time_ms apart.
+qint64 kernelCheckMs(const QString& ifName) {
+    const QString folder = QStringLiteral("/proc/sys/net/ipv4/neigh/%1/").arg(ifName);
+    const qint64 delaySeconds = readLimit(folder + QStringLiteral("delay_first_probe_time"), 5);
+    const qint64 unicast = readLimit(folder + QStringLiteral("ucast_solicit"), 3);
+    const qint64 retransMs = readLimit(folder + QStringLiteral("retrans_time_ms"), 1000);
+    return delaySeconds * 1000 + unicast * retransMs + CheckMarginMs;
+}
+
+// Reads the socket's error queue and what else waits, and appends the
+// addresses whose own stack refused a datagram (ICMP port unreachable from
+// the address it went to). 0, or the errno value of a failed read.
+int readPortRefusals(int socket, std::vector<Ipv4Address>& refusedBy) {
+    for (;;) {
+        sockaddr_in destination{};
+        char ignored[1];
+        iovec part{ignored, sizeof ignored};
+        char control[CMSG_SPACE(sizeof(sock_extended_err) + sizeof(sockaddr_in)) + 64];
+        msghdr message = socketMessage(destination, part, control);
+        if (::recvmsg(socket, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return errno;
+            break;
+        }
+        for (cmsghdr* each = CMSG_FIRSTHDR(&message); each != nullptr;
+             each = CMSG_NXTHDR(&message, each)) {
+            if (each->cmsg_level != SOL_IP || each->cmsg_type != IP_RECVERR ||
+                each->cmsg_len < CMSG_LEN(sizeof(sock_extended_err) + sizeof(sockaddr_in)))
+                continue;
+            sock_extended_err error{};
+            std::memcpy(&error, CMSG_DATA(each), sizeof error);
+            sockaddr_in offender{};
+            std::memcpy(&offender, CMSG_DATA(each) + sizeof error, sizeof offender);
+            // Unreachable errors the kernel makes itself (a failed
+            // resolution) come from this computer's own address.
+            if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_type == ICMP_DEST_UNREACH &&
+                error.ee_code == ICMP_PORT_UNREACH && offender.sin_family == AF_INET &&
+                offender.sin_addr.s_addr == destination.sin_addr.s_addr)
+                refusedBy.push_back(ntohl(destination.sin_addr.s_addr));
+        }
+    }
+    // Anything sent back to the socket is not wanted either.
+    char datagram[512];
+    while (::recv(socket, datagram, sizeof datagram, MSG_DONTWAIT) >= 0 || errno == EINTR) {
+    }
+    return 0;
 }
 
 } // namespace
@@ -52,8 +128,13 @@ LinuxNeighbourSweep::LinuxNeighbourSweep(ArpMechanism mechanism, QObject* parent
     m_grace.setTimerType(Qt::PreciseTimer);
     m_grace.setSingleShot(true);
     m_grace.setInterval(SweepAnswerWaitMs);
+    m_check.setInterval(CheckIntervalMs);
     connect(&m_pace, &QTimer::timeout, this, &LinuxNeighbourSweep::tick);
     connect(&m_grace, &QTimer::timeout, this, &LinuxNeighbourSweep::graceOver);
+    connect(&m_check, &QTimer::timeout, this, &LinuxNeighbourSweep::checkUnconfirmed);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (ticks > 0 && ticks <= 1000)
+        m_tickMs = static_cast<int>(1000 / ticks);
 }
 
 LinuxNeighbourSweep::~LinuxNeighbourSweep() {
@@ -101,10 +182,17 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
         }
     }
     m_marks.assign(static_cast<std::size_t>(m_total), Mark::Waiting);
+    m_askedNs.assign(static_cast<std::size_t>(m_total), 0);
+    m_answers.clear();
+    m_again.clear();
+    m_held.clear();
+    m_unconfirmed.clear();
     m_next = 0;
     m_probed = 0;
     m_probedReported = 0;
     m_unsentReported = false;
+    m_ignored = 0;
+    m_answerWaitOver = false;
 
     int error = 0;
     m_ownRequests = m_mechanism != ArpMechanism::Kernel;
@@ -160,10 +248,35 @@ int LinuxNeighbourSweep::openKernel() {
     m_nudges.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!m_nudges)
         return errno;
+    // A host that refuses the datagram has answered: its refusal is queued.
+    const int on = 1;
+    if (::setsockopt(m_nudges.get(), SOL_IP, IP_RECVERR, &on, sizeof on) != 0)
+        return errno;
+    m_refusals.start(m_nudges.get(), this, [this] { readRefusals(); });
     m_unresolved.clear();
     m_budget =
-        sweepResolutionBudget(readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh2", 512),
-                              readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh3", 1024));
+        m_fixedBudget > 0
+            ? m_fixedBudget
+            : sweepResolutionBudget(readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh2", 512),
+                                    readLimit("/proc/sys/net/ipv4/neigh/default/gc_thresh3", 1024));
+    m_checkMs.clear();
+    for (const ScanRange& network : std::as_const(m_networks))
+        m_checkMs.push_back(kernelCheckMs(network.interfaceName));
+    // The entries that hold a MAC address before the sweep asks anything.
+    std::vector<NeighbourEntry> entries;
+    if (const int error = readNeighbourTable(entries))
+        return error;
+    for (const NeighbourEntry& entry : entries) {
+        const Ipv4Address address = qFromBigEndian<Ipv4Address>(entry.address.data());
+        const int index = indexOf(address, entry.ifIndex);
+        if (index < 0 || !neighbourHoldsAddress(entry.state) || entry.linkAddressLength != 6 ||
+            address == m_networks.at(static_cast<qsizetype>(networkOf(index))).ownAddress)
+            continue;
+        Held held;
+        std::copy_n(entry.linkAddress.begin(), held.mac.size(), held.mac.begin());
+        held.state = entry.state;
+        m_held.insert(index, held);
+    }
     return 0;
 }
 
@@ -172,12 +285,27 @@ void LinuxNeighbourSweep::stop() {
     m_active = false;
     m_pace.stop();
     m_grace.stop();
+    m_check.stop();
     // Hears nothing more from now on, even from the callback under way.
     m_readable.clear();
     m_changes.stop();
+    m_refusals.stop();
     m_nudges.reset();
     m_unresolved.clear();
     m_retry.clear();
+    m_again.clear();
+    m_unconfirmed.clear();
+}
+
+void LinuxNeighbourSweep::answeredElsewhere(std::uint32_t address) {
+    if (!m_active || m_ownRequests)
+        return;
+    const int index = indexOf(address);
+    const auto held = m_held.find(index);
+    if (held != m_held.end())
+        held->answered = true; // found plainly when it is
+    if (m_unconfirmed.remove(index))
+        finishWhenSettled();
 }
 
 void LinuxNeighbourSweep::tick() {
@@ -189,33 +317,28 @@ void LinuxNeighbourSweep::tick() {
         const qint64 oldest = now / 1000 - SweepUnresolvedLimitMs;
         m_unresolved.removeIf([oldest](const auto& each) { return each.value() < oldest; });
     }
-    while (m_nextDueUs <= now && !finishedSending()) {
-        if (!m_ownRequests && m_unresolved.size() >= m_budget) {
-            // Waiting for the kernel lends no credit for a burst later.
-            m_nextDueUs = now;
+    while (m_nextDueUs <= now) {
+        bool wait = false;
+        const std::optional<Request> request = nextRequest(now / 1000, wait);
+        if (!request) {
+            // Waiting lends no credit for a burst later.
+            if (wait)
+                m_nextDueUs = now;
             break;
         }
-        const bool retried = !m_retry.empty();
-        const int index = retried ? m_retry.front() : m_next;
-        const int error = ask(index);
+        const int error = ask(request->index);
         if (!m_run.isCurrent(run))
             return;
         if (retryLater(error)) {
-            if (!retried) {
-                m_retry.push_front(index);
-                ++m_next;
-            }
+            m_retry.push_front(*request);
             break;
         }
         if (error != 0) {
             fail(error);
             return;
         }
-        if (retried)
-            m_retry.pop_front();
-        else
-            ++m_next;
-        ++m_probed;
+        if (!request->again)
+            ++m_probed;
         m_nextDueUs += SweepRequestIntervalUs;
     }
     reportProbed();
@@ -227,12 +350,40 @@ void LinuxNeighbourSweep::tick() {
     }
 }
 
+// The first requests come first, then those asked again: the sweep sends
+// the same number of requests either way, and each address asked again has
+// had the longest wait for its first answer.
+std::optional<LinuxNeighbourSweep::Request> LinuxNeighbourSweep::nextRequest(qint64 nowMs,
+                                                                             bool& wait) {
+    if (!m_ownRequests && m_unresolved.size() >= m_budget) {
+        wait = true;
+        return std::nullopt;
+    }
+    if (!m_retry.empty()) {
+        const Request request = m_retry.front();
+        m_retry.pop_front();
+        return request;
+    }
+    if (m_next < m_total)
+        return Request{m_next++, false};
+    while (!m_again.empty()) {
+        const auto [index, askedMs] = m_again.front();
+        if (m_marks[static_cast<std::size_t>(index)] == Mark::Found) {
+            m_again.pop_front();
+            continue;
+        }
+        if (askedMs + SweepAnswerWaitMs > nowMs) {
+            wait = true;
+            return std::nullopt;
+        }
+        m_again.pop_front();
+        return Request{index, true};
+    }
+    return std::nullopt;
+}
+
 int LinuxNeighbourSweep::ask(int index) {
-    const auto span =
-        std::upper_bound(m_spans.begin(), m_spans.end(), index,
-                         [](int wanted, const Span& each) { return wanted < each.startIndex; }) -
-        1;
-    const std::size_t network = static_cast<std::size_t>(span - m_spans.begin());
+    const std::size_t network = networkOf(index);
     const ScanRange& on = m_networks.at(static_cast<qsizetype>(network));
     const Ipv4Address address = addressAt(index);
     if (address == on.ownAddress) {
@@ -240,15 +391,37 @@ int LinuxNeighbourSweep::ask(int index) {
             reportFound(index, m_ownMacs[network]);
         return 0;
     }
-    if (m_ownRequests)
-        return m_arpSockets[on.interfaceIndex]->sendRequestFor(on.ownAddress, address);
+    if (!m_ownRequests)
+        return nudge(index);
+    const std::int64_t leavesNs = arpClockNs();
+    if (const int error = m_arpSockets[on.interfaceIndex]->sendRequestFor(on.ownAddress, address))
+        return error;
+    std::int64_t& askedNs = m_askedNs[static_cast<std::size_t>(index)];
+    if (askedNs == 0) {
+        askedNs = leavesNs;
+        m_marks[static_cast<std::size_t>(index)] = Mark::Asked;
+        m_again.emplace_back(index, m_clock.elapsed());
+    }
+    return 0;
+}
 
-    const int error = sendKernelNudge(m_nudges.get(), address);
+int LinuxNeighbourSweep::nudge(int index) {
+    const Ipv4Address address = addressAt(index);
+    const auto held = m_held.find(index);
+    const qint64 leavesMs = m_clock.elapsed();
+    int error = sendKernelNudge(m_nudges.get(), address);
+    if (maybeEarlierError(error))
+        error = sendKernelNudge(m_nudges.get(), address);
     if (error == 0) {
         if (m_marks[static_cast<std::size_t>(index)] == Mark::Waiting)
             m_marks[static_cast<std::size_t>(index)] = Mark::Asked;
-        if (m_marks[static_cast<std::size_t>(index)] == Mark::Asked)
-            m_unresolved.insert(index, m_clock.elapsed());
+        if (held != m_held.end()) {
+            // No resolution starts for an entry that holds an address.
+            if (held->askedMs < 0)
+                held->askedMs = leavesMs;
+        } else if (m_marks[static_cast<std::size_t>(index)] == Mark::Asked) {
+            m_unresolved.insert(index, leavesMs);
+        }
         return 0;
     }
     // A resolution that failed before is reported on the next datagram.
@@ -265,37 +438,96 @@ int LinuxNeighbourSweep::ask(int index) {
 
 void LinuxNeighbourSweep::readReplies() {
     const std::uint64_t run = m_run.current();
-    std::vector<ArpReply> replies;
+    std::vector<ReceivedArp> packets;
     for (const auto& [ifIndex, socket] : m_arpSockets) {
-        replies.clear();
-        if (const int error = socket->readAnyReplies(replies)) {
+        packets.clear();
+        if (const int error = socket->readIncoming(packets)) {
             fail(error);
             return;
         }
-        for (const ArpReply& reply : replies) {
+        for (const ReceivedArp& packet : packets) {
+            // The answer to a request of the network that holds its sender,
+            // read after that request left.
+            int index = -1;
+            MacAddress mac{};
+            for (std::size_t n = 0; n < m_spans.size() && index < 0; ++n) {
+                const ScanRange& on = m_networks.at(static_cast<qsizetype>(n));
+                if (on.interfaceIndex != ifIndex)
+                    continue;
+                const ArpReply reply =
+                    checkArpAnswer(packet.octets, on.ownAddress, socket->ownMac());
+                const Span& span = m_spans[n];
+                if (reply.check != ArpCheck::Reply ||
+                    reply.senderIp - span.first >= static_cast<Ipv4Address>(span.count))
+                    continue;
+                const int asked = span.startIndex + static_cast<int>(reply.senderIp - span.first);
+                const std::int64_t askedNs = m_askedNs[static_cast<std::size_t>(asked)];
+                if (askedNs != 0 && packet.arrivedNs >= askedNs) {
+                    index = asked;
+                    mac = reply.senderMac;
+                }
+            }
             // This computer's own address is told by its interface, never by
             // another host that claims it.
-            const int index = indexOf(reply.senderIp, ifIndex);
-            const bool own = std::any_of(
-                m_networks.cbegin(), m_networks.cend(),
-                [&reply](const ScanRange& each) { return each.ownAddress == reply.senderIp; });
-            if (index >= 0 && !own && m_marks[static_cast<std::size_t>(index)] != Mark::Found)
-                reportFound(index, reply.senderMac);
+            const bool own =
+                index >= 0 && std::any_of(m_networks.cbegin(), m_networks.cend(),
+                                          [this, index](const ScanRange& each) {
+                                              return each.ownAddress == addressAt(index);
+                                          });
+            if (index < 0 || own) {
+                ++m_ignored;
+                continue;
+            }
+            QList<MacAddress>& answers = m_answers[index];
+            if (answers.contains(mac))
+                continue;
+            answers.append(mac);
+            reportFound(index, mac);
             if (!m_run.isCurrent(run))
                 return;
         }
     }
 }
 
+void LinuxNeighbourSweep::readRefusals() {
+    const std::uint64_t run = m_run.current();
+    std::vector<Ipv4Address> refusedBy;
+    if (const int error = readPortRefusals(m_nudges.get(), refusedBy)) {
+        fail(error);
+        return;
+    }
+    for (const Ipv4Address address : refusedBy) {
+        const int index = indexOf(address);
+        const auto held = m_held.find(index);
+        // Any other address is found by its resolution.
+        if (held == m_held.end() || held->askedMs < 0)
+            continue;
+        held->answered = true;
+        settleHeld(index);
+        if (!m_run.isCurrent(run))
+            return;
+    }
+}
+
 // Entries of addresses not asked yet are left for their turn: only the
-// answer to this sweep's own datagram counts. Any entry that holds an
-// address (whatever the kernel did before) counts as found.
+// answer to this sweep's own datagram counts. An entry that did not hold an
+// address when the sweep began counts as found once it holds one.
 void LinuxNeighbourSweep::judge(const std::vector<NeighbourEntry>& entries, bool wholeTable) {
     const std::uint64_t run = m_run.current();
     QHash<int, qint64> seen;
+    QList<int> present;
     for (const NeighbourEntry& entry : entries) {
         const int index = indexOf(qFromBigEndian<Ipv4Address>(entry.address.data()), entry.ifIndex);
-        if (index < 0 || m_marks[static_cast<std::size_t>(index)] != Mark::Asked)
+        if (index < 0)
+            continue;
+        if (m_held.contains(index)) {
+            present.append(index);
+            judgeHeld(index, entry, wholeTable);
+            if (!m_run.isCurrent(run))
+                return;
+            continue;
+        }
+        if (m_marks[static_cast<std::size_t>(index)] != Mark::Asked)
             continue;
         if (neighbourHoldsAddress(entry.state) && entry.linkAddressLength == 6) {
             MacAddress mac{};
@@ -310,21 +542,116 @@ void LinuxNeighbourSweep::judge(const std::vector<NeighbourEntry>& entries, bool
             seen.insert(index, m_unresolved.value(index));
         }
     }
+    if (!wholeTable)
+        return;
     // An address the table no longer holds failed and was collected.
-    if (wholeTable)
-        m_unresolved = seen;
+    m_unresolved = seen;
+    const QList<int> unconfirmed = m_unconfirmed.keys();
+    for (const int index : unconfirmed) {
+        if (present.contains(index))
+            continue;
+        heldFailed(index);
+        if (!m_run.isCurrent(run))
+            return;
+    }
 }
 
-void LinuxNeighbourSweep::reportFound(int index, const MacAddress& mac) {
+void LinuxNeighbourSweep::judgeHeld(int index, const NeighbourEntry& entry, bool wholeTable) {
+    Held& held = m_held[index];
+    const bool holds = neighbourHoldsAddress(entry.state) && entry.linkAddressLength == 6;
+    if (held.askedMs < 0) {
+        // Gone before the sweep asked: its resolution is a fresh one.
+        if (!holds) {
+            m_held.remove(index);
+            return;
+        }
+        std::copy_n(entry.linkAddress.begin(), held.mac.size(), held.mac.begin());
+        held.state = entry.state;
+        return;
+    }
+    if (!holds) {
+        if ((entry.state & NUD_FAILED) != 0)
+            heldFailed(index);
+        return;
+    }
+    // Confirmed after the datagram left: a change into REACHABLE, or a
+    // confirmation age (rounded down to a tick) that places it after.
+    const bool intoReachable =
+        !wholeTable && (entry.state & NUD_REACHABLE) != 0 && (held.state & NUD_REACHABLE) == 0;
+    const qint64 confirmedBefore =
+        m_clock.elapsed() - (qint64{entry.confirmedTicksAgo} + 1) * m_tickMs - JiffySlackMs;
+    if (intoReachable || (entry.hasCacheInfo && confirmedBefore > held.askedMs))
+        held.answered = true;
+    std::copy_n(entry.linkAddress.begin(), held.mac.size(), held.mac.begin());
+    held.state = entry.state;
+    settleHeld(index);
+}
+
+void LinuxNeighbourSweep::settleHeld(int index) {
+    const Held& held = m_held[index];
+    Mark& mark = m_marks[static_cast<std::size_t>(index)];
+    if (mark == Mark::Asked) {
+        if (held.answered) {
+            reportFound(index, held.mac);
+        } else if (m_answerWaitOver) {
+            m_unconfirmed.insert(index, held.askedMs + m_checkMs[networkOf(index)]);
+            if (!m_check.isActive())
+                m_check.start();
+            reportFound(index, held.mac, true);
+        }
+        return;
+    }
+    if (held.answered && m_unconfirmed.remove(index)) {
+        emit confirmed(addressAt(index));
+        finishWhenSettled();
+    }
+}
+
+// An unconfirmed entry that failed is lost; one not reported yet is left
+// to a resolution of its own, should one follow.
+void LinuxNeighbourSweep::heldFailed(int index) {
+    if (m_unconfirmed.remove(index)) {
+        emit lost(addressAt(index));
+        finishWhenSettled();
+    } else if (m_marks[static_cast<std::size_t>(index)] == Mark::Asked) {
+        m_held.remove(index);
+    }
+}
+
+void LinuxNeighbourSweep::checkUnconfirmed() {
+    const std::uint64_t run = m_run.current();
+    std::vector<NeighbourEntry> entries;
+    if (const int error = readNeighbourTable(entries)) {
+        fail(error);
+        return;
+    }
+    judge(entries, true);
+    if (!m_run.isCurrent(run))
+        return;
+    const qint64 now = m_clock.elapsed();
+    const QList<int> unconfirmed = m_unconfirmed.keys();
+    for (const int index : unconfirmed) {
+        if (m_unconfirmed.value(index) > now || !m_unconfirmed.remove(index))
+            continue;
+        emit lost(addressAt(index));
+        if (!m_run.isCurrent(run))
+            return;
+    }
+    finishWhenSettled();
+}
+
+void LinuxNeighbourSweep::reportFound(int index, const MacAddress& mac, bool unconfirmed) {
     m_marks[static_cast<std::size_t>(index)] = Mark::Found;
-    emit found(addressAt(index), mac, false);
+    emit found(addressAt(index), mac, unconfirmed);
 }
 
 void LinuxNeighbourSweep::graceOver() {
     const std::uint64_t run = m_run.current();
+    m_answerWaitOver = true;
     if (!m_ownRequests) {
         // Addresses that answered without a change (an entry that was
-        // complete already) show in the table.
+        // complete already) show in the table; the entries held before the
+        // sweep that did not answer are found unconfirmed.
         std::vector<NeighbourEntry> entries;
         if (const int error = readNeighbourTable(entries)) {
             fail(error);
@@ -334,8 +661,32 @@ void LinuxNeighbourSweep::graceOver() {
         if (!m_run.isCurrent(run))
             return;
     }
+    finishWhenSettled();
+}
+
+// Finished once the answer wait is over and no entry waits for its check.
+// Never from inside a call of the owner's: from the event loop.
+void LinuxNeighbourSweep::finishWhenSettled() {
+    if (!m_answerWaitOver || !m_unconfirmed.isEmpty())
+        return;
+    const std::uint64_t run = m_run.current();
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            if (m_run.isCurrent(run) && m_answerWaitOver && m_unconfirmed.isEmpty())
+                finish();
+        },
+        Qt::QueuedConnection);
+}
+
+void LinuxNeighbourSweep::finish() {
+    const int ignoredReplies = m_ignored;
     stop();
-    emit finished();
+    const std::uint64_t run = m_run.current();
+    if (ignoredReplies > 0)
+        emit ignored(ignoredReplies);
+    if (m_run.isCurrent(run))
+        emit finished();
 }
 
 void LinuxNeighbourSweep::failLater(int error) {
@@ -367,12 +718,17 @@ void LinuxNeighbourSweep::reportProbed() {
     emit probed(m_probed);
 }
 
-Ipv4Address LinuxNeighbourSweep::addressAt(int index) const {
+std::size_t LinuxNeighbourSweep::networkOf(int index) const {
     const auto span =
         std::upper_bound(m_spans.begin(), m_spans.end(), index,
                          [](int wanted, const Span& each) { return wanted < each.startIndex; }) -
         1;
-    return span->first + static_cast<Ipv4Address>(index - span->startIndex);
+    return static_cast<std::size_t>(span - m_spans.begin());
+}
+
+Ipv4Address LinuxNeighbourSweep::addressAt(int index) const {
+    const Span& span = m_spans[networkOf(index)];
+    return span.first + static_cast<Ipv4Address>(index - span.startIndex);
 }
 
 int LinuxNeighbourSweep::indexOf(Ipv4Address address, unsigned ifIndex) const {
@@ -380,6 +736,14 @@ int LinuxNeighbourSweep::indexOf(Ipv4Address address, unsigned ifIndex) const {
         const Span& span = m_spans[n];
         if (m_networks.at(static_cast<qsizetype>(n)).interfaceIndex == ifIndex &&
             address - span.first < static_cast<Ipv4Address>(span.count))
+            return span.startIndex + static_cast<int>(address - span.first);
+    }
+    return -1;
+}
+
+int LinuxNeighbourSweep::indexOf(Ipv4Address address) const {
+    for (const Span& span : m_spans) {
+        if (address - span.first < static_cast<Ipv4Address>(span.count))
             return span.startIndex + static_cast<int>(address - span.first);
     }
     return -1;

@@ -2,14 +2,25 @@
 // event loop: the two mechanisms of NeighbourProbe.h for many targets at a
 // time, paced by a timer and read through socket notifiers.
 //
-// - Packet socket (CAP_NET_RAW): one per interface, our own ARP requests,
-//   the replies of whoever answers read from it.
+// - Packet socket (CAP_NET_RAW): one per interface, our own ARP requests.
+//   A reply counts only when it answers one of them (core checkArpAnswer:
+//   sent to this interface's addresses, for an address asked, arrived after
+//   the first request for it left); every other reply is ignored and
+//   counted. Each MAC address that answers for an address is found once.
+//   Every address still silent SweepAnswerWaitMs after its first request
+//   is asked once more, after the first requests of all the others.
 // - Kernel (any user): a zero-length datagram to each address's discard
 //   port makes the kernel resolve it; its neighbour notifications tell who
-//   answered. The kernel's neighbour table is small and shared by every
-//   network namespace: no more addresses are left unresolved at once than
-//   its limits allow (gc_thresh*), or answers would be lost to "neighbor
-//   table overflow".
+//   answered. The kernel itself asks up to mcast_solicit (3) times, so the
+//   sweep asks each address once. The kernel's neighbour table is small and
+//   shared by every network namespace: no more addresses are left
+//   unresolved at once than its limits allow (gc_thresh*), or answers would
+//   be lost to "neighbor table overflow". An entry that already held a MAC
+//   address when the sweep began tells nothing by itself (the host may have
+//   gone): it is found unconfirmed unless the kernel confirms it after the
+//   datagram or the host refuses the datagram (ICMP port unreachable, read
+//   from the socket's error queue), then confirmed() or lost() once the
+//   kernel's own check of it (DELAY, PROBE) has had its time.
 //
 // This computer's own address on a network is found with the hardware
 // address of its interface when its turn comes, as a resolution of it is.
@@ -30,16 +41,16 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One request each 2 ms: arp-scan's default bandwidth (256000 bit/s) for a
 // minimal Ethernet frame of 64 octets with its FCS.
 constexpr int SweepRequestIntervalUs = 2000;
-// After the last request, answers are waited for this long. A host on a
-// wire answers within a millisecond, and a Wi-Fi client in power save once
-// its access point's next DTIM beacon has gone (100 to 300 ms); every
-// address but the last ones has had the rest of the pass besides. No second
-// request goes to a silent address: a pass over a /24 alone takes longer.
+// After a request, its answer is waited for this long before the address is
+// asked again, and after the last request before the sweep ends. A host on
+// a wire answers within a millisecond, and a Wi-Fi client in power save once
+// its access point's next DTIM beacon has gone (100 to 300 ms).
 constexpr int SweepAnswerWaitMs = 300;
 // The kernel gives up on an address after about 3 s; one it has told
 // nothing of after this long no longer counts as unresolved.
@@ -61,9 +72,14 @@ public:
     // Used from the next start() on.
     void setMechanism(ArpMechanism mechanism) { m_mechanism = mechanism; }
     ArpMechanism mechanism() const { return m_mechanism; }
+    // For tests: how many addresses the kernel mechanism leaves unresolved
+    // at once, used from the next start() on; 0 (the default) takes it from
+    // the neighbour table's limits.
+    void setResolutionBudget(int budget) { m_fixedBudget = budget; }
 
     void start(const QList<ScanRange>& networks) override;
     void stop() override;
+    void answeredElsewhere(std::uint32_t address) override;
     // Whether the requests leave on a packet socket (CAP_NET_RAW) rather than
     // through the kernel's own resolution: the mechanism of the sweep under
     // way, or the one a start() would use.
@@ -76,6 +92,18 @@ private:
         int count = 0;
         int startIndex = 0;
     };
+    // A request to send: again is the second one for its address.
+    struct Request {
+        int index = 0;
+        bool again = false;
+    };
+    // A neighbour entry that held a MAC address when the sweep began.
+    struct Held {
+        MacAddress mac{};
+        std::uint16_t state = 0;
+        qint64 askedMs = -1; // when the sweep's datagram left; -1 before
+        bool answered = false;
+    };
 
     int openPacketSockets();
     int openKernel();
@@ -85,19 +113,36 @@ private:
     // and, on a packet socket, any other errno end the sweep; any other
     // errno of the kernel mechanism is reported by unsent() and gives 0.
     int ask(int index);
+    int askOwn(int index, std::size_t network);
+    int nudge(int index);
+    // The next request due, or nothing (wait set when it is not due yet).
+    std::optional<Request> nextRequest(qint64 nowMs, bool& wait);
     void readReplies();
+    void readRefusals();
     void judge(const std::vector<NeighbourEntry>& entries, bool wholeTable);
-    void reportFound(int index, const MacAddress& mac);
+    void judgeHeld(int index, const NeighbourEntry& entry, bool wholeTable);
+    // Reports a held entry once it is asked: found when it answered, or
+    // unconfirmed once the answer wait is over; confirmed when it answers
+    // after that.
+    void settleHeld(int index);
+    void heldFailed(int index);
+    void checkUnconfirmed();
+    void reportFound(int index, const MacAddress& mac, bool unconfirmed = false);
     void graceOver();
+    void finishWhenSettled();
+    void finish();
     void failLater(int error);
     void fail(int error);
     // A request that could not leave: said once a sweep.
     void reportUnsent(int error);
     void reportProbed();
-    bool finishedSending() const { return m_next >= m_total && m_retry.empty(); }
+    bool finishedSending() const { return m_next >= m_total && m_retry.empty() && m_again.empty(); }
 
+    std::size_t networkOf(int index) const;
     Ipv4Address addressAt(int index) const;
     int indexOf(Ipv4Address address, unsigned ifIndex) const;
+    // The same on any interface (the first network that holds address).
+    int indexOf(Ipv4Address address) const;
 
     ArpMechanism m_mechanism;
     bool m_active = false;
@@ -110,14 +155,23 @@ private:
     std::vector<MacAddress> m_ownMacs;
     int m_total = 0;
     int m_next = 0;
-    std::deque<int> m_retry;
+    std::deque<Request> m_retry;
     int m_probed = 0;
     int m_probedReported = 0;
     bool m_unsentReported = false;
+    int m_ignored = 0;
+    bool m_answerWaitOver = false;
     QElapsedTimer m_clock;
     qint64 m_nextDueUs = 0;
     QTimer m_pace;
     QTimer m_grace;
+
+    // Packet socket: per address when its first request left (arpClockNs,
+    // 0 before), the MAC addresses that answered it, and the addresses to
+    // ask again with when their first request left (ms).
+    std::vector<std::int64_t> m_askedNs;
+    QHash<int, QList<MacAddress>> m_answers;
+    std::deque<std::pair<int, qint64>> m_again;
 
     // Packet sockets by interface, kept open from one sweep to the next
     // (closing one waits for the kernel's network synchronisation).
@@ -126,7 +180,14 @@ private:
     std::deque<SocketWatch> m_readable;
 
     FileDescriptor m_nudges;
+    SocketWatch m_refusals; // the nudge socket's errors (IP_RECVERR)
     NeighbourWatch m_changes;
     QHash<int, qint64> m_unresolved; // index -> when asked (ms)
     int m_budget = 0;
+    int m_fixedBudget = 0;
+    QHash<int, Held> m_held;
+    QHash<int, qint64> m_unconfirmed; // index -> when it counts as lost (ms)
+    std::vector<qint64> m_checkMs;    // per network: how long the kernel's check takes
+    QTimer m_check;                   // reads the table while entries are unconfirmed
+    int m_tickMs = 10;                // a clock tick of NDA_CACHEINFO
 };

@@ -37,6 +37,8 @@ private slots:
     void request();
     void replies_data();
     void replies();
+    void answers_data();
+    void answers();
     void everyTruncationIsTooShort();
 };
 
@@ -72,6 +74,10 @@ void TestArpPacket::replies_data() {
         {"our own request", "request", ArpCheck::NotReply},
         {"reverse ARP reply", "rarp_reply", ArpCheck::NotReply},
         {"reply from another host", "reply_other_sender", ArpCheck::OtherSender},
+        {"reply to the broadcast address", "reply_broadcast", ArpCheck::Reply},
+        {"reply to another host", "reply_to_other_host", ArpCheck::Reply},
+        {"reply to another MAC address", "reply_to_other_mac", ArpCheck::Reply},
+        {"reply claiming the client's address", "reply_claims_client", ArpCheck::OtherSender},
     };
     for (const auto& row : rows)
         QTest::newRow(row.row) << QString::fromLatin1(row.file) << row.expected;
@@ -83,6 +89,53 @@ void TestArpPacket::replies() {
     const ArpReply reply = check(fixture(file));
     QCOMPARE(reply.check, expected);
     QCOMPARE(reply.senderMac, expected == ArpCheck::Reply ? TargetMAC : MacAddress{});
+}
+
+// The same packets as answers to any request of the client's: only a reply
+// sent to the client's own addresses, for an address other than its own and
+// other than the one it was sent to, answers it.
+void TestArpPacket::answers_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ArpCheck>("expected");
+    QTest::addColumn<QString>("sender");
+    const struct {
+        const char* row;
+        const char* file;
+        ArpCheck expected;
+        const char* sender;
+    } rows[] = {
+        {"the target's reply", "reply_ok", ArpCheck::Reply, "198.18.0.2"},
+        {"Ethernet padding ignored", "reply_padded", ArpCheck::Reply, "198.18.0.2"},
+        {"another host's reply", "reply_other_sender", ArpCheck::Reply, "198.18.0.3"},
+        {"gratuitous reply", "gratuitous_reply", ArpCheck::Gratuitous, ""},
+        {"reply to the broadcast address", "reply_broadcast", ArpCheck::NotForUs, ""},
+        {"reply to another host", "reply_to_other_host", ArpCheck::NotForUs, ""},
+        {"reply to another MAC address", "reply_to_other_mac", ArpCheck::NotForUs, ""},
+        {"reply claiming the client's address", "reply_claims_client", ArpCheck::ClaimsAsker, ""},
+        {"our own request", "request", ArpCheck::NotReply, ""},
+        {"request from the target", "request_from_target", ArpCheck::NotReply, ""},
+        {"one octet short", "reply_short", ArpCheck::TooShort, ""},
+        {"IEEE 802 hardware", "hardware_ieee802", ArpCheck::NotEthernet, ""},
+        {"protocol length 6", "protocol_length6", ArpCheck::NotIPv4, ""},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.row) << QString::fromLatin1(row.file) << row.expected
+                               << QString::fromLatin1(row.sender);
+}
+
+void TestArpPacket::answers() {
+    QFETCH(QString, file);
+    QFETCH(ArpCheck, expected);
+    QFETCH(QString, sender);
+    const QByteArray packet = fixture(file);
+    const std::vector<std::uint8_t> exact(packet.begin(), packet.end());
+    const ArpReply reply = checkArpAnswer(exact, Client, ClientMAC);
+    QCOMPARE(reply.check, expected);
+    QCOMPARE(reply.senderIp, sender.isEmpty() ? Ipv4Address{0} : ipFromText(sender));
+    if (expected != ArpCheck::Reply)
+        QCOMPARE(reply.senderMac, MacAddress{});
+    else if (file != QLatin1String("reply_other_sender"))
+        QCOMPARE(reply.senderMac, TargetMAC);
 }
 
 void TestArpPacket::everyTruncationIsTooShort() {

@@ -1,4 +1,5 @@
-// The checks of one packet received for an ARP request to 198.18.0.2: a
+// The checks of one packet received for an ARP request to 198.18.0.2, and
+// as an answer to any request of 198.18.0.1 (02:00:5e:00:00:01): a
 // hardware address comes out only when every check passed, and it is the
 // sender's. The request built from the input's first octets carries them
 // at the fixed offsets of the format.
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr Ipv4Address TargetIP = 0xC6120002; // 198.18.0.2
+constexpr Ipv4Address AskerIP = 0xC6120001;  // 198.18.0.1
+constexpr MacAddress AskerMAC{0x02, 0x00, 0x5E, 0x00, 0x00, 0x01};
 
 std::uint16_t wordAt(const std::uint8_t* data, std::size_t at) {
     return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
@@ -40,6 +43,20 @@ ArpCheck expectedCheck(const std::uint8_t* data, std::size_t size) {
     return ArpCheck::Reply;
 }
 
+// The same for an answer to any request of the asker's.
+ArpCheck expectedAnswer(const std::uint8_t* data, std::size_t size) {
+    const ArpCheck header = expectedCheck(data, size);
+    if (header != ArpCheck::Reply && header != ArpCheck::OtherSender)
+        return header;
+    if (addressAt(data, 14) == addressAt(data, 24))
+        return ArpCheck::Gratuitous;
+    if (addressAt(data, 14) == AskerIP)
+        return ArpCheck::ClaimsAsker;
+    if (addressAt(data, 24) != AskerIP || !std::equal(AskerMAC.begin(), AskerMAC.end(), data + 18))
+        return ArpCheck::NotForUs;
+    return ArpCheck::Reply;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::equal(reply.senderMac.begin(), reply.senderMac.end(), data + 8));
     else
         FUZZ_CHECK(reply.senderMac == MacAddress{});
+
+    const ArpReply answer = checkArpAnswer({data, size}, AskerIP, AskerMAC);
+    FUZZ_CHECK(answer.check == expectedAnswer(data, size));
+    if (answer.check == ArpCheck::Reply)
+        FUZZ_CHECK(std::equal(answer.senderMac.begin(), answer.senderMac.end(), data + 8) &&
+                   answer.senderIp == addressAt(data, 14));
+    else
+        FUZZ_CHECK(answer.senderMac == MacAddress{} && answer.senderIp == 0);
 
     if (size >= 14) {
         MacAddress mac{};

@@ -6,22 +6,44 @@
 // runs as the user nobody. In the /22 variant (--prefix 22, hundreds of
 // hosts spread over a thousand addresses) nothing may be lost to the
 // kernel's neighbour table limits.
+//
+// Then what the sweep believes: forged replies (tests/lan/arp_forger.py)
+// find nothing; two hosts on one address are both found; requests leave
+// at their pace, even after the event loop stalls; a slow host and one that
+// ignores the first request (tests/lan/arp_responder.py) are found; the
+// kernel mechanism keeps to its budget of unresolved addresses; and
+// entries the kernel held before the sweep are found unconfirmed, then
+// confirmed or lost.
 #include "TestLan.h"
 #include "platform/LinuxNeighbourSweep.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/KernelRouting.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 
+#include <arpa/inet.h>
+#include <linux/if_packet.h>
+#include <linux/neighbour.h>
+#include <net/ethernet.h>
 #include <net/if.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ArpMechanism)
@@ -72,21 +94,51 @@ struct SweepResult {
     int lastProbed = -1;
     QString end; // "finished", "failed N" or "timeout"
     QList<int> unsent;
+    // Every signal in order: "found A M", "found A M unconfirmed",
+    // "confirmed A", "lost A", "ignored N", "finished".
+    QStringList events;
+    int ignored = 0;
+    qint64 elapsedMs = 0;
 };
 
-SweepResult sweep(ArpMechanism mechanism) {
-    LinuxNeighbourSweep sweeper(mechanism);
+QString macText(const MacAddress& mac) {
+    return macAddressText(mac).toLower().replace(u'-', u':');
+}
+
+struct SweepOptions {
+    ArpMechanism mechanism = ArpMechanism::Automatic;
+    int budget = 0; // 0: the kernel's limits
+    std::function<void(LinuxNeighbourSweep&)> started;
+};
+
+SweepResult sweep(const ScanRange& network, const SweepOptions& options) {
+    LinuxNeighbourSweep sweeper(options.mechanism);
+    sweeper.setResolutionBudget(options.budget);
     SweepResult result;
     bool ended = false;
     QObject::connect(&sweeper, &NeighbourSweep::found,
-                     [&result](std::uint32_t address, const MacAddress& mac) {
-                         result.found << ipToText(address) + QLatin1Char(' ') +
-                                             macAddressText(mac).toLower().replace(u'-', u':');
+                     [&result](std::uint32_t address, const MacAddress& mac, bool unconfirmed) {
+                         const QString host = ipToText(address) + QLatin1Char(' ') + macText(mac);
+                         result.found << host;
+                         result.events
+                             << QStringLiteral("found ") + host +
+                                    (unconfirmed ? QStringLiteral(" unconfirmed") : QString());
                      });
+    QObject::connect(&sweeper, &NeighbourSweep::confirmed, [&result](std::uint32_t address) {
+        result.events << QStringLiteral("confirmed ") + ipToText(address);
+    });
+    QObject::connect(&sweeper, &NeighbourSweep::lost, [&result](std::uint32_t address) {
+        result.events << QStringLiteral("lost ") + ipToText(address);
+    });
+    QObject::connect(&sweeper, &NeighbourSweep::ignored, [&result](int count) {
+        result.ignored += count;
+        result.events << QStringLiteral("ignored %1").arg(count);
+    });
     QObject::connect(&sweeper, &NeighbourSweep::probed,
                      [&result](int count) { result.lastProbed = count; });
     QObject::connect(&sweeper, &NeighbourSweep::finished, [&] {
         result.end = QStringLiteral("finished");
+        result.events << result.end;
         ended = true;
     });
     QObject::connect(&sweeper, &NeighbourSweep::unsent,
@@ -95,12 +147,123 @@ SweepResult sweep(ArpMechanism mechanism) {
         result.end = QStringLiteral("failed %1").arg(error);
         ended = true;
     });
-    sweeper.start({scanNetwork()});
-    if (!QTest::qWaitFor([&ended] { return ended; }, SweepLimitMs))
+    // A running event loop, as the program's: qWaitFor would sleep 10 ms
+    // between its rounds and hold the pace timer back.
+    QEventLoop loop;
+    QObject::connect(&sweeper, &NeighbourSweep::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&sweeper, &NeighbourSweep::failed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(SweepLimitMs, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    sweeper.start({network});
+    if (options.started)
+        options.started(sweeper);
+    loop.exec();
+    if (!ended)
         result.end = QStringLiteral("timeout");
+    result.elapsedMs = clock.elapsed();
     result.found.sort();
     return result;
 }
+
+SweepResult sweep(ArpMechanism mechanism) {
+    SweepOptions options;
+    options.mechanism = mechanism;
+    return sweep(scanNetwork(), options);
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+               ? QString::fromLocal8Bit(process.readAllStandardOutput())
+               : QStringLiteral("FAILED");
+}
+
+// "ip netns exec NS ..." in the namespace of a host of the test LAN.
+QString runInHost(const char* host, const QStringList& command) {
+    return run(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"),
+                                                 TestLan::namespacePath(host)} +
+                                         command);
+}
+
+QString sysctlIn(const char* host, const QString& setting) {
+    return runInHost(host, {QStringLiteral("sysctl"), QStringLiteral("-qw"), setting});
+}
+
+// An address of the scan network that no host of the manifest holds,
+// counting down from its last host address.
+QStringList freeAddresses(int count, int below = 254) {
+    const QStringList hosts = manifestHosts();
+    QStringList free;
+    for (int i = below; i > 3 && free.size() < count; --i) {
+        const QString address = QStringLiteral("198.18.0.%1").arg(i);
+        if (std::none_of(hosts.begin(), hosts.end(), [&](const QString& host) {
+                return host.startsWith(address + QLatin1Char(' '));
+            }))
+            free << address;
+    }
+    return free;
+}
+
+bool onTheScanLanOfTheClient() {
+    return qgetenv("LANROUSE_SCAN_NETWORK") == "198.18.0.0/24" &&
+           qgetenv("LANROUSE_SCAN_INTERFACE") == "eth0";
+}
+
+// The ARP requests that leave the client's scan interface, stamped by the
+// kernel as they leave: target address (host order) and time (ns).
+class RequestCapture {
+public:
+    bool open(unsigned ifIndex) {
+        m_socket.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP)));
+        const int on = 1;
+        const int room = 8 * 1024 * 1024;
+        sockaddr_ll link{};
+        link.sll_family = AF_PACKET;
+        link.sll_protocol = htons(ETH_P_ALL); // a protocol's own socket sees nothing leave
+        link.sll_ifindex = static_cast<int>(ifIndex);
+        return m_socket &&
+               ::setsockopt(m_socket.get(), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) == 0 &&
+               ::setsockopt(m_socket.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0 &&
+               ::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) == 0;
+    }
+    std::vector<std::pair<Ipv4Address, qint64>> requests() {
+        std::vector<std::pair<Ipv4Address, qint64>> sent;
+        for (;;) {
+            std::uint8_t packet[128];
+            sockaddr_ll from{};
+            iovec part{packet, sizeof packet};
+            char control[CMSG_SPACE(sizeof(timespec))];
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t size = ::recvmsg(m_socket.get(), &message, MSG_DONTWAIT);
+            if (size < 0)
+                return sent;
+            if (from.sll_pkttype != PACKET_OUTGOING || from.sll_protocol != htons(ETH_P_ARP) ||
+                size < 28 || packet[7] != 1)
+                continue;
+            const cmsghdr* stamp = CMSG_FIRSTHDR(&message);
+            if (stamp == nullptr || stamp->cmsg_type != SCM_TIMESTAMPNS)
+                continue;
+            timespec at{};
+            std::memcpy(&at, CMSG_DATA(stamp), sizeof at);
+            Ipv4Address target = 0;
+            std::memcpy(&target, packet + 24, 4);
+            sent.emplace_back(ntohl(target), qint64{at.tv_sec} * 1000000000 + at.tv_nsec);
+        }
+    }
+
+private:
+    FileDescriptor m_socket;
+};
 
 void flushNeighbours() {
     QProcess::execute(QStringLiteral("ip"),
@@ -116,6 +279,8 @@ int runUnprivileged(int argc, char** argv) {
     const SweepResult result = sweep(ArpMechanism::Automatic);
     for (const QString& host : result.found)
         std::printf("FOUND %s\n", qPrintable(host));
+    for (const QString& event : result.events)
+        std::printf("EVENT %s\n", qPrintable(event));
     std::printf("PROBED %d\nEND %s\n", result.lastProbed, qPrintable(result.end));
     return 0;
 }
@@ -132,6 +297,15 @@ private slots:
     void stopEndsAtOnce_data();
     void stopEndsAtOnce();
     void unsentRequestIsReported();
+    void forgedRepliesFindNothing();
+    void twoHostsOnOneAddress();
+    void requestsKeepTheirPace_data();
+    void requestsKeepTheirPace();
+    void slowOrForgetfulHostIsFound_data();
+    void slowOrForgetfulHostIsFound();
+    void kernelKeepsToItsBudget();
+    void heldEntriesAreChecked_data();
+    void heldEntriesAreChecked();
 };
 
 void TestLanNeighbourSweep::initTestCase() {
@@ -246,6 +420,327 @@ void TestLanNeighbourSweep::unsentRequestIsReported() {
     QCOMPARE(result.unsent, QList<int>{EINVAL});
     QCOMPARE(result.found, hosts);
     QCOMPARE(result.lastProbed, hostAddresses(network));
+}
+
+// A peer sends the client forged replies every millisecond: for a real
+// host until shortly before the client asks for it (each arrives before
+// that request), and for silent addresses gratuitous ones, ones to the
+// broadcast MAC address, ones to another host, and ones claiming the
+// client's own address throughout. Only the real hosts are found, and the
+// forgeries are counted as ignored. (The kernel takes whatever reply comes
+// while it resolves an address: no row for it.)
+void TestLanNeighbourSweep::forgedRepliesFindNothing() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const QStringList hosts = manifestHosts();
+    const QString early = QStringLiteral("198.18.0.20");
+    QVERIFY(std::any_of(hosts.begin(), hosts.end(),
+                        [&](const QString& host) { return host.startsWith(early + u' '); }));
+    const QStringList silent = freeAddresses(8);
+    QCOMPARE(silent.size(), 8);
+    TestLan::HostProcess forger(
+        "other", QStringLiteral("python3"),
+        QStringList{TestLan::script("arp_forger.py"), TestLan::ClientAddress,
+                    QStringLiteral("02:00:5e:00:00:01"), early, QStringLiteral("198.18.0.17")} +
+            silent);
+    QVERIFY(forger.waitForLine(QStringLiteral("READY"), 5000));
+    QTest::qWait(20);
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    const SweepResult result = sweep(scanNetwork(), options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QCOMPARE(forger.lines(QStringLiteral("EARLY-STOPPED")).size(), 1);
+    QCOMPARE(result.found, hosts);
+    // Four kinds every millisecond for the whole sweep: about a thousand rounds.
+    QVERIFY2(result.ignored > 1000, qPrintable(QString::number(result.ignored)));
+    QCOMPARE(result.events.mid(result.events.size() - 2),
+             (QStringList{QStringLiteral("ignored %1").arg(result.ignored),
+                          QStringLiteral("finished")}));
+}
+
+// A second host takes the target's address: both answer the sweep's
+// request, and both are found. (The kernel keeps the first answer it gets.)
+void TestLanNeighbourSweep::twoHostsOnOneAddress() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const QString id = QString::fromLocal8Bit(qgetenv("LANROUSE_TESTLAN_ID"));
+    const QString twin = QStringLiteral("lrtw-") + id;
+    const QString bridge = QStringLiteral("lrs-") + id;
+    const auto ip = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("ip"), arguments);
+    };
+    const auto removeTwin = qScopeGuard([&] {
+        ip({QStringLiteral("netns"), QStringLiteral("del"), twin});
+    });
+    QCOMPARE(ip({QStringLiteral("netns"), QStringLiteral("add"), twin}), 0);
+    QCOMPARE(ip({QStringLiteral("-n"), bridge, QStringLiteral("link"), QStringLiteral("add"),
+                 QStringLiteral("p-twin"), QStringLiteral("type"), QStringLiteral("veth"),
+                 QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("eth0"),
+                 QStringLiteral("netns"), twin}),
+             0);
+    QCOMPARE(ip({QStringLiteral("-n"), bridge, QStringLiteral("link"), QStringLiteral("set"),
+                 QStringLiteral("p-twin"), QStringLiteral("master"), QStringLiteral("br0"),
+                 QStringLiteral("up")}),
+             0);
+    QCOMPARE(ip({QStringLiteral("-n"), twin, QStringLiteral("link"), QStringLiteral("set"),
+                 QStringLiteral("eth0"), QStringLiteral("address"),
+                 QStringLiteral("02:00:5e:00:ee:02"), QStringLiteral("up")}),
+             0);
+    QCOMPARE(ip({QStringLiteral("-n"), twin, QStringLiteral("addr"), QStringLiteral("add"),
+                 QStringLiteral("198.18.0.2/24"), QStringLiteral("dev"), QStringLiteral("eth0")}),
+             0);
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    const SweepResult result = sweep(scanNetwork(), options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QStringList expected = manifestHosts() << QStringLiteral("198.18.0.2 02:00:5e:00:ee:02");
+    expected.sort();
+    QCOMPARE(result.found, expected);
+}
+
+// The requests as they leave: one each 2 ms, every address asked, the
+// silent ones once more; after the event loop stalls for 100 ms no more
+// than the catch-up bound (20 ms of requests) leaves at once.
+void TestLanNeighbourSweep::requestsKeepTheirPace_data() {
+    QTest::addColumn<int>("stallMs");
+    QTest::newRow("steady") << 0;
+    QTest::newRow("stalled loop") << 100;
+}
+
+void TestLanNeighbourSweep::requestsKeepTheirPace() {
+    QFETCH(int, stallMs);
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const ScanRange network = scanNetwork();
+    RequestCapture capture;
+    QVERIFY(capture.open(network.interfaceIndex));
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    options.started = [stallMs](LinuxNeighbourSweep& sweeper) {
+        if (stallMs > 0)
+            QTimer::singleShot(150, &sweeper, [stallMs] { QThread::msleep(stallMs); });
+    };
+    const SweepResult result = sweep(network, options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QCOMPARE(result.found, manifestHosts());
+    const std::vector<std::pair<Ipv4Address, qint64>> requests = capture.requests();
+    QVERIFY(!requests.empty());
+
+    // Every address but the client's own asked; the silent ones twice.
+    const QStringList hosts = manifestHosts();
+    std::map<Ipv4Address, int> asked;
+    std::vector<qint64> firsts;
+    for (const auto& [target, at] : requests)
+        if (asked[target]++ == 0)
+            firsts.push_back(at);
+    QCOMPARE(int(asked.size()), hostAddresses(network) - 1);
+    for (const auto& [target, times] : asked) {
+        const QString address = ipToText(target);
+        const bool answers = std::any_of(hosts.begin(), hosts.end(), [&](const QString& host) {
+            return host.startsWith(address + u' ');
+        });
+        QVERIFY2(times == (answers ? 1 : 2), qPrintable(address + QString::number(times)));
+    }
+
+    for (std::size_t i = 0; i < 30 && qEnvironmentVariableIsSet("SWEEP_DEBUG"); ++i)
+        qInfo("%s %lld", qPrintable(ipToText(requests[i].first)), requests[i].second / 1000);
+    std::vector<qint64> gaps;
+    for (std::size_t i = 1; i < firsts.size(); ++i)
+        gaps.push_back(firsts[i] - firsts[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const double medianMs = double(gaps[gaps.size() / 2]) / 1e6;
+    const double firstPassMs = double(firsts.back() - firsts.front()) / 1e6;
+    const double allMs = double(requests.back().second - requests.front().second) / 1e6;
+    qInfo("requests: median gap %.2f ms, first pass %.0f ms, both passes %.0f ms, sweep %lld ms",
+          medianMs, firstPassMs, allMs, result.elapsedMs);
+    QVERIFY2(medianMs >= 1.5 && medianMs <= 3.0, qPrintable(QString::number(medianMs)));
+    // 253 requests 2 ms apart; the stall adds its 100 ms less the catch-up.
+    QVERIFY2(firstPassMs >= 450 && firstPassMs <= 650 + stallMs,
+             qPrintable(QString::number(firstPassMs)));
+
+    int burst = 0;
+    qint64 longestGap = 0;
+    for (std::size_t i = 0, j = 0; i < requests.size(); ++i) {
+        while (requests[i].second - requests[j].second >= 5000000)
+            ++j;
+        burst = std::max(burst, int(i - j + 1));
+        if (i > 0)
+            longestGap = std::max(longestGap, requests[i].second - requests[i - 1].second);
+    }
+    QVERIFY2(burst <= 16, qPrintable(QString::number(burst)));
+    if (stallMs > 0)
+        QVERIFY2(longestGap >= 80000000, qPrintable(QString::number(longestGap)));
+}
+
+// The network's last host address (the router's) answered in user space:
+// 100 ms late, or only from the second request on.
+void TestLanNeighbourSweep::slowOrForgetfulHostIsFound_data() {
+    QTest::addColumn<ArpMechanism>("mechanism");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("ignored");
+    QTest::newRow("packet socket, 100 ms late") << ArpMechanism::PacketSocket << 100 << 0;
+    QTest::newRow("kernel, 100 ms late") << ArpMechanism::Kernel << 100 << 0;
+    QTest::newRow("packet socket, first request ignored") << ArpMechanism::PacketSocket << 0 << 1;
+}
+
+void TestLanNeighbourSweep::slowOrForgetfulHostIsFound() {
+    QFETCH(ArpMechanism, mechanism);
+    QFETCH(int, delayMs);
+    QFETCH(int, ignored);
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const auto kernelAnswers =
+        qScopeGuard([] { sysctlIn("router", QStringLiteral("net.ipv4.conf.eth0.arp_ignore=0")); });
+    QCOMPARE(sysctlIn("router", QStringLiteral("net.ipv4.conf.eth0.arp_ignore=8")), QString());
+    TestLan::HostProcess responder("router", QStringLiteral("python3"),
+                                   {TestLan::script("arp_responder.py"), TestLan::RouterAddress,
+                                    QString::number(delayMs), QString::number(ignored)});
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 5000));
+    SweepOptions options;
+    options.mechanism = mechanism;
+    const SweepResult result = sweep(scanNetwork(), options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QVERIFY(result.found.contains(QStringLiteral("198.18.0.254 02:00:5e:00:00:fe")));
+    QCOMPARE(result.found, manifestHosts());
+    if (ignored > 0)
+        QCOMPARE(responder.lines(QStringLiteral("ASKED ")).size(), ignored + 1);
+}
+
+// With room for four unresolved addresses, the six silent addresses of a
+// /27 of the scan LAN (198.18.0.4 to .9) hold the sweep until the first of
+// them fail (3 s): never more than four are being resolved, each failure
+// lets the next address be asked at once, and every host is found.
+void TestLanNeighbourSweep::kernelKeepsToItsBudget() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    ScanRange network = scanNetwork();
+    network.prefixLength = 27;
+    int most = 0;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        std::vector<NeighbourEntry> entries;
+        if (readNeighbourTable(entries) != 0)
+            return;
+        const int resolving = int(std::count_if(entries.begin(), entries.end(), [&](const auto& e) {
+            return e.ifIndex == network.interfaceIndex && (e.state & NUD_INCOMPLETE) != 0 &&
+                   e.address[3] < 32 && e.address[2] == 0;
+        }));
+        most = std::max(most, resolving);
+    });
+    poll.start();
+    SweepOptions options;
+    options.mechanism = ArpMechanism::Kernel;
+    options.budget = 4;
+    const SweepResult result = sweep(network, options);
+    poll.stop();
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QStringList expected;
+    for (const QString& host : manifestHosts())
+        if (ipFromText(host.section(u' ', 0, 0)) < ipFromText(QStringLiteral("198.18.0.31")))
+            expected << host;
+    QCOMPARE(result.found, expected);
+    QCOMPARE(most, 4);
+    // Held up by the failures once, not by the time an unknown address is given up.
+    QVERIFY2(result.elapsedMs >= 2500 && result.elapsedMs < 4500,
+             qPrintable(QString::number(result.elapsedMs)));
+}
+
+// Entries the client's kernel holds before the sweep: for two addresses
+// nobody holds (a host that has left: REACHABLE, STALE) and for two live
+// hosts (STALE, REACHABLE). The departed are found unconfirmed, then lost
+// before the sweep finishes; the live are found (plainly, or unconfirmed
+// and then confirmed) and never lost. The kernel's check is shortened for
+// the test (delay_first_probe_time 1 s, three probes 200 ms apart).
+void TestLanNeighbourSweep::heldEntriesAreChecked_data() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("kernel, root") << false;
+    QTest::newRow("kernel, nobody") << true;
+}
+
+void TestLanNeighbourSweep::heldEntriesAreChecked() {
+    QFETCH(bool, asNobody);
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const QString folder = QStringLiteral("/proc/sys/net/ipv4/neigh/eth0/");
+    const auto setting = [&folder](const char* name, const QByteArray& value) {
+        QFile file(folder + QLatin1String(name));
+        if (!file.open(QIODevice::ReadWrite))
+            return QByteArray();
+        const QByteArray before = file.readAll().trimmed();
+        file.seek(0);
+        file.write(value);
+        return before;
+    };
+    const QByteArray delay = setting("delay_first_probe_time", "1");
+    const QByteArray retrans = setting("retrans_time_ms", "200");
+    const QByteArray unicast = setting("ucast_solicit", "3");
+    const auto restore = qScopeGuard([&] {
+        setting("delay_first_probe_time", delay);
+        setting("retrans_time_ms", retrans);
+        setting("ucast_solicit", unicast);
+    });
+    QVERIFY(!delay.isEmpty() && !retrans.isEmpty() && !unicast.isEmpty());
+
+    const QStringList gone = freeAddresses(2);
+    QCOMPARE(gone.size(), 2);
+    const QStringList goneHosts{gone[0] + QStringLiteral(" 02:00:5e:ee:00:01"),
+                                gone[1] + QStringLiteral(" 02:00:5e:ee:00:02")};
+    const QStringList hosts = manifestHosts();
+    QStringList liveHosts;
+    for (const QString& address : {QStringLiteral("198.18.0.10"), QStringLiteral("198.18.0.11")})
+        for (const QString& host : hosts)
+            if (host.startsWith(address + u' '))
+                liveHosts << host;
+    QCOMPARE(liveHosts.size(), 2);
+    const QStringList states{QStringLiteral("reachable"), QStringLiteral("stale")};
+    const auto hold = [](const QString& host, const QString& state) {
+        return QProcess::execute(QStringLiteral("ip"),
+                                 {QStringLiteral("neigh"), QStringLiteral("replace"),
+                                  host.section(u' ', 0, 0), QStringLiteral("lladdr"),
+                                  host.section(u' ', 1, 1), QStringLiteral("dev"),
+                                  QStringLiteral("eth0"), QStringLiteral("nud"), state});
+    };
+    QCOMPARE(hold(goneHosts[0], states[0]), 0);
+    QCOMPARE(hold(goneHosts[1], states[1]), 0);
+    QCOMPARE(hold(liveHosts[0], states[1]), 0);
+    QCOMPARE(hold(liveHosts[1], states[0]), 0);
+
+    QStringList events;
+    if (asNobody) {
+        const std::optional<QStringList> lines =
+            TestLan::runSelfAsNobody({QLatin1String(ChildOption)});
+        QVERIFY(lines);
+        QVERIFY2(lines->contains(QStringLiteral("OWN no")), qPrintable(lines->join(u'|')));
+        for (const QString& line : *lines)
+            if (line.startsWith(QStringLiteral("EVENT ")))
+                events << line.mid(6);
+    } else {
+        SweepOptions options;
+        options.mechanism = ArpMechanism::Kernel;
+        events = sweep(scanNetwork(), options).events;
+    }
+    const QString trail = events.join(u'|');
+    QVERIFY2(!events.isEmpty() && events.last() == QStringLiteral("finished"), qPrintable(trail));
+    for (const QString& host : goneHosts) {
+        const QString address = host.section(u' ', 0, 0);
+        const qsizetype found =
+            events.indexOf(QStringLiteral("found ") + host + QStringLiteral(" unconfirmed"));
+        const qsizetype lost = events.indexOf(QStringLiteral("lost ") + address);
+        QVERIFY2(found >= 0 && lost > found, qPrintable(host + u'|' + trail));
+        QVERIFY2(!events.contains(QStringLiteral("found ") + host), qPrintable(trail));
+        QVERIFY2(!events.contains(QStringLiteral("confirmed ") + address), qPrintable(trail));
+    }
+    for (const QString& host : std::as_const(liveHosts)) {
+        const QString address = host.section(u' ', 0, 0);
+        const qsizetype unconfirmed =
+            events.indexOf(QStringLiteral("found ") + host + QStringLiteral(" unconfirmed"));
+        const bool plain = events.contains(QStringLiteral("found ") + host);
+        const qsizetype confirmed = events.indexOf(QStringLiteral("confirmed ") + address);
+        QVERIFY2(plain != (unconfirmed >= 0), qPrintable(host + u'|' + trail));
+        QVERIFY2(unconfirmed < 0 || confirmed > unconfirmed, qPrintable(host + u'|' + trail));
+        QVERIFY2(!events.contains(QStringLiteral("lost ") + address), qPrintable(trail));
+    }
 }
 
 int main(int argc, char** argv) {

@@ -100,6 +100,8 @@ private slots:
     void dumpRequestIsWhatTheKernelExpects();
     void completeEntry();
     void linkAddressOfEightOctets();
+    void cacheInfo_data();
+    void cacheInfo();
     void datagram_data();
     void datagram();
     void everyTruncationIsRejectedOrIncomplete();
@@ -152,6 +154,49 @@ void TestNetlinkMessages::linkAddressOfEightOctets() {
     // The entry's address is given whole: its length is for the action to judge.
     QCOMPARE(linkAddressOf(entries[0]), eight);
     QCOMPARE(linkAddressOf(NeighbourEntry{}), QByteArray());
+}
+
+// NDA_CACHEINFO: ndm_confirmed, ndm_used, ndm_updated, ndm_refcnt, in clock ticks.
+void TestNetlinkMessages::cacheInfo_data() {
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<NetlinkStatus>("status");
+    QTest::addColumn<bool>("hasCacheInfo");
+    QTest::addColumn<uint>("confirmed");
+    QTest::addColumn<uint>("updated");
+    const auto info = [](std::uint32_t confirmed, std::uint32_t used, std::uint32_t updated) {
+        QByteArray value;
+        putU32(value, confirmed);
+        putU32(value, used);
+        putU32(value, updated);
+        putU32(value, 1);
+        return attribute(NDA_CACHEINFO, value);
+    };
+    QTest::newRow("none") << QByteArray() << NetlinkStatus::More << false << 0u << 0u;
+    QTest::newRow("ages") << info(250, 7, 1200) << NetlinkStatus::More << true << 250u << 1200u;
+    QTest::newRow("just confirmed") << info(0, 0, 0) << NetlinkStatus::More << true << 0u << 0u;
+    QTest::newRow("cut short") << attribute(NDA_CACHEINFO, QByteArray(12, '\1'))
+                               << NetlinkStatus::Malformed << false << 0u << 0u;
+}
+
+void TestNetlinkMessages::cacheInfo() {
+    QFETCH(QByteArray, info);
+    QFETCH(NetlinkStatus, status);
+    QFETCH(bool, hasCacheInfo);
+    QFETCH(uint, confirmed);
+    QFETCH(uint, updated);
+    std::vector<NeighbourEntry> entries;
+    int errorValue = 0;
+    const QByteArray datagram =
+        neighbour(AF_INET, 2, NUD_STALE,
+                  attribute(NDA_DST, Target) + info + attribute(NDA_LLADDR, TargetMAC));
+    QCOMPARE(parse(datagram, entries, errorValue), status);
+    if (status == NetlinkStatus::Malformed)
+        return;
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].hasCacheInfo, hasCacheInfo);
+    QCOMPARE(entries[0].confirmedTicksAgo, confirmed);
+    QCOMPARE(entries[0].updatedTicksAgo, updated);
+    QCOMPARE(entries[0].linkAddressLength, 6u); // what follows it is read too
 }
 
 void TestNetlinkMessages::datagram_data() {
