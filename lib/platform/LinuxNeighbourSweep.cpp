@@ -618,15 +618,20 @@ void LinuxNeighbourSweep::heldFailed(int index) {
     }
 }
 
-void LinuxNeighbourSweep::checkUnconfirmed() {
+bool LinuxNeighbourSweep::judgeWholeTable() {
     const std::uint64_t run = m_run.current();
     std::vector<NeighbourEntry> entries;
     if (const int error = readNeighbourTable(entries)) {
         fail(error);
-        return;
+        return false;
     }
     judge(entries, true);
-    if (!m_run.isCurrent(run))
+    return m_run.isCurrent(run);
+}
+
+void LinuxNeighbourSweep::checkUnconfirmed() {
+    const std::uint64_t run = m_run.current();
+    if (!judgeWholeTable())
         return;
     const qint64 now = m_clock.elapsed();
     const QList<int> unconfirmed = m_unconfirmed.keys();
@@ -646,21 +651,12 @@ void LinuxNeighbourSweep::reportFound(int index, const MacAddress& mac, bool unc
 }
 
 void LinuxNeighbourSweep::graceOver() {
-    const std::uint64_t run = m_run.current();
     m_answerWaitOver = true;
-    if (!m_ownRequests) {
-        // Addresses that answered without a change (an entry that was
-        // complete already) show in the table; the entries held before the
-        // sweep that did not answer are found unconfirmed.
-        std::vector<NeighbourEntry> entries;
-        if (const int error = readNeighbourTable(entries)) {
-            fail(error);
-            return;
-        }
-        judge(entries, true);
-        if (!m_run.isCurrent(run))
-            return;
-    }
+    // Without privilege, addresses that answered without a change (an entry
+    // that was complete already) show in the table; the entries held before
+    // the sweep that did not answer are found unconfirmed.
+    if (!m_ownRequests && !judgeWholeTable())
+        return;
     finishWhenSettled();
 }
 

@@ -126,6 +126,9 @@ private:
     // after that.
     void settleHeld(int index);
     void heldFailed(int index);
+    // Reads the whole neighbour table and judges it: false when that ended
+    // the sweep.
+    bool judgeWholeTable();
     void checkUnconfirmed();
     void reportFound(int index, const MacAddress& mac, bool unconfirmed = false);
     void graceOver();
