@@ -727,14 +727,14 @@ void TestCommandLine::outcomesForScripts_data() {
     QTest::newRow("wake a forgotten computer, json")
         << QStringList{"wake", Mac, "--ip", forgotten, "--json"} << 0
         << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":"198.18.0.255",
-              "port":9,"count":1,"ok":true,"status":"OK","exitStatus":0,
+              "port":9,"count":1,"via":null,"ok":true,"status":"OK","exitStatus":0,
               "destinations":[{"address":"198.18.0.255","port":9,"interface":"eth0"}]})";
     QTest::newRow("wake on two networks")
         << QStringList{"wake", Mac} << 0 << "OK: sent to 255.255.255.255:9 on eth0, wlan0";
     QTest::newRow("wake on two networks, json")
         << QStringList{"wake", Mac, "--json"} << 0
         << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E",
-              "address":"255.255.255.255","port":9,"count":1,"ok":true,"status":"OK",
+              "address":"255.255.255.255","port":9,"count":1,"via":null,"ok":true,"status":"OK",
               "exitStatus":0,"destinations":[
                 {"address":"255.255.255.255","port":9,"interface":"eth0"},
                 {"address":"255.255.255.255","port":9,"interface":"wlan0"}]})";
@@ -743,7 +743,7 @@ void TestCommandLine::outcomesForScripts_data() {
     QTest::newRow("an interface that cannot broadcast")
         << QStringList{"wake", Mac, "--interface", "tun0", "--json"} << 1
         << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":null,
-              "port":9,"count":1,"ok":false,"exitStatus":1,"destinations":[],
+              "port":9,"count":1,"via":null,"ok":false,"exitStatus":1,"destinations":[],
               "status":"No Network Interface tun0 that can Broadcast"})";
     QTest::newRow("usage error, json") << QStringList{"wake", "nobody", "--json"} << 2
                                        << R"({"command":"wake","ok":false,"exitStatus":2,
