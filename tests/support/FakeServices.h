@@ -10,6 +10,7 @@
 #include "core/NetworkServices.h"
 #include "core/UpProbe.h"
 #include "core/VendorLookup.h"
+#include "core/WakeRelay.h"
 
 #include <QList>
 #include <QMap>
@@ -207,6 +208,28 @@ private:
     SaveFailure m_failure;
 };
 
+// Records each wake asked of a relay; it ends when the test says, as ssh
+// would have ended.
+class FakeWakeRelay : public WakeRelay {
+public:
+    QList<RelayWake> started;
+    int stops = 0; // of a wake under way
+    bool running = false;
+    void start(const RelayWake& wake) override {
+        started << wake;
+        running = true;
+    }
+    void stop() override {
+        if (running)
+            ++stops;
+        running = false;
+    }
+    void end(int exitCode, const QByteArray& output, const QString& lastErrorLine = {}) {
+        running = false;
+        emit finished(RelayExit{RelayExit::State::Exited, exitCode, {}, output, lastErrorLine});
+    }
+};
+
 // One of each, as a window or an engine takes them.
 struct FakeNetworkServices {
     FakeNames names;
@@ -214,5 +237,6 @@ struct FakeNetworkServices {
     FakePinger pinger;
     FakeUdp udp;
     FakeUpProbe upProbe;
+    FakeWakeRelay relay; // given to the engine apart
     NetworkServices services() { return {names, neighbours, pinger, udp, upProbe}; }
 };
