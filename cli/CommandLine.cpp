@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "core/WakeRelay.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,9 +29,10 @@ struct CommandInfo {
     bool argumentOptional = false;
     bool argumentRepeats = false;    // any number of arguments, none included
     bool printsEachComputer = false; // --json: a line each, then the result
+    int argumentCount = 1;           // the words of argument ("NAME MAC": 2)
 };
 
-constexpr std::array<CommandInfo, 7> Commands{{
+constexpr std::array<CommandInfo, 9> Commands{{
     {Command::Wake, "wake", "TARGET",
      QT_TRANSLATE_NOOP("CommandLine", "wake a computer by its MAC address or name"),
      QT_TRANSLATE_NOOP(
@@ -51,7 +54,11 @@ constexpr std::array<CommandInfo, 7> Commands{{
          "                      an echo request, TCP connection attempts and a NetBIOS\n"
          "                      query once a second (to its --ip, remembered address or\n"
          "                      name); on this computer's networks only its own MAC\n"
-         "                      address counts\n")},
+         "                      address counts\n"
+         "  --via DESTINATION   send from another computer on its network, whose lanrouse\n"
+         "                      is run by ssh (user@host, a Host of ~/.ssh/config or\n"
+         "                      host:port); by default a remembered computer's relay\n"
+         "  --local             send from this computer, not through a remembered relay\n")},
     {Command::GetMac, "getmac", "HOST",
      QT_TRANSLATE_NOOP("CommandLine", "find a computer's MAC address and vendor"),
      QT_TRANSLATE_NOOP(
@@ -81,7 +88,27 @@ constexpr std::array<CommandInfo, 7> Commands{{
      QT_TRANSLATE_NOOP("CommandLine", "list the remembered computers and /etc/ethers"),
      QT_TRANSLATE_NOOP("CommandLine",
                        "Print the remembered computers and the /etc/ethers entries: name, MAC\n"
-                       "address, last IP address and when it was last used.\n"),
+                       "address, last IP address and when it was last used, and the relay of\n"
+                       "those woken through one.\n"),
+     nullptr},
+    {Command::Remember, "remember", "NAME MAC",
+     QT_TRANSLATE_NOOP("CommandLine", "remember a computer, and the relay that wakes it"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Remember the computer NAME with its MAC address, and with --via its relay:\n"
+         "another computer on its network, reached by ssh without a password, whose\n"
+         "lanrouse wakes it (lanrouse wake NAME then goes through it). A computer\n"
+         "remembered before is changed: without --ip its address is kept, without\n"
+         "--via it has no relay.\n"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "  --ip ADDRESS        its IPv4 address\n"
+                       "  --via DESTINATION   its relay: user@host, a Host of ~/.ssh/config or\n"
+                       "                      host:port, the user optional (user@host:port)\n"),
+     false, false, false, 2},
+    {Command::Forget, "forget", "NAME",
+     QT_TRANSLATE_NOOP("CommandLine", "forget a remembered computer"),
+     QT_TRANSLATE_NOOP("CommandLine", "Forget the remembered computer NAME. /etc/ethers entries "
+                                      "cannot be forgotten.\n"),
      nullptr},
     {Command::Scan, "scan", "ADDRESS/PREFIX",
      QT_TRANSLATE_NOOP("CommandLine", "find the computers on this computer's networks"),
@@ -217,8 +244,9 @@ std::optional<int> boundedValue(const QString& text, int low, int high) {
 QString usageLine() {
     return QCoreApplication::translate("CommandLine",
                                        "Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | "
-                                       "vendor MAC | list | scan [ADDRESS/PREFIX] | status "
-                                       "[TARGET...]] [OPTIONS] (see lanrouse --help)");
+                                       "vendor MAC | list | remember NAME MAC | forget NAME | "
+                                       "scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] "
+                                       "(see lanrouse --help)");
 }
 
 QString commandName(CommandLine::Command command) {
@@ -272,10 +300,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption noNetBios(QStringLiteral("no-nbtstat"), {});
     const QCommandLineOption remember(QStringLiteral("remember"), {});
     const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
+    const QCommandLineOption via(QStringLiteral("via"), {}, QStringLiteral("DESTINATION"));
+    const QCommandLineOption local(QStringLiteral("local"), {});
     parser.addOptions({help, version, json});
     const Command command = info ? info->command : Command::None;
     if (command == Command::Wake)
-        parser.addOptions({ip, interfaceName, port, count, interval, wait});
+        parser.addOptions({ip, interfaceName, port, count, interval, wait, via, local});
+    if (command == Command::Remember)
+        parser.addOptions({ip, via});
     if (command == Command::GetMac)
         parser.addOptions({noArp, noNetBios});
     if (command == Command::Scan)
@@ -306,7 +338,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "Unknown command '%1'.")
                               .arg(positional.first()));
-    const qsizetype wanted = info->argument ? 2 : 1;
+    const qsizetype wanted = 1 + (info->argument ? info->argumentCount : 0);
     if (positional.size() < wanted && !info->argumentOptional)
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "%1 needs %2.")
@@ -315,8 +347,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return usageError(result,
                           QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
                               .arg(positional.at(wanted)));
-    if (info->argument && positional.size() == wanted)
+    if (info->argument && positional.size() == wanted) {
         result.target = positional.at(1);
+        if (info->argumentCount == 2)
+            result.mac = positional.at(2);
+    }
     if (info->argumentRepeats)
         result.targets = positional.mid(1);
 
@@ -326,8 +361,26 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(
                 result, QCoreApplication::translate("CommandLine", "--interface needs a name."));
     }
-    if (command == Command::Wake) {
+    if (command == Command::Wake || command == Command::Remember) {
         result.ip = parser.value(ip);
+        result.via = parser.value(via);
+        if (parser.isSet(via) && !isRelay(result.via))
+            return usageError(result,
+                              QCoreApplication::translate(
+                                  "CommandLine", "'%1' is no relay: give an ssh destination, for "
+                                                 "example user@host or host:port.")
+                                  .arg(result.via));
+    }
+    if (command == Command::Wake) {
+        result.local = parser.isSet(local);
+        if (parser.isSet(via) && result.local)
+            return usageError(result, QCoreApplication::translate(
+                                          "CommandLine", "--via and --local exclude each other."));
+        if (parser.isSet(via) && parser.isSet(interfaceName))
+            return usageError(
+                result, QCoreApplication::translate("CommandLine",
+                                                    "--via and --interface exclude each other: the "
+                                                    "relay chooses its interfaces."));
         if (parser.isSet(port)) {
             const auto value = boundedValue(parser.value(port), 1, 65535);
             if (!value)

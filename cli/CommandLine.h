@@ -18,7 +18,18 @@ struct CommandLine {
         Command,    // run command
         UsageError, // print error and the usage line, exit 2
     };
-    enum class Command : std::uint8_t { None, Wake, GetMac, Ping, Vendor, List, Scan, Status };
+    enum class Command : std::uint8_t {
+        None,
+        Wake,
+        GetMac,
+        Ping,
+        Vendor,
+        List,
+        Scan,
+        Status,
+        Remember,
+        Forget
+    };
 
     Kind kind = Kind::Window;
     Command command = Command::None;
@@ -26,9 +37,17 @@ struct CommandLine {
     QString helpText; // Help: for the command asked about, or the program
     bool json = false;
 
-    QString target; // wake: TARGET; getmac, ping: HOST; vendor: MAC; scan: ADDRESS/PREFIX
-    // wake
+    // wake: TARGET; getmac, ping: HOST; vendor: MAC; scan: ADDRESS/PREFIX;
+    // remember, forget: NAME
+    QString target;
+    QString mac; // remember: MAC
+    // wake, remember
     QString ip;
+    // The relay (an ssh destination, checked) that wakes the computer; wake:
+    // empty for a remembered one's, remember: empty for none.
+    QString via;
+    bool local = false; // wake: from here, whatever relay is remembered
+    // wake
     QString interfaceName; // wake, scan; empty: every interface that can broadcast
     std::uint16_t port = 9;
     int count = 1;

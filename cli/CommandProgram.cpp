@@ -79,8 +79,8 @@ int runCommandProgram(int argc, char** argv) {
     LinuxNetworkServices system;
     const VendorListsOnDemand vendors;
     const std::unique_ptr<ComputerStore> computers = openComputerStore();
-    ActionController engine(ActionController::Services{system.services(), vendors,
-                                                       randomTransactionId, computers.get()});
+    ActionController engine(ActionController::Services{
+        system.services(), vendors, randomTransactionId, computers.get(), &system.relay()});
     // The scan's services and engine, made for the scan command alone.
     std::optional<LinuxScanServices> scanSystem;
     std::optional<NetworkScan> scan;

@@ -1,8 +1,10 @@
 #include "cli/CommandRunner.h"
 
+#include "cli/ForgetCommand.h"
 #include "cli/GetMacCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/PingCommand.h"
+#include "cli/RememberCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/StatusCommand.h"
 #include "cli/VendorCommand.h"
@@ -30,6 +32,12 @@ void CommandRunner::run(const CommandLine& line) {
         break;
     case CommandLine::Command::List:
         m_command = std::make_unique<ListCommand>(m_services, m_output, line);
+        break;
+    case CommandLine::Command::Remember:
+        m_command = std::make_unique<RememberCommand>(m_services, m_output, line);
+        break;
+    case CommandLine::Command::Forget:
+        m_command = std::make_unique<ForgetCommand>(m_services, m_output, line);
         break;
     case CommandLine::Command::Scan:
         m_command = std::make_unique<ScanCommand>(m_services, m_output, line);

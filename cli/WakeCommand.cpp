@@ -29,6 +29,20 @@ QString unknownNameText(const QString& name) {
         .arg(name);
 }
 
+QString waitNeedsAddressText() {
+    return QCoreApplication::translate(
+        "CommandRunner", "--wait needs the computer's own address: add --ip with its address, or "
+                         "wake it by the name of a remembered computer.");
+}
+
+// The relay's exit status for a failure, which a relay that was not
+// reached has none of: 1.
+int failureExitCode(const ActionController::Result& result, int otherwise) {
+    if (!result.relayExitStatus || *result.relayExitStatus == Command::Success)
+        return otherwise;
+    return *result.relayExitStatus;
+}
+
 } // namespace
 
 WakeCommand::WakeCommand(const Services& services, const CommandOutput& output,
@@ -49,6 +63,7 @@ void WakeCommand::start() {
         m_name = computer->name;
         m_macText = macAddressText(computer->mac);
         m_lastAddress = computer->lastAddress;
+        m_via = computer->relay;
     } else if (looksLikeMac(target)) {
         // The window reads the first six octets of longer text; a script's
         // typo must not wake another computer.
@@ -57,8 +72,28 @@ void WakeCommand::start() {
     } else if (target.isEmpty()) {
         fail(unknownNameText(target), UsageError);
         return;
+    } else if (!line().via.isEmpty()) {
+        // Its MAC address cannot be asked on the relay's network.
+        fail(unknownNameText(target), UsageError);
+        return;
     } else {
         learnMac(target);
+        return;
+    }
+    if (!line().via.isEmpty()) {
+        m_via = line().via;
+    } else if (line().local) {
+        m_via.clear();
+    } else if (!m_via.isEmpty() && !line().interfaceName.isEmpty()) {
+        fail(QCoreApplication::translate("CommandRunner",
+                                         "%1 is woken through %2: add --local to send from this "
+                                         "computer by --interface.")
+                 .arg(m_name, m_via),
+             UsageError);
+        return;
+    }
+    if (!m_via.isEmpty()) {
+        sendThroughRelay();
         return;
     }
     sendWakeUp();
@@ -122,11 +157,7 @@ void WakeCommand::sendWakeUp() {
                      : engine().namesOneComputer(m_lastAddress) ? m_lastAddress
                                                                 : m_name;
         if (m_waitHost.isEmpty()) {
-            fail(QCoreApplication::translate(
-                     "CommandRunner",
-                     "--wait needs the computer's own address: add --ip with its address, or "
-                     "wake it by the name of a remembered computer."),
-                 UsageError);
+            fail(waitNeedsAddressText(), UsageError);
             return;
         }
     }
@@ -142,6 +173,27 @@ void WakeCommand::sendWakeUp() {
     options.waitSeconds = line().waitSeconds.value_or(0);
     options.waitFor = m_waitHost;
     ask([&] { engine().wakeUp(m_macText, line().ip, options); });
+}
+
+// The relay sends to the computer's address there, as given or remembered,
+// and waits for it there.
+void WakeCommand::sendThroughRelay() {
+    QString ip = line().ip.trimmed();
+    if (ip.isEmpty())
+        ip = m_lastAddress;
+    if (line().waitSeconds && ip.isEmpty()) {
+        fail(waitNeedsAddressText(), UsageError);
+        return;
+    }
+    m_waitHost = ip;
+    ActionController::WakeUpOptions options;
+    options.port = line().port;
+    options.count = line().count;
+    options.intervalMs = line().intervalMs;
+    options.rememberAs = m_name;
+    options.waitSeconds = line().waitSeconds.value_or(0);
+    options.via = m_via;
+    ask([&] { engine().wakeUp(m_macText, ip, options); });
 }
 
 void WakeCommand::wakeUpDone(const ActionController::Result& result) {
@@ -177,23 +229,33 @@ void WakeCommand::wakeUpDone(const ActionController::Result& result) {
         object.insert(QStringLiteral("port"), line().port);
         object.insert(QStringLiteral("destinations"), destinations);
         object.insert(QStringLiteral("count"), line().count);
+        object.insert(QStringLiteral("via"), CommandOutput::textOrNull(result.via));
         if (!m_waiting)
             setResult(object);
         else
             output().object(object);
     }
     if (!ok) {
-        fail(status);
+        fail(status, failureExitCode(result, Failed));
         return;
     }
     if (!line().json) {
         const QString destination = QStringLiteral("%1:%2").arg(sentAddress).arg(sentPort);
-        output().line(
-            sentInterfaces.isEmpty()
-                ? QCoreApplication::translate("CommandRunner", "%1: sent to %2")
-                      .arg(status, destination)
-                : QCoreApplication::translate("CommandRunner", "%1: sent to %2 on %3")
-                      .arg(status, destination, sentInterfaces.join(QStringLiteral(", "))));
+        const QString interfaces = sentInterfaces.join(QStringLiteral(", "));
+        if (result.via.isEmpty())
+            output().line(sentInterfaces.isEmpty()
+                              ? QCoreApplication::translate("CommandRunner", "%1: sent to %2")
+                                    .arg(status, destination)
+                              : QCoreApplication::translate("CommandRunner", "%1: sent to %2 on %3")
+                                    .arg(status, destination, interfaces));
+        else
+            output().line(
+                sentInterfaces.isEmpty()
+                    ? QCoreApplication::translate("CommandRunner", "%1: sent to %2 through %3")
+                          .arg(status, destination, result.via)
+                    : QCoreApplication::translate("CommandRunner",
+                                                  "%1: sent to %2 on %3 through %4")
+                          .arg(status, destination, interfaces, result.via));
     }
     if (!m_waiting)
         finish(Success);
@@ -204,9 +266,10 @@ void WakeCommand::waitFinished(const ActionController::Result& result) {
     const QString& status = result.status;
     // Only a wait that ran out is "gave up"; a name that cannot be resolved,
     // or a ping the system does not permit, is a failure.
-    const int exitCode = ok                                                      ? Success
-                         : result.outcome == ActionController::Outcome::TimedOut ? GaveUp
-                                                                                 : Failed;
+    const int exitCode =
+        ok ? Success
+           : failureExitCode(
+                 result, result.outcome == ActionController::Outcome::TimedOut ? GaveUp : Failed);
     if (line().json) {
         QJsonObject object = CommandOutput::hostOutcome(QStringLiteral("wait"), m_waitHost,
                                                         addressText(result.address), ok, status);

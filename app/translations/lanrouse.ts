@@ -118,6 +118,18 @@
         <source>No Reply after %1 s: another device (%2) answers at %3</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Incorrect Relay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Relay can be Used Here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waking Up through %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -182,22 +194,6 @@ datagram to 255.255.255.255, UDP port 9, as the window&apos;s Wake Up sends.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast
-                      address of one of this computer&apos;s networks is allowed
-  --interface NAME    send out of the interface NAME only (default: out of
-                      every interface that can broadcast)
-  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)
-  --count N           send N datagrams, 1 to 100 (default 1)
-  --interval MS       milliseconds between them, 0 to 60000 (default 100)
-  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:
-                      an echo request, TCP connection attempts and a NetBIOS
-                      query once a second (to its --ip, remembered address or
-                      name); on this computer&apos;s networks only its own MAC
-                      address counts
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>find a computer&apos;s MAC address and vendor</source>
         <translation type="unfinished"></translation>
     </message>
@@ -237,12 +233,6 @@ or &quot;unknown&quot;.
     </message>
     <message>
         <source>list the remembered computers and /etc/ethers</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Print the remembered computers and the /etc/ethers entries: name, MAC
-address, last IP address and when it was last used.
-</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -345,7 +335,75 @@ Options:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] (see lanrouse --help)</source>
+        <source>  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast
+                      address of one of this computer&apos;s networks is allowed
+  --interface NAME    send out of the interface NAME only (default: out of
+                      every interface that can broadcast)
+  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)
+  --count N           send N datagrams, 1 to 100 (default 1)
+  --interval MS       milliseconds between them, 0 to 60000 (default 100)
+  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:
+                      an echo request, TCP connection attempts and a NetBIOS
+                      query once a second (to its --ip, remembered address or
+                      name); on this computer&apos;s networks only its own MAC
+                      address counts
+  --via DESTINATION   send from another computer on its network, whose lanrouse
+                      is run by ssh (user@host, a Host of ~/.ssh/config or
+                      host:port); by default a remembered computer&apos;s relay
+  --local             send from this computer, not through a remembered relay
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the remembered computers and the /etc/ethers entries: name, MAC
+address, last IP address and when it was last used, and the relay of
+those woken through one.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>remember a computer, and the relay that wakes it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remember the computer NAME with its MAC address, and with --via its relay:
+another computer on its network, reached by ssh without a password, whose
+lanrouse wakes it (lanrouse wake NAME then goes through it). A computer
+remembered before is changed: without --ip its address is kept, without
+--via it has no relay.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --ip ADDRESS        its IPv4 address
+  --via DESTINATION   its relay: user@host, a Host of ~/.ssh/config or
+                      host:port, the user optional (user@host:port)
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>forget a remembered computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forget the remembered computer NAME. /etc/ethers entries cannot be forgotten.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | remember NAME MAC | forget NAME | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] (see lanrouse --help)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no relay: give an ssh destination, for example user@host or host:port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--via and --local exclude each other.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--via and --interface exclude each other: the relay chooses its interfaces.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -389,6 +447,50 @@ Options:
     </message>
     <message>
         <source>No MAC address found for &apos;%1&apos; (%2): %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is an /etc/ethers entry: /etc/ethers entries cannot be forgotten</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No remembered computer is named &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forgot %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2) at %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2) through %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2) at %3 through %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is woken through %2: add --local to send from this computer by --interface.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: sent to %2 through %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: sent to %2 on %3 through %4</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1019,6 +1121,33 @@ Options:
     <message>
         <source>Vendor lists of %1:
 MA-L %2, MA-M %3, MA-S %4, IAB %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WakeRelay</name>
+    <message>
+        <source>relay %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ssh failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>lanrouse is not installed on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no answer from lanrouse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ssh is not installed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an ssh destination</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

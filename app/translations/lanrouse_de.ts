@@ -118,6 +118,18 @@
         <source>No Reply after %1 s: another device (%2) answers at %3</source>
         <translation>Keine Antwort nach %1 s: ein anderes Gerät (%2) antwortet unter %3</translation>
     </message>
+    <message>
+        <source>Incorrect Relay</source>
+        <translation>Falsches Relais</translation>
+    </message>
+    <message>
+        <source>No Relay can be Used Here</source>
+        <translation>Hier kann kein Relais benutzt werden</translation>
+    </message>
+    <message>
+        <source>Waking Up through %1...</source>
+        <translation>Wecken über %1...</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -187,35 +199,6 @@ Vorgabe: ein Datagramm von 198 Oktetten an 255.255.255.255, UDP-Port 9, wie es
 </translation>
     </message>
     <message>
-        <source>  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast
-                      address of one of this computer&apos;s networks is allowed
-  --interface NAME    send out of the interface NAME only (default: out of
-                      every interface that can broadcast)
-  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)
-  --count N           send N datagrams, 1 to 100 (default 1)
-  --interval MS       milliseconds between them, 0 to 60000 (default 100)
-  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:
-                      an echo request, TCP connection attempts and a NetBIOS
-                      query once a second (to its --ip, remembered address or
-                      name); on this computer&apos;s networks only its own MAC
-                      address counts
-</source>
-        <translation>  --ip ADDRESS        an ADDRESS statt an 255.255.255.255 senden; die
-                      Broadcast-Adresse eines der Netze dieses Computers ist
-                      erlaubt
-  --interface NAME    nur über die Schnittstelle NAME senden (Vorgabe: über
-                      jede Schnittstelle, die Broadcasts senden kann)
-  --port N            UDP-Port, 1 bis 65535 (Vorgabe 9; auch 7 ist üblich)
-  --count N           N Datagramme senden, 1 bis 100 (Vorgabe 1)
-  --interval MS       Millisekunden dazwischen, 0 bis 60000 (Vorgabe 100)
-  --wait SECONDS      dann warten, bis der Computer antwortet, 1 bis 3600
-                      Sekunden: eine Echo-Anfrage, TCP-Verbindungsversuche und
-                      eine NetBIOS-Anfrage einmal je Sekunde (an seine --ip,
-                      gemerkte Adresse oder seinen Namen); in den Netzen
-                      dieses Computers zählt nur seine eigene MAC-Adresse
-</translation>
-    </message>
-    <message>
         <source>find a computer&apos;s MAC address and vendor</source>
         <translation>MAC-Adresse und Hersteller eines Computers finden</translation>
     </message>
@@ -268,14 +251,6 @@ ausgeben, oder &quot;unbekannt&quot;.
     <message>
         <source>list the remembered computers and /etc/ethers</source>
         <translation>die gemerkten Computer und /etc/ethers auflisten</translation>
-    </message>
-    <message>
-        <source>Print the remembered computers and the /etc/ethers entries: name, MAC
-address, last IP address and when it was last used.
-</source>
-        <translation>Die gemerkten Computer und die Einträge in /etc/ethers ausgeben: Name,
-MAC-Adresse, letzte IP-Adresse und wann er zuletzt benutzt wurde.
-</translation>
     </message>
     <message>
         <source>find the computers on this computer&apos;s networks</source>
@@ -418,8 +393,107 @@ Optionen:
         <translation>Unbekannte Optionen: %1.</translation>
     </message>
     <message>
-        <source>Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] (see lanrouse --help)</source>
-        <translation>Aufruf: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONEN] (siehe lanrouse --help)</translation>
+        <source>  --ip ADDRESS        send to ADDRESS instead of 255.255.255.255; the broadcast
+                      address of one of this computer&apos;s networks is allowed
+  --interface NAME    send out of the interface NAME only (default: out of
+                      every interface that can broadcast)
+  --port N            UDP port, 1 to 65535 (default 9; 7 is also common)
+  --count N           send N datagrams, 1 to 100 (default 1)
+  --interval MS       milliseconds between them, 0 to 60000 (default 100)
+  --wait SECONDS      then wait until the computer answers, 1 to 3600 seconds:
+                      an echo request, TCP connection attempts and a NetBIOS
+                      query once a second (to its --ip, remembered address or
+                      name); on this computer&apos;s networks only its own MAC
+                      address counts
+  --via DESTINATION   send from another computer on its network, whose lanrouse
+                      is run by ssh (user@host, a Host of ~/.ssh/config or
+                      host:port); by default a remembered computer&apos;s relay
+  --local             send from this computer, not through a remembered relay
+</source>
+        <translation>  --ip ADDRESS        an ADDRESS statt an 255.255.255.255 senden; die
+                      Broadcast-Adresse eines der Netze dieses Computers ist
+                      erlaubt
+  --interface NAME    nur über die Schnittstelle NAME senden (Vorgabe: über
+                      jede Schnittstelle, die Broadcasts senden kann)
+  --port N            UDP-Port, 1 bis 65535 (Vorgabe 9; auch 7 ist üblich)
+  --count N           N Datagramme senden, 1 bis 100 (Vorgabe 1)
+  --interval MS       Millisekunden dazwischen, 0 bis 60000 (Vorgabe 100)
+  --wait SECONDS      dann warten, bis der Computer antwortet, 1 bis 3600
+                      Sekunden: eine Echo-Anfrage, TCP-Verbindungsversuche und
+                      eine NetBIOS-Anfrage einmal je Sekunde (an seine --ip,
+                      gemerkte Adresse oder seinen Namen); in den Netzen
+                      dieses Computers zählt nur seine eigene MAC-Adresse
+  --via DESTINATION   von einem anderen Computer in seinem Netz senden, dessen
+                      lanrouse per ssh gestartet wird (user@host, ein Host aus
+                      ~/.ssh/config oder host:port); Vorgabe: das Relais eines
+                      gemerkten Computers
+  --local             von diesem Computer senden, nicht über ein gemerktes Relais
+</translation>
+    </message>
+    <message>
+        <source>Print the remembered computers and the /etc/ethers entries: name, MAC
+address, last IP address and when it was last used, and the relay of
+those woken through one.
+</source>
+        <translation>Die gemerkten Computer und die Einträge in /etc/ethers ausgeben: Name,
+MAC-Adresse, letzte IP-Adresse und wann er zuletzt benutzt wurde, und das
+Relais derer, die über eines geweckt werden.
+</translation>
+    </message>
+    <message>
+        <source>remember a computer, and the relay that wakes it</source>
+        <translation>einen Computer merken, und das Relais, das ihn weckt</translation>
+    </message>
+    <message>
+        <source>Remember the computer NAME with its MAC address, and with --via its relay:
+another computer on its network, reached by ssh without a password, whose
+lanrouse wakes it (lanrouse wake NAME then goes through it). A computer
+remembered before is changed: without --ip its address is kept, without
+--via it has no relay.
+</source>
+        <translation>Den Computer NAME mit seiner MAC-Adresse merken, und mit --via sein Relais:
+einen anderen Computer in seinem Netz, per ssh ohne Passwort erreichbar,
+dessen lanrouse ihn weckt (lanrouse wake NAME geht dann darüber). Ein schon
+gemerkter Computer wird geändert: ohne --ip behält er seine Adresse, ohne
+--via hat er kein Relais.
+</translation>
+    </message>
+    <message>
+        <source>  --ip ADDRESS        its IPv4 address
+  --via DESTINATION   its relay: user@host, a Host of ~/.ssh/config or
+                      host:port, the user optional (user@host:port)
+</source>
+        <translation>  --ip ADDRESS        seine IPv4-Adresse
+  --via DESTINATION   sein Relais: user@host, ein Host aus ~/.ssh/config oder
+                      host:port, der Benutzer nach Wahl (user@host:port)
+</translation>
+    </message>
+    <message>
+        <source>forget a remembered computer</source>
+        <translation>einen gemerkten Computer vergessen</translation>
+    </message>
+    <message>
+        <source>Forget the remembered computer NAME. /etc/ethers entries cannot be forgotten.
+</source>
+        <translation>Den gemerkten Computer NAME vergessen. Einträge in /etc/ethers können nicht
+vergessen werden.
+</translation>
+    </message>
+    <message>
+        <source>Usage: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | remember NAME MAC | forget NAME | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONS] (see lanrouse --help)</source>
+        <translation>Aufruf: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | remember NAME MAC | forget NAME | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONEN] (siehe lanrouse --help)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no relay: give an ssh destination, for example user@host or host:port.</source>
+        <translation>&apos;%1&apos; ist kein Relais: ein ssh-Ziel angeben, zum Beispiel user@host oder host:port.</translation>
+    </message>
+    <message>
+        <source>--via and --local exclude each other.</source>
+        <translation>--via und --local schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>--via and --interface exclude each other: the relay chooses its interfaces.</source>
+        <translation>--via und --interface schließen einander aus: das Relais wählt seine Schnittstellen.</translation>
     </message>
 </context>
 <context>
@@ -463,6 +537,50 @@ Optionen:
     <message>
         <source>No MAC address found for &apos;%1&apos; (%2): %3</source>
         <translation>Keine MAC-Adresse für &apos;%1&apos; (%2) gefunden: %3</translation>
+    </message>
+    <message>
+        <source>%1 is an /etc/ethers entry: /etc/ethers entries cannot be forgotten</source>
+        <translation>%1 ist ein Eintrag in /etc/ethers: Einträge in /etc/ethers können nicht vergessen werden</translation>
+    </message>
+    <message>
+        <source>No remembered computer is named &apos;%1&apos;</source>
+        <translation>Kein gemerkter Computer heißt &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Forgot %1</source>
+        <translation>%1 vergessen</translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2)</source>
+        <translation>%1 (%2) gemerkt</translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2) at %3</source>
+        <translation>%1 (%2) unter %3 gemerkt</translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2) through %3</source>
+        <translation>%1 (%2) über %3 gemerkt</translation>
+    </message>
+    <message>
+        <source>Remembered %1 (%2) at %3 through %4</source>
+        <translation>%1 (%2) unter %3 über %4 gemerkt</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
+        <translation>&apos;%1&apos; kann nicht gemerkt werden: ein Name hat 1 bis %2 Zeichen, ohne Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>%1 is woken through %2: add --local to send from this computer by --interface.</source>
+        <translation>%1 wird über %2 geweckt: --local hinzufügen, um von diesem Computer über --interface zu senden.</translation>
+    </message>
+    <message>
+        <source>%1: sent to %2 through %3</source>
+        <translation>%1: gesendet an %2 durch %3</translation>
+    </message>
+    <message>
+        <source>%1: sent to %2 on %3 through %4</source>
+        <translation>%1: gesendet an %2 über %3 durch %4</translation>
     </message>
 </context>
 <context>
@@ -1096,6 +1214,33 @@ Optionen:
 MA-L %2, MA-M %3, MA-S %4, IAB %5</source>
         <translation>Herstellerlisten vom %1:
 MA-L %2, MA-M %3, MA-S %4, IAB %5</translation>
+    </message>
+</context>
+<context>
+    <name>WakeRelay</name>
+    <message>
+        <source>relay %1: %2</source>
+        <translation>Relais %1: %2</translation>
+    </message>
+    <message>
+        <source>ssh failed</source>
+        <translation>ssh ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>lanrouse is not installed on %1</source>
+        <translation>lanrouse ist auf %1 nicht installiert</translation>
+    </message>
+    <message>
+        <source>no answer from lanrouse</source>
+        <translation>keine Antwort von lanrouse</translation>
+    </message>
+    <message>
+        <source>ssh is not installed</source>
+        <translation>ssh ist nicht installiert</translation>
+    </message>
+    <message>
+        <source>not an ssh destination</source>
+        <translation>kein ssh-Ziel</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "core/NeighbourResolver.h"
 #include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
+#include "core/RelayReply.h"
 #include "core/WakeUpDatagram.h"
 
 #include <algorithm>
@@ -67,6 +68,8 @@ ActionController::ActionController(const Services& services, QObject* parent)
             finishWith(message);
     });
     connect(&m_services.pinger, &EchoPinger::finished, this, &ActionController::echoFinished);
+    if (m_services.relay != nullptr)
+        connect(m_services.relay, &WakeRelay::finished, this, &ActionController::relayFinished);
 }
 
 ActionController::~ActionController() {
@@ -88,6 +91,8 @@ void ActionController::cancelServices() {
     m_services.neighbours.cancel();
     m_services.pinger.cancel();
     m_services.udp.close();
+    if (m_services.relay != nullptr)
+        m_services.relay->stop();
 }
 
 void ActionController::finishWith(const QString& status, Outcome outcome) {
@@ -126,6 +131,10 @@ void ActionController::wakeUp(const QString& macText, const QString& ipText,
     emit fieldNormalized(Field::IP, ip);
     if (!ip.isEmpty() && !isIpText(ip.toStdString())) {
         reject(Field::IP, tr("Incorrect IP Address"));
+        return;
+    }
+    if (!options.via.isEmpty()) {
+        wakeThroughRelay(address, ip, options);
         return;
     }
 
@@ -187,6 +196,63 @@ void ActionController::wakeUpDone() {
     // Only the adapter woken counts as its computer's answer.
     m_upMac = m_result.mac;
     lookUp(m_upWaitFor);
+}
+
+// The relay's lanrouse sends and waits; its result is this wake's. The
+// computer it names is the relay's to check: a name is never sent.
+void ActionController::wakeThroughRelay(const MacAddress& mac, const QString& ip,
+                                        const WakeUpOptions& options) {
+    const QString via = trimBlanks(options.via);
+    if (!isRelay(via)) {
+        reject(Field::Name, tr("Incorrect Relay"));
+        return;
+    }
+    begin(Action::WakeUp);
+    m_result.name = trimBlanks(options.rememberAs);
+    m_result.mac = mac;
+    m_result.via = via;
+    if (const Ipv4Address target = ipFromText(QStringView(ip));
+        target != 0 && isOneComputer(target))
+        m_result.address = target;
+    if (m_services.relay == nullptr) {
+        finishWith(tr("No Relay can be Used Here"));
+        return;
+    }
+    RelayWake wake;
+    wake.destination = via;
+    wake.mac = mac;
+    if (!ip.isEmpty())
+        wake.address = ipFromText(QStringView(ip));
+    wake.port = options.port;
+    wake.count = std::max(options.count, 1);
+    wake.intervalMs = std::max(options.intervalMs, 0);
+    wake.waitSeconds = std::max(options.waitSeconds, 0);
+    showStatus(tr("Waking Up through %1...").arg(via));
+    m_step = Step::Relay;
+    m_services.relay->start(wake);
+}
+
+void ActionController::relayFinished(const RelayExit& exit) {
+    if (m_step != Step::Relay)
+        return;
+    const RelayReply reply = readRelayReply(m_result.via, exit);
+    m_result.destinations = reply.destinations;
+    m_result.sent = reply.sent;
+    m_result.relayExitStatus = reply.exitStatus;
+    if (reply.waited && reply.sent) {
+        // As a wake from here tells it: the datagrams have left, then the
+        // wait's end.
+        m_status = reply.wakeStatus;
+        m_result.status = m_status;
+        m_result.outcome = Outcome::Succeeded;
+        emit wakeUpSent(m_result);
+        m_result.up = reply.up;
+    }
+    constexpr int GaveUp = 3; // the relay's wait ran out
+    const Outcome outcome = reply.ok                                     ? Outcome::Succeeded
+                            : reply.waited && reply.exitStatus == GaveUp ? Outcome::TimedOut
+                                                                         : Outcome::Failed;
+    finishWith(reply.status, outcome);
 }
 
 // A limited broadcast leaves by the interface of the default route alone:

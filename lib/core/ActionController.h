@@ -10,6 +10,7 @@
 #include "core/NetworkServices.h"
 #include "core/UpCheck.h"
 #include "core/VendorLookup.h"
+#include "core/WakeRelay.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -55,6 +56,9 @@ public:
         // NetBIOS name a scan found) is reached at the last address it was
         // remembered with. None: such a name is not found.
         const KnownComputers* computers = nullptr;
+        // Wakes through another computer (WakeUpOptions::via); none: such a
+        // wake fails.
+        WakeRelay* relay = nullptr;
     };
 
     static constexpr int NodeStatusWaitMs = 4000;
@@ -81,6 +85,10 @@ public:
         // empty: the IP typed), where only the adapter woken counts. 0: none.
         int waitSeconds = 0;
         QString waitFor;
+        // The relay (an ssh destination) whose lanrouse sends the datagrams
+        // and waits, beside the computer: nothing is sent from here, and
+        // the IP address is the relay's --ip. Empty: sent from here.
+        QString via;
     };
 
     // Where a wake-up datagram went: the destination's address and port,
@@ -114,6 +122,10 @@ public:
         bool sent = false;
         // A wait until up, or the one after a wake: how the check ended.
         std::optional<UpResult> up;
+        // A wake through a relay: the relay, and its lanrouse's exit status
+        // (none when the relay was not reached, or the wake was stopped).
+        QString via;
+        std::optional<int> relayExitStatus;
 
         bool succeeded() const { return outcome == Outcome::Succeeded; }
     };
@@ -178,7 +190,16 @@ signals:
 
 private:
     // Where the action under way waits; an answer for another step is stale.
-    enum class Step : std::uint8_t { None, Resolving, Arp, NodeStatus, Echo, Repeat, UpCheck };
+    enum class Step : std::uint8_t {
+        None,
+        Resolving,
+        Arp,
+        NodeStatus,
+        Echo,
+        Repeat,
+        UpCheck,
+        Relay
+    };
 
     void showStatus(const QString& text);
     bool isOneComputer(Ipv4Address address);
@@ -194,6 +215,8 @@ private:
     void sendWakeUpAgain();
     // Every datagram has left: "OK", or the wait that follows.
     void wakeUpDone();
+    void wakeThroughRelay(const MacAddress& mac, const QString& ip, const WakeUpOptions& options);
+    void relayFinished(const RelayExit& exit);
 
     void resolveTarget(Action action, const QString& typed);
     // Turns name into the target's address, then run()s.

@@ -1,6 +1,7 @@
 #include "core/ComputerListFile.h"
 
 #include "core/LineFields.h"
+#include "core/WakeRelay.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -64,7 +65,14 @@ QString readLine(QStringView line, KnownComputer& computer) {
     qsizetype at = 0;
     if (!parseMac(nextField(content, at), computer.mac))
         return QStringLiteral("bad MAC address");
-    const QStringView address = nextField(content, at);
+    QStringView address = nextField(content, at);
+    if (const qsizetype mark = address.indexOf(ComputerListFile::RelayMark); mark >= 0) {
+        const QString relay = address.sliced(mark + ComputerListFile::RelayMark.size()).toString();
+        if (!isRelay(relay))
+            return QStringLiteral("bad relay");
+        computer.relay = relay;
+        address = address.first(mark);
+    }
     if (address != u"-") {
         computer.lastAddress = ComputerListFile::storableAddress(address.toString());
         if (computer.lastAddress.isEmpty())
@@ -168,12 +176,17 @@ QByteArray ComputerListFile::write(const QList<KnownComputer>& computers,
     QString text = QStringLiteral(
         "# Computers Lanrouse remembers, most recently used first. One a line:\n"
         "# MAC address, last IPv4 address (\"-\" when unknown), last used (UTC), name.\n");
+    if (std::any_of(computers.begin(), computers.end(),
+                    [](const KnownComputer& computer) { return isRelay(computer.relay); }))
+        text += QStringLiteral("# \",via=\" after the address: the relay that wakes it, by ssh.\n");
     for (const KnownComputer& computer : computers) {
         // Nothing is written that would not read back: the file would be damaged.
         if (storableName(computer.name) != computer.name || !computer.lastUsed.isValid())
             continue;
         const QString stored = storableAddress(computer.lastAddress);
-        const QString address = stored.isEmpty() ? QStringLiteral("-") : stored;
+        QString address = stored.isEmpty() ? QStringLiteral("-") : stored;
+        if (isRelay(computer.relay))
+            address += RelayMark + computer.relay;
         text += QStringLiteral("%1  %2  %3  %4\n")
                     .arg(macAddressText(computer.mac), address.leftJustified(15),
                          computer.lastUsed.toUTC().toString(Qt::ISODate), computer.name);

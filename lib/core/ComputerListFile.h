@@ -5,7 +5,15 @@
 //   00-1A-2B-3C-4D-5E  198.18.0.2   2026-12-16T09:55:00Z  nas
 //
 // Fields are separated by blanks; the name is the rest of the line and may
-// hold blanks of its own. "-" stands for an unknown address. Blank lines and
+// hold blanks of its own. "-" stands for an unknown address. A computer woken
+// through a relay has ",via=" and the relay's ssh destination right after its
+// address, in the same field (which no blank, and no earlier version's
+// address, holds):
+//
+//   00-1A-2B-3C-4D-5F  198.18.1.3,via=root@198.18.1.2  2026-12-16T09:55:00Z  far pc
+//   00-1A-2B-3C-4D-60  -,via=office-gw:2222  2026-12-16T09:50:00Z  printer
+//
+// A list without relays is written as it was before relays. Blank lines and
 // lines starting with "#" are comments. A line that is neither (a hand-edited
 // typo) is kept as it was, written back after the computers, and never read
 // as one. Reading and writing only: no files.
@@ -62,6 +70,8 @@ public:
     static QString storableName(const QString& name);
     // A dotted quad in its plain form, or an empty string.
     static QString storableAddress(const QString& address);
+    // What separates an address from the relay in the address field.
+    static constexpr QLatin1StringView RelayMark{",via="};
     // Most recently used first (stable), then one entry a name, at most MaxEntries.
     static void normalize(QList<KnownComputer>& computers);
     // Drops each computer whose name (without regard to case) an earlier one

@@ -21,6 +21,9 @@ struct KnownComputer {
     QString lastAddress; // the last IPv4 address seen; may be empty
     QDateTime lastUsed;  // UTC; invalid for /etc/ethers entries
     Source source = Source::Remembered;
+    // The ssh destination of the computer on its network that wakes it
+    // (WakeRelay); empty: woken from here.
+    QString relay{};
 };
 
 // Why a save failed: the file it was to write, and the reason in the
@@ -47,9 +50,16 @@ public:
     virtual std::optional<KnownComputer> find(const QString& name) const = 0;
     // Adds or refreshes a computer and starts saving the list: the change's
     // id. An empty name is never remembered: nullopt when the change was
-    // refused.
+    // refused. An empty address keeps the one remembered before. relay
+    // replaces the computer's relay (an empty one: none); without it (a
+    // refresh by a wake or Get MAC) the relay it had is kept.
     virtual std::optional<quint64> remember(const QString& name, const MacAddress& mac,
-                                            const QString& lastAddress) = 0;
+                                            const QString& lastAddress,
+                                            const std::optional<QString>& relay) = 0;
+    std::optional<quint64> remember(const QString& name, const MacAddress& mac,
+                                    const QString& lastAddress) {
+        return remember(name, mac, lastAddress, std::nullopt);
+    }
     // Removes a remembered computer; /etc/ethers entries cannot be forgotten.
     // The change's id; nullopt when no remembered computer has that name.
     virtual std::optional<quint64> forget(const QString& name) = 0;

@@ -3,6 +3,7 @@
 #include "core/ComputerListFile.h"
 #include "core/ErrorText.h"
 #include "core/EthersFile.h"
+#include "core/WakeRelay.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SettingsFile.h"
 
@@ -198,21 +199,29 @@ std::optional<KnownComputer> ComputerStore::find(const QString& name) const {
 }
 
 std::optional<quint64> ComputerStore::remember(const QString& name, const MacAddress& mac,
-                                               const QString& lastAddress) {
+                                               const QString& lastAddress,
+                                               const std::optional<QString>& relay) {
     const QString stored = ComputerListFile::storableName(name);
-    if (stored.isEmpty())
+    if (stored.isEmpty() || (relay && !relay->isEmpty() && !isRelay(*relay)))
         return std::nullopt;
     KnownComputer computer;
     computer.name = stored;
     computer.mac = mac;
     computer.lastAddress = ComputerListFile::storableAddress(lastAddress);
     computer.lastUsed = nowToTheSecond();
-    return change([computer](QList<KnownComputer>& list) {
+    computer.relay = relay.value_or(QString());
+    const bool keepRelay = !relay;
+    return change([computer, keepRelay](QList<KnownComputer>& list) {
         KnownComputer entry = computer;
         for (const KnownComputer& old : list) {
-            // A Wake Up without an address keeps the one seen before.
-            if (sameName(old, entry.name) && entry.lastAddress.isEmpty())
+            if (!sameName(old, entry.name))
+                continue;
+            // A Wake Up without an address keeps the one seen before, and
+            // a refresh the relay.
+            if (entry.lastAddress.isEmpty())
                 entry.lastAddress = old.lastAddress;
+            if (keepRelay)
+                entry.relay = old.relay;
         }
         list.removeIf([&](const KnownComputer& c) { return sameName(c, entry.name); });
         list.prepend(entry);

@@ -32,8 +32,10 @@ public:
 
     QList<KnownComputer> all() const override;
     std::optional<KnownComputer> find(const QString& name) const override;
+    using KnownComputers::remember;
     std::optional<quint64> remember(const QString& name, const MacAddress& mac,
-                                    const QString& lastAddress) override;
+                                    const QString& lastAddress,
+                                    const std::optional<QString>& relay) override;
     std::optional<quint64> forget(const QString& name) override;
 
     const QString& path() const { return m_path; }

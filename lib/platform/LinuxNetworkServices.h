@@ -7,6 +7,7 @@
 #include "platform/LinuxNameResolver.h"
 #include "platform/LinuxNeighbourResolver.h"
 #include "platform/LinuxUpProbe.h"
+#include "platform/SshWakeRelay.h"
 
 class LinuxNetworkServices {
 public:
@@ -17,6 +18,8 @@ public:
     NetworkServices services() { return {m_names, m_neighbours, m_pinger, m_udp, m_upProbe}; }
     LinuxNeighbourResolver& neighbours() { return m_neighbours; }
     LinuxDatagramSocket& udp() { return m_udp; }
+    // For a wake through a relay (ActionController::Services::relay).
+    SshWakeRelay& relay() { return m_relay; }
 
 private:
     LinuxNameResolver m_names;
@@ -24,4 +27,5 @@ private:
     LinuxEchoPinger m_pinger;
     LinuxDatagramSocket m_udp;
     LinuxUpProbe m_upProbe;
+    SshWakeRelay m_relay;
 };

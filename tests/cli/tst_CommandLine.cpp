@@ -8,6 +8,7 @@
 #include "core/KnownComputers.h"
 #include "core/NetworkScan.h"
 #include "platform/OuiTable.h"
+#include "platform/SshWakeRelay.h"
 #include "platform/TableVendorLookup.h"
 
 #include <QJsonDocument>
@@ -108,6 +109,18 @@ private slots:
     void scanRemembersTheAnsweringOnly_data();
     void scanRemembersTheAnsweringOnly();
     void interruptStopsTheScan();
+    void remember_data();
+    void remember();
+    void rememberJson();
+    void forget_data();
+    void forget();
+    void listShowsTheRelays();
+    void wakeThroughTheRelay_data();
+    void wakeThroughTheRelay();
+    void wakeThroughTheRelayFails_data();
+    void wakeThroughTheRelayFails();
+    void wakeThroughTheRelayWaits();
+    void interruptEndsTheRelay();
 
 private:
     CommandLine command(const QStringList& arguments) {
@@ -170,6 +183,12 @@ void TestCommandLine::parses_data() {
         << QStringList{"status"} << Kind::Command << CommandKind::Status << "" << false;
     QTest::newRow("scan's help") << QStringList{"scan", "--help"} << Kind::Help << CommandKind::Scan
                                  << "" << false;
+    QTest::newRow("remember") << QStringList{"remember", "far-pc", Mac, "--via", "root@gw:2222"}
+                              << Kind::Command << CommandKind::Remember << "far-pc" << false;
+    QTest::newRow("forget") << QStringList{"forget", "far-pc", "--json"} << Kind::Command
+                            << CommandKind::Forget << "far-pc" << true;
+    QTest::newRow("wake through a relay") << QStringList{"wake", Mac, "--via", "gw"}
+                                          << Kind::Command << CommandKind::Wake << Mac << false;
     QTest::newRow("a target after --") << QStringList{"ping", "--", "-odd"} << Kind::Command
                                        << CommandKind::Ping << "-odd" << false;
 }
@@ -274,6 +293,25 @@ void TestCommandLine::usageErrors_data() {
         << QStringList{"getmac", "host", "--remember"} << "remember";
     QTest::newRow("status: --timeout 0") << QStringList{"status", "--timeout", "0"} << "--timeout";
     QTest::newRow("status: wake's option") << QStringList{"status", "--wait", "2"} << "wait";
+    QTest::newRow("remember: no MAC")
+        << QStringList{"remember", "pc"} << "remember needs NAME MAC.";
+    QTest::newRow("remember: three") << QStringList{"remember", "pc", Mac, "x"} << "Unexpected";
+    QTest::newRow("remember: wake's option")
+        << QStringList{"remember", "pc", Mac, "--port", "7"} << "port";
+    QTest::newRow("forget: no name") << QStringList{"forget"} << "forget needs NAME.";
+    QTest::newRow("a relay that is an option")
+        << QStringList{"wake", Mac, "--via", "-oProxyCommand=sh"}
+        << "'-oProxyCommand=sh' is no relay: give an ssh destination, for example user@host or "
+           "host:port.";
+    QTest::newRow("a relay with a shell character")
+        << QStringList{"remember", "pc", Mac, "--via", "gw;reboot"} << "is no relay";
+    QTest::newRow("an empty relay") << QStringList{"wake", Mac, "--via="} << "is no relay";
+    QTest::newRow("--via with --local")
+        << QStringList{"wake", Mac, "--via", "gw", "--local"} << "--via and --local";
+    QTest::newRow("--via with --interface")
+        << QStringList{"wake", Mac, "--via", "gw", "--interface", "eth0"}
+        << "--via and --interface";
+    QTest::newRow("--local elsewhere") << QStringList{"getmac", "h", "--local"} << "local";
     QTest::newRow("scan: interface without a name")
         << QStringList{"scan", "--interface="} << "--interface";
 }
@@ -308,8 +346,8 @@ void TestCommandLine::init() {
     vendorFailure.clear();
     out.clear();
     err.clear();
-    engine = std::make_unique<ActionController>(
-        ActionController::Services{fakes->services(), vendors, [] { return std::uint16_t(7); }});
+    engine = std::make_unique<ActionController>(ActionController::Services{
+        fakes->services(), vendors, [] { return std::uint16_t(7); }, nullptr, &fakes->relay});
     upCheck = std::make_unique<UpCheck>(fakes->upProbe, fakes->neighbours);
     // The scan on the same vendors and computers as the runner; the client
     // is 198.18.0.1/24 on eth0. No NetBIOS: the names come from the system.
@@ -727,14 +765,14 @@ void TestCommandLine::outcomesForScripts_data() {
     QTest::newRow("wake a forgotten computer, json")
         << QStringList{"wake", Mac, "--ip", forgotten, "--json"} << 0
         << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":"198.18.0.255",
-              "port":9,"count":1,"ok":true,"status":"OK","exitStatus":0,
+              "port":9,"count":1,"via":null,"ok":true,"status":"OK","exitStatus":0,
               "destinations":[{"address":"198.18.0.255","port":9,"interface":"eth0"}]})";
     QTest::newRow("wake on two networks")
         << QStringList{"wake", Mac} << 0 << "OK: sent to 255.255.255.255:9 on eth0, wlan0";
     QTest::newRow("wake on two networks, json")
         << QStringList{"wake", Mac, "--json"} << 0
         << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E",
-              "address":"255.255.255.255","port":9,"count":1,"ok":true,"status":"OK",
+              "address":"255.255.255.255","port":9,"count":1,"via":null,"ok":true,"status":"OK",
               "exitStatus":0,"destinations":[
                 {"address":"255.255.255.255","port":9,"interface":"eth0"},
                 {"address":"255.255.255.255","port":9,"interface":"wlan0"}]})";
@@ -743,7 +781,7 @@ void TestCommandLine::outcomesForScripts_data() {
     QTest::newRow("an interface that cannot broadcast")
         << QStringList{"wake", Mac, "--interface", "tun0", "--json"} << 1
         << R"({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":null,
-              "port":9,"count":1,"ok":false,"exitStatus":1,"destinations":[],
+              "port":9,"count":1,"via":null,"ok":false,"exitStatus":1,"destinations":[],
               "status":"No Network Interface tun0 that can Broadcast"})";
     QTest::newRow("usage error, json") << QStringList{"wake", "nobody", "--json"} << 2
                                        << R"({"command":"wake","ok":false,"exitStatus":2,
@@ -1032,6 +1070,356 @@ void TestCommandLine::interruptStopsTheScan() {
     QCOMPARE(out.size(), 2);
     QCOMPARE(computers.remembered,
              QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2")});
+}
+
+// --- Remembered computers and their relays --------------------------------
+
+namespace {
+
+const QString Relay = QStringLiteral("root@198.18.1.2");
+// What the relay's lanrouse prints for a wake that left.
+const QByteArray RelayWoken =
+    R"j({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5E","address":"198.18.1.255",)j"
+    R"j("port":9,"destinations":[{"address":"198.18.1.255","port":9,"interface":"eth0"}],)j"
+    R"j("count":1,"ok":true,"status":"OK","exitStatus":0})j"
+    "\n";
+
+KnownComputer farComputer(const QString& relay = Relay) {
+    KnownComputer computer{
+        QStringLiteral("far-pc"), macOf("00-1A-2B-3C-4D-5E"), QStringLiteral("198.18.1.3"),
+        QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC), KnownComputer::Source::Remembered};
+    computer.relay = relay;
+    return computer;
+}
+
+} // namespace
+
+void TestCommandLine::remember_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<FakeComputers::Save>("save");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed"); // the line on standard output, or standard error's
+    QTest::addColumn<QString>("remembered");
+    const auto ok = FakeComputers::Save::AtOnce;
+    QTest::newRow("address and relay")
+        << QStringList{"remember", "far-pc", "00:1a:2b:3c:4d:5e", "--ip", "198.18.1.3",
+                       "--via",    Relay}
+        << ok << 0 << "Remembered far-pc (00-1A-2B-3C-4D-5E) at 198.18.1.3 through " + Relay
+        << "far-pc 00-1A-2B-3C-4D-5E 198.18.1.3 via=" + Relay;
+    // Without --via the computer has no relay.
+    QTest::newRow("the MAC address alone") << QStringList{"remember", " big box ", Mac} << ok << 0
+                                           << "Remembered big box (00-1A-2B-3C-4D-5E)"
+                                           << "big box 00-1A-2B-3C-4D-5E  via=";
+    QTest::newRow("a relay with a port")
+        << QStringList{"remember", "nas", Mac, "--via", "gw:2222"} << ok << 0
+        << "Remembered nas (00-1A-2B-3C-4D-5E) through gw:2222"
+        << "nas 00-1A-2B-3C-4D-5E  via=gw:2222";
+    QTest::newRow("an address") << QStringList{"remember", "nas", Mac, "--ip", "10.0.0.5"} << ok
+                                << 0 << "Remembered nas (00-1A-2B-3C-4D-5E) at 10.0.0.5"
+                                << "nas 00-1A-2B-3C-4D-5E 10.0.0.5 via=";
+    QTest::newRow("not saved") << QStringList{"remember", "nas", Mac} << FakeComputers::Save::Fails
+                               << 1 << UnsavedLine << "nas 00-1A-2B-3C-4D-5E  via=";
+    QTest::newRow("a bad MAC address")
+        << QStringList{"remember", "nas", "00:1a:2b:3c:4d"} << ok << 2 << "Incorrect MAC Address"
+        << "";
+    QTest::newRow("a bad address")
+        << QStringList{"remember", "nas", Mac, "--ip", "1.2.3"} << ok << 2 << "Incorrect IP Address"
+        << "";
+    QTest::newRow("a blank name") << QStringList{"remember", "  ", Mac} << ok << 2
+                                  << "'  ' cannot be remembered"
+                                  << "";
+    QTest::newRow("a control character")
+        << QStringList{"remember", "a\tb", Mac} << ok << 2 << "cannot be remembered"
+        << "";
+}
+
+void TestCommandLine::remember() {
+    QFETCH(QStringList, arguments);
+    QFETCH(FakeComputers::Save, save);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QFETCH(QString, remembered);
+    computers.save = save;
+    QCOMPARE(runToEnd(arguments), exitCode);
+    QCOMPARE(computers.remembered, remembered.isEmpty() ? QStringList() : QStringList{remembered});
+    if (exitCode == 0) {
+        QCOMPARE(out, QStringList{printed});
+        QVERIFY(err.isEmpty());
+    } else {
+        QVERIFY2(err.join(' ').contains(printed), qPrintable(err.join(' ')));
+    }
+    QVERIFY(fakes->udp.sent.isEmpty());
+    QVERIFY(fakes->relay.started.isEmpty());
+}
+
+void TestCommandLine::rememberJson() {
+    QCOMPARE(runToEnd({"remember", "far-pc", Mac, "--via", Relay, "--json"}), 0);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(out.first().toUtf8()).object(),
+             QJsonDocument::fromJson(R"j({"command":"remember","name":"far-pc",
+                 "mac":"00-1A-2B-3C-4D-5E","address":null,"via":"root@198.18.1.2","ok":true,
+                 "status":"OK","exitStatus":0})j")
+                 .object());
+}
+
+void TestCommandLine::forget_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("remembered") << "FAR-PC" << 0 << "Forgot far-pc";
+    QTest::newRow("an /etc/ethers entry")
+        << "printer" << 1
+        << "printer is an /etc/ethers entry: /etc/ethers entries cannot be forgotten";
+    QTest::newRow("nobody") << "nobody" << 1 << "No remembered computer is named 'nobody'";
+}
+
+void TestCommandLine::forget() {
+    QFETCH(QString, name);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    computers.computers << farComputer()
+                        << KnownComputer{QStringLiteral("printer"),
+                                         macOf("02-00-00-00-00-01"),
+                                         {},
+                                         {},
+                                         KnownComputer::Source::Ethers};
+    QCOMPARE(runToEnd({"forget", name}), exitCode);
+    QCOMPARE(exitCode == 0 ? out : err, QStringList{printed});
+    QCOMPARE(computers.forgotten, exitCode == 0 ? QStringList{name} : QStringList());
+
+    cleanup();
+    init();
+    computers.computers << farComputer()
+                        << KnownComputer{QStringLiteral("printer"),
+                                         macOf("02-00-00-00-00-01"),
+                                         {},
+                                         {},
+                                         KnownComputer::Source::Ethers};
+    QCOMPARE(runToEnd({"forget", name, "--json"}), exitCode);
+    const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QCOMPARE(result.value("command").toString(), QStringLiteral("forget"));
+    QCOMPARE(result.value("ok").toBool(), exitCode == 0);
+    QCOMPARE(result.value("status").toString(), exitCode == 0 ? QStringLiteral("OK") : printed);
+    QCOMPARE(result.value("exitStatus").toInt(), exitCode);
+}
+
+void TestCommandLine::listShowsTheRelays() {
+    computers.computers << farComputer()
+                        << KnownComputer{QStringLiteral("printer"),
+                                         macOf("02-00-00-00-00-01"),
+                                         {},
+                                         {},
+                                         KnownComputer::Source::Ethers};
+    QCOMPARE(runToEnd({"list"}), 0);
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out.at(0), QStringLiteral("NAME     MAC                LAST IP          LAST USED"
+                                       "         VIA"));
+    QVERIFY(out.at(1).endsWith(QStringLiteral("  ") + Relay));
+    QCOMPARE(out.at(2), QStringLiteral("printer  02-00-00-00-00-01  -                (/etc/ethers)"
+                                       "     -"));
+
+    cleanup();
+    init();
+    computers.computers << farComputer() << farComputer(QString());
+    computers.computers[1].name = QStringLiteral("near-pc");
+    QCOMPARE(runToEnd({"list", "--json"}), 0);
+    QCOMPARE(QJsonDocument::fromJson(out.at(0).toUtf8()).object().value("via").toString(), Relay);
+    QVERIFY(QJsonDocument::fromJson(out.at(1).toUtf8()).object().value("via").isNull());
+}
+
+void TestCommandLine::wakeThroughTheRelay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("ssh"); // its arguments
+    QTest::addColumn<QString>("printed");
+    const QStringList options{"-o", "BatchMode=yes", "-o", "ConnectTimeout=10"};
+    // The remembered address is the relay's --ip: there, its network's.
+    QTest::newRow("a remembered relay")
+        << QStringList{"wake", "far-pc"}
+        << options +
+               QStringList{"--",     Relay,          "'lanrouse'", "'wake'", "'00-1A-2B-3C-4D-5E'",
+                           "'--ip'", "'198.18.1.3'", "'--json'"}
+        << "OK: sent to 198.18.1.255:9 on eth0 through " + Relay;
+    QTest::newRow("--via for a MAC address, with a port and options")
+        << QStringList{"wake", "00:1a:2b:3c:4d:5e", "--via", "admin@gw:2222", "--port",
+                       "7",    "--count",           "2",     "--interval",    "50",
+                       "--ip", "198.18.1.255"}
+        << options + QStringList{"-p",
+                                 "2222",
+                                 "--",
+                                 "admin@gw",
+                                 "'lanrouse'",
+                                 "'wake'",
+                                 "'00-1A-2B-3C-4D-5E'",
+                                 "'--ip'",
+                                 "'198.18.1.255'",
+                                 "'--port'",
+                                 "'7'",
+                                 "'--count'",
+                                 "'2'",
+                                 "'--interval'",
+                                 "'50'",
+                                 "'--json'"}
+        << "OK: sent to 198.18.1.255:9 on eth0 through admin@gw:2222";
+    QTest::newRow("--via instead of the remembered relay")
+        << QStringList{"wake", "far-pc", "--via", "other-gw"}
+        << options +
+               QStringList{"--",     "other-gw",     "'lanrouse'", "'wake'", "'00-1A-2B-3C-4D-5E'",
+                           "'--ip'", "'198.18.1.3'", "'--json'"}
+        << "OK: sent to 198.18.1.255:9 on eth0 through other-gw";
+    QTest::newRow("--local") << QStringList{"wake", "far-pc", "--local"} << QStringList{}
+                             << "OK: sent to 255.255.255.255:9 on eth0";
+}
+
+void TestCommandLine::wakeThroughTheRelay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, ssh);
+    QFETCH(QString, printed);
+    computers.computers << farComputer();
+    runner->run(command(arguments));
+    if (ssh.isEmpty()) {
+        // Sent from here; the relay is not asked.
+        QVERIFY(runner->isDone());
+        QVERIFY(fakes->relay.started.isEmpty());
+        QCOMPARE(fakes->udp.sent.size(), 1);
+    } else {
+        QCOMPARE(fakes->relay.started.size(), 1);
+        const QStringList asked = SshWakeRelay::sshArguments(fakes->relay.started.first());
+        QCOMPARE(asked, ssh);
+        // Never the computer's name: the relay is given what was checked here.
+        QVERIFY(!asked.join(' ').contains(QStringLiteral("far-pc")));
+        QVERIFY(fakes->udp.sent.isEmpty());
+        QVERIFY(!runner->isDone());
+        fakes->relay.end(0, RelayWoken);
+    }
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(out, QStringList{printed});
+    QVERIFY(err.isEmpty());
+    // Remembered as used now, its relay kept (no relay given: a refresh);
+    // a wake from here to the broadcast address keeps its address too.
+    if (arguments.at(1) == QLatin1String("far-pc"))
+        QCOMPARE(computers.remembered,
+                 QStringList{ssh.isEmpty()
+                                 ? QStringLiteral("far-pc 00-1A-2B-3C-4D-5E ")
+                                 : QStringLiteral("far-pc 00-1A-2B-3C-4D-5E 198.18.1.3")});
+}
+
+void TestCommandLine::wakeThroughTheRelayFails_data() {
+    QTest::addColumn<int>("sshExit");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("lastError");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("ssh refused") << 255 << QByteArray() << "Permission denied (publickey)." << 1
+                                 << "relay " + Relay + ": Permission denied (publickey).";
+    QTest::newRow("no lanrouse there")
+        << 127 << QByteArray() << "bash: line 1: lanrouse: command not found" << 1
+        << "lanrouse is not installed on " + Relay;
+    QTest::newRow("no answer") << 0 << QByteArray("motd\n") << "" << 1
+                               << "relay " + Relay + ": no answer from lanrouse";
+    QTest::newRow("the relay could not send")
+        << 1
+        << QByteArray(R"j({"command":"wake","ok":false,"status":"No Network Interface can )j"
+                      R"j(Broadcast","destinations":[],"exitStatus":1})j")
+        << "" << 1 << "No Network Interface can Broadcast";
+    QTest::newRow("the relay refused the input")
+        << 2 << QByteArray(R"j({"command":"wake","ok":false,"status":"x","exitStatus":2})j") << ""
+        << 2 << "x";
+}
+
+void TestCommandLine::wakeThroughTheRelayFails() {
+    QFETCH(int, sshExit);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, lastError);
+    QFETCH(int, exitCode);
+    QFETCH(QString, status);
+    for (const bool json : {false, true}) {
+        cleanup();
+        init();
+        computers.computers << farComputer();
+        runner->run(command(json ? QStringList{"wake", "far-pc", "--json"}
+                                 : QStringList{"wake", "far-pc"}));
+        fakes->relay.end(sshExit, output, lastError);
+        QVERIFY(runner->isDone());
+        QCOMPARE(runner->exitCode(), exitCode);
+        QCOMPARE(err, QStringList{status});
+        QVERIFY(computers.remembered.isEmpty()); // nothing was sent
+        if (!json) {
+            QVERIFY(out.isEmpty());
+            continue;
+        }
+        QCOMPARE(out.size(), 1);
+        const QJsonObject result = QJsonDocument::fromJson(out.first().toUtf8()).object();
+        QCOMPARE(result.value("command").toString(), QStringLiteral("wake"));
+        QCOMPARE(result.value("ok").toBool(true), false);
+        QCOMPARE(result.value("status").toString(), status);
+        QCOMPARE(result.value("via").toString(), Relay);
+        QCOMPARE(result.value("exitStatus").toInt(), exitCode);
+    }
+}
+
+// The wait runs on the relay, beside the computer: nothing is probed here.
+void TestCommandLine::wakeThroughTheRelayWaits() {
+    computers.computers << farComputer();
+    runner->run(command({"wake", "far-pc", "--wait", "30", "--json"}));
+    QCOMPARE(fakes->relay.started.size(), 1);
+    QCOMPARE(fakes->relay.started.first().waitSeconds, 30);
+    fakes->relay.end(3, RelayWoken + R"j({"command":"wait","host":"198.18.1.3",)j"
+                                     R"j("address":"198.18.1.3","ok":false,)j"
+                                     R"j("status":"No Reply after 30 s","answeredBy":null,)j"
+                                     R"j("mac":null,"macChecked":false,"exitStatus":3})j");
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 3);
+    QVERIFY(fakes->upProbe.probed.isEmpty());
+    QCOMPARE(out.size(), 2);
+    const QJsonObject wake = QJsonDocument::fromJson(out.first().toUtf8()).object();
+    QCOMPARE(wake.value("command").toString(), QStringLiteral("wake"));
+    QCOMPARE(wake.value("via").toString(), Relay);
+    QCOMPARE(wake.value("ok").toBool(), true);
+    const QJsonObject wait = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QCOMPARE(wait.value("command").toString(), QStringLiteral("wait"));
+    QCOMPARE(wait.value("status").toString(), QStringLiteral("No Reply after 30 s"));
+    QCOMPARE(wait.value("exitStatus").toInt(), 3);
+    QCOMPARE(err, QStringList{QStringLiteral("No Reply after 30 s")});
+    QCOMPARE(computers.remembered,
+             QStringList{QStringLiteral("far-pc 00-1A-2B-3C-4D-5E 198.18.1.3")});
+
+    // A wait needs the computer's address there; a name is not the relay's to resolve.
+    cleanup();
+    init();
+    computers.computers << farComputer();
+    computers.computers[0].lastAddress.clear();
+    QCOMPARE(runToEnd({"wake", "far-pc", "--wait", "5"}), 2);
+    QVERIFY(err.join(' ').contains(QStringLiteral("--wait needs")));
+    QVERIFY(fakes->relay.started.isEmpty());
+}
+
+void TestCommandLine::interruptEndsTheRelay() {
+    computers.computers << farComputer();
+    runner->run(command({"wake", "far-pc", "--json"}));
+    QVERIFY(fakes->relay.running);
+    runner->interrupt();
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 130);
+    QCOMPARE(fakes->relay.stops, 1);
+    QCOMPARE(err, QStringList{QStringLiteral("Action Canceled")});
+    QCOMPARE(QJsonDocument::fromJson(out.last().toUtf8()).object().value("exitStatus").toInt(),
+             130);
+
+    // A name the relay cannot be told of, and a remembered relay with an
+    // interface of this computer's: usage errors, nothing started.
+    for (const QStringList& arguments : {QStringList{"wake", "desk", "--via", Relay},
+                                         QStringList{"wake", "far-pc", "--interface", "eth0"}}) {
+        cleanup();
+        init();
+        computers.computers << farComputer();
+        fakes->names.hosts =
+            QMap<QString, QString>{{QStringLiteral("desk"), QStringLiteral("10.0.0.5")}};
+        QCOMPARE(runToEnd(arguments), 2);
+        QVERIFY(fakes->relay.started.isEmpty());
+        QVERIFY(fakes->udp.sent.isEmpty());
+        QVERIFY(fakes->names.lookups.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -32,10 +32,11 @@ expect() {
     fi
 }
 
-expect "getmac list ping scan status vendor wake" ""
+expect "forget getmac list ping remember scan status vendor wake" ""
 expect "wake" wa
 expect "--help --json --version" --
-expect "--count --help --interface --interval --ip --json --port --wait" wake 00:1a:2b:3c:4d:5e --
+expect "--count --help --interface --interval --ip --json --local --port --via --wait" wake 00:1a:2b:3c:4d:5e --
+expect "--help --ip --json --via" remember pc 00:1a:2b:3c:4d:5e --
 expect "--no-arp --no-nbtstat" getmac host --no
 expect "7 9" wake 00:1a:2b:3c:4d:5e --port ""
 expect "--help --interface --json --remember" scan --
@@ -107,5 +108,24 @@ back|back\\slash\ \$HOME
 x|
 "x|
 END
+# forget and remember's NAME complete remembered names; MAC nothing.
+expect "nas" forget na
+expect "nas" remember na
+expect "" remember nas ""
+expect "" remember --ip 198.18.0.2 nas ""
+
+# --via: the Host entries of ~/.ssh/config that are no patterns.
+HOME=$(mktemp -d)
+mkdir -p "$HOME/.ssh"
+cat >"$HOME/.ssh/config" <<'END'
+Host office-gw lab-*
+    User root
+host=backup-gw
+Host * !nothing ?x
+END
+expect "backup-gw office-gw" wake nas --via ""
+expect "office-gw" remember nas 00:1a:2b:3c:4d:5e --via of
+rm -r "$HOME"
+
 complete -p lanrouse >/dev/null || { echo "FAIL: no completion for lanrouse"; failures=$((failures + 1)); }
 exit $((failures > 0))

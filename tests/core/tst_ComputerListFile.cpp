@@ -3,6 +3,7 @@
 // list reads back as it was.
 #include "core/ComputerListFile.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -35,6 +36,11 @@ private slots:
     void keepsAtMostMaxEntries();
     void storableName_data();
     void storableName();
+    void oldFileUnchanged();
+    void relayRoundTrip_data();
+    void relayRoundTrip();
+    void badRelay_data();
+    void badRelay();
 };
 
 void TestComputerListFile::parse_data() {
@@ -238,6 +244,96 @@ void TestComputerListFile::storableName() {
     QFETCH(QString, name);
     QFETCH(QString, stored);
     QCOMPARE(ComputerListFile::storableName(name), stored);
+}
+
+// A list written before relays reads as it did, names that look like a
+// relay's field included, and is written back byte for byte.
+void TestComputerListFile::oldFileUnchanged() {
+    QFile file(QStringLiteral(LANROUSE_FIXTURES "/computers/old.conf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto parsed = ComputerListFile::parse(bytes);
+    QCOMPARE(parsed.errorLine, 8);
+    QCOMPARE(parsed.badLines,
+             QList<QByteArray>{"00-1A-2B-3C-4D-61 nowhere 2026-12-12T07:00:00Z typo"});
+    QStringList names, addresses;
+    for (const KnownComputer& computer : parsed.computers) {
+        QVERIFY(computer.relay.isEmpty());
+        names << computer.name;
+        addresses << computer.lastAddress;
+    }
+    QCOMPARE(names, (QStringList{"nas", "living room pc", ",via=root@10.0.0.2 is a name",
+                                 "via=office-gw"}));
+    QCOMPARE(addresses, (QStringList{"198.18.0.2", "", "10.0.0.1", ""}));
+    QCOMPARE(ComputerListFile::write(parsed.computers, parsed.badLines), bytes);
+}
+
+void TestComputerListFile::relayRoundTrip_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QByteArray>("field"); // the line's address field
+    QTest::newRow("user at a dotted quad")
+        << "198.18.1.3"
+        << "root@198.18.1.2" << QByteArray("198.18.1.3,via=root@198.18.1.2");
+    QTest::newRow("a Host alias, no address") << ""
+                                              << "office-gw" << QByteArray("-,via=office-gw");
+    QTest::newRow("user, host and port")
+        << "10.1.2.3"
+        << "admin@gw.example.org:2222" << QByteArray("10.1.2.3,via=admin@gw.example.org:2222");
+    QTest::newRow("no relay") << "10.1.2.3"
+                              << "" << QByteArray("10.1.2.3       ");
+}
+
+void TestComputerListFile::relayRoundTrip() {
+    QFETCH(QString, address);
+    QFETCH(QString, relay);
+    QFETCH(QByteArray, field);
+    QList<KnownComputer> list{Computer(QStringLiteral("far pc"), 1, "2026-12-16T10:00:00Z"),
+                              Computer(QStringLiteral("near"), 2, "2026-12-16T09:00:00Z")};
+    list[0].lastAddress = address;
+    list[0].relay = relay;
+    const QByteArray text = ComputerListFile::write(list);
+    QVERIFY2(text.contains("00-1A-2B-3C-4D-01  " + field + "  2026-12-16T10:00:00Z  far pc\n"),
+             text.constData());
+    // The header names the field only where a relay is written.
+    QCOMPARE(text.contains(",via=\" after the address"), !relay.isEmpty());
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY(parsed.ok());
+    QCOMPARE(parsed.computers.size(), 2);
+    QCOMPARE(parsed.computers[0].lastAddress, address);
+    QCOMPARE(parsed.computers[0].relay, relay);
+    QCOMPARE(parsed.computers[0].name, QStringLiteral("far pc"));
+    QCOMPARE(parsed.computers[1].relay, QString());
+    QCOMPARE(ComputerListFile::write(parsed.computers), text);
+}
+
+void TestComputerListFile::badRelay_data() {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << QByteArray("-,via=") << "bad relay";
+    QTest::newRow("an ssh option") << QByteArray("-,via=-oProxyCommand=sh") << "bad relay";
+    QTest::newRow("a user that is an option") << QByteArray("-,via=-l@gw") << "bad relay";
+    QTest::newRow("a shell character") << QByteArray("-,via=gw;reboot") << "bad relay";
+    QTest::newRow("a quote") << QByteArray("-,via=gw'") << "bad relay";
+    QTest::newRow("port 0") << QByteArray("-,via=gw:0") << "bad relay";
+    QTest::newRow("port 65536") << QByteArray("-,via=gw:65536") << "bad relay";
+    QTest::newRow("no host") << QByteArray("-,via=root@") << "bad relay";
+    QTest::newRow("twice") << QByteArray("-,via=gw,via=gw") << "bad relay";
+    QTest::newRow("a bad address") << QByteArray("1.2.3,via=gw") << "bad IPv4 address";
+}
+
+// A relay that does not read makes its line a bad line, kept as it was:
+// never a computer woken through something else.
+void TestComputerListFile::badRelay() {
+    QFETCH(QByteArray, field);
+    QFETCH(QString, error);
+    const QByteArray line = "00-1A-2B-3C-4D-5F  " + field + "  2026-12-16T09:55:00Z  pc";
+    const auto parsed = ComputerListFile::parse(line + "\n" + Line1);
+    QCOMPARE(parsed.error, error);
+    QCOMPARE(parsed.errorLine, 1);
+    QCOMPARE(parsed.badLines, QList<QByteArray>{line});
+    QCOMPARE(parsed.computers.size(), 1);
+    QCOMPARE(parsed.computers[0].name, QStringLiteral("target"));
 }
 
 QTEST_GUILESS_MAIN(TestComputerListFile)

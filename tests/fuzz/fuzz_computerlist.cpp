@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "core/ComputerListFile.h"
 #include "core/EthersFile.h"
+#include "core/WakeRelay.h"
 
 #include <QByteArrayView>
 #include <QSet>
@@ -46,6 +47,9 @@ void checkComputerList(QByteArrayView input) {
         FUZZ_CHECK(computer.source == KnownComputer::Source::Remembered);
         FUZZ_CHECK(computer.lastAddress.isEmpty() ||
                    ComputerListFile::storableAddress(computer.lastAddress) == computer.lastAddress);
+        // A relay read is one ssh can be given, never an option.
+        FUZZ_CHECK(computer.relay.isEmpty() || isRelay(computer.relay));
+        FUZZ_CHECK(!computer.relay.startsWith(u'-'));
         if (i > 0)
             FUZZ_CHECK(parsed.computers[i - 1].lastUsed >= computer.lastUsed);
     }
@@ -84,6 +88,7 @@ void checkComputerList(QByteArrayView input) {
         FUZZ_CHECK(reread.computers[i].name == parsed.computers[i].name);
         FUZZ_CHECK(reread.computers[i].mac == parsed.computers[i].mac);
         FUZZ_CHECK(reread.computers[i].lastAddress == parsed.computers[i].lastAddress);
+        FUZZ_CHECK(reread.computers[i].relay == parsed.computers[i].relay);
         // The file keeps whole seconds.
         FUZZ_CHECK(reread.computers[i].lastUsed.toSecsSinceEpoch() ==
                    parsed.computers[i].lastUsed.toSecsSinceEpoch());

@@ -119,6 +119,7 @@ class TestComputerStore : public QObject {
 private slots:
     void init();
     void remembersMostRecentFirst();
+    void keepsTheRelayOnARefresh();
     void refusesEmptyNames_data();
     void refusesEmptyNames();
     void keepsAcrossRestarts();
@@ -171,6 +172,29 @@ void TestComputerStore::remembersMostRecentFirst() {
     QVERIFY(!store.forget(QStringLiteral("alpha")));
     QCOMPARE(namesOf(store.all()), QStringList{"beta"});
     QVERIFY(store.takeNotice().isEmpty());
+}
+
+// Only a change that gives a relay changes it; a wake or Get MAC keeps it,
+// and it is saved with the computer.
+void TestComputerStore::keepsTheRelayOnARefresh() {
+    {
+        ComputerStore store(path(), ethersPath());
+        QVERIFY(store.remember(QStringLiteral("far"), macOf(1), QStringLiteral("198.18.1.3"),
+                               QStringLiteral("root@198.18.1.2")));
+        QVERIFY(store.remember(QStringLiteral("FAR"), macOf(1), QString()));
+        QCOMPARE(store.find(QStringLiteral("far"))->relay, QStringLiteral("root@198.18.1.2"));
+        QVERIFY(!store.remember(QStringLiteral("far"), macOf(1), QString(),
+                                QStringLiteral("-oProxyCommand=sh")));
+        QVERIFY(store.remember(QStringLiteral("near"), macOf(2), QString(), QString()));
+    }
+    ComputerStore again(path(), ethersPath());
+    const auto far = again.find(QStringLiteral("far"));
+    QVERIFY(far);
+    QCOMPARE(far->relay, QStringLiteral("root@198.18.1.2"));
+    QCOMPARE(far->lastAddress, QStringLiteral("198.18.1.3"));
+    QVERIFY(again.remember(QStringLiteral("far"), macOf(1), QString(), QString()));
+    QVERIFY(again.find(QStringLiteral("far"))->relay.isEmpty());
+    QVERIFY(again.takeNotice().isEmpty());
 }
 
 void TestComputerStore::refusesEmptyNames_data() {

@@ -10,6 +10,7 @@
 #include "core/NetworkServices.h"
 #include "core/UpProbe.h"
 #include "core/VendorLookup.h"
+#include "core/WakeRelay.h"
 
 #include <QList>
 #include <QMap>
@@ -145,7 +146,8 @@ public:
     enum class Save { AtOnce, Later, Fails };
 
     QList<KnownComputer> computers;
-    QStringList remembered; // "name mac address"
+    QStringList remembered; // "name mac address", then " via=relay" when one was given
+    QStringList forgotten;
     Save save = Save::AtOnce;
     QList<KnownComputer> all() const override { return computers; }
     std::optional<KnownComputer> find(const QString& name) const override {
@@ -154,9 +156,38 @@ public:
                 return computer;
         return std::nullopt;
     }
+    using KnownComputers::remember;
     std::optional<quint64> remember(const QString& name, const MacAddress& mac,
-                                    const QString& address) override {
-        remembered << QStringLiteral("%1 %2 %3").arg(name, macAddressText(mac), address);
+                                    const QString& address,
+                                    const std::optional<QString>& relay) override {
+        QString change = QStringLiteral("%1 %2 %3").arg(name, macAddressText(mac), address);
+        if (relay)
+            change += QStringLiteral(" via=") + *relay;
+        remembered << change;
+        return startSave();
+    }
+    // Forgets a remembered computer of the list: its name as asked.
+    std::optional<quint64> forget(const QString& name) override {
+        const auto known = find(name);
+        if (!known || known->source != KnownComputer::Source::Remembered)
+            return std::nullopt;
+        forgotten << name;
+        return startSave();
+    }
+    // The changes made whose saves have not ended.
+    int pendingSaves() const { return m_pending; }
+    SaveFailure lastSaveFailure() const override { return m_failure; }
+    void clear() {
+        computers.clear();
+        remembered.clear();
+        forgotten.clear();
+        save = Save::AtOnce;
+        m_pending = 0;
+        m_failure = {};
+    }
+
+private:
+    quint64 startSave() {
         const quint64 change = ++m_lastChange;
         ++m_pending;
         if (save == Save::Later)
@@ -165,19 +196,6 @@ public:
             endSave(change, save == Save::AtOnce);
         return change;
     }
-    std::optional<quint64> forget(const QString&) override { return std::nullopt; }
-    // The changes made whose saves have not ended.
-    int pendingSaves() const { return m_pending; }
-    SaveFailure lastSaveFailure() const override { return m_failure; }
-    void clear() {
-        computers.clear();
-        remembered.clear();
-        save = Save::AtOnce;
-        m_pending = 0;
-        m_failure = {};
-    }
-
-private:
     void endSave(quint64 change, bool saved) {
         --m_pending;
         if (!saved)
@@ -190,6 +208,28 @@ private:
     SaveFailure m_failure;
 };
 
+// Records each wake asked of a relay; it ends when the test says, as ssh
+// would have ended.
+class FakeWakeRelay : public WakeRelay {
+public:
+    QList<RelayWake> started;
+    int stops = 0; // of a wake under way
+    bool running = false;
+    void start(const RelayWake& wake) override {
+        started << wake;
+        running = true;
+    }
+    void stop() override {
+        if (running)
+            ++stops;
+        running = false;
+    }
+    void end(int exitCode, const QByteArray& output, const QString& lastErrorLine = {}) {
+        running = false;
+        emit finished(RelayExit{RelayExit::State::Exited, exitCode, {}, output, lastErrorLine});
+    }
+};
+
 // One of each, as a window or an engine takes them.
 struct FakeNetworkServices {
     FakeNames names;
@@ -197,5 +237,6 @@ struct FakeNetworkServices {
     FakePinger pinger;
     FakeUdp udp;
     FakeUpProbe upProbe;
+    FakeWakeRelay relay; // given to the engine apart
     NetworkServices services() { return {names, neighbours, pinger, udp, upProbe}; }
 };

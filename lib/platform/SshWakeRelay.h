@@ -1,0 +1,44 @@
+// A wake through a relay over ssh: the ssh found on PATH, run without a
+// terminal, a password or standard input, asks the relay's lanrouse to wake
+// the computer (core/WakeRelay.h). Nothing waits for it: its end comes from
+// QProcess's signals.
+#pragma once
+
+#include "core/WakeRelay.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class SshWakeRelay : public WakeRelay {
+    Q_OBJECT
+public:
+    // How long ssh may take to connect; the wake and its wait are the relay's.
+    static constexpr int ConnectTimeoutSeconds = 10;
+    // More than a result's lines is no result: the rest is dropped.
+    static constexpr qsizetype MaxOutput = 64 * 1024;
+
+    explicit SshWakeRelay(QObject* parent = nullptr);
+    ~SshWakeRelay() override;
+
+    // ssh's arguments for this wake: its options, "--", the destination's
+    // user@host and the relay's command.
+    static QStringList sshArguments(const RelayWake& wake);
+
+    void start(const RelayWake& wake) override;
+    void stop() override;
+
+private:
+    void readOutput();
+    void readErrors();
+    void processEnded(int exitCode, QProcess::ExitStatus status);
+    void startFailed(QProcess::ProcessError error);
+    void tell(const RelayExit& exit);
+
+    QProcess* m_process = nullptr;
+    // Each start's number: a failure told later is dropped once stopped.
+    quint64 m_run = 0;
+    QByteArray m_output;
+    QByteArray m_errors; // the end of standard error, for its last line
+};
