@@ -93,10 +93,17 @@ RelayReply readRelayReply(const QString& destination, const RelayExit& exit) {
     }
     const bool exited = exit.state == RelayExit::State::Exited;
     if (exited && exit.exitCode == SshFailed) {
-        reply.status =
-            relayFailure(destination, exit.lastErrorLine.isEmpty()
-                                          ? QCoreApplication::translate("WakeRelay", "ssh failed")
-                                          : exit.lastErrorLine);
+        // ssh starts some lines with the user and host it reached
+        // ("root@10.0.0.2: Permission denied (publickey)."): the relay is
+        // named already.
+        QString why = exit.lastErrorLine;
+        const qsizetype colon = why.indexOf(QLatin1String(": "));
+        if (colon > 0 && why.left(colon).contains(QLatin1Char('@')) &&
+            !why.left(colon).contains(QLatin1Char(' ')))
+            why = why.mid(colon + 2);
+        reply.status = relayFailure(
+            destination,
+            why.isEmpty() ? QCoreApplication::translate("WakeRelay", "ssh failed") : why);
         return reply;
     }
     const QList<QJsonObject> objects = jsonLines(exit.output);

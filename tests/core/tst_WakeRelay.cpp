@@ -154,10 +154,9 @@ void TestWakeRelay::reply_data() {
         << QByteArray(R"j({"command":"wake","ok":false,"status":"Incorrect IP Address",)j"
                       R"j("exitStatus":2})j")
         << "" << false << "Incorrect IP Address" << 2 << false;
-    QTest::newRow("ssh refused")
-        << State::Exited << 255 << QByteArray() << "root@198.18.1.2: Permission denied (publickey)."
-        << false << "relay office-gw: root@198.18.1.2: Permission denied (publickey)." << 1
-        << false;
+    QTest::newRow("ssh refused") << State::Exited << 255 << QByteArray()
+                                 << "root@198.18.1.2: Permission denied (publickey)." << false
+                                 << "relay office-gw: Permission denied (publickey)." << 1 << false;
     QTest::newRow("ssh failed silently") << State::Exited << 255 << QByteArray() << "" << false
                                          << "relay office-gw: ssh failed" << 1 << false;
     QTest::newRow("no lanrouse there")

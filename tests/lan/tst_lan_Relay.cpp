@@ -289,17 +289,18 @@ void TestLanRelay::aNameNeverReachesTheRelay() {
 }
 
 void TestLanRelay::relayFailures_data() {
-    // The line of standard error that names the relay and why.
+    // The line of standard error that names the relay and why (a failure's
+    // status, as every command prints it: without the program's name).
     QTest::addColumn<QString>("via");
     QTest::addColumn<bool>("stopSshd");
     QTest::addColumn<QString>("pattern");
     const QString refusedBy = QStringLiteral("nobody-here@198.18.1.2");
     QTest::newRow("no sshd") << relay() << true
-                             << QStringLiteral("^lanrouse: relay %1: .*Connection refused$")
+                             << QStringLiteral(
+                                    "^relay %1: ssh: connect to host .* Connection refused$")
                                     .arg(QRegularExpression::escape(relay()));
     QTest::newRow("key refused") << refusedBy << false
-                                 << QStringLiteral(
-                                        "^lanrouse: relay %1: .*Permission denied \\(publickey\\)")
+                                 << QStringLiteral("^relay %1: Permission denied \\(publickey\\)")
                                         .arg(QRegularExpression::escape(refusedBy));
     QTest::newRow("no lanrouse there")
         << RelayWithoutLanrouse << false

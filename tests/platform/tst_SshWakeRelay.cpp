@@ -75,8 +75,7 @@ void TestSshWakeRelay::answers_data() {
     QTest::addColumn<int>("exitStatus");
     QTest::newRow("woken") << QByteArray("woken") << true << "OK" << 0;
     QTest::newRow("ssh refused") << QByteArray("denied") << false
-                                 << "relay root@gw:2222: root@gw: Permission denied (publickey)."
-                                 << 1;
+                                 << "relay root@gw:2222: Permission denied (publickey)." << 1;
     QTest::newRow("no lanrouse there")
         << QByteArray("missing") << false << "lanrouse is not installed on root@gw:2222" << 1;
     QTest::newRow("no answer") << QByteArray("silent") << false
