@@ -9,11 +9,11 @@ VendorListLoader::VendorListLoader(const QStringList& folders, QObject* parent)
     : QObject(parent), m_folders(folders) {
     try {
         m_reading.startAwaited(
-            [folders] {
+            [folders, stop = m_stop] {
                 // The window is built and shown meanwhile, and comes first.
                 ProcessPriority::lowerCallingThread();
                 VendorLists lists;
-                loadVendorLists(lists, folders);
+                loadVendorLists(lists, folders, stop.get());
                 return lists;
             },
             // Told on this object's thread, as soon as the lists are read:
@@ -29,4 +29,9 @@ VendorListLoader::VendorListLoader(const QStringList& folders, QObject* parent)
         // Without a thread to spare the lists stay unread: the window works
         // on without vendor names rather than wait for them.
     }
+}
+
+VendorListLoader::~VendorListLoader() {
+    // Before m_reading waits for the thread: it then ends at its next fill.
+    m_stop->store(true, std::memory_order_relaxed);
 }

@@ -23,6 +23,30 @@ constexpr ListFile ListFiles[] = {{VendorRegistry::MaL, "oui.txt"},
                                   {VendorRegistry::Iab, "iab.txt"},
                                   {VendorRegistry::MaS, "oui36.txt"}};
 
+// A list file that reads as ended once stop is set: a reading no longer
+// wanted (the program is closing) ends at its next fill, however slowly its
+// thread of low priority is given the processor.
+class StoppableFile : public QIODevice {
+public:
+    StoppableFile(QFile& file, const std::atomic<bool>* stop) : m_file(file), m_stop(stop) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    // The table sizes its index by it.
+    qint64 size() const override { return m_file.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (m_stop != nullptr && m_stop->load(std::memory_order_relaxed))
+            return -1;
+        return m_file.read(data, size);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile& m_file;
+    const std::atomic<bool>* m_stop;
+};
+
 QDate listsDate(const QString& folder) {
     QFile stamp(folder + QStringLiteral("/.lastupdate"));
     if (stamp.open(QIODevice::ReadOnly)) {
@@ -70,7 +94,8 @@ QString VendorLists::summary() const {
         .arg(counts[int(VendorRegistry::Iab)]);
 }
 
-void loadVendorLists(VendorLists& lists, const QStringList& folders) {
+void loadVendorLists(VendorLists& lists, const QStringList& folders,
+                     const std::atomic<bool>* stop) {
     lists.folder = findVendorFolder(folders);
     for (const ListFile& list : ListFiles) {
         const QString name = lists.folder + QLatin1Char('/') + QLatin1String(list.name);
@@ -97,8 +122,11 @@ void loadVendorLists(VendorLists& lists, const QStringList& folders) {
             continue;
         }
         descriptor.release(); // the file closes it from now on
+        StoppableFile reading(file, stop);
         lists.counts[int(list.registry)] =
-            maL ? lists.table.load(file) : lists.table.loadBlocks(file);
+            maL ? lists.table.load(reading) : lists.table.loadBlocks(reading);
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return;
     }
     lists.date = listsDate(lists.folder);
 }

@@ -2,6 +2,8 @@
 // from, and one load of all of them into a vendor table.
 #pragma once
 
+#include <atomic>
+
 #include "platform/OuiTable.h"
 
 #include <QDate>
@@ -42,5 +44,7 @@ struct VendorLists {
 };
 
 // Reads every list of the first folder with an oui.txt. Only this function
-// touches the files, so it may run on any thread.
-void loadVendorLists(VendorLists& lists, const QStringList& folders);
+// touches the files, so it may run on any thread; once stop is set (from any
+// thread) it ends soon, the lists left partly read.
+void loadVendorLists(VendorLists& lists, const QStringList& folders,
+                     const std::atomic<bool>* stop = nullptr);

@@ -71,6 +71,7 @@ private slots:
     void listsThatCannotBeOpened_data();
     void listsThatCannotBeOpened();
     void fifoInAListsPlaceReadsAsEmpty();
+    void stoppedReadingEndsAtOnce();
 
 private:
     QTemporaryDir m_config;
@@ -262,6 +263,20 @@ void TestVendorFolders::fifoInAListsPlaceReadsAsEmpty() {
     QCOMPARE(lists.failure, QString());
     QCOMPARE(lists.maLCount(), 3);
     QCOMPARE(lists.counts[int(VendorRegistry::MaM)], 0);
+}
+
+// A reading no longer wanted (the window closing while its thread of low
+// priority is starved) reads nothing more: closing never waits for it.
+void TestVendorFolders::stoppedReadingEndsAtOnce() {
+    const std::atomic<bool> stop{true};
+    VendorLists lists;
+    loadVendorLists(lists, {Fixture}, &stop);
+    QCOMPARE(lists.failure, QString());
+    QCOMPARE(lists.maLCount(), 0);
+    // Not stopped, the same folder reads whole.
+    const std::atomic<bool> go{false};
+    loadVendorLists(lists, {Fixture}, &go);
+    QCOMPARE(lists.maLCount(), 3);
 }
 
 QTEST_MAIN(TestVendorFolders)
