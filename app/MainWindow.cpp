@@ -65,17 +65,19 @@ void paintAsButtonFace(QLineEdit* edit) {
 
 } // namespace
 
-MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers)
-    : MainWindow(services, standardVendorFolders(), parent, computers) {}
+MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers,
+                       WakeRelay* relay)
+    : MainWindow(services, standardVendorFolders(), parent, computers, relay) {}
 
 MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
-                       QWidget* parent, KnownComputers* computers)
+                       QWidget* parent, KnownComputers* computers, WakeRelay* relay)
     // The vendor lists are read while the window is built and shown.
-    : MainWindow(services, std::make_unique<VendorListLoader>(vendorFolders), parent, computers) {}
+    : MainWindow(services, std::make_unique<VendorListLoader>(vendorFolders), parent, computers,
+                 relay) {}
 
 MainWindow::MainWindow(const NetworkServices& services,
                        std::unique_ptr<VendorListLoader> vendorLoader, QWidget* parent,
-                       KnownComputers* computers)
+                       KnownComputers* computers, WakeRelay* relay)
     : QMainWindow(parent), m_vendorLoader(std::move(vendorLoader)),
       m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers),
       m_udp(&services.udp),
@@ -87,7 +89,8 @@ MainWindow::MainWindow(const NetworkServices& services,
                    Qt::WindowCloseButtonHint);
 
     m_controller = new ActionController(
-        ActionController::Services{services, *m_vendors, randomTransactionId, m_computers}, this);
+        ActionController::Services{services, *m_vendors, randomTransactionId, m_computers, relay},
+        this);
     m_controller->setObjectName(QStringLiteral("actionController"));
 
     createActions();

@@ -39,17 +39,20 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // computers: the list the Name field offers and remembers into; none
-    // (nullptr) offers and remembers nothing.
+    // (nullptr) offers and remembers nothing. relay: wakes a remembered
+    // computer that has a relay; none: such a wake fails.
     explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr,
-                        KnownComputers* computers = nullptr);
+                        KnownComputers* computers = nullptr, WakeRelay* relay = nullptr);
     // The vendor lists are read from the first of these folders that holds
     // an oui.txt (by default standardVendorFolders()).
     MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
-               QWidget* parent = nullptr, KnownComputers* computers = nullptr);
+               QWidget* parent = nullptr, KnownComputers* computers = nullptr,
+               WakeRelay* relay = nullptr);
     // Takes the lists from a loader already under way (started before the
     // application object, so that they are read while Qt starts up).
     MainWindow(const NetworkServices& services, std::unique_ptr<VendorListLoader> vendorLoader,
-               QWidget* parent = nullptr, KnownComputers* computers = nullptr);
+               QWidget* parent = nullptr, KnownComputers* computers = nullptr,
+               WakeRelay* relay = nullptr);
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
@@ -117,6 +120,10 @@ private:
     void showVendor(const std::optional<Vendor>& vendor);
     void takeLoadedVendors();
     void connectComputers();
+    void wakeUp();
+    // The remembered computer in the Name field when it is woken through a
+    // relay: it has one, and the MAC field holds its MAC address.
+    std::optional<KnownComputer> computerWithRelay() const;
     // Forget is for a remembered computer in the Name field.
     void updateForget();
 

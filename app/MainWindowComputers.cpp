@@ -60,6 +60,16 @@ void MainWindow::fillFromName(const QString& name) {
     showVendorOf(computer->mac);
 }
 
+std::optional<KnownComputer> MainWindow::computerWithRelay() const {
+    if (!m_computers)
+        return std::nullopt;
+    const auto computer = m_computers->find(m_nameEdit->text());
+    if (!computer || computer->source != KnownComputer::Source::Remembered ||
+        computer->relay.isEmpty() || macFromText(m_macEdit->text().trimmed()) != computer->mac)
+        return std::nullopt;
+    return computer;
+}
+
 void MainWindow::forgetComputer(const QString& name) {
     if (!m_computers || !m_computers->forget(name))
         return;
