@@ -148,6 +148,13 @@ void MainWindow::createActions() {
                    tr("Remove the Remote Computer from the List of Known Computers"));
     m_forgetAction->setEnabled(false);
 
+    m_computersAction =
+        makeAction(this, "computersAction", QStringLiteral("Common"), tr("&Computers..."),
+                   tr("Change the Remembered Computers and their Relays"));
+    // Only a window with a list of computers has any to change.
+    m_computersAction->setEnabled(m_computers != nullptr);
+    connect(m_computersAction, &QAction::triggered, this, &MainWindow::showComputersDialog);
+
     m_scanNetworkAction =
         makeAction(this, "scanNetworkAction", QStringLiteral("Common"), tr("Sca&n Network..."),
                    tr("Find the Computers on this Computer's Networks"));
@@ -286,6 +293,7 @@ void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
     file->addAction(m_scanNetworkAction);
+    file->addAction(m_computersAction);
     file->addSeparator();
     file->addAction(m_forgetAction);
     file->addSeparator();

@@ -20,6 +20,7 @@
 #include <optional>
 
 class ComputerMemory;
+class ComputersDialog;
 class HostNameLookup;
 class NeighbourSweep;
 class NetworkScan;
@@ -99,6 +100,9 @@ public:
     // Fills the MAC and vendor fields when the name is a known computer.
     void fillFromName(const QString& name);
     void forgetComputer(const QString& name);
+    // File > Computers; the dialog once it has been opened.
+    void showComputersDialog();
+    ComputersDialog* computersDialog() const { return m_computersDialog; }
 
     // Settings and About.
     void loadSettings();
@@ -148,6 +152,7 @@ private:
     // Which computers a scan found are up.
     std::unique_ptr<UpCheck> m_upCheck;
     ScanDialog* m_scanDialog = nullptr;
+    ComputersDialog* m_computersDialog = nullptr;
 
     // Controls and commands; each object name is its member's name without "m_".
     QWidget* m_centralWidget = nullptr;
@@ -175,5 +180,6 @@ private:
     QAction* m_useArpAction = nullptr;
     QAction* m_useNetBiosAction = nullptr;
     QAction* m_forgetAction = nullptr;
+    QAction* m_computersAction = nullptr;
     QAction* m_scanNetworkAction = nullptr;
 };

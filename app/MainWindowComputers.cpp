@@ -1,6 +1,7 @@
 // The window's side of the remembered computers: the Name field's list,
 // filling the MAC from a known name, remembering after each command that
-// ends in "OK", and Forget.
+// ends in "OK", Forget, and File > Computers.
+#include "app/ComputersDialog.h"
 #include "app/MainWindow.h"
 #include "app/NameComboBox.h"
 #include "core/ComputerMemory.h"
@@ -75,6 +76,24 @@ void MainWindow::forgetComputer(const QString& name) {
         return;
     loadComputers();
     updateForget();
+}
+
+void MainWindow::showComputersDialog() {
+    if (!m_computers)
+        return;
+    if (!m_computersDialog) {
+        m_computersDialog = new ComputersDialog(*m_computers, this);
+        connect(m_computersDialog, &ComputersDialog::computersChanged, this, [this] {
+            loadComputers();
+            // The MAC field follows the name's computer as the dialog left it.
+            if (!m_controller->busy())
+                fillFromName(m_nameEdit->text());
+            updateForget();
+        });
+    }
+    m_computersDialog->show();
+    m_computersDialog->raise();
+    m_computersDialog->activateWindow();
 }
 
 void MainWindow::updateForget() {
