@@ -23,18 +23,18 @@ class LinuxMainWindow : private LinuxNetworkServices,
                         public MainWindow {
 public:
     explicit LinuxMainWindow(QWidget* parent = nullptr)
-        : MainWindow(services(), parent, &computers) {
+        : MainWindow(services(), parent, &computers, &relay()) {
         giveScanServices();
     }
     // Reads the vendor lists from these folders instead of the standard ones.
     explicit LinuxMainWindow(const QStringList& vendorFolders, QWidget* parent = nullptr)
-        : MainWindow(services(), vendorFolders, parent, &computers) {
+        : MainWindow(services(), vendorFolders, parent, &computers, &relay()) {
         giveScanServices();
     }
     // Takes the vendor lists from a loader already under way.
     explicit LinuxMainWindow(std::unique_ptr<VendorListLoader> vendorLoader,
                              QWidget* parent = nullptr)
-        : MainWindow(services(), std::move(vendorLoader), parent, &computers) {
+        : MainWindow(services(), std::move(vendorLoader), parent, &computers, &relay()) {
         giveScanServices();
     }
 

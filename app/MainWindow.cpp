@@ -65,17 +65,19 @@ void paintAsButtonFace(QLineEdit* edit) {
 
 } // namespace
 
-MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers)
-    : MainWindow(services, standardVendorFolders(), parent, computers) {}
+MainWindow::MainWindow(const NetworkServices& services, QWidget* parent, KnownComputers* computers,
+                       WakeRelay* relay)
+    : MainWindow(services, standardVendorFolders(), parent, computers, relay) {}
 
 MainWindow::MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
-                       QWidget* parent, KnownComputers* computers)
+                       QWidget* parent, KnownComputers* computers, WakeRelay* relay)
     // The vendor lists are read while the window is built and shown.
-    : MainWindow(services, std::make_unique<VendorListLoader>(vendorFolders), parent, computers) {}
+    : MainWindow(services, std::make_unique<VendorListLoader>(vendorFolders), parent, computers,
+                 relay) {}
 
 MainWindow::MainWindow(const NetworkServices& services,
                        std::unique_ptr<VendorListLoader> vendorLoader, QWidget* parent,
-                       KnownComputers* computers)
+                       KnownComputers* computers, WakeRelay* relay)
     : QMainWindow(parent), m_vendorLoader(std::move(vendorLoader)),
       m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers),
       m_udp(&services.udp),
@@ -87,7 +89,8 @@ MainWindow::MainWindow(const NetworkServices& services,
                    Qt::WindowCloseButtonHint);
 
     m_controller = new ActionController(
-        ActionController::Services{services, *m_vendors, randomTransactionId, m_computers}, this);
+        ActionController::Services{services, *m_vendors, randomTransactionId, m_computers, relay},
+        this);
     m_controller->setObjectName(QStringLiteral("actionController"));
 
     createActions();
@@ -144,6 +147,13 @@ void MainWindow::createActions() {
         makeAction(this, "forgetAction", QStringLiteral("WakeUp"), tr("&Forget Computer"),
                    tr("Remove the Remote Computer from the List of Known Computers"));
     m_forgetAction->setEnabled(false);
+
+    m_computersAction =
+        makeAction(this, "computersAction", QStringLiteral("Common"), tr("&Computers..."),
+                   tr("Change the Remembered Computers and their Relays"));
+    // Only a window with a list of computers has any to change.
+    m_computersAction->setEnabled(m_computers != nullptr);
+    connect(m_computersAction, &QAction::triggered, this, &MainWindow::showComputersDialog);
 
     m_scanNetworkAction =
         makeAction(this, "scanNetworkAction", QStringLiteral("Common"), tr("Sca&n Network..."),
@@ -283,6 +293,7 @@ void MainWindow::createMenu() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
     file->addAction(m_scanNetworkAction);
+    file->addAction(m_computersAction);
     file->addSeparator();
     file->addAction(m_forgetAction);
     file->addSeparator();

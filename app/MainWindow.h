@@ -20,6 +20,7 @@
 #include <optional>
 
 class ComputerMemory;
+class ComputersDialog;
 class HostNameLookup;
 class NeighbourSweep;
 class NetworkScan;
@@ -39,17 +40,20 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // computers: the list the Name field offers and remembers into; none
-    // (nullptr) offers and remembers nothing.
+    // (nullptr) offers and remembers nothing. relay: wakes a remembered
+    // computer that has a relay; none: such a wake fails.
     explicit MainWindow(const NetworkServices& services, QWidget* parent = nullptr,
-                        KnownComputers* computers = nullptr);
+                        KnownComputers* computers = nullptr, WakeRelay* relay = nullptr);
     // The vendor lists are read from the first of these folders that holds
     // an oui.txt (by default standardVendorFolders()).
     MainWindow(const NetworkServices& services, const QStringList& vendorFolders,
-               QWidget* parent = nullptr, KnownComputers* computers = nullptr);
+               QWidget* parent = nullptr, KnownComputers* computers = nullptr,
+               WakeRelay* relay = nullptr);
     // Takes the lists from a loader already under way (started before the
     // application object, so that they are read while Qt starts up).
     MainWindow(const NetworkServices& services, std::unique_ptr<VendorListLoader> vendorLoader,
-               QWidget* parent = nullptr, KnownComputers* computers = nullptr);
+               QWidget* parent = nullptr, KnownComputers* computers = nullptr,
+               WakeRelay* relay = nullptr);
     ~MainWindow() override;
 
     ActionController& controller() { return *m_controller; }
@@ -96,6 +100,9 @@ public:
     // Fills the MAC and vendor fields when the name is a known computer.
     void fillFromName(const QString& name);
     void forgetComputer(const QString& name);
+    // File > Computers; the dialog once it has been opened.
+    void showComputersDialog();
+    ComputersDialog* computersDialog() const { return m_computersDialog; }
 
     // Settings and About.
     void loadSettings();
@@ -117,6 +124,10 @@ private:
     void showVendor(const std::optional<Vendor>& vendor);
     void takeLoadedVendors();
     void connectComputers();
+    void wakeUp();
+    // The remembered computer in the Name field when it is woken through a
+    // relay: it has one, and the MAC field holds its MAC address.
+    std::optional<KnownComputer> computerWithRelay() const;
     // Forget is for a remembered computer in the Name field.
     void updateForget();
 
@@ -141,6 +152,7 @@ private:
     // Which computers a scan found are up.
     std::unique_ptr<UpCheck> m_upCheck;
     ScanDialog* m_scanDialog = nullptr;
+    ComputersDialog* m_computersDialog = nullptr;
 
     // Controls and commands; each object name is its member's name without "m_".
     QWidget* m_centralWidget = nullptr;
@@ -168,5 +180,6 @@ private:
     QAction* m_useArpAction = nullptr;
     QAction* m_useNetBiosAction = nullptr;
     QAction* m_forgetAction = nullptr;
+    QAction* m_computersAction = nullptr;
     QAction* m_scanNetworkAction = nullptr;
 };

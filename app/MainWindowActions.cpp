@@ -11,11 +11,7 @@
 
 void MainWindow::connectController() {
     using Action = ActionController::Action;
-    connect(m_wakeUpAction, &QAction::triggered, this, [this] {
-        ActionController::WakeUpOptions options;
-        options.rememberAs = m_nameEdit->text();
-        m_controller->wakeUp(m_macEdit->text(), m_addressEdit->text(), options);
-    });
+    connect(m_wakeUpAction, &QAction::triggered, this, &MainWindow::wakeUp);
     connect(m_getMacAction, &QAction::triggered, this, [this] {
         m_controller->getMac(m_nameEdit->text(), m_useArpAction->isChecked(),
                              m_useNetBiosAction->isChecked());
@@ -57,9 +53,27 @@ void MainWindow::connectController() {
             [this](const ActionController::Result& result) {
                 m_wakeUpAction->setEnabled(true);
                 m_stopAction->setEnabled(false);
-                showStatus(result.status);
+                // "OK" stays first: only the relay is added to it.
+                if (result.action == Action::WakeUp && result.succeeded() && !result.via.isEmpty())
+                    showStatus(tr("%1 (through %2)").arg(result.status, result.via));
+                else
+                    showStatus(result.status);
                 updateActions();
             });
+}
+
+// A remembered computer with a relay is woken through it, at the IP typed or
+// else the address it was last seen at there.
+void MainWindow::wakeUp() {
+    ActionController::WakeUpOptions options;
+    options.rememberAs = m_nameEdit->text();
+    QString ip = m_addressEdit->text();
+    if (const auto computer = computerWithRelay()) {
+        options.via = computer->relay;
+        if (ip.trimmed().isEmpty())
+            ip = computer->lastAddress;
+    }
+    m_controller->wakeUp(m_macEdit->text(), ip, options);
 }
 
 QLineEdit* MainWindow::fieldEdit(ActionController::Field field) const {

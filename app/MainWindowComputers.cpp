@@ -1,6 +1,7 @@
 // The window's side of the remembered computers: the Name field's list,
 // filling the MAC from a known name, remembering after each command that
-// ends in "OK", and Forget.
+// ends in "OK", Forget, and File > Computers.
+#include "app/ComputersDialog.h"
 #include "app/MainWindow.h"
 #include "app/NameComboBox.h"
 #include "core/ComputerMemory.h"
@@ -60,11 +61,39 @@ void MainWindow::fillFromName(const QString& name) {
     showVendorOf(computer->mac);
 }
 
+std::optional<KnownComputer> MainWindow::computerWithRelay() const {
+    if (!m_computers)
+        return std::nullopt;
+    const auto computer = m_computers->find(m_nameEdit->text());
+    if (!computer || computer->source != KnownComputer::Source::Remembered ||
+        computer->relay.isEmpty() || macFromText(m_macEdit->text().trimmed()) != computer->mac)
+        return std::nullopt;
+    return computer;
+}
+
 void MainWindow::forgetComputer(const QString& name) {
     if (!m_computers || !m_computers->forget(name))
         return;
     loadComputers();
     updateForget();
+}
+
+void MainWindow::showComputersDialog() {
+    if (!m_computers)
+        return;
+    if (!m_computersDialog) {
+        m_computersDialog = new ComputersDialog(*m_computers, this);
+        connect(m_computersDialog, &ComputersDialog::computersChanged, this, [this] {
+            loadComputers();
+            // The MAC field follows the name's computer as the dialog left it.
+            if (!m_controller->busy())
+                fillFromName(m_nameEdit->text());
+            updateForget();
+        });
+    }
+    m_computersDialog->show();
+    m_computersDialog->raise();
+    m_computersDialog->activateWindow();
 }
 
 void MainWindow::updateForget() {

@@ -70,6 +70,13 @@ void NameComboBox::setComputers(const QList<KnownComputer>& computers) {
             const int row = count() - 1;
             setItemData(row, macAddressText(computer.mac), MacRole);
             setItemData(row, computer.source == KnownComputer::Source::Remembered, RememberedRole);
+            if (!computer.relay.isEmpty()) {
+                // Marked beside its name; the name alone fills the field.
+                const QString through = tr("Woken through %1").arg(computer.relay);
+                setItemIcon(row, style()->standardIcon(QStyle::SP_DriveNetIcon));
+                setItemData(row, through, Qt::ToolTipRole);
+                setItemData(row, through, Qt::AccessibleDescriptionRole);
+            }
         }
         setCurrentIndex(-1);
         lineEdit()->setText(typed);
@@ -87,10 +94,13 @@ void NameComboBox::showPopup() {
     if (popup == window())
         return;
     int widest = 0;
-    for (int row = 0; row < count(); ++row)
-        widest =
-            std::max(widest, view()->fontMetrics().horizontalAdvance(
-                                 itemText(row) + MacSeparator + itemData(row, MacRole).toString()));
+    for (int row = 0; row < count(); ++row) {
+        int width = view()->fontMetrics().horizontalAdvance(itemText(row) + MacSeparator +
+                                                            itemData(row, MacRole).toString());
+        if (!itemIcon(row).isNull())
+            width += iconSize().width() + 4;
+        widest = std::max(widest, width);
+    }
     // Room for the item's margins, the frame and a scroll bar.
     const int needed = widest + popup->width() - view()->viewport()->width() +
                        2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;

@@ -1,6 +1,7 @@
 // The Name field: an editable drop-down of the computers the program knows,
-// most recently used first, each shown with its MAC address. It reads and
-// writes like the plain edit box it replaces (text, setText).
+// most recently used first, each shown with its MAC address (one woken
+// through a relay marked by an icon and a tool-tip naming the relay). It
+// reads and writes like the plain edit box it replaces (text, setText).
 #pragma once
 
 #include "core/KnownComputers.h"

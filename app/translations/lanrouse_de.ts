@@ -607,6 +607,117 @@ vergessen werden.
     </message>
 </context>
 <context>
+    <name>ComputersDialog</name>
+    <message>
+        <source>Computers</source>
+        <translation>Rechner</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>MAC Address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>Relay</source>
+        <translation>Relais</translation>
+    </message>
+    <message>
+        <source>Remembered computers</source>
+        <translation>Gemerkte Rechner</translation>
+    </message>
+    <message>
+        <source>Name, MAC address, IP address and relay of each remembered computer</source>
+        <translation>Name, MAC-Adresse, IP-Adresse und Relais jedes gemerkten Rechners</translation>
+    </message>
+    <message>
+        <source>&amp;Computers:</source>
+        <translation>Re&amp;chner:</translation>
+    </message>
+    <message>
+        <source>The Name the Computer is Remembered by</source>
+        <translation>Der Name, unter dem der Rechner gemerkt ist</translation>
+    </message>
+    <message>
+        <source>MAC address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>The MAC Address of the Computer&apos;s Network Adapter</source>
+        <translation>Die MAC-Adresse des Netzwerkadapters des Rechners</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>The Computer&apos;s IP Address (empty: the one remembered is kept)</source>
+        <translation>Die IP-Adresse des Rechners (leer: die gemerkte bleibt)</translation>
+    </message>
+    <message>
+        <source>The ssh destination ([user@]host[:port]) of a computer on the same network that wakes this one (empty: woken from here)</source>
+        <translation>Das ssh-Ziel ([user@]host[:port]) eines Rechners im selben Netzwerk, der diesen weckt (leer: von hier aus geweckt)</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;MAC:</source>
+        <translation>&amp;MAC:</translation>
+    </message>
+    <message>
+        <source>&amp;IP Address:</source>
+        <translation>&amp;IP-Adresse:</translation>
+    </message>
+    <message>
+        <source>&amp;Relay:</source>
+        <translation>&amp;Relais:</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Why the computer was not saved</source>
+        <translation>Warum der Rechner nicht gespeichert wurde</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Remember the Computer as the Fields Describe it</source>
+        <translation>Den Rechner so merken, wie die Felder ihn beschreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Forget</source>
+        <translation>&amp;Vergessen</translation>
+    </message>
+    <message>
+        <source>Forget</source>
+        <translation>Vergessen</translation>
+    </message>
+    <message>
+        <source>Forget the Selected Computer</source>
+        <translation>Den ausgewählten Rechner vergessen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>EchoStatus</name>
     <message>
         <source>Destination network unreachable</source>
@@ -825,6 +936,25 @@ vergessen werden.
     <message>
         <source>Could not save %1: %2</source>
         <translation>%1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Computers...</source>
+        <translation>&amp;Rechner...</translation>
+    </message>
+    <message>
+        <source>Change the Remembered Computers and their Relays</source>
+        <translation>Die gemerkten Rechner und ihre Relais ändern</translation>
+    </message>
+    <message>
+        <source>%1 (through %2)</source>
+        <translation>%1 (über %2)</translation>
+    </message>
+</context>
+<context>
+    <name>NameComboBox</name>
+    <message>
+        <source>Woken through %1</source>
+        <translation>Geweckt über %1</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,7 @@
 // The window's remembered computers, with fake services and a store on
 // files of the test's own: what a command that ends in "OK" remembers, how a
-// known name fills the MAC, the open list, Forget, a save that fails and a
-// damaged file.
+// known name fills the MAC, a wake through a remembered relay, the open list
+// and its mark of a relay, Forget, a save that fails and a damaged file.
 #include "FakeServices.h"
 #include "WindowParts.h"
 #include "app/MainWindow.h"
@@ -25,6 +25,13 @@
 namespace {
 
 const QByteArray TargetMac = QByteArray::fromHex("001a2b3c4d5e");
+
+// What the relay's lanrouse prints for a wake whose datagram left.
+const QByteArray RelayWoken =
+    R"j({"command":"wake","name":null,"mac":"00-1A-2B-3C-4D-5F","address":"198.18.1.255",)j"
+    R"j("port":9,"destinations":[{"address":"198.18.1.255","port":9,"interface":"eth0"}],)j"
+    R"j("count":1,"ok":true,"status":"OK","exitStatus":0})j"
+    "\n";
 
 // The window's parts as a user finds them: an action by its caption, a
 // field by the label it is the buddy of.
@@ -64,6 +71,11 @@ private slots:
     void knownNameFillsTheMac();
     void rememberedNameIsReachedAtItsLastAddress_data();
     void rememberedNameIsReachedAtItsLastAddress();
+    void wakeUpThroughTheRelay_data();
+    void wakeUpThroughTheRelay();
+    void wakeUpThroughTheRelayFailsOrStops_data();
+    void wakeUpThroughTheRelayFailsOrStops();
+    void listMarksComputersWithARelay();
     void getMacDoesNotFillFromTheList();
     void completionTakenBackTakesBackTheMac();
     void listShowsMostRecentFirstWithMacs();
@@ -97,7 +109,7 @@ void TestMainWindowComputers::init() {
 
 void TestMainWindowComputers::startWindow() {
     store = std::make_unique<ComputerStore>(path(), ethersPath());
-    form = std::make_unique<MainWindow>(fakes->services(), nullptr, store.get());
+    form = std::make_unique<MainWindow>(fakes->services(), nullptr, store.get(), &fakes->relay);
     ui = WindowParts(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -227,6 +239,138 @@ void TestMainWindowComputers::rememberedNameIsReachedAtItsLastAddress() {
     }
     QCOMPARE(asked, QList<std::uint32_t>{0xC6120012});
     QVERIFY(actionCaptioned(*form, QStringLiteral("Stop"))->isEnabled());
+}
+
+// A remembered computer with a relay is woken by the relay, at the IP typed
+// or else its remembered address; nothing is sent from here. Another MAC in
+// the MAC field, or no relay, is a wake from here as ever.
+void TestMainWindowComputers::wakeUpThroughTheRelay_data() {
+    QTest::addColumn<QString>("relay");      // remembered; empty: none
+    QTest::addColumn<QString>("mac");        // in the MAC field
+    QTest::addColumn<QString>("ip");         // in the IP field
+    QTest::addColumn<QString>("relayAsked"); // the relay's --ip; empty: woken from here
+
+    QTest::newRow("remembered address") << "office-gw"
+                                        << "00-1A-2B-3C-4D-5F"
+                                        << ""
+                                        << "198.18.1.20";
+    QTest::newRow("IP typed") << "office-gw"
+                              << "00-1a-2b-3c-4d-5f"
+                              << "198.18.1.30"
+                              << "198.18.1.30";
+    QTest::newRow("another MAC: from here") << "office-gw"
+                                            << "00-1A-2B-3C-4D-60"
+                                            << ""
+                                            << "";
+    QTest::newRow("no relay: from here") << ""
+                                         << "00-1A-2B-3C-4D-5F"
+                                         << ""
+                                         << "";
+}
+
+void TestMainWindowComputers::wakeUpThroughTheRelay() {
+    QFETCH(QString, relay);
+    QFETCH(QString, mac);
+    QFETCH(QString, ip);
+    QFETCH(QString, relayAsked);
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("far"), macOf("00-1A-2B-3C-4D-5F"),
+                                QStringLiteral("198.18.1.20"), relay));
+    }
+    startWindow();
+    ui.nameEdit->setText(QStringLiteral("far"));
+    ui.macEdit->setText(mac);
+    ui.addressEdit->setText(ip);
+    ui.wakeUpAction->trigger();
+    if (relayAsked.isEmpty()) {
+        QVERIFY(fakes->relay.started.isEmpty());
+        QCOMPARE(fakes->udp.sent.size(), 1);
+        QCOMPARE(status(), QStringLiteral("OK"));
+        return;
+    }
+    QCOMPARE(fakes->relay.started.size(), 1);
+    const RelayWake& wake = fakes->relay.started[0];
+    QCOMPARE(wake.destination, QStringLiteral("office-gw"));
+    QCOMPARE(macAddressText(wake.mac), QStringLiteral("00-1A-2B-3C-4D-5F"));
+    QCOMPARE(wake.address.value_or(0), ipFromText(QStringView(relayAsked)));
+    QCOMPARE(wake.waitSeconds, 0);
+    QVERIFY(fakes->udp.sent.isEmpty());
+    QCOMPARE(status(), QStringLiteral("Waking Up through office-gw..."));
+    QVERIFY(ui.stopAction->isEnabled());
+    QVERIFY(!ui.wakeUpAction->isEnabled());
+
+    fakes->relay.end(0, RelayWoken);
+    QCOMPARE(status(), QStringLiteral("OK (through office-gw)"));
+    QVERIFY(ui.wakeUpAction->isEnabled());
+    QVERIFY(fakes->udp.sent.isEmpty());
+    // Remembered as used now, with its relay.
+    const auto far = store->find(QStringLiteral("far"));
+    QVERIFY(far);
+    QCOMPARE(far->relay, QStringLiteral("office-gw"));
+    QCOMPARE(far->lastAddress, relayAsked);
+}
+
+void TestMainWindowComputers::wakeUpThroughTheRelayFailsOrStops_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("ssh failed")
+        << false
+        << "relay office-gw: ssh: Could not resolve hostname office-gw: Name or service "
+           "not known";
+    QTest::newRow("Stop") << true << "Action Canceled";
+}
+
+void TestMainWindowComputers::wakeUpThroughTheRelayFailsOrStops() {
+    QFETCH(bool, stop);
+    QFETCH(QString, status);
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("far"), macOf("00-1A-2B-3C-4D-5F"),
+                                QStringLiteral("198.18.1.20"), QStringLiteral("office-gw")));
+    }
+    startWindow();
+    ui.nameEdit->setText(QStringLiteral("far"));
+    ui.wakeUpAction->trigger();
+    QCOMPARE(fakes->relay.started.size(), 1);
+    if (stop)
+        ui.stopAction->trigger();
+    else
+        fakes->relay.end(255, {},
+                         QStringLiteral("ssh: Could not resolve hostname office-gw: Name or "
+                                        "service not known"));
+    QCOMPARE(this->status(), status);
+    QCOMPARE(fakes->relay.stops, stop ? 1 : 0);
+    QVERIFY(!ui.stopAction->isEnabled());
+    QVERIFY(fakes->udp.sent.isEmpty());
+}
+
+// The computers woken through a relay are marked in the open list; the
+// entry's text is the name alone, which fills the field.
+void TestMainWindowComputers::listMarksComputersWithARelay() {
+    {
+        ComputerStore before(path(), QString());
+        QVERIFY(before.remember(QStringLiteral("near"), macOf("00-1A-2B-3C-4D-5E"), QString()));
+        QVERIFY(before.remember(QStringLiteral("far"), macOf("00-1A-2B-3C-4D-5F"), QString(),
+                                QStringLiteral("admin@office-gw:2222")));
+    }
+    startWindow();
+    NameComboBox* box = ui.nameEdit;
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(0), QStringLiteral("far"));
+    QVERIFY(!box->itemIcon(0).isNull());
+    QCOMPARE(box->itemData(0, Qt::ToolTipRole).toString(),
+             QStringLiteral("Woken through admin@office-gw:2222"));
+    QCOMPARE(box->itemData(0, Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("Woken through admin@office-gw:2222"));
+    for (const int row : {1, 2}) { // "near" and /etc/ethers' "printer"
+        QVERIFY(box->itemIcon(row).isNull());
+        QVERIFY(box->itemData(row, Qt::ToolTipRole).isNull());
+    }
+    box->setCurrentIndex(0);
+    QCOMPARE(box->text(), QStringLiteral("far"));
+    QCOMPARE(ui.macEdit->text(), QStringLiteral("00-1A-2B-3C-4D-5F"));
 }
 
 void TestMainWindowComputers::knownNameFillsTheMac_data() {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <QtGlobal>
@@ -42,7 +43,8 @@ struct WindowParts {
           stopAction(find<QAction>(window, "stopAction")),
           useArpAction(find<QAction>(window, "useArpAction")),
           useNetBiosAction(find<QAction>(window, "useNetBiosAction")),
-          forgetAction(find<QAction>(window, "forgetAction")) {}
+          forgetAction(find<QAction>(window, "forgetAction")),
+          computersAction(find<QAction>(window, "computersAction")) {}
 
     QWidget* centralWidget = nullptr;
     QGroupBox* computerGroup = nullptr;
@@ -69,8 +71,8 @@ struct WindowParts {
     QAction* useArpAction = nullptr;
     QAction* useNetBiosAction = nullptr;
     QAction* forgetAction = nullptr;
+    QAction* computersAction = nullptr;
 
-private:
     // A part the window lacks is a broken test, not a failed check.
     template <typename Part> static Part* find(const QWidget& window, const char* name) {
         auto* part = window.findChild<Part*>(QLatin1String(name));
@@ -78,4 +80,29 @@ private:
             qFatal("The window has no %s", name);
         return part;
     }
+};
+
+// File > Computers' dialog, reached the same way.
+struct ComputersDialogParts {
+    ComputersDialogParts() = default;
+    explicit ComputersDialogParts(const QWidget& dialog)
+        : computerList(WindowParts::find<QTreeWidget>(dialog, "computerList")),
+          nameEdit(WindowParts::find<QLineEdit>(dialog, "nameEdit")),
+          macEdit(WindowParts::find<QLineEdit>(dialog, "macEdit")),
+          addressEdit(WindowParts::find<QLineEdit>(dialog, "addressEdit")),
+          relayEdit(WindowParts::find<QLineEdit>(dialog, "relayEdit")),
+          messageLabel(WindowParts::find<QLabel>(dialog, "messageLabel")),
+          saveButton(WindowParts::find<QPushButton>(dialog, "saveButton")),
+          forgetButton(WindowParts::find<QPushButton>(dialog, "forgetButton")),
+          closeButton(WindowParts::find<QPushButton>(dialog, "closeButton")) {}
+
+    QTreeWidget* computerList = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QLineEdit* macEdit = nullptr;
+    QLineEdit* addressEdit = nullptr;
+    QLineEdit* relayEdit = nullptr;
+    QLabel* messageLabel = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* forgetButton = nullptr;
+    QPushButton* closeButton = nullptr;
 };
