@@ -80,7 +80,7 @@ MainWindow::MainWindow(const NetworkServices& services,
                        KnownComputers* computers, WakeRelay* relay)
     : QMainWindow(parent), m_vendorLoader(std::move(vendorLoader)),
       m_vendors(std::make_unique<TableVendorLookup>(m_vendorTable)), m_computers(computers),
-      m_udp(&services.udp),
+      m_udp(&services.udp), m_upProbe(&services.upProbe),
       m_upCheck(std::make_unique<UpCheck>(services.upProbe, services.neighbours)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Lanrouse"));

@@ -25,6 +25,7 @@ class HostNameLookup;
 class NeighbourSweep;
 class NetworkScan;
 class NameQuerySocket;
+class UpProbe;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -148,6 +149,7 @@ private:
     QString m_filledMac;
     // The broadcast interfaces a scan may use are this socket's.
     DatagramSocket* m_udp = nullptr;
+    UpProbe* m_upProbe = nullptr; // the scan's too: it confirms the kernel's old entries
     std::unique_ptr<NetworkScan> m_scan;
     // Which computers a scan found are up.
     std::unique_ptr<UpCheck> m_upCheck;

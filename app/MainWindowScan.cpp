@@ -15,7 +15,7 @@ void MainWindow::setScanServices(const ScanServices& services) {
     DatagramSocket* udp = m_udp;
     m_scan = std::make_unique<NetworkScan>(NetworkScan::Services{
         services.sweep, services.nameQueries, services.hostNames, *m_vendors, m_computers,
-        [udp] { return udp->broadcastInterfaces(); }, randomTransactionId});
+        [udp] { return udp->broadcastInterfaces(); }, randomTransactionId, m_upProbe});
     m_scan->setObjectName(QStringLiteral("networkScan"));
     m_scanNetworkAction->setEnabled(true);
 }

@@ -89,7 +89,7 @@ int runCommandProgram(int argc, char** argv) {
         scan.emplace(NetworkScan::Services{scanSystem->sweep(), scanSystem->nameQueries(),
                                            scanSystem->hostNames(), vendors, computers.get(),
                                            [&system] { return system.udp().broadcastInterfaces(); },
-                                           randomTransactionId});
+                                           randomTransactionId, &system.services().upProbe});
     }
     // The status command's check, on the engine's probes.
     const NetworkServices network = system.services();

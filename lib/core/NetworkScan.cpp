@@ -7,6 +7,7 @@
 #include "core/NeighbourSweep.h"
 #include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
+#include "core/UpProbe.h"
 
 #include <algorithm>
 
@@ -52,6 +53,9 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
     connect(&m_services.nameQueries, &NameQuerySocket::refused, this,
             &NetworkScan::nameQueryRefused);
     connect(&m_services.hostNames, &HostNameLookup::named, this, &NetworkScan::hostNamed);
+    if (m_services.upProbe != nullptr)
+        connect(m_services.upProbe, &UpProbe::answered, this,
+                [this](Ipv4Address address, const UpAnswer&) { heardFrom(address); });
 }
 
 NetworkScan::~NetworkScan() {
@@ -157,6 +161,8 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     Pending& added = m_pending[address];
     added.indexes.append(index);
     askNames(address, added);
+    if (unconfirmed && m_services.upProbe != nullptr)
+        m_services.upProbe->probe(address);
     if (!m_deadlines.isActive())
         m_deadlines.start();
     emit computerFound(index, computer);
@@ -243,6 +249,7 @@ void NetworkScan::heardFrom(std::uint32_t address) {
     const Pending* pending = pendingAt(address);
     if (pending == nullptr)
         return;
+    forgetProbes(*pending, address);
     bool wasChecking = false;
     for (int index : pending->indexes)
         wasChecking = std::exchange(m_computers[index].checking, false) || wasChecking;
@@ -253,10 +260,18 @@ void NetworkScan::heardFrom(std::uint32_t address) {
         emit computerUpdated(index, m_computers[index]);
 }
 
+void NetworkScan::forgetProbes(const Pending& pending, std::uint32_t address) {
+    const bool checking = std::any_of(pending.indexes.begin(), pending.indexes.end(),
+                                      [this](int index) { return m_computers[index].checking; });
+    if (checking && m_services.upProbe != nullptr)
+        m_services.upProbe->forget(address);
+}
+
 void NetworkScan::checkEnded(std::uint32_t address, bool confirmed) {
     Pending* pending = pendingAt(address);
     if (pending == nullptr)
         return;
+    forgetProbes(*pending, address);
     for (int index : std::as_const(pending->indexes)) {
         ScannedComputer& computer = m_computers[index];
         if (!std::exchange(computer.checking, false))
@@ -426,6 +441,8 @@ void NetworkScan::end(bool stopped, const QString& error) {
     m_services.sweep.stop();
     m_services.hostNames.cancelAll();
     m_services.nameQueries.close();
+    for (auto each = m_pending.cbegin(); each != m_pending.cend(); ++each)
+        forgetProbes(*each, each.key());
     m_pending.clear();
     emit finished(stopped, error);
 }

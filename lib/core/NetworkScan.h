@@ -30,6 +30,7 @@
 class HostNameLookup;
 class NeighbourSweep;
 class NameQuerySocket;
+class UpProbe;
 
 struct ScannedComputer {
     enum class NameSource : std::uint8_t {
@@ -81,6 +82,10 @@ public:
         std::function<QList<BroadcastInterface>()> interfaces;
         // The id of each NetBIOS and multicast DNS query.
         std::function<std::uint16_t()> transactionIds;
+        // May be null. Asks an entry the kernel held from before the scan
+        // whether its host is there (an echo, a TCP connection): its answer
+        // confirms the entry at once, rather than after the kernel's check.
+        UpProbe* upProbe = nullptr;
     };
 
     // How long a found host's NetBIOS and multicast DNS names are waited for.
@@ -159,6 +164,8 @@ private:
     // The host at address answered something: its check, if any, is over.
     void heardFrom(std::uint32_t address);
     void checkEnded(std::uint32_t address, bool confirmed);
+    // Ends the probes of an address whose check is under way.
+    void forgetProbes(const Pending& pending, std::uint32_t address);
     // The best name come so far, shown at once.
     void showName(std::uint32_t address);
     QList<std::uint32_t> pendingInFoundOrder() const;

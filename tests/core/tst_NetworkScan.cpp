@@ -468,6 +468,7 @@ void TestNetworkScan::checksEntriesFromBefore_data() {
     QTest::newRow("confirmed by the kernel") << "confirmed" << false << "answering" << false;
     QTest::newRow("a NetBIOS answer") << "netbios" << false << "answering" << true;
     QTest::newRow("a refused query") << "refused" << false << "answering" << true;
+    QTest::newRow("a TCP connection refused") << "tcp" << false << "answering" << true;
     QTest::newRow("lost") << "lost" << false << "" << false;
     QTest::newRow("lost, remembered") << "lost" << true << "not answering" << false;
 }
@@ -496,13 +497,16 @@ void TestNetworkScan::checksEntriesFromBefore() {
         fakes.nameQueries.answer(nodeStatusAnswer(fakes.nextTransactionId - 2, "DESK"), host);
     else if (outcome == QLatin1String("refused"))
         fakes.nameQueries.refuse(host);
+    else if (outcome == QLatin1String("tcp"))
+        fakes.upProbe.answer(host, UpAnswer::Kind::Tcp, 445);
     fakes.sweep.end();
     QVERIFY(settled.isEmpty() || outcome != QLatin1String("confirmed"));
     if (outcome == QLatin1String("confirmed"))
         fakes.sweep.confirm(host);
     else if (outcome == QLatin1String("lost"))
         fakes.sweep.lose(host);
-    if (outcome == QLatin1String("confirmed"))
+    if (outcome == QLatin1String("confirmed") || outcome == QLatin1String("tcp") ||
+        outcome == QLatin1String("lost"))
         fakes.nameQueries.refuse(host);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(settled.size(), 1);
@@ -513,6 +517,10 @@ void TestNetworkScan::checksEntriesFromBefore() {
                                               : QStringLiteral("not answering");
     QCOMPARE(said, listed);
     QCOMPARE(fakes.sweep.answeredElsewhereCalls.size(), toldTheSweep ? 1 : 0);
+    // The entry's host was asked at once (an echo, TCP connections), and the
+    // probes end with its check.
+    QCOMPARE(fakes.upProbe.probed, QList<Ipv4Address>{host});
+    QCOMPARE(fakes.upProbe.forgotten, QList<Ipv4Address>{host});
     // A remembered computer that failed its check is not listed twice.
     QCOMPARE(scan.computers().size(), 1);
 }

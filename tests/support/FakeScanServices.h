@@ -74,6 +74,7 @@ struct FakeScanServices {
     FakeHostNames hostNames;
     FakeVendors vendors;
     FakeComputers computers;
+    FakeUpProbe upProbe;
     QList<BroadcastInterface> interfaces;
     std::uint16_t nextTransactionId = 0x100;
 
@@ -84,6 +85,7 @@ struct FakeScanServices {
                 vendors,
                 &computers,
                 [this] { return interfaces; },
-                [this] { return nextTransactionId++; }};
+                [this] { return nextTransactionId++; },
+                &upProbe};
     }
 };
