@@ -1,6 +1,6 @@
 #include "app/ComputersDialog.h"
 
-#include "core/ActionController.h"
+#include "core/ComputerInput.h"
 #include "core/ComputerListFile.h"
 #include "core/KnownComputers.h"
 #include "core/WakeRelay.h"
@@ -36,15 +36,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setToolTip(hint);
     button->setAutoDefault(false);
     return button;
-}
-
-// The command line's words for a name that cannot be remembered.
-QString unstorableNameText(const QString& name) {
-    return QCoreApplication::translate("CommandRunner",
-                                       "'%1' cannot be remembered: a name is 1 to %2 "
-                                       "characters, without control characters.")
-        .arg(name)
-        .arg(ComputerListFile::MaxNameLength);
 }
 
 } // namespace
@@ -209,40 +200,32 @@ void ComputersDialog::fillFromSelected() {
 
 // The same checks, in the same order and words, as the command line's remember.
 void ComputersDialog::saveComputer() {
-    const QString typedName = m_nameEdit->text();
-    const QString name = ComputerListFile::storableName(typedName);
-    if (name.isEmpty()) {
-        refuse(unstorableNameText(typedName), m_nameEdit);
+    const ComputerInput input = checkComputerInput(m_nameEdit->text(), m_macEdit->text(),
+                                                   m_addressEdit->text(), m_relayEdit->text());
+    using Field = ComputerInput::Field;
+    switch (input.refused) {
+    case Field::None:
+        break;
+    case Field::Name:
+        refuse(input.why, m_nameEdit);
+        return;
+    case Field::Mac:
+        refuse(input.why, m_macEdit);
+        return;
+    case Field::Address:
+        refuse(input.why, m_addressEdit);
+        return;
+    case Field::Relay:
+        refuse(input.why, m_relayEdit);
         return;
     }
-    const std::optional<MacAddress> mac = macFromText(m_macEdit->text().trimmed());
-    if (!mac) {
-        refuse(ActionController::tr("Incorrect MAC Address"), m_macEdit);
+    // An empty relay takes the one remembered away. The list refuses only
+    // what the check above has refused already.
+    if (!m_computers.remember(input.name, input.mac, input.address, input.relay))
         return;
-    }
-    const QString typedAddress = m_addressEdit->text().trimmed();
-    const QString address = ComputerListFile::storableAddress(typedAddress);
-    if (!typedAddress.isEmpty() && address.isEmpty()) {
-        refuse(ActionController::tr("Incorrect IP Address"), m_addressEdit);
-        return;
-    }
-    const QString relay = m_relayEdit->text().trimmed();
-    if (!relay.isEmpty() && !isRelay(relay)) {
-        refuse(QCoreApplication::translate("CommandLine",
-                                           "'%1' is no relay: give an ssh destination, for "
-                                           "example user@host or host:port.")
-                   .arg(relay),
-               m_relayEdit);
-        return;
-    }
-    // An empty relay takes the one remembered away.
-    if (!m_computers.remember(name, *mac, address, relay)) {
-        refuse(unstorableNameText(typedName), m_nameEdit);
-        return;
-    }
     m_messageLabel->clear();
     showComputers();
-    select(name);
+    select(input.name);
     emit computersChanged();
 }
 

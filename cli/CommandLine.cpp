@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "core/ComputerInput.h"
 #include "core/WakeRelay.h"
 
 #include <QCommandLineOption>
@@ -365,11 +366,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.ip = parser.value(ip);
         result.via = parser.value(via);
         if (parser.isSet(via) && !isRelay(result.via))
-            return usageError(result,
-                              QCoreApplication::translate(
-                                  "CommandLine", "'%1' is no relay: give an ssh destination, for "
-                                                 "example user@host or host:port.")
-                                  .arg(result.via));
+            return usageError(result, notARelayText(result.via));
     }
     if (command == Command::Wake) {
         result.local = parser.isSet(local);

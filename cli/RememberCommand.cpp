@@ -1,7 +1,7 @@
 #include "cli/RememberCommand.h"
 
 #include "core/ActionController.h"
-#include "core/ComputerListFile.h"
+#include "core/ComputerInput.h"
 
 #include <QCoreApplication>
 
@@ -32,26 +32,15 @@ RememberCommand::RememberCommand(const Services& services, const CommandOutput& 
 
 void RememberCommand::start() {
     // Input is checked whole before anything changes.
-    const QString name = ComputerListFile::storableName(line().target);
-    if (name.isEmpty()) {
-        fail(QCoreApplication::translate("CommandRunner",
-                                         "'%1' cannot be remembered: a name is 1 to %2 "
-                                         "characters, without control characters.")
-                 .arg(line().target)
-                 .arg(ComputerListFile::MaxNameLength),
-             UsageError);
+    const ComputerInput input =
+        checkComputerInput(line().target, line().mac, line().ip, line().via);
+    if (!input.ok()) {
+        fail(input.why, UsageError);
         return;
     }
-    const std::optional<MacAddress> mac = macFromText(line().mac.trimmed());
-    if (!mac) {
-        fail(ActionController::tr("Incorrect MAC Address"), UsageError);
-        return;
-    }
-    const QString address = ComputerListFile::storableAddress(line().ip);
-    if (!line().ip.isEmpty() && address.isEmpty()) {
-        fail(ActionController::tr("Incorrect IP Address"), UsageError);
-        return;
-    }
+    const QString& name = input.name;
+    const std::optional<MacAddress> mac = input.mac;
+    const QString& address = input.address;
     KnownComputers& computers = services().computers;
     if (!m_saves.make([&] { return computers.remember(name, *mac, address, line().via); }, name))
         computerRefused(name);

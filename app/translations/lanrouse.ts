@@ -395,10 +395,6 @@ remembered before is changed: without --ip its address is kept, without
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no relay: give an ssh destination, for example user@host or host:port.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>--via and --local exclude each other.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -478,10 +474,6 @@ remembered before is changed: without --ip its address is kept, without
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 is woken through %2: add --local to send from this computer by --interface.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -491,6 +483,17 @@ remembered before is changed: without --ip its address is kept, without
     </message>
     <message>
         <source>%1: sent to %2 on %3 through %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ComputerInput</name>
+    <message>
+        <source>&apos;%1&apos; is no relay: give an ssh destination, for example user@host or host:port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

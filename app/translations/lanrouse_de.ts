@@ -484,10 +484,6 @@ vergessen werden.
         <translation>Aufruf: lanrouse [wake TARGET | getmac HOST | ping HOST | vendor MAC | list | remember NAME MAC | forget NAME | scan [ADDRESS/PREFIX] | status [TARGET...]] [OPTIONEN] (siehe lanrouse --help)</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no relay: give an ssh destination, for example user@host or host:port.</source>
-        <translation>&apos;%1&apos; ist kein Relais: ein ssh-Ziel angeben, zum Beispiel user@host oder host:port.</translation>
-    </message>
-    <message>
         <source>--via and --local exclude each other.</source>
         <translation>--via und --local schließen einander aus.</translation>
     </message>
@@ -567,10 +563,6 @@ vergessen werden.
         <translation>%1 (%2) unter %3 über %4 gemerkt</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
-        <translation>&apos;%1&apos; kann nicht gemerkt werden: ein Name hat 1 bis %2 Zeichen, ohne Steuerzeichen.</translation>
-    </message>
-    <message>
         <source>%1 is woken through %2: add --local to send from this computer by --interface.</source>
         <translation>%1 wird über %2 geweckt: --local hinzufügen, um von diesem Computer über --interface zu senden.</translation>
     </message>
@@ -581,6 +573,17 @@ vergessen werden.
     <message>
         <source>%1: sent to %2 on %3 through %4</source>
         <translation>%1: gesendet an %2 über %3 durch %4</translation>
+    </message>
+</context>
+<context>
+    <name>ComputerInput</name>
+    <message>
+        <source>&apos;%1&apos; is no relay: give an ssh destination, for example user@host or host:port.</source>
+        <translation>&apos;%1&apos; ist kein Relais: ein ssh-Ziel angeben, zum Beispiel user@host oder host:port.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
+        <translation>&apos;%1&apos; kann nicht gemerkt werden: ein Name hat 1 bis %2 Zeichen, ohne Steuerzeichen.</translation>
     </message>
 </context>
 <context>
