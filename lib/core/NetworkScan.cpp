@@ -113,13 +113,11 @@ const KnownComputer* NetworkScan::knownByMac(const MacAddress& mac) const {
 }
 
 void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool unconfirmed) {
-    if (!m_running)
+    // Nothing is settled before the sweep is over: until then every
+    // address found waits in m_pending.
+    if (!m_running || m_sweepDone)
         return;
     Pending* pending = pendingAt(address);
-    if (pending == nullptr &&
-        std::any_of(m_computers.begin(), m_computers.end(),
-                    [&](const ScannedComputer& each) { return each.address == address; }))
-        return; // settled already: a late answer changes nothing
     QList<MacAddress> others;
     if (pending != nullptr) {
         for (int index : std::as_const(pending->indexes)) {
