@@ -35,6 +35,20 @@ QList<BroadcastInterface> twoInterfaces() {
             interface(3, "wlan0", {{ip("198.18.9.7"), 22}, {ip("10.1.2.3"), 8}})};
 }
 
+ScanPlan planFor(const QList<BroadcastInterface>& interfaces, const QString& requested,
+                 const QString& interfaceName) {
+    return planScan(interfaces, requested.isEmpty() ? std::nullopt : parseScanRange(requested),
+                    interfaceName);
+}
+
+// Each network planned as "network interface".
+QStringList plannedNetworks(const ScanPlan& plan) {
+    QStringList planned;
+    for (const ScanRange& network : plan.networks)
+        planned << network.text() + QLatin1Char(' ') + network.interfaceName;
+    return planned;
+}
+
 // A node-status answer naming the computer, as tests/fixtures/netbios holds one.
 QByteArray nodeStatusAnswer(std::uint16_t transactionId, const char* name) {
     QFile file(QStringLiteral(LANROUSE_FIXTURES "/netbios/names3_ok.bin"));
@@ -205,13 +219,8 @@ void TestNetworkScan::plansNetworks() {
     QFETCH(QStringList, networks);
     QFETCH(QString, error);
     QFETCH(int, notices);
-    const ScanPlan plan =
-        planScan(twoInterfaces(), requested.isEmpty() ? std::nullopt : parseScanRange(requested),
-                 interfaceName);
-    QStringList planned;
-    for (const ScanRange& network : plan.networks)
-        planned << network.text() + QLatin1Char(' ') + network.interfaceName;
-    QCOMPARE(planned, networks);
+    const ScanPlan plan = planFor(twoInterfaces(), requested, interfaceName);
+    QCOMPARE(plannedNetworks(plan), networks);
     QCOMPARE(plan.error, error);
     QCOMPARE(plan.notices.size(), notices);
     QVERIFY(planScan({}, std::nullopt, {}).error.startsWith(QStringLiteral("No network to scan")));
@@ -260,13 +269,8 @@ void TestNetworkScan::plansOddNetworks() {
     QFETCH(QStringList, networks);
     QFETCH(QString, error);
     QFETCH(QStringList, notices);
-    const ScanPlan plan =
-        planScan(oddInterfaces(), requested.isEmpty() ? std::nullopt : parseScanRange(requested),
-                 interfaceName);
-    QStringList planned;
-    for (const ScanRange& network : plan.networks)
-        planned << network.text() + QLatin1Char(' ') + network.interfaceName;
-    QCOMPARE(planned, networks);
+    const ScanPlan plan = planFor(oddInterfaces(), requested, interfaceName);
+    QCOMPARE(plannedNetworks(plan), networks);
     QCOMPARE(plan.error, error);
     QCOMPARE(plan.notices, notices);
 }

@@ -26,6 +26,10 @@
 
 namespace {
 
+using TestLan::describe;
+using TestLan::finish;
+using TestLan::Run;
+
 const QString TargetMAC = QStringLiteral("00:1a:2b:3c:4d:5e");
 // The nftables table of tests/lan/sleeper.py.
 const QString SleeperTable = QStringLiteral("lanrouse_sleeper");
@@ -42,16 +46,6 @@ QProcessEnvironment noDisplay() {
     return environment;
 }
 
-struct Run {
-    int exitCode = -1;
-    QStringList out;
-    QStringList err;
-};
-
-QStringList linesOf(const QByteArray& text) {
-    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 // Starts the program; the test's own event loop goes on meanwhile.
 std::unique_ptr<QProcess> start(const QStringList& arguments,
                                 const QProcessEnvironment& environment = noDisplay()) {
@@ -62,27 +56,9 @@ std::unique_ptr<QProcess> start(const QStringList& arguments,
     return process;
 }
 
-Run finish(QProcess& process, int milliseconds = 30000) {
-    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, milliseconds);
-    Run run;
-    if (process.state() != QProcess::NotRunning)
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = linesOf(process.readAllStandardOutput());
-    run.err = linesOf(process.readAllStandardError());
-    return run;
-}
-
 Run lanrouse(const QStringList& arguments, const QProcessEnvironment& environment = noDisplay()) {
     auto process = start(arguments, environment);
     return finish(*process);
-}
-
-QString describe(const Run& run) {
-    // Standard error first: a long output would push it past what a failure shows.
-    return QStringLiteral("exit %1, err [%2], out [%3]")
-        .arg(run.exitCode)
-        .arg(run.err.join(QStringLiteral(" | ")), run.out.join(QStringLiteral(" | ")));
 }
 
 // The environment of a user whose configuration folder is folder.

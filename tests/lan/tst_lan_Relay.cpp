@@ -18,6 +18,10 @@
 
 namespace {
 
+using TestLan::describe;
+using TestLan::finish;
+using TestLan::Run;
+
 // The far host of the relay's LAN, and the relay's own MAC address there.
 const QString FarMac = QStringLiteral("00:1a:2b:3c:4d:61");
 const QString FarAddress = QStringLiteral("198.18.1.3");
@@ -46,27 +50,6 @@ QString farFrameFrom(const QString& source) {
         .arg(source, FarBroadcast, QStringLiteral("001a2b3c4d61").repeated(32));
 }
 
-struct Run {
-    int exitCode = -1;
-    QStringList out;
-    QStringList err;
-};
-
-QStringList linesOf(const QByteArray& text) {
-    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-Run finish(QProcess& process, int milliseconds) {
-    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, milliseconds);
-    Run run;
-    if (process.state() != QProcess::NotRunning)
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = linesOf(process.readAllStandardOutput());
-    run.err = linesOf(process.readAllStandardError());
-    return run;
-}
-
 Run execute(const QString& command, const QStringList& arguments,
             const QProcessEnvironment& environment, int milliseconds = 30000) {
     QProcess process;
@@ -74,12 +57,6 @@ Run execute(const QString& command, const QStringList& arguments,
     process.start(command, arguments);
     process.waitForStarted();
     return finish(process, milliseconds);
-}
-
-QString describe(const Run& run) {
-    return QStringLiteral("exit %1, err [%2], out [%3]")
-        .arg(run.exitCode)
-        .arg(run.err.join(QStringLiteral(" | ")), run.out.join(QStringLiteral(" | ")));
 }
 
 bool relaySshd(const char* action) {

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,31 @@ std::optional<QStringList> runSelfAsNobody(const QStringList& arguments,
         return std::nullopt;
     }
     return lines;
+}
+
+namespace {
+
+QStringList linesOf(const QByteArray& text) {
+    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+Run finish(QProcess& process, int milliseconds) {
+    (void)QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, milliseconds);
+    Run run;
+    if (process.state() != QProcess::NotRunning)
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = linesOf(process.readAllStandardOutput());
+    run.err = linesOf(process.readAllStandardError());
+    return run;
+}
+
+QString describe(const Run& run) {
+    return QStringLiteral("exit %1, err [%2], out [%3]")
+        .arg(run.exitCode)
+        .arg(run.err.join(QStringLiteral(" | ")), run.out.join(QStringLiteral(" | ")));
 }
 
 } // namespace TestLan

@@ -78,6 +78,19 @@ std::optional<QStringList>
 runSelfAsNobody(const QStringList& arguments,
                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
+// How a program a test ran ended: its exit status (-1 when it did not end
+// in time or crashed) and the lines it printed.
+struct Run {
+    int exitCode = -1;
+    QStringList out;
+    QStringList err;
+};
+// Waits for process to end, the test's event loop running meanwhile.
+Run finish(QProcess& process, int milliseconds = 30000);
+// "exit N, err [...], out [...]", for a failure's message: standard error
+// first, as a long output would push it past what a failure shows.
+QString describe(const Run& run);
+
 // Runs a command to its end in a namespace; returns its standard output.
 QString runIn(const char* host, const QString& program, const QStringList& arguments,
               int* exitCode = nullptr);
