@@ -1,7 +1,6 @@
 #include "core/ForeignText.h"
 
 #include <QChar>
-#include <QStringIterator>
 
 namespace {
 
@@ -36,38 +35,43 @@ QString escape(char32_t c) {
            QString::number(uint(c), 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0'));
 }
 
+// Calls each(c) for every code point of text; an unpaired surrogate is
+// given as itself, which isHidden() refuses.
+template <typename Each> void forEachCodePoint(QStringView text, Each each) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            each(QChar::surrogateToUcs4(unit, text[i + 1]));
+            ++i;
+        } else {
+            each(char32_t(unit.unicode()));
+        }
+    }
+}
+
 } // namespace
 
 bool isShowableName(QStringView text) {
+    bool showable = true;
     int marks = 0;
-    QStringIterator it(text);
-    while (it.hasNext()) {
-        const char32_t c = it.next(0xFFFFFFFF);
-        if (c == 0xFFFFFFFF || isHidden(c))
-            return false;
+    forEachCodePoint(text, [&](char32_t c) {
         marks = isMark(c) ? marks + 1 : 0;
-        if (marks > MaxCombiningMarks)
-            return false;
-    }
-    return true;
+        if (isHidden(c) || marks > MaxCombiningMarks)
+            showable = false;
+    });
+    return showable;
 }
 
 QString escapedText(QStringView text) {
     QString shown;
     shown.reserve(text.size());
     int marks = 0;
-    QStringIterator it(text);
-    while (it.hasNext()) {
-        const char32_t c = it.next(0xFFFFFFFF);
-        if (c == 0xFFFFFFFF) {
-            shown += QStringLiteral("\\uFFFD");
-            continue;
-        }
+    forEachCodePoint(text, [&](char32_t c) {
         marks = isMark(c) ? marks + 1 : 0;
         if (isHidden(c) || marks > MaxCombiningMarks)
             shown += escape(c);
         else
             shown += QString::fromUcs4(&c, 1);
-    }
+    });
     return shown;
 }
