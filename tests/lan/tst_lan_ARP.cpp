@@ -242,7 +242,7 @@ void TestLanARP::init() {
         "target", QStringLiteral("python3"),
         QStringList{TestLan::script("udp_listen.py"), QStringLiteral("9")});
     discardSeen = 0;
-    QVERIFY(discard->waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(discard->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 }
 
 void TestLanARP::cleanup() {
@@ -557,10 +557,10 @@ void TestLanARP::stopDuringARPStep() {
         useSystemServices();
     TestLan::HostProcess nameService("target", QStringLiteral("python3"),
                                      {TestLan::script("udp_listen.py"), QStringLiteral("137")});
-    QVERIFY(nameService.waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(nameService.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     TestLan::HostProcess capture("target", QStringLiteral("python3"),
                                  {TestLan::script("arp_capture.py")});
-    QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(capture.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     int nameServiceSeen = 0;
     ui.useNetBiosAction->setChecked(true);
     form->show();

@@ -266,7 +266,7 @@ void TestLanCommandLine::listen(std::uint16_t port, const QStringList& options) 
     listener = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
         QStringList{TestLan::script("udp_listen.py"), QString::number(port)} + options);
-    QVERIFY(listener->waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(listener->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 }
 
 void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
@@ -278,7 +278,7 @@ void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
     engine.wakeUp(TestLan::TargetMac, QString());
     QCOMPARE(engine.status(), QStringLiteral("OK"));
     QString windowLine;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &windowLine));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &windowLine));
 
     const Run run = lanrouse({QStringLiteral("wake"), TargetMAC});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
@@ -303,7 +303,7 @@ void TestLanCommandLine::wakeToTheSubnetBroadcast() {
         {QStringLiteral("wake"), TargetMAC, QStringLiteral("--ip"), TestLan::SubnetBroadcast});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QString line;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &line));
     QCOMPARE(line.split(QLatin1Char(' ')).at(3), TestLan::SubnetBroadcast);
 }
 
@@ -372,7 +372,7 @@ void TestLanCommandLine::sleep(const char* wakesAs) {
                                                      QStringList{TestLan::script("sleeper.py"),
                                                                  TargetMAC, QStringLiteral("--as"),
                                                                  QString::fromLatin1(wakesAs)});
-    QVERIFY(sleeper->waitForLine(QStringLiteral("ASLEEP"), 10000));
+    QVERIFY(sleeper->waitForLine(QStringLiteral("ASLEEP"), TestLan::PeerLineMs));
 }
 
 // Echo requests the sleeping target's firewall has dropped.
@@ -635,7 +635,7 @@ void TestLanCommandLine::wakeByANameTheSystemResolves() {
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QCOMPARE(run.out, QStringList{QStringLiteral("OK: sent to 255.255.255.255:9 on eth0")});
     QString line;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &line));
     QCOMPARE(line.split(QLatin1Char(' ')).at(5),
              QStringLiteral("ffffffffffff") + QStringLiteral("02005e000003").repeated(32));
     const Run list = lanrouse({QStringLiteral("list")}, environment);

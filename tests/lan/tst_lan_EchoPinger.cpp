@@ -304,7 +304,7 @@ void TestLanEchoPinger::junkDoesNotEndTheWait() {
     QVERIFY(TestLan::setTargetIgnoresEcho(true));
     TestLan::HostProcess peer("target", QStringLiteral("python3"),
                               {TestLan::script("icmp_junk.py"), TestLan::namespacePath("other")});
-    QVERIFY(peer.waitForLine(QStringLiteral("READY"), Hang));
+    QVERIFY(peer.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 
     const struct {
         const char* name;

@@ -211,7 +211,7 @@ void TestLanNeighbourResolver::packetSocketRequestsOnTheWire() {
     requireRoot();
     TestLan::HostProcess capture("target", QStringLiteral("python3"),
                                  {TestLan::script("arp_capture.py")});
-    QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(capture.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     LinuxNeighbourResolver resolver(ArpMechanism::PacketSocket);
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     resolver.resolve(Ghost);
@@ -264,7 +264,7 @@ void TestLanNeighbourResolver::cancelDuringWait() {
     QFETCH(ArpMechanism, mechanism);
     TestLan::HostProcess capture("target", QStringLiteral("python3"),
                                  {TestLan::script("arp_capture.py")});
-    QVERIFY(capture.waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(capture.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     LinuxNeighbourResolver resolver(mechanism);
     QSignalSpy spy(&resolver, &NeighbourResolver::answered);
     resolver.resolve(Ghost);

@@ -443,7 +443,7 @@ void TestLanNeighbourSweep::forgedRepliesFindNothing() {
         QStringList{TestLan::script("arp_forger.py"), TestLan::ClientAddress,
                     QStringLiteral("02:00:5e:00:00:01"), early, QStringLiteral("198.18.0.17")} +
             silent);
-    QVERIFY(forger.waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(forger.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     QTest::qWait(20);
     SweepOptions options;
     options.mechanism = ArpMechanism::PacketSocket;
@@ -595,7 +595,7 @@ void TestLanNeighbourSweep::slowOrForgetfulHostIsFound() {
     TestLan::HostProcess responder("router", QStringLiteral("python3"),
                                    {TestLan::script("arp_responder.py"), TestLan::RouterAddress,
                                     QString::number(delayMs), QString::number(ignored)});
-    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     SweepOptions options;
     options.mechanism = mechanism;
     const SweepResult result = sweep(scanNetwork(), options);

@@ -82,7 +82,7 @@ std::unique_ptr<TestLan::HostProcess> TestLanNetBios::startResponder(const QStri
     auto responder = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
         QStringList{TestLan::script("nbns_responder.py"), mode, TestLan::namespacePath("other")});
-    if (!responder->waitForLine(QStringLiteral("READY"), 5000))
+    if (!responder->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs))
         return nullptr;
     return responder;
 }
@@ -135,7 +135,7 @@ void TestLanNetBios::stopWhileWaiting() {
     const auto responder = startResponder(QStringLiteral("silent"));
     QVERIFY(responder);
     getMAC(TestLan::TargetAddress);
-    QVERIFY(responder->waitForLine(QStringLiteral("QUERY"), 5000));
+    QVERIFY(responder->waitForLine(QStringLiteral("QUERY"), TestLan::PeerLineMs));
     QCOMPARE(status(), QStringLiteral("Sending NBTStat Query..."));
     QVERIFY(ui.stopAction->isEnabled());
     ui.stopAction->trigger();

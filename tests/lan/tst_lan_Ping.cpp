@@ -336,7 +336,7 @@ void TestLanPing::replyTimeIsTheRoundTrip() {
     QVERIFY(TestLan::setTargetIgnoresEcho(true));
     TestLan::HostProcess peer("target", QStringLiteral("python3"),
                               {TestLan::script("held_echo.py"), QString::number(holdMs)});
-    QVERIFY(peer.waitForLine(QStringLiteral("READY"), Hang));
+    QVERIFY(peer.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     LinuxMainWindow form;
     const WindowParts ui(form);
     form.show();

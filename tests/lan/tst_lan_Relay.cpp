@@ -160,7 +160,7 @@ bool TestLanRelay::capture() {
     m_capture = std::make_unique<TestLan::HostProcess>(
         "far", QStringLiteral("python3"),
         QStringList{TestLan::script("udp_frames.py"), QStringLiteral("9")});
-    return m_capture->waitForLine(QStringLiteral("READY"), 5000);
+    return m_capture->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs);
 }
 
 // The far LAN is another network: the client's own wake-up broadcast does
@@ -212,7 +212,7 @@ void TestLanRelay::wakeThroughTheRelay() {
         QCOMPARE(run.out.first(),
                  QStringLiteral("OK: sent to 198.18.1.255:9 on eth0 through ") + relay());
     }
-    QVERIFY(m_capture->waitForLine(QStringLiteral("FRAME"), 3000));
+    QVERIFY(m_capture->waitForLine(QStringLiteral("FRAME"), TestLan::PeerLineMs));
     QCOMPARE(farFrames(), QStringList{farFrameFrom(RelayAddress)});
 }
 
@@ -224,7 +224,7 @@ void TestLanRelay::waitIsTheRelays() {
                                                        QStringList{TestLan::script("sleeper.py"),
                                                                    FarMac, QStringLiteral("--as"),
                                                                    QStringLiteral("echo")});
-    QVERIFY(m_sleeper->waitForLine(QStringLiteral("ASLEEP"), 10000));
+    QVERIFY(m_sleeper->waitForLine(QStringLiteral("ASLEEP"), TestLan::PeerLineMs));
     const Run run = lanrouse({QStringLiteral("wake"), QStringLiteral("far-pc"),
                               QStringLiteral("--wait"), QStringLiteral("5")});
     QVERIFY2(run.exitCode == 0 && run.out.size() == 2, qPrintable(describe(run)));
@@ -261,7 +261,7 @@ void TestLanRelay::aNameNeverReachesTheRelay() {
     QVERIFY2(run.exitCode == 0 && run.out.size() == 1 &&
                  run.out.first().endsWith(QStringLiteral(" through ") + relay()),
              qPrintable(describe(run)));
-    QVERIFY(m_capture->waitForLine(QStringLiteral("FRAME"), 3000));
+    QVERIFY(m_capture->waitForLine(QStringLiteral("FRAME"), TestLan::PeerLineMs));
     QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
 }
 
@@ -352,7 +352,7 @@ void TestLanRelay::ansiblePlaybookWakes() {
         run.out.filter(QRegularExpression(QStringLiteral("^far-pc +: ok=1 .* failed=0 "))).size() ==
             1,
         qPrintable(describe(run)));
-    QVERIFY(m_capture->waitForLine(QStringLiteral("FRAME"), 3000));
+    QVERIFY(m_capture->waitForLine(QStringLiteral("FRAME"), TestLan::PeerLineMs));
     QCOMPARE(farFrames(), QStringList{farFrameFrom(RelayAddress)});
 }
 

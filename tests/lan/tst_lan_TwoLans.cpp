@@ -56,7 +56,7 @@ void TestLanTwoLans::init() {
         "client", QStringLiteral("python3"),
         QStringList{TestLan::script("tun_listen.py"), QStringLiteral("tun0")});
     for (TestLan::HostProcess* process : {firstLan.get(), secondLan.get(), tunnel.get()})
-        QVERIFY(process->waitForLine(QStringLiteral("READY"), 5000));
+        QVERIFY(process->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 }
 
 void TestLanTwoLans::cleanup() {
@@ -102,7 +102,7 @@ void TestLanTwoLans::wakeUpReachesBothLans() {
     }
     for (TestLan::HostProcess* lan : {firstLan.get(), secondLan.get()}) {
         QString line;
-        QVERIFY(lan->waitForLine(QStringLiteral("FROM"), 3000, &line));
+        QVERIFY(lan->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &line));
         const QStringList fields = line.split(QLatin1Char(' '));
         QCOMPARE(fields.at(3), QStringLiteral("255.255.255.255"));
         QCOMPARE(fields.at(4), QStringLiteral("198"));

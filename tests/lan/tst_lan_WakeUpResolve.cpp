@@ -64,7 +64,7 @@ void TestLanWakeUpResolve::init() {
     listener = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
         QStringList{TestLan::script("udp_listen.py"), QStringLiteral("9")});
-    QVERIFY(listener->waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(listener->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 }
 
 void TestLanWakeUpResolve::cleanup() {
@@ -85,7 +85,7 @@ void TestLanWakeUpResolve::wakeUpBroadcastsOneDatagram() {
     QCOMPARE(status(), QStringLiteral("OK"));
     QCOMPARE(ui.macEdit->text(), QStringLiteral("00:1a-2B 3c:4D-5e"));
     QString line;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &line));
     const QStringList fields = line.split(QLatin1Char(' '));
     QVERIFY(fields.at(1).startsWith(QStringLiteral("198.18.0.1:")));
     QCOMPARE(fields.at(3), QStringLiteral("255.255.255.255"));
@@ -104,7 +104,7 @@ void TestLanWakeUpResolve::wakeUpUnicastsToTheIPField() {
     ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
-    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), 3000, &line));
+    QVERIFY(listener->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &line));
     const QStringList fields = line.split(QLatin1Char(' '));
     QCOMPARE(fields.at(3), TestLan::TargetAddress);
     QCOMPARE(fields.at(5), expectedWakeUpHex()); // the seventh octet is not sent
@@ -131,7 +131,7 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
         offlinkListener = std::make_unique<TestLan::HostProcess>(
             hostName.constData(), QStringLiteral("python3"),
             QStringList{TestLan::script("udp_listen.py"), QStringLiteral("9")});
-        QVERIFY(offlinkListener->waitForLine(QStringLiteral("READY"), 5000));
+        QVERIFY(offlinkListener->waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
         sleeper = offlinkListener.get();
     }
     QVERIFY(pingFirst(host));
@@ -152,7 +152,7 @@ void TestLanWakeUpResolve::wakeUpReachesASleepingComputer() {
     ui.wakeUpAction->trigger();
     QCOMPARE(status(), QStringLiteral("OK"));
     QString line;
-    QVERIFY2(sleeper->waitForLine(QStringLiteral("FROM"), 3000, &line),
+    QVERIFY2(sleeper->waitForLine(QStringLiteral("FROM"), TestLan::PeerLineMs, &line),
              "the wake-up datagram never arrived");
     const QStringList fields = line.split(QLatin1Char(' '));
     QCOMPARE(fields.at(3), destination);

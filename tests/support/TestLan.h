@@ -26,6 +26,12 @@ inline const QByteArray ClientMacOctets = QByteArray::fromHex("02005e000001");
 inline const QByteArray TargetMacOctets = QByteArray::fromHex("001a2b3c4d5e");
 inline const QByteArray OtherMacOctets = QByteArray::fromHex("02005e000003");
 
+// How long a peer may take to print a line that must come: READY once it
+// has started (bound its socket, set up its firewall), or what it saw of a
+// datagram already sent. Only a fault uses all of it, so it can be long enough
+// for the busiest machine.
+inline constexpr int PeerLineMs = 60000;
+
 // Stops the test program unless it runs in the client namespace of a test
 // LAN; nothing may be sent from anywhere else.
 void requireInside();
