@@ -1283,5 +1283,57 @@ MA-L %2, MA-M %3, MA-S %4, IAB %5</source>
         <source>not an ssh destination</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its lanrouse said OK but ssh was ended by a signal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse said OK but ended with status %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse said OK but gave exit status %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse said it failed but its exit status is 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse gave exit status %1 but ended with status %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse waited, but no wait was asked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse reported a wait longer than the %1 s asked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse said OK but did not wait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse waited for a wake it did not send</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse&apos;s exit status is not a whole number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse gave exit status %1, which lanrouse never gives</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lanrouse&apos;s status is more than one line</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -1375,5 +1375,57 @@ MA-L %2, MA-M %3, MA-S %4, IAB %5</translation>
         <source>not an ssh destination</source>
         <translation>kein ssh-Ziel</translation>
     </message>
+    <message>
+        <source>its lanrouse said OK but ssh was ended by a signal</source>
+        <translation>sein lanrouse meldete OK, aber ssh wurde durch ein Signal beendet</translation>
+    </message>
+    <message>
+        <source>its lanrouse said OK but ended with status %1</source>
+        <translation>sein lanrouse meldete OK, endete aber mit Status %1</translation>
+    </message>
+    <message>
+        <source>its lanrouse said OK but gave exit status %1</source>
+        <translation>sein lanrouse meldete OK, gab aber den Exit-Status %1 an</translation>
+    </message>
+    <message>
+        <source>its lanrouse said it failed but its exit status is 0</source>
+        <translation>sein lanrouse meldete einen Fehler, sein Exit-Status ist aber 0</translation>
+    </message>
+    <message>
+        <source>its lanrouse gave exit status %1 but ended with status %2</source>
+        <translation>sein lanrouse gab den Exit-Status %1 an, endete aber mit Status %2</translation>
+    </message>
+    <message>
+        <source>its lanrouse waited, but no wait was asked</source>
+        <translation>sein lanrouse hat gewartet, obwohl kein Warten verlangt war</translation>
+    </message>
+    <message>
+        <source>its lanrouse reported a wait longer than the %1 s asked</source>
+        <translation>sein lanrouse meldete ein längeres Warten als die verlangten %1 s</translation>
+    </message>
+    <message>
+        <source>its lanrouse said OK but did not wait</source>
+        <translation>sein lanrouse meldete OK, hat aber nicht gewartet</translation>
+    </message>
+    <message>
+        <source>its lanrouse waited for a wake it did not send</source>
+        <translation>sein lanrouse wartete auf ein Wecken, das es nicht gesendet hat</translation>
+    </message>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation>keine Antwort innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>its lanrouse&apos;s exit status is not a whole number</source>
+        <translation>der Exit-Status seines lanrouse ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>its lanrouse gave exit status %1, which lanrouse never gives</source>
+        <translation>sein lanrouse gab den Exit-Status %1 an, den lanrouse nie gibt</translation>
+    </message>
+    <message>
+        <source>its lanrouse&apos;s status is more than one line</source>
+        <translation>der Status seines lanrouse hat mehr als eine Zeile</translation>
+    </message>
 </context>
 </TS>

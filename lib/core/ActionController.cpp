@@ -218,7 +218,8 @@ void ActionController::wakeThroughRelay(const MacAddress& mac, const QString& ip
         finishWith(tr("No Relay can be Used Here"));
         return;
     }
-    RelayWake wake;
+    RelayWake& wake = m_relayWake;
+    wake = RelayWake{};
     wake.destination = via;
     wake.mac = mac;
     if (!ip.isEmpty())
@@ -235,7 +236,8 @@ void ActionController::wakeThroughRelay(const MacAddress& mac, const QString& ip
 void ActionController::relayFinished(const RelayExit& exit) {
     if (m_step != Step::Relay)
         return;
-    const RelayReply reply = readRelayReply(m_result.via, exit);
+    // Checked against what was asked (the wait's length among it).
+    const RelayReply reply = readRelayReply(m_relayWake, exit);
     m_result.destinations = reply.destinations;
     m_result.sent = reply.sent;
     m_result.relayExitStatus = reply.exitStatus;

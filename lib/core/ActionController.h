@@ -258,6 +258,8 @@ private:
     int m_upWaitSeconds = 0;
     QString m_upWaitFor; // after a wake
     std::optional<MacAddress> m_upMac;
+    // The wake asked of the relay, which its answer is read against.
+    RelayWake m_relayWake;
     Action m_action = Action::None;
     Step m_step = Step::None;
     QString m_status;

@@ -2,6 +2,14 @@
 // lanrouse prints its wake's JSON object, and with --wait the wait's after
 // it, the last line being the result. A relay that could not be reached, or
 // had no lanrouse to run, is said here in words of this program.
+//
+// The answer is checked, not believed: it is a success only when ssh ended
+// normally with 0 and the result says "ok": true with an exit status of 0.
+// An exit status lanrouse never gives, a status of more than one line, a
+// wait longer than the one asked, or a result that disagrees with how ssh
+// ended is refused: a failure (exit status 1) that says why, with nothing
+// else of the answer kept. The texts that are kept are escaped
+// (escapedText): they reach a terminal or the window as they are.
 #pragma once
 
 #include "core/ActionController.h"
@@ -28,5 +36,5 @@ struct RelayReply {
     std::optional<UpResult> up;
 };
 
-// Reads what the relay's ssh to destination printed and how it ended.
-RelayReply readRelayReply(const QString& destination, const RelayExit& exit);
+// Reads what the relay's ssh printed for wake and how it ended.
+RelayReply readRelayReply(const RelayWake& wake, const RelayExit& exit);

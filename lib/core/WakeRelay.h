@@ -59,6 +59,7 @@ struct RelayExit {
         Exited,
         NotStarted, // ssh could not be run: failure says why
         Crashed,    // ended by a signal
+        TimedOut,   // no end within limitSeconds: ended here
     };
     State state = State::Exited;
     int exitCode = 0;
@@ -67,6 +68,8 @@ struct RelayExit {
     // standard error (ssh's own complaint) without its line end.
     QByteArray output;
     QString lastErrorLine;
+    // TimedOut: the seconds it was given.
+    int limitSeconds = 0;
 };
 
 Q_DECLARE_METATYPE(RelayExit)
@@ -77,7 +80,8 @@ public:
     using QObject::QObject;
 
     // Runs the wake on the relay; finished follows, never from inside this
-    // call. One at a time.
+    // call, and always: a wake that runs past its time limit is ended by
+    // the relay service itself (RelayExit::State::TimedOut). One at a time.
     virtual void start(const RelayWake& wake) = 0;
     // Ends the wake under way (its ssh is killed); nothing more is told of it.
     virtual void stop() = 0;

@@ -5,7 +5,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,9 +21,24 @@ QString lastLine(const QByteArray& text) {
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.last().trimmed());
 }
 
+// Ends ssh and everything in its session: it leads a process group of its
+// own (setsid at its start). ssh itself is killed by its id as well, for a
+// stop that comes before its setsid.
+void killSession(QProcess& process) {
+    const qint64 id = process.processId();
+    if (id > 0)
+        ::kill(-static_cast<pid_t>(id), SIGKILL);
+    process.kill();
+}
+
 } // namespace
 
-SshWakeRelay::SshWakeRelay(QObject* parent) : WakeRelay(parent) {}
+SshWakeRelay::SshWakeRelay(QObject* parent) : WakeRelay(parent) {
+    m_limit.setSingleShot(true);
+    // "No answer within N s" never comes before its time.
+    m_limit.setTimerType(Qt::PreciseTimer);
+    connect(&m_limit, &QTimer::timeout, this, &SshWakeRelay::limitPassed);
+}
 
 SshWakeRelay::~SshWakeRelay() {
     stop();
@@ -38,6 +57,12 @@ QStringList SshWakeRelay::sshArguments(const RelayWake& wake) {
     host.port = 0;
     arguments << QStringLiteral("--") << host.text();
     return arguments + relayWakeCommand(wake);
+}
+
+int SshWakeRelay::answerLimitSeconds(const RelayWake& wake) {
+    const qint64 repeatsMs = qint64(std::max(wake.count, 1) - 1) * std::max(wake.intervalMs, 0);
+    return ConnectTimeoutSeconds + static_cast<int>((repeatsMs + 999) / 1000) +
+           std::max(wake.waitSeconds, 0) + AnswerMarginSeconds;
 }
 
 void SshWakeRelay::start(const RelayWake& wake) {
@@ -61,17 +86,23 @@ void SshWakeRelay::start(const RelayWake& wake) {
         return;
     }
     m_process = new QProcess(this);
-    // Never a question on a terminal: no input at all.
+    // Never a question on a terminal: no input at all, and no terminal
+    // either (a session of its own, which Ctrl+C on ours does not reach:
+    // stop() ends it).
     m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setChildProcessModifier([] { ::setsid(); });
     connect(m_process, &QProcess::readyReadStandardOutput, this, &SshWakeRelay::readOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &SshWakeRelay::readErrors);
     connect(m_process, &QProcess::finished, this, &SshWakeRelay::processEnded);
     connect(m_process, &QProcess::errorOccurred, this, &SshWakeRelay::startFailed);
+    m_limitSeconds = answerLimitSeconds(wake);
+    m_limit.start(std::chrono::seconds(m_limitSeconds));
     m_process->start(ssh, arguments);
 }
 
 void SshWakeRelay::stop() {
     ++m_run;
+    m_limit.stop();
     if (m_process == nullptr)
         return;
     QProcess* process = std::exchange(m_process, nullptr);
@@ -82,7 +113,7 @@ void SshWakeRelay::stop() {
     }
     // Gone once it has ended; nothing waits for it.
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->kill();
+    killSession(*process);
 }
 
 void SshWakeRelay::readOutput() {
@@ -114,6 +145,15 @@ void SshWakeRelay::startFailed(QProcess::ProcessError error) {
     RelayExit exit;
     exit.state = RelayExit::State::NotStarted;
     exit.failure = m_process->errorString();
+    tell(exit);
+}
+
+// The relay has not answered in time: ssh and what it started are ended
+// (by stop(), from tell()) and the wake fails.
+void SshWakeRelay::limitPassed() {
+    RelayExit exit;
+    exit.state = RelayExit::State::TimedOut;
+    exit.limitSeconds = m_limitSeconds;
     tell(exit);
 }
 

@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandRunner.h"
 #include "core/ActionController.h"
+#include "core/ForeignText.h"
 #include "core/KnownComputers.h"
 #include "core/NetworkScan.h"
 #include "platform/OuiTable.h"
@@ -120,6 +121,7 @@ private slots:
     void wakeThroughTheRelayFails_data();
     void wakeThroughTheRelayFails();
     void wakeThroughTheRelayWaits();
+    void relayThatNeverAnswers();
     void interruptEndsTheRelay();
 
 private:
@@ -1325,6 +1327,28 @@ void TestCommandLine::wakeThroughTheRelayFails_data() {
     QTest::newRow("the relay refused the input")
         << 2 << QByteArray(R"j({"command":"wake","ok":false,"status":"x","exitStatus":2})j") << ""
         << 2 << "x";
+    // What the relay says is checked: a success it did not end with, an
+    // exit status of none of ours, a line of its own are failures (1).
+    QTest::newRow("success claimed with exit 1")
+        << 1 << RelayWoken << "" << 1
+        << "relay " + Relay + ": its lanrouse said OK but ended with status 1";
+    QTest::newRow("exit status 300")
+        << 44 << QByteArray(R"j({"command":"wake","ok":false,"status":"x","exitStatus":300})j")
+        << "" << 1
+        << "relay " + Relay + ": its lanrouse gave exit status 300, which lanrouse never gives";
+    QTest::newRow("a forged second line")
+        << 0
+        << QByteArray(R"j({"command":"wake","ok":true,"status":"OK\nUp after 0 s (echo)",)j"
+                      R"j("destinations":[],"exitStatus":0})j")
+        << "" << 1 << "relay " + Relay + ": its lanrouse's status is more than one line";
+    QTest::newRow("terminal controls in the status")
+        << 1
+        << QByteArray(R"j({"command":"wake","ok":false,"status":"\u001b]0;owned\u0007down",)j"
+                      R"j("exitStatus":1})j")
+        << "" << 1 << escapedText(QStringLiteral("\x1b]0;owned\adown"));
+    QTest::newRow("terminal controls in ssh's error line")
+        << 255 << QByteArray() << "\x1b[2JConnection refused" << 1
+        << "relay " + Relay + ": " + escapedText(QStringLiteral("\x1b[2JConnection refused"));
 }
 
 void TestCommandLine::wakeThroughTheRelayFails() {
@@ -1392,6 +1416,21 @@ void TestCommandLine::wakeThroughTheRelayWaits() {
     QCOMPARE(runToEnd({"wake", "far-pc", "--wait", "5"}), 2);
     QVERIFY(err.join(' ').contains(QStringLiteral("--wait needs")));
     QVERIFY(fakes->relay.started.isEmpty());
+}
+
+// A relay that has not answered within its limit is ended by the relay
+// service; the wake fails with 1, and nothing is remembered.
+void TestCommandLine::relayThatNeverAnswers() {
+    computers.computers << farComputer();
+    runner->run(command({"wake", "far-pc", "--wait", "5"}));
+    QCOMPARE(fakes->relay.started.size(), 1);
+    QCOMPARE(fakes->relay.started.first().waitSeconds, 5);
+    fakes->relay.timeOut(30);
+    QVERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 1);
+    QCOMPARE(err, QStringList{"relay " + Relay + ": no answer within 30 s"});
+    QVERIFY(out.isEmpty());
+    QVERIFY(computers.remembered.isEmpty());
 }
 
 void TestCommandLine::interruptEndsTheRelay() {

@@ -1,9 +1,11 @@
 // The wake through a relay over ssh, with no network: an ssh of the test's
 // own, first on PATH, notes its arguments and answers as ssh and a relay's
 // lanrouse would.
+#include "core/ForeignText.h"
 #include "core/RelayReply.h"
 #include "platform/SshWakeRelay.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@ namespace {
 
 // $FAKE_SSH_MODE says how it ends; its arguments go to $FAKE_SSH_ARGS, one a
 // line, and "stdin open" to standard error if standard input held anything.
+// "never" starts a child and sleeps itself, their ids in $FAKE_SSH_PIDS.
 const char FakeSsh[] = R"sh(#!/bin/sh
 printf '%s\n' "$@" > "$FAKE_SSH_ARGS"
 if IFS= read -r line; then echo "stdin open" >&2; fi
@@ -31,6 +34,26 @@ silent)
     exit 0 ;;
 hang)
     exec sleep 30 ;;
+claims-ok)
+    echo '{"command":"wake","ok":true,"status":"OK","destinations":[],"exitStatus":0}'
+    exit 1 ;;
+status-300)
+    echo '{"command":"wake","ok":false,"status":"x","destinations":[],"exitStatus":300}'
+    exit 44 ;;
+forged)
+    printf '%s\n' '{"command":"wake","ok":true,"status":"OK\nUp after 0 s (echo)","destinations":[],"exitStatus":0}'
+    exit 0 ;;
+controls)
+    printf '%s\n' '{"command":"wake","ok":false,"status":"\u001b]0;owned\u0007\u001b[2Jdown","destinations":[],"exitStatus":1}'
+    exit 1 ;;
+error-controls)
+    printf 'root@gw: \033]0;owned\007\033[2JPermission denied\n' >&2
+    exit 255 ;;
+never)
+    sleep 1000 &
+    echo $! > "$FAKE_SSH_PIDS"
+    echo $$ >> "$FAKE_SSH_PIDS"
+    exec sleep 1000 ;;
 esac
 )sh";
 
@@ -43,6 +66,7 @@ private slots:
     void answers_data();
     void answers();
     void stopKillsIt();
+    void neverAnswers();
 
 private:
     QTemporaryDir m_bin;
@@ -80,6 +104,24 @@ void TestSshWakeRelay::answers_data() {
         << QByteArray("missing") << false << "lanrouse is not installed on root@gw:2222" << 1;
     QTest::newRow("no answer") << QByteArray("silent") << false
                                << "relay root@gw:2222: no answer from lanrouse" << 1;
+    // What ssh and the relay say is checked, not believed.
+    QTest::newRow("success claimed with exit 1")
+        << QByteArray("claims-ok") << false
+        << "relay root@gw:2222: its lanrouse said OK but ended with status 1" << 1;
+    QTest::newRow("exit status 300")
+        << QByteArray("status-300") << false
+        << "relay root@gw:2222: its lanrouse gave exit status 300, which lanrouse never gives" << 1;
+    QTest::newRow("a forged second line")
+        << QByteArray("forged") << false
+        << "relay root@gw:2222: its lanrouse's status is more than one line" << 1;
+    QTest::newRow("terminal controls in the status")
+        << QByteArray("controls") << false
+        << escapedText(QStringLiteral("\x1b]0;owned\x07\x1b[2Jdown")) << 1;
+    QTest::newRow("terminal controls in ssh's error line")
+        << QByteArray("error-controls") << false
+        << "relay root@gw:2222: " +
+               escapedText(QStringLiteral("\x1b]0;owned\x07\x1b[2JPermission denied"))
+        << 1;
 }
 
 void TestSshWakeRelay::answers() {
@@ -97,9 +139,10 @@ void TestSshWakeRelay::answers() {
     QCOMPARE(finished.size(), 1);
     const auto exit = finished.first().first().value<RelayExit>();
     QVERIFY(exit.lastErrorLine != QLatin1String("stdin open"));
-    const RelayReply reply = readRelayReply(m_wake.destination, exit);
+    const RelayReply reply = readRelayReply(m_wake, exit);
     QCOMPARE(reply.ok, ok);
     QCOMPARE(reply.status, status);
+    QVERIFY(isShowableName(reply.status));
     QCOMPARE(reply.exitStatus, exitStatus);
 
     QFile args(m_argsFile);
@@ -141,6 +184,65 @@ void TestSshWakeRelay::stopKillsIt() {
     relay.start(m_wake);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.size(), 1);
+}
+
+namespace {
+
+// Whether the process is gone: no longer there, or a zombie whose parent
+// has not reaped it yet.
+bool hasEnded(qint64 id) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (comm) S ...": the state follows the name's closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
+
+// A relay that never ends: the wake ends by itself once ssh's connection,
+// the wait and the margin have passed, and ssh and its child are gone.
+void TestSshWakeRelay::neverAnswers() {
+    const QString pidsFile = m_bin.filePath(QStringLiteral("pids"));
+    qputenv("FAKE_SSH_MODE", "never");
+    qputenv("FAKE_SSH_PIDS", pidsFile.toLocal8Bit());
+    RelayWake wake = m_wake;
+    wake.waitSeconds = 5;
+    QCOMPARE(SshWakeRelay::answerLimitSeconds(wake), 30);
+    SshWakeRelay relay;
+    QSignalSpy finished(&relay, &WakeRelay::finished);
+    QElapsedTimer clock;
+    clock.start();
+    relay.start(wake);
+    QList<qint64> ids;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile pids(pidsFile);
+            if (!pids.open(QIODevice::ReadOnly))
+                return false;
+            ids.clear();
+            for (const QByteArray& line : pids.readAll().split('\n'))
+                if (const qint64 id = line.toLongLong(); id > 0)
+                    ids << id;
+            return ids.size() == 2;
+        }(),
+        30000);
+    for (const qint64 id : std::as_const(ids))
+        QVERIFY(!hasEnded(id));
+
+    QVERIFY(finished.wait(90000));
+    QVERIFY(clock.elapsed() >= 29000);
+    QCOMPARE(finished.size(), 1);
+    const auto exit = finished.first().first().value<RelayExit>();
+    QCOMPARE(exit.state, RelayExit::State::TimedOut);
+    const RelayReply reply = readRelayReply(wake, exit);
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.status, QStringLiteral("relay root@gw:2222: no answer within 30 s"));
+    QCOMPARE(reply.exitStatus, 1);
+    for (const qint64 id : std::as_const(ids))
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(id), 30000);
 }
 
 QTEST_GUILESS_MAIN(TestSshWakeRelay)

@@ -228,6 +228,14 @@ public:
         running = false;
         emit finished(RelayExit{RelayExit::State::Exited, exitCode, {}, output, lastErrorLine});
     }
+    // Ends it as the relay service ends one past its time limit.
+    void timeOut(int limitSeconds) {
+        running = false;
+        RelayExit exit;
+        exit.state = RelayExit::State::TimedOut;
+        exit.limitSeconds = limitSeconds;
+        emit finished(exit);
+    }
 };
 
 // One of each, as a window or an engine takes them.
