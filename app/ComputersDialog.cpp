@@ -106,6 +106,8 @@ void ComputersDialog::createControls() {
     m_messageLabel = new QLabel(this);
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
     m_messageLabel->setWordWrap(true);
+    // It quotes what was typed: never read as markup.
+    m_messageLabel->setTextFormat(Qt::PlainText);
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_messageLabel->setAccessibleName(tr("Message"));
     m_messageLabel->setAccessibleDescription(tr("Why the computer was not saved"));

@@ -274,6 +274,8 @@ void MainWindow::createControls() {
     m_statusBar->setSizeGripEnabled(true);
     m_statusLabel = new QLabel(m_statusBar);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // A status may quote text from elsewhere (a relay's): never read as markup.
+    m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusBar->addWidget(m_statusLabel, 1);
     setStatusBar(m_statusBar);
 

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/NameComboBox.h"
 #include "core/ComputerMemory.h"
+#include "core/ForeignText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -128,8 +129,9 @@ void MainWindow::showVendorOf(const MacAddress& mac) {
 void MainWindow::showVendor(const std::optional<Vendor>& vendor) {
     if (!vendor)
         return;
-    m_vendorEdit->setText(vendor->organization);
-    m_vendorAddressEdit->setText(vendor->address);
+    // The vendor lists are files from elsewhere.
+    m_vendorEdit->setText(escapedText(vendor->organization));
+    m_vendorAddressEdit->setText(escapedText(vendor->address));
     // Long texts show their beginning, not their tail.
     m_vendorEdit->setCursorPosition(0);
     m_vendorAddressEdit->setCursorPosition(0);

@@ -68,6 +68,7 @@ void ScanDialog::createControls() {
     scanNoticeLabel = new QLabel(this);
     scanNoticeLabel->setObjectName(QStringLiteral("scanNoticeLabel"));
     scanNoticeLabel->setWordWrap(true);
+    scanNoticeLabel->setTextFormat(Qt::PlainText);
     scanNoticeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scanNoticeLabel->setAccessibleDescription(tr("What the scan has to say about the networks"));
     scanNoticeLabel->hide();

@@ -1,5 +1,7 @@
 #include "app/ScanResultModel.h"
 
+#include "core/ForeignText.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <QStyle>
@@ -85,7 +87,7 @@ QString ScanResultModel::text(const Row& row, int column) const {
     case Mac:
         return macAddressText(computer.mac);
     case Vendor:
-        return computer.vendor ? computer.vendor->organization : QString();
+        return computer.vendor ? escapedText(computer.vendor->organization) : QString();
     case Remembered:
         return computer.remembered ? tr("Yes") : QStringLiteral("—");
     case Status:

@@ -1,6 +1,7 @@
 #include "cli/ForgetCommand.h"
 
 #include "core/ActionController.h"
+#include "core/ForeignText.h"
 #include "core/KnownComputers.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ void ForgetCommand::start() {
                          .arg(name)
                    : QCoreApplication::translate("CommandRunner",
                                                  "No remembered computer is named '%1'")
-                         .arg(asked);
+                         .arg(escapedText(asked));
         if (line().json) {
             QJsonObject object = CommandOutput::outcome(this->name(), false, status);
             object.insert(QStringLiteral("name"), name);

@@ -1,5 +1,7 @@
 #include "cli/GetMacCommand.h"
 
+#include "core/ForeignText.h"
+
 void GetMacCommand::start() {
     ask([this] { engine().getMac(line().target, line().useArp, line().useNetBios); });
 }
@@ -23,7 +25,8 @@ void GetMacCommand::actionFinished(const ActionController::Result& result) {
         return;
     }
     if (!line().json)
-        output().line(result.vendor ? macText + QStringLiteral("  ") + result.vendor->organization
+        output().line(result.vendor ? macText + QStringLiteral("  ") +
+                                          escapedText(result.vendor->organization)
                                     : macText);
     finish(Success);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ActionController.h"
 #include "core/Addresses.h"
+#include "core/ForeignText.h"
 #include "core/KnownComputers.h"
 #include "core/NetworkScan.h"
 
@@ -31,16 +32,12 @@ QJsonValue nameSourceName(ScannedComputer::NameSource source) {
     return {};
 }
 
-// A field of the text lines: "-" when empty, and no control character (a
-// tab would shift the fields, an escape would reach the terminal).
+// A field of the text lines: "-" when empty, and nothing hidden raw (a tab
+// would shift the fields, an escape would reach the terminal).
 QString field(const QString& text) {
     if (text.isEmpty())
         return QStringLiteral("-");
-    QString field = text;
-    for (QChar& c : field)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    return field;
+    return escapedText(text);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/ActionController.h"
 #include "core/Addresses.h"
+#include "core/ForeignText.h"
 #include "core/VendorLookup.h"
 
 #include <QCoreApplication>
@@ -28,9 +29,9 @@ void VendorCommand::start() {
     } else if (!vendor) {
         output().line(QCoreApplication::translate("CommandRunner", "unknown"));
     } else {
-        output().line(vendor->organization);
+        output().line(escapedText(vendor->organization));
         if (!vendor->address.isEmpty())
-            output().line(vendor->address);
+            output().line(escapedText(vendor->address));
     }
     finish(Success);
 }

@@ -496,6 +496,10 @@ remembered before is changed: without --ip its address is kept, without
         <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; cannot be remembered: it holds characters that could hide what it says.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComputerStore</name>
@@ -889,6 +893,12 @@ remembered before is changed: without --ip its address is kept, without
     </message>
     <message numerus="yes">
         <source>Hosts whose name the system&apos;s resolver had not given within %1 s: %n</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Names that held characters that could hide what they say, not used: %n</source>
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>

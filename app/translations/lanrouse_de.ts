@@ -585,6 +585,10 @@ vergessen werden.
         <source>&apos;%1&apos; cannot be remembered: a name is 1 to %2 characters, without control characters.</source>
         <translation>&apos;%1&apos; kann nicht gemerkt werden: ein Name hat 1 bis %2 Zeichen, ohne Steuerzeichen.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; cannot be remembered: it holds characters that could hide what it says.</source>
+        <translation>&apos;%1&apos; kann nicht gemerkt werden: er enthält Zeichen, die verbergen könnten, was er besagt.</translation>
+    </message>
 </context>
 <context>
     <name>ComputerStore</name>
@@ -982,6 +986,13 @@ vergessen werden.
         <translation>
             <numerusform>Hosts, deren Namen der Resolver des Systems nicht binnen %1 s nannte: %n</numerusform>
             <numerusform>Hosts, deren Namen der Resolver des Systems nicht binnen %1 s nannte: %n</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Names that held characters that could hide what they say, not used: %n</source>
+        <translation>
+            <numerusform>Namen mit Zeichen, die verbergen könnten, was sie besagen, nicht verwendet: %n</numerusform>
+            <numerusform>Namen mit Zeichen, die verbergen könnten, was sie besagen, nicht verwendet: %n</numerusform>
         </translation>
     </message>
     <message>

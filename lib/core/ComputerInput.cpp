@@ -2,6 +2,7 @@
 
 #include "core/ActionController.h"
 #include "core/ComputerListFile.h"
+#include "core/ForeignText.h"
 #include "core/WakeRelay.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@ QString notARelayText(const QString& relay) {
     return QCoreApplication::translate("ComputerInput",
                                        "'%1' is no relay: give an ssh destination, for example "
                                        "user@host or host:port.")
-        .arg(relay);
+        .arg(escapedText(relay));
 }
 
 ComputerInput checkComputerInput(const QString& name, const QString& mac, const QString& address,
@@ -19,11 +20,18 @@ ComputerInput checkComputerInput(const QString& name, const QString& mac, const 
     input.name = ComputerListFile::storableName(name);
     if (input.name.isEmpty()) {
         input.refused = ComputerInput::Field::Name;
-        input.why = QCoreApplication::translate("ComputerInput",
-                                                "'%1' cannot be remembered: a name is 1 to %2 "
-                                                "characters, without control characters.")
-                        .arg(name)
-                        .arg(ComputerListFile::MaxNameLength);
+        // Quoted escaped: what was typed may be a terminal's control.
+        if (!isShowableName(name.trimmed()))
+            input.why = QCoreApplication::translate("ComputerInput",
+                                                    "'%1' cannot be remembered: it holds "
+                                                    "characters that could hide what it says.")
+                            .arg(escapedText(name));
+        else
+            input.why = QCoreApplication::translate("ComputerInput",
+                                                    "'%1' cannot be remembered: a name is 1 to %2 "
+                                                    "characters, without control characters.")
+                            .arg(escapedText(name))
+                            .arg(ComputerListFile::MaxNameLength);
         return input;
     }
     const std::optional<MacAddress> parsedMac = macFromText(mac.trimmed());

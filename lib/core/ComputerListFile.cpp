@@ -1,5 +1,6 @@
 #include "core/ComputerListFile.h"
 
+#include "core/ForeignText.h"
 #include "core/LineFields.h"
 #include "core/WakeRelay.h"
 
@@ -100,7 +101,7 @@ QString ComputerListFile::storableName(const QString& name) {
     while (last > first && blank(name[last - 1]))
         --last;
     const QString trimmed = name.sliced(first, last - first);
-    if (trimmed.isEmpty() || trimmed.size() > MaxNameLength || hasControl(trimmed))
+    if (trimmed.isEmpty() || trimmed.size() > MaxNameLength || !isShowableName(trimmed))
         return {};
     return trimmed;
 }

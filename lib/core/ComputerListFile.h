@@ -66,7 +66,8 @@ public:
                             const QList<QByteArray>& badLines = {});
 
     // The name as it would be stored (trimmed), or an empty string when it
-    // cannot be: empty, too long, or holding control characters.
+    // cannot be: empty, too long, or not isShowableName() (a control
+    // character, a direction control, a zero-width space, ...).
     static QString storableName(const QString& name);
     // A dotted quad in its plain form, or an empty string.
     static QString storableAddress(const QString& address);

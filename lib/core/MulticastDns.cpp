@@ -1,5 +1,7 @@
 #include "core/MulticastDns.h"
 
+#include "core/ForeignText.h"
+
 #include <QList>
 #include <QStringDecoder>
 #include <QStringList>
@@ -111,20 +113,19 @@ bool isQueryName(const Labels& labels, const ReverseLabels& query) {
                       });
 }
 
-// C0, DEL and C1.
-bool isControl(QChar c) {
-    return c.category() == QChar::Other_Control;
-}
-
 ReverseName hostName(const Labels& labels) {
     QStringList parts;
     for (const QByteArrayView label : labels) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                       QStringDecoder::Flag::ConvertInitialBom);
         const QString text = utf8.decode(label);
-        if (utf8.hasError() || text.contains(QLatin1Char('.')) ||
-            std::any_of(text.cbegin(), text.cend(), isControl))
+        if (utf8.hasError() || text.contains(QLatin1Char('.')))
             return {};
+        if (!isShowableName(text)) {
+            ReverseName dropped;
+            dropped.dropped = true;
+            return dropped;
+        }
         parts.append(text);
     }
     ReverseName name;

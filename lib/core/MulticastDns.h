@@ -28,6 +28,9 @@ struct ReverseName {
     QString name;
     // Whether a ".local" label was taken off.
     bool local = false;
+    // The answer named the host, but by a name that is not isShowableName()
+    // (a control character, a direction control, ...): dropped, name is empty.
+    bool dropped = false;
 };
 
 // The host's name in an answer to reverseNameQuery(address, id): the target
@@ -35,5 +38,6 @@ struct ReverseName {
 // the query's name, in a response with that ID, opcode 0, RCODE 0 and not
 // truncated, whose every record reads to its end. Names are read with their
 // compression pointers (backward only), up to 255 octets; a label that is no
-// UTF-8 or holds a control character or a full stop gives no name.
+// UTF-8 or holds a full stop gives no name, and one that is not
+// isShowableName() a dropped one.
 ReverseName reverseNameFromReply(QByteArrayView datagram, std::uint16_t id, Ipv4Address address);

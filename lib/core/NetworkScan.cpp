@@ -1,6 +1,7 @@
 #include "core/NetworkScan.h"
 
 #include "core/ErrorText.h"
+#include "core/ForeignText.h"
 #include "core/HostNameLookup.h"
 #include "core/MulticastDns.h"
 #include "core/NameQuerySocket.h"
@@ -80,6 +81,7 @@ QString NetworkScan::start(const std::optional<ScanRange>& requested,
     m_addressCount = plan.addressCount();
     m_ignoredReplies = 0;
     m_lateHostNames = 0;
+    m_droppedNames = 0;
     m_computers.clear();
     m_pending.clear();
     m_known =
@@ -200,17 +202,24 @@ void NetworkScan::nameQueryAnswered(const QByteArray& datagram, std::uint32_t so
     // Whatever its content, the host is there.
     heardFrom(source);
     const std::string_view octets(datagram.constData(), static_cast<std::size_t>(datagram.size()));
+    // Neither a name nor one dropped: not the answer to our query, and the
+    // real one may still come.
     if (sourcePort == NameServicePort && pending->nodeStatusOpen) {
-        const QString name = nodeStatusName(octets, pending->nodeStatusId);
-        if (name.isEmpty())
-            return; // not the answer to our query: the real one may still come
+        bool dropped = false;
+        const QString name = nodeStatusName(octets, pending->nodeStatusId, &dropped);
+        if (name.isEmpty() && !dropped)
+            return;
+        if (dropped)
+            ++m_droppedNames;
         pending->netBiosName = name;
         pending->nodeStatusOpen = false;
     } else if (sourcePort == MulticastDnsPort && pending->multicastDnsOpen) {
-        const QString name = reverseNameFromReply(datagram, pending->multicastDnsId, source).name;
-        if (name.isEmpty())
+        const ReverseName answer = reverseNameFromReply(datagram, pending->multicastDnsId, source);
+        if (answer.name.isEmpty() && !answer.dropped)
             return;
-        pending->multicastDnsName = name;
+        if (answer.dropped)
+            ++m_droppedNames;
+        pending->multicastDnsName = answer.name;
         pending->multicastDnsOpen = false;
     } else {
         return;
@@ -237,7 +246,11 @@ void NetworkScan::nameQueryRefused(std::uint32_t address, std::uint16_t port) {
 void NetworkScan::hostNamed(std::uint32_t address, const QString& name) {
     if (Pending* pending = pendingAt(address)) {
         pending->hostNameOpen = false;
-        pending->hostName = name;
+        // The hosts file and DNS may hold any octets.
+        const bool showable = isShowableName(name);
+        if (!showable)
+            ++m_droppedNames;
+        pending->hostName = showable ? name : QString();
         showName(address);
         settleIfDone(address);
     }
@@ -394,6 +407,9 @@ void NetworkScan::finishIfDone() {
         emit notice(tr("Hosts whose name the system's resolver had not given within %1 s: %n", "",
                        m_lateHostNames)
                         .arg(HostNameWaitMs / 1000));
+    if (m_droppedNames > 0)
+        emit notice(tr("Names that held characters that could hide what they say, not used: %n", "",
+                       m_droppedNames));
     reportSilentRemembered();
     end(false, {});
 }

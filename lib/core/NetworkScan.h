@@ -4,7 +4,8 @@
 // node-status query to each host as it is found), else its multicast DNS
 // name (a reverse-name query to its own port 5353 at the same moment), else
 // the system's name for the address (hosts file, DNS), else the name under
-// which the computer is remembered or listed in /etc/ethers. No widget, no
+// which the computer is remembered or listed in /etc/ethers. A name that
+// is not isShowableName() is not used (core/ForeignText.h). No widget, no
 // wait on the caller's thread; the window and the command line show what it
 // reports.
 #pragma once
@@ -115,7 +116,7 @@ public:
 signals:
     // Something the user should know that does not end the scan: a network
     // skipped, NetBIOS names that cannot be asked, requests that could not
-    // be sent.
+    // be sent, names not used for characters that could hide what they say.
     void notice(const QString& text);
     // Addresses asked so far, of total.
     void progress(int probed, int total);
@@ -187,6 +188,8 @@ private:
     int m_addressCount = 0;
     int m_ignoredReplies = 0;
     int m_lateHostNames = 0; // lookups that were needed but ran out of time
+    // Names given for hosts that were not isShowableName(), and so not used.
+    int m_droppedNames = 0;
     QList<ScannedComputer> m_computers;
     QHash<std::uint32_t, Pending> m_pending; // by address, until settled
     QList<KnownComputer> m_known;

@@ -1,5 +1,6 @@
 #include "core/NodeStatusReply.h"
 
+#include "core/ForeignText.h"
 #include "core/NetBiosNameService.h"
 
 #include <QByteArrayView>
@@ -105,13 +106,8 @@ NodeStatusReading readNodeStatus(std::string_view datagram, std::uint16_t transa
     return reading;
 }
 
-// C0, DEL and C1.
-bool isControl(QChar c) {
-    return c.category() == QChar::Other_Control;
-}
-
 // The 15 octets of an entry's name as its owner typed them; empty when they
-// name nothing or hold a control character.
+// name nothing.
 QString typedName(std::string_view octets) {
     octets = octets.substr(0, octets.find('\0'));
     while (!octets.empty() && octets.back() == ' ')
@@ -130,8 +126,6 @@ QString typedName(std::string_view octets) {
         if (oem.hasError())
             return {};
     }
-    if (std::any_of(name.cbegin(), name.cend(), isControl))
-        return {};
     return name;
 }
 
@@ -161,7 +155,9 @@ NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sou
     return reply;
 }
 
-QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId) {
+QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId, bool* nameDropped) {
+    if (nameDropped != nullptr)
+        *nameDropped = false;
     const NodeStatusReading reading = readNodeStatus(datagram, transactionId);
     if (reading.failure != nullptr)
         return {};
@@ -176,6 +172,11 @@ QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId) {
         const QString name = typedName(entry.substr(0, NodeNameLength));
         if (name.isEmpty())
             continue;
+        if (!isShowableName(name)) {
+            if (nameDropped != nullptr)
+                *nameDropped = true;
+            continue;
+        }
         if (suffix == 0x00)
             return name;
         server = name;

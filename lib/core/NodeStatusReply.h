@@ -30,5 +30,8 @@ NodeStatusResult checkNodeStatusReply(std::string_view datagram, Ipv4Address sou
 // reads to its end, or names none. Samba, which answers with no UNIT_ID,
 // still gives it. The name is read as its owner typed it: up to its first
 // NUL, trailing blanks removed, as UTF-8 where its octets are, else in the
-// OEM code page 850; an entry holding a control character names nobody.
-QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId);
+// OEM code page 850; an entry whose name is not isShowableName() (a control
+// character, a direction control, ...) names nobody, and *nameDropped, when
+// asked for, tells whether one was passed over so.
+QString nodeStatusName(std::string_view datagram, std::uint16_t transactionId,
+                       bool* nameDropped = nullptr);

@@ -198,9 +198,11 @@ void LinuxUpProbe::nodeStatusReceived(const QByteArray& datagram, std::uint32_t 
     const std::string_view octets(datagram.constData(), static_cast<std::size_t>(datagram.size()));
     const std::uint16_t id = host->second.transactionId;
     // Samba answers with no MAC address, which Get MAC refuses; its name
-    // still shows a running computer.
+    // still shows a running computer, even one that is not shown.
+    bool nameDropped = false;
     if (checkNodeStatusReply(octets, source, sourcePort, id, source).ok ||
-        (sourcePort == NameServicePort && !nodeStatusName(octets, id).isEmpty()))
+        (sourcePort == NameServicePort &&
+         (!nodeStatusName(octets, id, &nameDropped).isEmpty() || nameDropped)))
         emit answered(source, UpAnswer{UpAnswer::Kind::NetBios, 0});
 }
 

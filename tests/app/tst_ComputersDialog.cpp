@@ -181,6 +181,12 @@ void TestComputersDialog::save_data() {
                                  << "198.18.1"
                                  << "office-gw"
                                  << "Incorrect IP Address";
+    // Quoted escaped, and as plain text: markup is no markup there.
+    QTest::newRow("a zero-width space") << QStringLiteral("<b>far</b>\u200B") << "00-1A-2B-3C-4D-5F"
+                                        << ""
+                                        << ""
+                                        << "'<b>far</b>\\u200B' cannot be remembered: it holds "
+                                           "characters that could hide what it says.";
     QTest::newRow("no name") << " "
                              << "00-1A-2B-3C-4D-5F"
                              << ""
@@ -206,6 +212,7 @@ void TestComputersDialog::save() {
     dialog.relayEdit->setText(relay);
     QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
     QCOMPARE(dialog.messageLabel->text(), message);
+    QCOMPARE(dialog.messageLabel->textFormat(), Qt::PlainText);
     if (!message.isEmpty()) {
         QVERIFY(!store->find(QStringLiteral("far")));
         QFile file(path());

@@ -6,6 +6,7 @@
 #include "app/LinuxMainWindow.h"
 #include "core/Addresses.h"
 #include "core/ComputerListFile.h"
+#include "core/ForeignText.h"
 #include "platform/ComputerStore.h"
 #include "platform/ProcessPriority.h"
 
@@ -108,7 +109,7 @@ private:
     void writeFile(const QString& name, const QByteArray& content) const;
     // Loads the list into a fresh window, checks the count it reports and
     // the lookups. lookups: MAC text, then the organization and address
-    // expected, or an empty organization for "not found".
+    // the list gives, or an empty organization for "not found".
     void loadAndLookUp(int count, const QList<QStringList>& lookups);
 
     QTemporaryDir m_dir;
@@ -168,8 +169,9 @@ void TestHostileFiles::loadAndLookUp(int count, const QList<QStringList>& lookup
         ui.vendorEdit->clear();
         ui.vendorAddressEdit->clear();
         window.showVendorOf(mac);
-        QCOMPARE(ui.vendorEdit->text(), lookup[1]);
-        QCOMPARE(ui.vendorAddressEdit->text(), lookup[2]);
+        // What the list holds, shown escaped: the lists are files from elsewhere.
+        QCOMPARE(ui.vendorEdit->text(), escapedText(lookup[1]));
+        QCOMPARE(ui.vendorAddressEdit->text(), escapedText(lookup[2]));
     }
 }
 

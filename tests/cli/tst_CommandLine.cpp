@@ -308,6 +308,10 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("a relay with a shell character")
         << QStringList{"remember", "pc", Mac, "--via", "gw;reboot"} << "is no relay";
     QTest::newRow("an empty relay") << QStringList{"wake", Mac, "--via="} << "is no relay";
+    // Quoted escaped: what was typed may be a terminal's control.
+    QTest::newRow("a relay with a line separator")
+        << QStringList{"remember", "pc", Mac, "--via", QStringLiteral("gw\u2028x")}
+        << "'gw\\u2028x' is no relay";
     QTest::newRow("--via with --local")
         << QStringList{"wake", Mac, "--via", "gw", "--local"} << "--via and --local";
     QTest::newRow("--via with --interface")
@@ -895,20 +899,23 @@ void TestCommandLine::scanPrintsEachComputerWhenSettled() {
     scanFakes->sweep.answer(Conflicted, macOf("02-00-5E-00-00-08"));
     scanFakes->hostNames.answer(Other, QString());
     scanFakes->hostNames.answer(Conflicted, QString());
-    // A name with a tab (a hosts file can hold anything) keeps the fields apart.
+    // A name with a tab (a hosts file can hold anything) is no name: it would
+    // shift the fields.
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan\tx"));
     // Named, but the sweep may still hear another answer for an address.
     QVERIFY(out.isEmpty());
     QVERIFY(!runner->isDone());
     scanFakes->sweep.end();
-    QCOMPARE(out, (QStringList{"198.18.0.2\t00-1A-2B-3C-4D-5E\tExample Maker\ttarget.lan?x",
+    QCOMPARE(out, (QStringList{"198.18.0.2\t00-1A-2B-3C-4D-5E\tExample Maker\t-",
                                "198.18.0.3\t02-00-5E-00-00-03\t-\t-",
                                "198.18.0.7\t02-00-5E-00-00-07\t-\t-\tconflict",
                                "198.18.0.7\t02-00-5E-00-00-08\t-\t-\tconflict",
                                "198.18.0.50\t02-00-5E-00-00-32\t-\tstudy\tnot answering"}));
     QVERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), 0);
-    QCOMPARE(err, QStringList{NoNetBiosLine});
+    QCOMPARE(err, (QStringList{NoNetBiosLine, QStringLiteral("lanrouse: Names that held characters "
+                                                             "that could hide what they say, not "
+                                                             "used: 1")}));
     QVERIFY(computers.remembered.isEmpty()); // not without --remember
 }
 
@@ -1133,6 +1140,16 @@ void TestCommandLine::remember_data() {
     QTest::newRow("a control character")
         << QStringList{"remember", "a\tb", Mac} << ok << 2 << "cannot be remembered"
         << "";
+    // Quoted escaped: U+009B would start a terminal's control sequence.
+    const QString hidesWhatItSays =
+        QStringLiteral("' cannot be remembered: it holds characters that could hide what it says.");
+    QTest::newRow("a C1 control") << QStringList{"remember", QStringLiteral("nas\u009B31m"), Mac}
+                                  << ok << 2 << "'nas\\u009B31m" + hidesWhatItSays << "";
+    QTest::newRow("a direction control")
+        << QStringList{"remember", QStringLiteral("invoice\u202Eexe"), Mac} << ok << 2
+        << "'invoice\\u202Eexe" + hidesWhatItSays << "";
+    QTest::newRow("a zero-width space") << QStringList{"remember", QStringLiteral("nas\u200B"), Mac}
+                                        << ok << 2 << "'nas\\u200B" + hidesWhatItSays << "";
 }
 
 void TestCommandLine::remember() {
@@ -1149,6 +1166,7 @@ void TestCommandLine::remember() {
         QVERIFY(err.isEmpty());
     } else {
         QVERIFY2(err.join(' ').contains(printed), qPrintable(err.join(' ')));
+        QVERIFY2(isShowableName(err.join(' ')), qPrintable(err.join(' ')));
     }
     QVERIFY(fakes->udp.sent.isEmpty());
     QVERIFY(fakes->relay.started.isEmpty());

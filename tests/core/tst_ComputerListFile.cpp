@@ -2,6 +2,7 @@
 // is not read and kept as it was, a text that is no list, and that a written
 // list reads back as it was.
 #include "core/ComputerListFile.h"
+#include "core/ForeignText.h"
 
 #include <QFile>
 #include <QTest>
@@ -120,6 +121,21 @@ void TestComputerListFile::badLines_data() {
     QTest::newRow("over-long name")
         << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(300, 'n') << 2
         << QList<QByteArray>{"00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(300, 'n')};
+    // A name that could hide what it says is no name: its line is kept as it was.
+    for (const char* name :
+         {"invoice\xE2\x80\xAE"
+          "exe",
+          "nas\xE2\x80\x8B",
+          "pc\xC2\x9B"
+          "31m",
+          "a\xE2\x80\xA8"
+          "b",
+          "z\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81", "na\xEF\xBB\xBFs"}) {
+        const QByteArray line = "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(name);
+        QTest::newRow(qPrintable(QStringLiteral("name ") + escapedText(QString::fromUtf8(name))))
+            << good + line + "\n"
+            << 2 << QList<QByteArray>{line};
+    }
     // Kept as they were, line ends and a byte order mark included.
     QTest::newRow("two, CRLF, after a byte order mark")
         << "\xEF\xBB\xBFnas\r\n" + good + "# fine\r\nbox 00-1A-2B-3C-4D-60\r\n"
@@ -238,6 +254,13 @@ void TestComputerListFile::storableName_data() {
                                 << "";
     QTest::newRow("255") << QString(255, u'n') << QString(255, u'n');
     QTest::newRow("256") << QString(256, u'n') << "";
+    QTest::newRow("C1 control") << QStringLiteral("nas\u009B") << "";
+    QTest::newRow("RLO") << QStringLiteral("invoice\u202Eexe") << "";
+    QTest::newRow("zero-width space") << QStringLiteral("nas\u200B") << "";
+    QTest::newRow("byte-order mark inside") << QStringLiteral("na\uFEFFs") << "";
+    QTest::newRow("byte-order mark around, trimmed") << QStringLiteral("\uFEFFnas\uFEFF") << "nas";
+    QTest::newRow("accents and CJK") << QStringLiteral("B\u00FCro \u4E8B\u52D9\u6240")
+                                     << QStringLiteral("B\u00FCro \u4E8B\u52D9\u6240");
 }
 
 void TestComputerListFile::storableName() {

@@ -71,6 +71,8 @@ private slots:
     void reply();
     void truncatedNamesNobody_data();
     void truncatedNamesNobody();
+    void hiddenCharactersDropTheName_data();
+    void hiddenCharactersDropTheName();
 };
 
 void TestMulticastDns::query() {
@@ -205,6 +207,37 @@ void TestMulticastDns::truncatedNamesNobody() {
         QVERIFY2(reverseNameFromReply(cut, Id, Host).name.isEmpty(),
                  qPrintable(QStringLiteral("cut to %1 octets").arg(length)));
     }
+}
+
+void TestMulticastDns::hiddenCharactersDropTheName_data() {
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("plain") << QByteArray("studio") << false;
+    QTest::newRow("four combining marks")
+        << QByteArray("e\xcc\x81\xcc\x81\xcc\x81\xcc\x81") << false;
+    QTest::newRow("C0 control") << QByteArray("studio\x1b") << true;
+    QTest::newRow("C1 control") << QByteArray("studio\xc2\x9b") << true;
+    QTest::newRow("RLO") << QByteArray("studio\xe2\x80\xae"
+                                       "exe")
+                         << true;
+    QTest::newRow("line separator") << QByteArray("studio\xe2\x80\xa8") << true;
+    QTest::newRow("zero-width space") << QByteArray("studio\xe2\x80\x8b") << true;
+    QTest::newRow("byte-order mark inside") << QByteArray("stu\xef\xbb\xbf"
+                                                          "dio")
+                                            << true;
+    QTest::newRow("seven combining marks")
+        << QByteArray("e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81") << true;
+    QTest::newRow("tag character") << QByteArray("studio\xf3\xa0\x80\x81") << true;
+}
+
+void TestMulticastDns::hiddenCharactersDropTheName() {
+    QFETCH(QByteArray, label);
+    QFETCH(bool, dropped);
+    const ReverseName found =
+        reverseNameFromReply(answer(name({label, QByteArray("local")})), Id, Host);
+    QCOMPARE(found.dropped, dropped);
+    QCOMPARE(found.name, dropped ? QString() : QString::fromUtf8(label));
+    QCOMPARE(found.local, !dropped);
 }
 
 QTEST_APPLESS_MAIN(TestMulticastDns)

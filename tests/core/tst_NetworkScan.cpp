@@ -49,23 +49,23 @@ QStringList plannedNetworks(const ScanPlan& plan) {
     return planned;
 }
 
-// A node-status answer naming the computer, as tests/fixtures/netbios holds one.
-QByteArray nodeStatusAnswer(std::uint16_t transactionId, const char* name) {
+// A node-status answer naming the computer, as tests/fixtures/netbios holds
+// one: name (up to 15 octets) in its workstation and server entries.
+QByteArray nodeStatusAnswer(std::uint16_t transactionId, const QByteArray& name) {
     QFile file(QStringLiteral(LANROUSE_FIXTURES "/netbios/names3_ok.bin"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture");
     QByteArray answer = file.readAll();
     answer[0] = static_cast<char>(transactionId >> 8);
     answer[1] = static_cast<char>(transactionId & 0xFF);
-    // The first entry's 15 octets of name ("TARGET" in the fixture).
-    const qsizetype first = answer.indexOf("TARGET");
-    answer.replace(first, 15, QByteArray(name).leftJustified(15, ' '));
+    // Both entries' 15 octets of name ("TARGET" in the fixture).
+    answer.replace(QByteArray("TARGET").leftJustified(15, ' '), name.leftJustified(15, ' '));
     return answer;
 }
 
 // A multicast DNS answer to a reverse-name query for address, built here
 // octet by octet: the question, then one PTR record pointing back to it.
-QByteArray multicastDnsAnswer(std::uint16_t id, Ipv4Address address, const char* hostName) {
+QByteArray multicastDnsAnswer(std::uint16_t id, Ipv4Address address, const QByteArray& host) {
     QByteArray answer;
     const auto word = [&answer](int value) {
         answer.append(char(value >> 8)).append(char(value & 0xFF));
@@ -93,7 +93,6 @@ QByteArray multicastDnsAnswer(std::uint16_t id, Ipv4Address address, const char*
     word(0x8001); // IN, cache flush
     word(0);
     word(120); // TTL
-    const QByteArray host(hostName);
     word(1 + host.size() + 7);
     answer.append(char(host.size()))
         .append(host)
@@ -133,6 +132,8 @@ private slots:
     void checksEntriesFromBefore_data();
     void checksEntriesFromBefore();
     void noticesWhatItIgnored();
+    void dropsNamesThatCouldHideWhatTheySay_data();
+    void dropsNamesThatCouldHideWhatTheySay();
     void stopEndsAtOnce();
     void sweepFailureEndsTheScan();
     void unsentRequestsAreNoticed();
@@ -364,13 +365,12 @@ void TestNetworkScan::namesEachHost() {
     fakes.nameQueries.answer(multicastDnsAnswer(multicastDnsId + 7, host, "intruder"), host, 5353);
     QVERIFY(settled.isEmpty());
     if (!mdns.isEmpty())
-        fakes.nameQueries.answer(
-            multicastDnsAnswer(multicastDnsId, host, mdns.toLatin1().constData()), host, 5353);
+        fakes.nameQueries.answer(multicastDnsAnswer(multicastDnsId, host, mdns.toLatin1()), host,
+                                 5353);
     else
         fakes.nameQueries.refuse(host, 5353);
     if (!netBios.isEmpty())
-        fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId, netBios.toLatin1().constData()),
-                                 host);
+        fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId, netBios.toLatin1()), host);
     else
         fakes.nameQueries.refuse(host, 137);
     QCOMPARE(settled.size(), 1);
@@ -550,6 +550,69 @@ void TestNetworkScan::noticesWhatItIgnored() {
              (QStringList{"ARP replies that answered no request of this scan, ignored: 240",
                           "Hosts whose name the system's resolver had not given within 2 s: 1"}));
     QCOMPARE(scan.ignoredReplies(), 240);
+}
+
+void TestNetworkScan::dropsNamesThatCouldHideWhatTheySay_data() {
+    QTest::addColumn<QByteArray>("netBios"); // its octets; empty: refused
+    QTest::addColumn<QByteArray>("mdns");    // the first label's octets; empty: refused
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("none dropped") << QByteArray("DESK") << QByteArray("studio") << "desk.lan"
+                                  << "DESK" << 0;
+    QTest::newRow("NetBIOS with RLO: the multicast DNS name") << QByteArray("PC\xe2\x80\xae"
+                                                                            "EXE")
+                                                              << QByteArray("studio") << "desk.lan"
+                                                              << "studio" << 1;
+    QTest::newRow("multicast DNS with a zero-width space: the resolver's")
+        << QByteArray() << QByteArray("studio\xe2\x80\x8b") << "desk.lan"
+        << "desk.lan" << 1;
+    QTest::newRow("the resolver's with a line separator: none")
+        << QByteArray() << QByteArray() << QStringLiteral("desk\u2028lan") << "" << 1;
+    QTest::newRow("each dropped: the remembered name")
+        << QByteArray("\xef\xbb\xbfPC") << QByteArray("e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81")
+        << QStringLiteral("desk\u009B") << "office" << 3;
+}
+
+void TestNetworkScan::dropsNamesThatCouldHideWhatTheySay() {
+    QFETCH(QByteArray, netBios);
+    QFETCH(QByteArray, mdns);
+    QFETCH(QString, hostName);
+    QFETCH(QString, name);
+    QFETCH(int, dropped);
+    FakeScanServices fakes;
+    fakes.interfaces = {interface(2, "eth0", {{ip("198.18.0.1"), 24}})};
+    if (name == QLatin1String("office"))
+        fakes.computers.computers << known("office", "00-1A-2B-3C-4D-5E", "198.18.0.2");
+    NetworkScan scan(fakes.services());
+    QSignalSpy notices(&scan, &NetworkScan::notice);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address host = ip("198.18.0.2");
+    fakes.sweep.answer(host, mac("00-1A-2B-3C-4D-5E"));
+    fakes.sweep.end();
+    const std::uint16_t nodeStatusId = fakes.nextTransactionId - 2;
+    const std::uint16_t multicastDnsId = fakes.nextTransactionId - 1;
+    fakes.hostNames.answer(host, hostName);
+    if (netBios.isEmpty())
+        fakes.nameQueries.refuse(host, 137);
+    else
+        fakes.nameQueries.answer(nodeStatusAnswer(nodeStatusId, netBios), host);
+    if (mdns.isEmpty())
+        fakes.nameQueries.refuse(host, 5353);
+    else
+        fakes.nameQueries.answer(multicastDnsAnswer(multicastDnsId, host, mdns), host, 5353);
+    // A dropped name is an answer: nothing waits for another.
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(scan.computers().at(0).name, name);
+    QStringList said;
+    for (const QList<QVariant>& notice : std::as_const(notices))
+        said << notice.first().toString();
+    QCOMPARE(said, dropped == 0
+                       ? QStringList()
+                       : QStringList{QStringLiteral("Names that held characters that could "
+                                                    "hide what they say, not used: %1")
+                                         .arg(dropped)});
 }
 
 void TestNetworkScan::stopEndsAtOnce() {

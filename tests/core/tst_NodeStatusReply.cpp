@@ -222,6 +222,18 @@ void TestNodeStatusReply::typedName_data() {
     QTest::newRow("escape") << QByteArray("\x1bPC") << QString();
     QTest::newRow("DEL") << QByteArray("PC\x7f") << QString();
     QTest::newRow("C1 control in UTF-8") << QByteArray("PC\xc2\x9f") << QString();
+    // Characters that could hide what a name says drop it like controls.
+    QTest::newRow("RLO") << QByteArray("PC\xe2\x80\xae"
+                                       "EXE")
+                         << QString();
+    QTest::newRow("line separator") << QByteArray("PC\xe2\x80\xa8OK") << QString();
+    QTest::newRow("zero-width space") << QByteArray("NAS\xe2\x80\x8b") << QString();
+    QTest::newRow("leading byte-order mark") << QByteArray("\xef\xbb\xbfNAS") << QString();
+    QTest::newRow("seven combining marks")
+        << QByteArray("E\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81") << QString();
+    QTest::newRow("four combining marks") << QByteArray("E\xcc\x81\xcc\x81\xcc\x81\xcc\x81")
+                                          << QStringLiteral("E\u0301\u0301\u0301\u0301");
+    QTest::newRow("tag character") << QByteArray("PC\xf3\xa0\x80\x81") << QString();
 }
 
 void TestNodeStatusReply::typedName() {
@@ -234,10 +246,12 @@ void TestNodeStatusReply::typedName() {
     for (const qsizetype at : {57, 57 + 18})
         datagram.replace(at, 15, entry);
     QCOMPARE(status(check(datagram)), QStringLiteral("OK"));
-    QCOMPARE(nodeStatusName(
-                 std::string_view(datagram.constData(), static_cast<std::size_t>(datagram.size())),
-                 FixtureId),
-             name);
+    const std::string_view reply(datagram.constData(), static_cast<std::size_t>(datagram.size()));
+    bool dropped = false;
+    QCOMPARE(nodeStatusName(reply, FixtureId, &dropped), name);
+    // Told apart from an entry that names nobody at all.
+    const bool blank = octets.count('\0') + octets.count(' ') == octets.size();
+    QCOMPARE(dropped, name.isEmpty() && !blank);
 }
 
 QTEST_APPLESS_MAIN(TestNodeStatusReply)

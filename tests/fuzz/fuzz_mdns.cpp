@@ -1,10 +1,11 @@
 // The reverse-name answer of multicast DNS: a name comes out only of a
 // response to the query's ID with opcode, RCODE and TC clear; it is made of
-// non-empty labels free of control characters that fit a name's 255 octets;
+// non-empty labels that fit a name's 255 octets and can be shown;
 // and written back into an answer of our own it reads back the same. The
 // query built for the input's address and ID holds them where they belong.
 // Input: the address asked (4 octets, big-endian), the ID (2), the datagram.
 #include "FuzzCheck.h"
+#include "core/ForeignText.h"
 #include "core/MulticastDns.h"
 
 #include <QByteArray>
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!found.local);
         return 0;
     }
+    FUZZ_CHECK(!found.dropped);
     FUZZ_CHECK(datagram.size() >= 12 && wordAt(datagram, 0) == id);
     const std::uint16_t flags = wordAt(datagram, 2);
     FUZZ_CHECK((flags & 0x8000) != 0 && (flags & 0x7800) == 0 && (flags & 0x020F) == 0);
@@ -104,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wireLength += 1 + octets;
     }
     FUZZ_CHECK(wireLength <= 255);
-    for (const QChar c : found.name)
-        FUZZ_CHECK(c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F));
+    FUZZ_CHECK(isShowableName(found.name));
     // Another query's ID: nobody.
     FUZZ_CHECK(
         reverseNameFromReply(datagram, static_cast<std::uint16_t>(id ^ 1), address).name.isEmpty());

@@ -7,6 +7,7 @@
 // (2 octets, big-endian), then the datagram. The query went to 198.18.0.2
 // with transaction id 0x1234.
 #include "FuzzCheck.h"
+#include "core/ForeignText.h"
 #include "core/NetBiosNameService.h"
 #include "core/NodeStatusReply.h"
 
@@ -103,7 +104,8 @@ std::u32string fromCodePage850(std::string_view octets) {
 }
 
 // One entry's 15 octets: up to the first NUL, trailing blanks off, UTF-8 or
-// else code page 850; empty when nothing is left or a control character is.
+// else code page 850; empty when nothing is left. (Which names can be shown
+// is fuzz_names's to check.)
 QString typedName(std::string_view octets) {
     octets = octets.substr(0, octets.find('\0'));
     while (!octets.empty() && octets.back() == ' ')
@@ -111,16 +113,15 @@ QString typedName(std::string_view octets) {
     std::u32string points;
     if (!decodeUtf8(octets, points))
         points = fromCodePage850(octets);
-    for (const char32_t point : points)
-        if (point < 0x20 || (point >= 0x7F && point <= 0x9F))
-            return {};
     return QString::fromUcs4(points.data(), static_cast<qsizetype>(points.size()));
 }
 
 // The same fixed offsets for the name: the header and question as above,
 // NUM_NAMES whole entries and STATISTICS inside the datagram, then the first
-// unique entry with suffix 0x00, else 0x20, that names someone.
-QString expectedName(std::string_view d) {
+// unique entry with suffix 0x00, else 0x20, that names someone by a name
+// that can be shown; dropped tells whether one that cannot was passed over.
+QString expectedName(std::string_view d, bool& dropped) {
+    dropped = false;
     if (d.size() < 57 || wordAt(d, 0) != TransactionId || (wordAt(d, 2) & 0xFC00) != 0x8400 ||
         wordAt(d, 4) != 0 || wordAt(d, 6) != 1 || wordAt(d, 8) != 0 || wordAt(d, 10) != 0 ||
         d[12] != 0x20 || d.substr(13, 32) != "CKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" || d[45] != 0 ||
@@ -136,8 +137,12 @@ QString expectedName(std::string_view d) {
             (entry[15] != 0x00 && entry[15] != 0x20))
             continue;
         const QString name = typedName(entry.substr(0, 15));
-        if (name.isEmpty())
+        if (name.isEmpty() || (entry[15] == 0x20 && !server.isEmpty()))
             continue;
+        if (!isShowableName(name)) {
+            dropped = true;
+            continue;
+        }
         if (entry[15] == 0x00)
             return name;
         if (server.isEmpty())
@@ -175,6 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(reply.failure ==
                        QStringLiteral("Incorrect Replaying Address: ") + ipToText(sourceIp));
     }
-    FUZZ_CHECK(nodeStatusName(datagram, TransactionId) == expectedName(datagram));
+    bool dropped = false;
+    bool expectedDropped = false;
+    FUZZ_CHECK(nodeStatusName(datagram, TransactionId, &dropped) ==
+               expectedName(datagram, expectedDropped));
+    FUZZ_CHECK(dropped == expectedDropped);
+    FUZZ_CHECK(nodeStatusName(datagram, TransactionId) == expectedName(datagram, expectedDropped));
     return 0;
 }

@@ -98,3 +98,14 @@ for control, datagram in [
         (1, "0800bbfd12340007"),  # our request's header, quote cut after it
 ]:
     seed("fuzz_icmp", bytes([control, 0, 7, 5]) + bytes.fromhex(datagram))
+
+# Names from elsewhere, each kind of character that may not stand raw in one,
+# as UTF-8 (control octet 0) and as UTF-16 code units (1).
+for text in ["nas-01", "Büro Zoë", "Jose\u0301", "a\u0301\u0301\u0301\u0301b",
+             "Z\u0351\u036b\u0343\u036a\u0302\u036b\u033d", "\u4e8b\u52d9\u6240", "pc\U0001f5a5",
+             "invoice\u202eexe", "nas\u2028OK", "nas\u200b", "\ufeffnas", "nas\u009b31m",
+             "\x1b]0;x\x07", "nas\U000e0001\U000e0061", "a\u2066b\u2069", ""]:
+    seed("fuzz_names", b"\x00" + text.encode())
+    seed("fuzz_names", b"\x01" + text.encode("utf-16-le"))
+seed("fuzz_names", b"\x01a\x00\x3d\xd8b\x00")  # an unpaired high surrogate
+seed("fuzz_names", b"\x01\x00\xdc\x3d\xd8")  # a low surrogate, then a high one at the end

@@ -2,7 +2,7 @@
 """A NetBIOS name service on UDP 137 that answers node-status queries the
 way MODE says, for answers that a real name server cannot be made to give.
 
-    nbns_responder.py MODE [OTHER_NETNS]
+    nbns_responder.py MODE [OTHER_NETNS | NAME]
 
 Prints READY once listening, then for each datagram received
 "QUERY <addr>:<port> <hex>" and, after answering, "SENT <octets>".
@@ -19,6 +19,8 @@ MODE:
               blank-padded), with no MAC address (UNIT_ID zero), as nmbd
   cp850       the same name in code page 850 (4D 9A 4C 4C 45 52, blank-padded)
   nulpad      a node called NULPAD, padded with NULs instead of blanks
+  name        a node whose name is the octets NAME (hexadecimal, at most 15),
+              blank-padded, as utf8 answers
   soak        reads one line "CASE NAME [ARG]" from standard input before
               each query and answers that query the way NAME says (see
               SOAK_CASES); prints "DONE NAME" once everything is sent.
@@ -179,8 +181,8 @@ def main():
             reply = make_fixtures.answer(trn_id=trn_id, flags=make_fixtures.FLAG_RESPONSE)
         elif mode == "empty":
             reply = b""
-        elif mode in NODE_NAMES:
-            name = NODE_NAMES[mode]
+        elif mode in NODE_NAMES or mode == "name":
+            name = NODE_NAMES[mode] if mode in NODE_NAMES else bytes.fromhex(sys.argv[2])
             reply = make_fixtures.answer(trn_id=trn_id, unit_id=bytes(6),
                                          names=[(name, 0x00, False), (name, 0x20, False),
                                                 (b"LRTEST", 0x00, True)])

@@ -3,6 +3,7 @@
 #include "TestLan.h"
 #include "core/ActionController.h"
 #include "core/ComputerListFile.h"
+#include "core/ForeignText.h"
 #include "core/VendorLookup.h"
 #include "platform/LinuxNetworkServices.h"
 
@@ -206,6 +207,8 @@ private slots:
     void scanNamesByMulticastDns();
     void scanReadsNetBiosNames_data();
     void scanReadsNetBiosNames();
+    void scanDropsNamesThatCouldHideWhatTheySay_data();
+    void scanDropsNamesThatCouldHideWhatTheySay();
     void scanListsBothMacsOfAConflict_data();
     void scanListsBothMacsOfAConflict();
     void scanRememberSkipsAConflict();
@@ -908,6 +911,63 @@ void TestLanCommandLine::scanReadsNetBiosNames() {
     QVERIFY2(text.exitCode == 0 && text.out.size() == 1 &&
                  text.out.first().endsWith(QLatin1Char('\t') + name),
              qPrintable(describe(text)));
+}
+
+void TestLanCommandLine::scanDropsNamesThatCouldHideWhatTheySay_data() {
+    QTest::addColumn<QByteArray>("name"); // the NetBIOS name's octets
+    QTest::newRow("RLO") << QByteArray("PC\xe2\x80\xae"
+                                       "EXE.PDF");
+    QTest::newRow("line separator") << QByteArray("NAS\xe2\x80\xa8OK");
+    QTest::newRow("zero-width space") << QByteArray("NAS\xe2\x80\x8b");
+    QTest::newRow("leading byte-order mark") << QByteArray("\xef\xbb\xbfNAS");
+    QTest::newRow("seven combining marks")
+        << QByteArray("E\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81");
+    QTest::newRow("C1 control") << QByteArray("PC\xc2\x9b"
+                                              "31m");
+}
+
+// A host whose NetBIOS name could hide what it says is listed without it:
+// nothing of it reaches standard output, the JSON included, and the scan
+// says it dropped one name.
+void TestLanCommandLine::scanDropsNamesThatCouldHideWhatTheySay() {
+    QFETCH(QByteArray, name);
+    const QList<ScanPeer> peers = scanPeers(QStringLiteral("any-name"));
+    plug(peers);
+    if (QTest::currentTestFailed())
+        return;
+    const ScanPeer& peer = peers.first();
+    // From the client into the peer's own namespace.
+    TestLan::HostProcess responder("client", QStringLiteral("ip"),
+                                   {QStringLiteral("netns"), QStringLiteral("exec"), peer.netns,
+                                    QStringLiteral("python3"), TestLan::script("nbns_responder.py"),
+                                    QStringLiteral("name"), QString::fromLatin1(name.toHex())});
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 30000));
+
+    const QString notice =
+        QStringLiteral("lanrouse: Names that held characters that could hide what they say, not "
+                       "used: 1");
+    const QString range = peer.address + QStringLiteral("/32");
+    const Run run = lanrouse({QStringLiteral("scan"), range, QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY2(!responder.lines(QStringLiteral("SENT")).isEmpty(), qPrintable(describe(run)));
+    const QList<QJsonObject> computers = scannedComputers(run);
+    QVERIFY2(computers.size() == 1, qPrintable(describe(run)));
+    QCOMPARE(computers.first().value(QStringLiteral("mac")).toString(), peer.mac);
+    QCOMPARE(computers.first().value(QStringLiteral("name")), QJsonValue());
+    QVERIFY2(run.err.contains(notice), qPrintable(describe(run)));
+    for (const QString& line : run.out + run.err)
+        QVERIFY2(isShowableName(line), qPrintable(escapedText(line)));
+
+    // ADDRESS, MAC, vendor, and "-": no name.
+    const Run text = lanrouse({QStringLiteral("scan"), range});
+    QVERIFY2(text.exitCode == 0 && text.out.size() == 1 &&
+                 text.out.first().startsWith(peer.address + QLatin1Char('\t') + peer.mac) &&
+                 text.out.first().endsWith(QStringLiteral("\t-")) &&
+                 text.out.first().count(QLatin1Char('\t')) == 3,
+             qPrintable(describe(text)));
+    QVERIFY2(text.err.contains(notice), qPrintable(describe(text)));
+    for (const QString& line : text.err)
+        QVERIFY2(isShowableName(line), qPrintable(escapedText(line)));
 }
 
 void TestLanCommandLine::scanListsBothMacsOfAConflict_data() {
