@@ -181,6 +181,12 @@ void TestComputersDialog::save_data() {
                                  << "198.18.1"
                                  << "office-gw"
                                  << "Incorrect IP Address";
+    QTest::newRow("an address for a name")
+        << "198.18.0.11"
+        << "00-1A-2B-3C-4D-5F"
+        << ""
+        << ""
+        << "'198.18.0.11' reads as an address, not a name: give the computer a name of its own.";
     QTest::newRow("no name") << " "
                              << "00-1A-2B-3C-4D-5F"
                              << ""
