@@ -19,6 +19,7 @@ MODE:
               blank-padded), with no MAC address (UNIT_ID zero), as nmbd
   cp850       the same name in code page 850 (4D 9A 4C 4C 45 52, blank-padded)
   nulpad      a node called NULPAD, padded with NULs instead of blanks
+  address     a node that calls itself 198.18.0.11, another host's address
   soak        reads one line "CASE NAME [ARG]" from standard input before
               each query and answers that query the way NAME says (see
               SOAK_CASES); prints "DONE NAME" once everything is sent.
@@ -46,6 +47,7 @@ NODE_NAMES = {
     "utf8": "MÜLLER".encode("utf-8"),
     "cp850": "MÜLLER".encode("cp850"),
     "nulpad": b"NULPAD".ljust(15, b"\0"),
+    "address": b"198.18.0.11",
 }
 
 
