@@ -305,12 +305,10 @@ void ScanDialog::rememberSelected() {
         return;
     bool any = false;
     for (int row : selectedRows()) {
-        const ScannedComputer& computer = m_model->computer(row);
-        if (computer.conflict()) {
-            showNotice(conflictNotRememberedText(computer));
-            continue;
-        }
-        if (rememberScanned(*m_computers, computer)) {
+        const RememberedScan remembered = rememberScanned(*m_computers, m_model->computer(row));
+        if (!remembered.notice.isEmpty())
+            showNotice(remembered.notice);
+        if (remembered.change) {
             m_model->setRemembered(row);
             any = true;
         }

@@ -117,13 +117,19 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
     // name, it is not remembered.
     if (!line().remember || !computer.answering || computer.thisComputer)
         return;
-    if (computer.conflict()) {
-        output().notice(conflictNotRememberedText(computer));
-        return;
-    }
-    const QString name = computer.name.isEmpty() ? address : computer.name;
-    if (!m_saves.make([&] { return rememberScanned(services().computers, computer); }, name))
-        computerRefused(name);
+    RememberedScan remembered;
+    const bool made = m_saves.make(
+        [&] {
+            remembered = rememberScanned(services().computers, computer);
+            return remembered.change;
+        },
+        computer.name);
+    if (!remembered.notice.isEmpty())
+        output().notice(remembered.notice);
+    // One it chose not to remember is said by its notice; a name the list
+    // cannot hold fails the command.
+    if (!made && !remembered.name.isEmpty())
+        computerRefused(remembered.name);
 }
 
 void ScanCommand::scanFinished(bool stopped, const QString& error) {

@@ -22,6 +22,19 @@ bool looksLikeMac(const QString& text) {
     return shape.match(text).hasMatch();
 }
 
+// The known computer target names. A dotted quad always means that
+// address: it finds a computer remembered under it (as Get MAC of an
+// address remembers one) only while that computer's last address is the
+// same, or it has none.
+std::optional<KnownComputer> knownComputer(const KnownComputers& computers, const QString& target) {
+    std::optional<KnownComputer> computer = computers.find(target);
+    const Ipv4Address address = ipFromText(QStringView(target));
+    if (!computer || address == 0)
+        return computer;
+    const Ipv4Address last = ipFromText(QStringView(computer->lastAddress));
+    return last == 0 || last == address ? computer : std::nullopt;
+}
+
 QString unknownNameText(const QString& name) {
     return QCoreApplication::translate("CommandRunner",
                                        "No computer is known as '%1': give its MAC address, or "
@@ -59,7 +72,7 @@ void WakeCommand::start() {
     const QString target = line().target.trimmed();
     if (macFromText(target)) {
         m_macText = target;
-    } else if (const auto computer = services().computers.find(target)) {
+    } else if (const auto computer = knownComputer(services().computers, target)) {
         m_name = computer->name;
         m_macText = macAddressText(computer->mac);
         m_lastAddress = computer->lastAddress;

@@ -1,9 +1,9 @@
-// lanrouse wake: wake-up datagrams to a computer named by its MAC address or
+// lanrouse wake: wake-up datagrams to a computer named by its MAC address,
 // by name (remembered, in /etc/ethers, or resolved and its MAC address found
-// as getmac finds it), then with --wait a wait until it answers: one action
-// of the engine, whose wake is told when its datagrams have left. A computer
-// with a relay (remembered, or --via) is woken, and waited for, by the
-// relay's lanrouse.
+// as getmac finds it) or by address (a dotted quad is always that address),
+// then with --wait a wait until it answers: one action of the engine, whose
+// wake is told when its datagrams have left. A computer with a relay
+// (remembered, or --via) is woken, and waited for, by the relay's lanrouse.
 #pragma once
 
 #include "cli/EngineCommand.h"

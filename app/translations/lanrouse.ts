@@ -500,6 +500,10 @@ remembered before is changed: without --ip its address is kept, without
         <source>&apos;%1&apos; cannot be remembered: it holds characters that could hide what it says.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; reads as an address, not a name: give the computer a name of its own.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComputerStore</name>
@@ -905,6 +909,22 @@ remembered before is changed: without --ip its address is kept, without
     </message>
     <message>
         <source>%1 (%2) is not remembered: %3 answered for the same address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not remembered: no one computer has that MAC address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is remembered as %2; its name on the network is %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not remembered: it has no name and no address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is remembered as %2: %3 is another computer&apos;s name</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -589,6 +589,10 @@ vergessen werden.
         <source>&apos;%1&apos; cannot be remembered: it holds characters that could hide what it says.</source>
         <translation>&apos;%1&apos; kann nicht gemerkt werden: er enthält Zeichen, die verbergen könnten, was er besagt.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; reads as an address, not a name: give the computer a name of its own.</source>
+        <translation>&apos;%1&apos; ist eine Adresse, kein Name: dem Rechner einen eigenen Namen geben.</translation>
+    </message>
 </context>
 <context>
     <name>ComputerStore</name>
@@ -998,6 +1002,22 @@ vergessen werden.
     <message>
         <source>%1 (%2) is not remembered: %3 answered for the same address</source>
         <translation>%1 (%2) wird nicht gemerkt: %3 antwortete für dieselbe Adresse</translation>
+    </message>
+    <message>
+        <source>%1 is not remembered: no one computer has that MAC address</source>
+        <translation>%1 wird nicht gemerkt: diese MAC-Adresse gehört keinem einzelnen Rechner</translation>
+    </message>
+    <message>
+        <source>%1 is remembered as %2; its name on the network is %3</source>
+        <translation>%1 ist als %2 gemerkt; sein Name im Netzwerk ist %3</translation>
+    </message>
+    <message>
+        <source>%1 is not remembered: it has no name and no address</source>
+        <translation>%1 wird nicht gemerkt: er hat weder Namen noch Adresse</translation>
+    </message>
+    <message>
+        <source>%1 is remembered as %2: %3 is another computer&apos;s name</source>
+        <translation>%1 wird als %2 gemerkt: %3 ist der Name eines anderen Rechners</translation>
     </message>
 </context>
 <context>

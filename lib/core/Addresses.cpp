@@ -157,6 +157,15 @@ bool isIpText(std::string_view text) {
     return ipFromText(text) != 0;
 }
 
+bool readsAsAddress(const QString& text) {
+    const QString plain = text.normalized(QString::NormalizationForm_KC).trimmed();
+    std::size_t cursor = 0;
+    Ipv4Address ip = 0;
+    if (parseIp(QStringView(plain), cursor, ip) && cursor == static_cast<std::size_t>(plain.size()))
+        return true;
+    return macFromText(plain).has_value();
+}
+
 QString ipToText(Ipv4Address ip) {
     return QStringLiteral("%1.%2.%3.%4")
         .arg((ip >> 24) & 0xFF)

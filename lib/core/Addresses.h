@@ -40,5 +40,10 @@ bool parseIp(QStringView text, std::size_t& cursor, Ipv4Address& ip);
 Ipv4Address ipFromText(std::string_view text);
 Ipv4Address ipFromText(QStringView text);
 bool isIpText(std::string_view text);
+// Whether a computer's name would be read as an IPv4 address (a dotted
+// quad, 0.0.0.0 too) or a MAC address, blanks around it aside and in its
+// Unicode compatibility form (full-width digits are digits): such a text is
+// an address wherever a target is read, and is never a name.
+bool readsAsAddress(const QString& text);
 // "198.18.0.1"
 QString ipToText(Ipv4Address ip);

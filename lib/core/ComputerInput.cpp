@@ -34,6 +34,16 @@ ComputerInput checkComputerInput(const QString& name, const QString& mac, const 
                             .arg(ComputerListFile::MaxNameLength);
         return input;
     }
+    // Wherever a target is read, an address is an address: it cannot name
+    // a computer.
+    if (readsAsAddress(input.name)) {
+        input.refused = ComputerInput::Field::Name;
+        input.why = QCoreApplication::translate("ComputerInput",
+                                                "'%1' reads as an address, not a name: give the "
+                                                "computer a name of its own.")
+                        .arg(input.name);
+        return input;
+    }
     const std::optional<MacAddress> parsedMac = macFromText(mac.trimmed());
     if (!parsedMac) {
         input.refused = ComputerInput::Field::Mac;

@@ -25,7 +25,8 @@ struct ComputerInput {
     bool ok() const { return refused == Field::None; }
 };
 
-// Checks name, MAC, address and relay in that order.
+// Checks name, MAC, address and relay in that order. A name that reads as
+// an IPv4 or MAC address (readsAsAddress) is refused.
 ComputerInput checkComputerInput(const QString& name, const QString& mac, const QString& address,
                                  const QString& relay);
 // Why a relay cannot be used: an ssh destination is asked for.

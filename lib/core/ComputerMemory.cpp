@@ -25,6 +25,12 @@ void ComputerMemory::actionFinished(const ActionController::Result& result) {
 void ComputerMemory::remember(const ActionController::Result& result) {
     if (result.name.isEmpty() || !result.mac)
         return;
+    // An address remembered as a name (an earlier Get MAC of it) is that
+    // computer's: another one found at the address now does not replace it.
+    if (readsAsAddress(result.name)) {
+        if (const auto known = m_computers.find(result.name); known && known->mac != *result.mac)
+            return;
+    }
     const QString address = result.address != 0 ? ipToText(result.address) : QString();
     const auto change = [&] { return m_computers.remember(result.name, *result.mac, address); };
     // A name the list cannot hold is never saved.

@@ -2,7 +2,8 @@
 // remembers the name as typed (a dotted quad as such) with the MAC learnt and
 // the address resolved; a Wake Up remembers the name its options give with the
 // MAC and address it used, once its datagrams have left (before a wait that
-// follows). An empty name (this computer) is never remembered.
+// follows). An empty name (this computer) is never remembered, nor is a
+// dotted quad that another computer is known by: that computer stays.
 // The window and the command line both remember through it.
 #pragma once
 

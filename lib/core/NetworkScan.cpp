@@ -1,5 +1,6 @@
 #include "core/NetworkScan.h"
 
+#include "core/ComputerListFile.h"
 #include "core/ErrorText.h"
 #include "core/ForeignText.h"
 #include "core/HostNameLookup.h"
@@ -19,6 +20,12 @@ namespace {
 constexpr int HostNameWaitMs = 2000;
 // How often the waits of found hosts are looked at.
 constexpr int DeadlineCheckMs = 50;
+
+// A name from the network that reads as an address would stand for another
+// computer wherever a target is read: it is no name.
+QString nameFromNetwork(const QString& name) {
+    return readsAsAddress(name) ? QString() : name;
+}
 
 } // namespace
 
@@ -211,7 +218,7 @@ void NetworkScan::nameQueryAnswered(const QByteArray& datagram, std::uint32_t so
             return;
         if (dropped)
             ++m_droppedNames;
-        pending->netBiosName = name;
+        pending->netBiosName = nameFromNetwork(name);
         pending->nodeStatusOpen = false;
     } else if (sourcePort == MulticastDnsPort && pending->multicastDnsOpen) {
         const ReverseName answer = reverseNameFromReply(datagram, pending->multicastDnsId, source);
@@ -219,7 +226,7 @@ void NetworkScan::nameQueryAnswered(const QByteArray& datagram, std::uint32_t so
             return;
         if (answer.dropped)
             ++m_droppedNames;
-        pending->multicastDnsName = answer.name;
+        pending->multicastDnsName = nameFromNetwork(answer.name);
         pending->multicastDnsOpen = false;
     } else {
         return;
@@ -250,7 +257,7 @@ void NetworkScan::hostNamed(std::uint32_t address, const QString& name) {
         const bool showable = isShowableName(name);
         if (!showable)
             ++m_droppedNames;
-        pending->hostName = showable ? name : QString();
+        pending->hostName = showable ? nameFromNetwork(name) : QString();
         showName(address);
         settleIfDone(address);
     }
@@ -461,10 +468,114 @@ void NetworkScan::end(bool stopped, const QString& error) {
     emit finished(stopped, error);
 }
 
-std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
+namespace {
+
+// "198.18.0.2 (00-1A-2B-3C-4D-5E)", or the MAC address alone when the
+// computer's address is not known.
+QString scannedText(const ScannedComputer& computer) {
+    const QString mac = macAddressText(computer.mac);
+    return computer.address != 0 ? QStringLiteral("%1 (%2)").arg(ipToText(computer.address), mac)
+                                 : mac;
+}
+
+bool fromNetwork(ScannedComputer::NameSource source) {
+    using Source = ScannedComputer::NameSource;
+    return source == Source::NetBios || source == Source::MulticastDns ||
+           source == Source::HostName;
+}
+
+// A group address (the lowest bit of its first octet set) is many
+// computers', all zeros none's.
+bool namesOneComputer(const MacAddress& mac) {
+    return (mac[0] & 0x01) == 0 && mac != MacAddress{};
+}
+
+// wanted, when no other computer than mac's has that name; else wanted with
+// the first "-2", "-3"... that none has. Empty when none is free.
+QString freeName(const KnownComputers& computers, const MacAddress& mac, const QString& wanted) {
+    const auto isFree = [&](const QString& name) {
+        const std::optional<KnownComputer> holder = computers.find(name);
+        return !holder || holder->mac == mac;
+    };
+    if (isFree(wanted))
+        return wanted;
+    // Each known computer holds one name: one of these is free.
+    const qsizetype last = computers.all().size() + 10;
+    for (qsizetype number = 2; number <= last; ++number) {
+        const QString suffix = QLatin1Char('-') + QString::number(number);
+        qsizetype kept = std::min(wanted.size(), ComputerListFile::MaxNameLength - suffix.size());
+        if (kept > 0 && kept < wanted.size() && wanted.at(kept - 1).isHighSurrogate())
+            --kept;
+        const QString candidate = wanted.left(kept) + suffix;
+        if (!readsAsAddress(candidate) && isFree(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// The remembered computer of the scanned computer's MAC address: the one of
+// its name, else the most recently used.
+std::optional<KnownComputer> rememberedOf(const KnownComputers& computers, const MacAddress& mac,
+                                          const QString& name) {
+    const auto isOwn = [&](const KnownComputer& known) {
+        return known.source == KnownComputer::Source::Remembered && known.mac == mac;
+    };
+    if (!name.isEmpty())
+        if (const std::optional<KnownComputer> named = computers.find(name); named && isOwn(*named))
+            return named;
+    const QList<KnownComputer> all = computers.all();
+    const auto first = std::find_if(all.begin(), all.end(), isOwn);
+    return first == all.end() ? std::nullopt : std::optional<KnownComputer>(*first);
+}
+
+} // namespace
+
+RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
+    RememberedScan remembered;
+    if (computer.conflict()) {
+        remembered.notice = conflictNotRememberedText(computer);
+        return remembered;
+    }
+    if (!namesOneComputer(computer.mac)) {
+        remembered.notice =
+            NetworkScan::tr("%1 is not remembered: no one computer has that MAC address")
+                .arg(scannedText(computer));
+        return remembered;
+    }
     const QString address = computer.address != 0 ? ipToText(computer.address) : QString();
-    const QString name = computer.name.isEmpty() ? address : computer.name;
-    return computers.remember(name, computer.mac, address);
+    QString name = computer.name;
+    if (fromNetwork(computer.nameSource) && readsAsAddress(name))
+        name.clear();
+
+    // Already remembered: refreshed under the name the user has for it,
+    // its relay kept.
+    if (const auto own = rememberedOf(computers, computer.mac, name)) {
+        remembered.name = own->name;
+        const auto named = name.isEmpty() ? std::nullopt : computers.find(name);
+        if (!name.isEmpty() && !(named && named->mac == own->mac && named->name == own->name))
+            remembered.notice =
+                NetworkScan::tr("%1 is remembered as %2; its name on the network is %3")
+                    .arg(scannedText(computer), own->name, name);
+        remembered.change = computers.remember(own->name, computer.mac, address);
+        return remembered;
+    }
+
+    // New: under its name, else its address, never another computer's name.
+    const QString wanted = name.isEmpty() ? address : name;
+    if (wanted.isEmpty()) {
+        remembered.notice = NetworkScan::tr("%1 is not remembered: it has no name and no address")
+                                .arg(scannedText(computer));
+        return remembered;
+    }
+    const QString free = freeName(computers, computer.mac, wanted);
+    remembered.name = free.isEmpty() ? wanted : free;
+    if (free.isEmpty())
+        return remembered;
+    if (free != wanted)
+        remembered.notice = NetworkScan::tr("%1 is remembered as %2: %3 is another computer's name")
+                                .arg(scannedText(computer), free, wanted);
+    remembered.change = computers.remember(free, computer.mac, address);
+    return remembered;
 }
 
 QString conflictNotRememberedText(const ScannedComputer& computer) {

@@ -196,9 +196,30 @@ private:
     QTimer m_deadlines;
 };
 
-// Remembers a computer a scan found, under its name or, when it has none,
-// its address as a dotted quad: the change's id, or nullopt when it was refused.
-std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
+// What remembering one computer a scan found came to.
+struct RememberedScan {
+    // The change's id; nullopt when nothing was remembered.
+    std::optional<quint64> change;
+    // The name it is remembered under, or was to be when the list refused
+    // it; empty when it is not to be remembered at all (notice says why).
+    QString name;
+    // One line for the user, or empty: why it is not remembered, or that the
+    // name it is remembered under is not its name on the network.
+    QString notice;
+};
+
+// Remembers a computer a scan found, as the window's Remember and `scan
+// --remember` do. A computer is its MAC address, and the user's computers
+// stay as they are:
+// - one whose MAC address is remembered is refreshed under the name it has
+//   (its address; its relay kept), never added a second time;
+// - any other is added without a relay, under its name or, when it has
+//   none, its address as a dotted quad; a name another computer has (as
+//   KnownComputers::find compares names) gets the first free "-2", "-3"...;
+// - a name from the network that reads as an address is none;
+// - either computer of an address conflict, and a group or all-zero MAC
+//   address, is not remembered.
+RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
 // Why a computer of an address conflict is not remembered: which of the MAC
 // addresses is the computer's cannot be told.
 QString conflictNotRememberedText(const ScannedComputer& computer);

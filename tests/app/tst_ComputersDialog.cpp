@@ -187,6 +187,12 @@ void TestComputersDialog::save_data() {
                                         << ""
                                         << "'<b>far</b>\\u200B' cannot be remembered: it holds "
                                            "characters that could hide what it says.";
+    QTest::newRow("an address for a name")
+        << "198.18.0.11"
+        << "00-1A-2B-3C-4D-5F"
+        << ""
+        << ""
+        << "'198.18.0.11' reads as an address, not a name: give the computer a name of its own.";
     QTest::newRow("no name") << " "
                              << "00-1A-2B-3C-4D-5F"
                              << ""

@@ -46,6 +46,7 @@ private slots:
     void noticesShowAndTheScanGoesOn();
     void remembersOnlyWhenAsked_data();
     void remembersOnlyWhenAsked();
+    void rememberTakesNoOtherComputersName();
     void silentRememberedComputerIsGreyed();
     void conflictsAreMarkedAndGoneEntriesDropped();
     void wakeWaitsUntilUp_data();
@@ -284,6 +285,30 @@ void TestScanDialog::remembersOnlyWhenAsked() {
     dialog->closeButton->click();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(scan->computers.remembered.size(), 2);
+}
+
+// The name a host gives itself is another remembered computer's: that
+// computer stays as it was, the one found gets a name of its own, and the
+// notice line says so.
+void TestScanDialog::rememberTakesNoOtherComputersName() {
+    scan->computers.computers = {{QStringLiteral("nas"),
+                                  mac(0x40),
+                                  QStringLiteral("198.18.0.40"),
+                                  {},
+                                  KnownComputer::Source::Remembered,
+                                  QStringLiteral("root@relay1")}};
+    QVERIFY(open());
+    scan->sweep.answer(ip(7), mac(0x07));
+    scan->hostNames.answer(ip(7), QStringLiteral("NAS"));
+    scan->nameQueries.refuse(ip(7));
+    selectRows({0});
+    dialog->rememberButton->click();
+    QCOMPARE(scan->computers.remembered, QStringList{"NAS-2 00-1A-2B-3C-4D-07 198.18.0.7"});
+    QVERIFY2(dialog->scanNoticeLabel->text().contains(
+                 QStringLiteral("198.18.0.7 (00-1A-2B-3C-4D-07) is remembered as NAS-2: NAS is "
+                                "another computer's name")),
+             qPrintable(dialog->scanNoticeLabel->text()));
+    QCOMPARE(rows().first(), QStringLiteral("NAS|198.18.0.7|00-1A-2B-3C-4D-07|Yes|"));
 }
 
 void TestScanDialog::silentRememberedComputerIsGreyed() {

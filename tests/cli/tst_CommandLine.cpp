@@ -87,6 +87,8 @@ private slots:
     void wakeRefusals();
     void wakeByAResolvedName_data();
     void wakeByAResolvedName();
+    void wakeOfAnAddressMeansThatAddress_data();
+    void wakeOfAnAddressMeansThatAddress();
     void wakeRepeats();
     void wakeWaitsForTheFirstReply();
     void interruptEndsTheWait();
@@ -528,6 +530,46 @@ void TestCommandLine::wakeByAResolvedName() {
     QCOMPARE(result.value("mac").toString(), QStringLiteral("00-1A-2B-3C-4D-5E"));
     QCOMPARE(computers.remembered, (QStringList{QStringLiteral("desk 00-1A-2B-3C-4D-5E 10.0.0.5"),
                                                 QStringLiteral("desk 00-1A-2B-3C-4D-5E ")}));
+}
+
+// A dotted quad is that address: a computer remembered under it (as Get
+// MAC of an address remembers one) is woken only while the address is its
+// own; else the address's MAC address is found, and the computer
+// remembered under it stays as it was.
+void TestCommandLine::wakeOfAnAddressMeansThatAddress_data() {
+    QTest::addColumn<QString>("lastAddress"); // of the computer remembered as 198.18.0.11
+    QTest::addColumn<bool>("itsComputer");
+    QTest::newRow("its own address") << "198.18.0.11" << true;
+    QTest::newRow("no address") << "" << true;
+    QTest::newRow("another address") << "198.18.0.40" << false;
+}
+
+void TestCommandLine::wakeOfAnAddressMeansThatAddress() {
+    QFETCH(QString, lastAddress);
+    QFETCH(bool, itsComputer);
+    computers.computers << KnownComputer{
+        QStringLiteral("198.18.0.11"), macOf("00-1A-2B-3C-4D-60"), lastAddress, {}};
+    runner->run(command({"wake", "198.18.0.11", "--json"}));
+    if (!itsComputer) {
+        QTRY_COMPARE(fakes->neighbours.asked, QList<std::uint32_t>{0xC612000Bu});
+        fakes->neighbours.answer(
+            {NeighbourAnswer::Outcome::Found, QByteArray::fromHex("001a2b3c4d5e"), 0});
+    }
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    const QString woken =
+        itsComputer ? QStringLiteral("001a2b3c4d60") : QStringLiteral("001a2b3c4d5e");
+    QCOMPARE(fakes->udp.sent.filter(QStringLiteral("255.255.255.255:9 ")),
+             QStringList{QStringLiteral("255.255.255.255:9 ffffffffffff") + woken.repeated(32)});
+    const QJsonObject result = QJsonDocument::fromJson(out.last().toUtf8()).object();
+    QCOMPARE(result.value("mac").toString(), itsComputer ? QStringLiteral("00-1A-2B-3C-4D-60")
+                                                         : QStringLiteral("00-1A-2B-3C-4D-5E"));
+    if (itsComputer) {
+        QVERIFY(fakes->neighbours.asked.isEmpty());
+        return;
+    }
+    // Neither the Get MAC nor the wake gave its entry to the other computer.
+    QVERIFY2(computers.remembered.isEmpty(), qPrintable(computers.remembered.join(", ")));
 }
 
 void TestCommandLine::wakeRepeats() {
@@ -1137,6 +1179,15 @@ void TestCommandLine::remember_data() {
     QTest::newRow("a blank name") << QStringList{"remember", "  ", Mac} << ok << 2
                                   << "'  ' cannot be remembered"
                                   << "";
+    // Wherever a target is read, an address is an address.
+    QTest::newRow("a name that reads as an address")
+        << QStringList{"remember", "198.18.0.11", Mac} << ok << 2
+        << "'198.18.0.11' reads as an address, not a name: give the computer a name of its own."
+        << "";
+    QTest::newRow("a name that reads as a MAC address")
+        << QStringList{"remember", "00-1A-2B-3C-4D-5E", Mac, "--ip", "198.18.0.2"} << ok << 2
+        << "'00-1A-2B-3C-4D-5E' reads as an address, not a name"
+        << "";
     QTest::newRow("a control character")
         << QStringList{"remember", "a\tb", Mac} << ok << 2 << "cannot be remembered"
         << "";

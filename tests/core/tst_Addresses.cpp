@@ -21,6 +21,8 @@ private slots:
     void parseDecimalByteCursor_data();
     void parseDecimalByteCursor();
     void ipText();
+    void nameThatReadsAsAnAddress_data();
+    void nameThatReadsAsAnAddress();
 };
 
 void TestAddresses::parseMac_data() {
@@ -164,6 +166,32 @@ void TestAddresses::ipText() {
     QCOMPARE(ipToText(0x0A000001), QStringLiteral("10.0.0.1"));
     QCOMPARE(ipToText(0xFFFFFFFF), QStringLiteral("255.255.255.255"));
     QCOMPARE(ipToText(0), QStringLiteral("0.0.0.0"));
+}
+
+void TestAddresses::nameThatReadsAsAnAddress_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("address");
+    QTest::newRow("a dotted quad") << "198.18.0.11" << true;
+    QTest::newRow("the zero address") << "0.0.0.0" << true;
+    QTest::newRow("leading zeros") << "198.018.000.011" << true;
+    QTest::newRow("blanks around") << " 198.18.0.11\t" << true;
+    QTest::newRow("full-width digits") << QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x99\xEF\xBC\x98"
+                                                            ".18.0.11")
+                                       << true;
+    QTest::newRow("a MAC address") << "00-1A-2B-3C-4D-5E" << true;
+    QTest::newRow("a MAC address with colons") << "00:1a:2b:3c:4d:5e" << true;
+    QTest::newRow("a host name") << "nas" << false;
+    QTest::newRow("three numbers") << "10.0.1" << false;
+    QTest::newRow("a dotted quad and more") << "198.18.0.11-2" << false;
+    QTest::newRow("a name ending in a number") << "pc-10" << false;
+    QTest::newRow("twelve hexadecimal digits") << "001A2B3C4D5E" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestAddresses::nameThatReadsAsAnAddress() {
+    QFETCH(QString, name);
+    QFETCH(bool, address);
+    QCOMPARE(readsAsAddress(name), address);
 }
 
 QTEST_APPLESS_MAIN(TestAddresses)

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,6 +114,83 @@ KnownComputer known(const char* name, const char* macText, const char* address,
     return computer;
 }
 
+// A list of computers as the program's own holds them: one entry a name
+// (without regard to case), the most recently changed first, a refresh
+// without a relay keeping the one it had and without an address the address.
+class ListedComputers : public FakeComputers {
+public:
+    using KnownComputers::remember;
+    std::optional<quint64> remember(const QString& name, const MacAddress& mac,
+                                    const QString& address,
+                                    const std::optional<QString>& relay) override {
+        const auto sameName = [&](const KnownComputer& other) {
+            return other.source == KnownComputer::Source::Remembered &&
+                   other.name.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        KnownComputer entry =
+            known(qPrintable(name), qPrintable(macAddressText(mac)), qPrintable(address));
+        entry.relay = relay.value_or(QString());
+        for (const KnownComputer& old : std::as_const(computers)) {
+            if (!sameName(old))
+                continue;
+            if (entry.lastAddress.isEmpty())
+                entry.lastAddress = old.lastAddress;
+            if (!relay)
+                entry.relay = old.relay;
+        }
+        computers.removeIf(sameName);
+        computers.prepend(entry);
+        return FakeComputers::remember(name, mac, address, relay);
+    }
+};
+
+// "name MAC address relay", "-" for what is empty, then "ethers" for an
+// /etc/ethers entry.
+QString listedText(const KnownComputer& computer) {
+    const auto field = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("-") : text;
+    };
+    QString text = QStringList{computer.name, macAddressText(computer.mac),
+                               field(computer.lastAddress), field(computer.relay)}
+                       .join(QLatin1Char(' '));
+    if (computer.source == KnownComputer::Source::Ethers)
+        text += QStringLiteral(" ethers");
+    return text;
+}
+
+KnownComputer fromListedText(const QString& text) {
+    const QStringList fields = text.split(QLatin1Char(' '));
+    const auto field = [&](int index) {
+        return fields.value(index) == QLatin1String("-") ? QString() : fields.value(index);
+    };
+    KnownComputer computer =
+        known(qPrintable(fields.value(0)), qPrintable(fields.value(1)), qPrintable(field(2)),
+              fields.value(4) == QLatin1String("ethers") ? KnownComputer::Source::Ethers
+                                                         : KnownComputer::Source::Remembered);
+    computer.relay = field(3);
+    return computer;
+}
+
+// "address MAC name source", the name "-" for none, the source netbios,
+// mdns, host, remembered, ethers or none; then "conflict" for a computer
+// of an address conflict.
+ScannedComputer scannedFromText(const QString& text) {
+    using Source = ScannedComputer::NameSource;
+    const QStringList fields = text.split(QLatin1Char(' '));
+    ScannedComputer computer;
+    computer.address = ipFromText(QStringView(fields.value(0)));
+    computer.mac = mac(qPrintable(fields.value(1)));
+    computer.name = fields.value(2) == QLatin1String("-") ? QString() : fields.value(2);
+    const QMap<QString, Source> sources{
+        {"netbios", Source::NetBios}, {"mdns", Source::MulticastDns},
+        {"host", Source::HostName},   {"remembered", Source::Remembered},
+        {"ethers", Source::Ethers},   {"none", Source::None}};
+    computer.nameSource = sources.value(fields.value(3), Source::None);
+    if (fields.value(4) == QLatin1String("conflict"))
+        computer.otherMacs = {mac("02-00-5E-00-00-99")};
+    return computer;
+}
+
 } // namespace
 
 class TestNetworkScan : public QObject {
@@ -141,6 +219,8 @@ private slots:
     void netBiosThatCannotOpenIsNoticed();
     void silentRememberedAreListed();
     void remembersOnlyWhenAsked();
+    void rememberKeepsTheUsersComputers_data();
+    void rememberKeepsTheUsersComputers();
 };
 
 void TestNetworkScan::parsesNetworks_data() {
@@ -309,6 +389,24 @@ void TestNetworkScan::namesEachHost_data() {
                                              << ""
                                              << "ethers"
                                              << "office" << int(Source::Ethers);
+    // A name that reads as an address is no name.
+    QTest::newRow("not a NetBIOS name that reads as an address")
+        << "198.18.0.11"
+        << "studio"
+        << "desk.lan"
+        << "remembered"
+        << "studio" << int(Source::MulticastDns);
+    QTest::newRow("nor a multicast DNS name that reads as a MAC address")
+        << ""
+        << "00-1A-2B-3C-4D-60"
+        << "desk.lan"
+        << "remembered"
+        << "desk.lan" << int(Source::HostName);
+    QTest::newRow("nor the resolver's") << ""
+                                        << ""
+                                        << "198.18.0.11"
+                                        << "remembered"
+                                        << "office" << int(Source::Remembered);
     QTest::newRow("or none") << ""
                              << ""
                              << ""
@@ -742,10 +840,148 @@ void TestNetworkScan::remembersOnlyWhenAsked() {
     named.name = QStringLiteral("DESK");
     ScannedComputer nameless = named;
     nameless.name.clear();
-    QVERIFY(rememberScanned(fakes.computers, named));
-    QVERIFY(rememberScanned(fakes.computers, nameless));
+    QVERIFY(rememberScanned(fakes.computers, named).change);
+    QVERIFY(rememberScanned(fakes.computers, nameless).change);
     QCOMPARE(fakes.computers.remembered, (QStringList{"DESK 00-1A-2B-3C-4D-5E 198.18.0.2",
                                                       "198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2"}));
+}
+
+void TestNetworkScan::rememberKeepsTheUsersComputers_data() {
+    QTest::addColumn<QStringList>("before");  // the list, as listedText
+    QTest::addColumn<QStringList>("scanned"); // remembered in turn, as scannedFromText
+    QTest::addColumn<QStringList>("after");   // the list then
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("a free name") << QStringList{}
+                                 << QStringList{"198.18.0.7 02-00-5E-00-00-07 desk netbios"}
+                                 << QStringList{"desk 02-00-5E-00-00-07 198.18.0.7 -"}
+                                 << QStringList{};
+    QTest::newRow("no name: its address")
+        << QStringList{} << QStringList{"198.18.0.7 02-00-5E-00-00-07 - none"}
+        << QStringList{"198.18.0.7 02-00-5E-00-00-07 198.18.0.7 -"} << QStringList{};
+    // Neither renamed, readdressed nor given away: its relay stays its own.
+    QTest::newRow("a name another computer has, in other case")
+        << QStringList{"nas 00-1A-2B-3C-4D-40 198.18.0.40 root@relay1"}
+        << QStringList{"198.18.0.7 02-00-5E-00-00-07 NAS netbios"}
+        << QStringList{"NAS-2 02-00-5E-00-00-07 198.18.0.7 -",
+                       "nas 00-1A-2B-3C-4D-40 198.18.0.40 root@relay1"}
+        << QStringList{"198.18.0.7 (02-00-5E-00-00-07) is remembered as NAS-2: NAS is another "
+                       "computer's name"};
+    QTest::newRow("the first free number")
+        << QStringList{"nas 00-1A-2B-3C-4D-40 198.18.0.40 -", "nas-2 00-1A-2B-3C-4D-41 - -",
+                       "NAS-4 00-1A-2B-3C-4D-42 - -"}
+        << QStringList{"198.18.0.7 02-00-5E-00-00-07 NAS netbios"}
+        << QStringList{"NAS-3 02-00-5E-00-00-07 198.18.0.7 -",
+                       "nas 00-1A-2B-3C-4D-40 198.18.0.40 -", "nas-2 00-1A-2B-3C-4D-41 - -",
+                       "NAS-4 00-1A-2B-3C-4D-42 - -"}
+        << QStringList{"198.18.0.7 (02-00-5E-00-00-07) is remembered as NAS-3: NAS is another "
+                       "computer's name"};
+    QTest::newRow("two hosts of one name")
+        << QStringList{}
+        << QStringList{"198.18.0.7 B8-27-EB-00-00-07 raspberrypi mdns",
+                       "198.18.0.8 B8-27-EB-00-00-08 raspberrypi mdns"}
+        << QStringList{"raspberrypi-2 B8-27-EB-00-00-08 198.18.0.8 -",
+                       "raspberrypi B8-27-EB-00-00-07 198.18.0.7 -"}
+        << QStringList{"198.18.0.8 (B8-27-EB-00-00-08) is remembered as raspberrypi-2: "
+                       "raspberrypi is another computer's name"};
+    // A computer is its MAC address: refreshed where it is, under its name.
+    QTest::newRow("its MAC address remembered under another name")
+        << QStringList{"target 00-1A-2B-3C-4D-5E 198.18.0.2 root@relay1"}
+        << QStringList{"198.18.0.9 00-1A-2B-3C-4D-5E target.lan host"}
+        << QStringList{"target 00-1A-2B-3C-4D-5E 198.18.0.9 root@relay1"}
+        << QStringList{"198.18.0.9 (00-1A-2B-3C-4D-5E) is remembered as target; its name on the "
+                       "network is target.lan"};
+    QTest::newRow("its name in other case")
+        << QStringList{"target 00-1A-2B-3C-4D-5E 198.18.0.2 -"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E TARGET netbios"}
+        << QStringList{"target 00-1A-2B-3C-4D-5E 198.18.0.2 -"} << QStringList{};
+    QTest::newRow("remembered twice before: the entry of its name")
+        << QStringList{"target 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+                       "target.lan 00-1A-2B-3C-4D-5E 198.18.0.2 -"}
+        << QStringList{"198.18.0.3 00-1A-2B-3C-4D-5E target.lan host"}
+        << QStringList{"target.lan 00-1A-2B-3C-4D-5E 198.18.0.3 -",
+                       "target 00-1A-2B-3C-4D-5E 198.18.0.2 -"}
+        << QStringList{};
+    QTest::newRow("remembered twice in one scan")
+        << QStringList{}
+        << QStringList{"198.18.0.7 02-00-5E-00-00-07 desk netbios",
+                       "198.18.0.7 02-00-5E-00-00-07 desk netbios"}
+        << QStringList{"desk 02-00-5E-00-00-07 198.18.0.7 -"} << QStringList{};
+    QTest::newRow("remembered by its address before")
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2 -"}
+        << QStringList{"198.18.0.5 00-1A-2B-3C-4D-5E - none"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.5 -"} << QStringList{};
+    QTest::newRow("no name, and its address another computer's name")
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-60 198.18.0.9 -"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E - none"}
+        << QStringList{"198.18.0.2-2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+                       "198.18.0.2 00-1A-2B-3C-4D-60 198.18.0.9 -"}
+        << QStringList{"198.18.0.2 (00-1A-2B-3C-4D-5E) is remembered as 198.18.0.2-2: "
+                       "198.18.0.2 is another computer's name"};
+    // A name from the network that reads as an address is none.
+    QTest::newRow("a NetBIOS name that reads as an IPv4 address")
+        << QStringList{"198.18.0.11 02-00-5E-10-00-02 198.18.0.11 -"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.11 netbios"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+                       "198.18.0.11 02-00-5E-10-00-02 198.18.0.11 -"}
+        << QStringList{};
+    QTest::newRow("a multicast DNS name that reads as a MAC address")
+        << QStringList{"00-1A-2B-3C-4D-60 00-1A-2B-3C-4D-60 198.18.0.9 -"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 00-1A-2B-3C-4D-60 mdns"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+                       "00-1A-2B-3C-4D-60 00-1A-2B-3C-4D-60 198.18.0.9 -"}
+        << QStringList{};
+    QTest::newRow("named by /etc/ethers")
+        << QStringList{"desk 00-1A-2B-3C-4D-5E - - ethers"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E desk ethers"}
+        << QStringList{"desk 00-1A-2B-3C-4D-5E 198.18.0.2 -", "desk 00-1A-2B-3C-4D-5E - - ethers"}
+        << QStringList{};
+    QTest::newRow("another computer's /etc/ethers name")
+        << QStringList{"desk 00-1A-2B-3C-4D-60 - - ethers"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E DESK netbios"}
+        << QStringList{"DESK-2 00-1A-2B-3C-4D-5E 198.18.0.2 -", "desk 00-1A-2B-3C-4D-60 - - ethers"}
+        << QStringList{"198.18.0.2 (00-1A-2B-3C-4D-5E) is remembered as DESK-2: DESK is another "
+                       "computer's name"};
+    QTest::newRow("a group MAC address")
+        << QStringList{} << QStringList{"198.18.0.2 01-00-5E-00-00-FB printer mdns"}
+        << QStringList{}
+        << QStringList{"198.18.0.2 (01-00-5E-00-00-FB) is not remembered: no one computer has "
+                       "that MAC address"};
+    QTest::newRow("an all-zero MAC address")
+        << QStringList{} << QStringList{"198.18.0.2 00-00-00-00-00-00 - none"} << QStringList{}
+        << QStringList{"198.18.0.2 (00-00-00-00-00-00) is not remembered: no one computer has "
+                       "that MAC address"};
+    QTest::newRow("a computer of an address conflict")
+        << QStringList{"desk 00-1A-2B-3C-4D-5E 198.18.0.2 -"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E desk remembered conflict"}
+        << QStringList{"desk 00-1A-2B-3C-4D-5E 198.18.0.2 -"}
+        << QStringList{"198.18.0.2 (00-1A-2B-3C-4D-5E) is not remembered: 02-00-5E-00-00-99 "
+                       "answered for the same address"};
+}
+
+// The window's Remember and scan --remember: whatever the network calls a
+// computer, the user's computers stay as the user has them.
+void TestNetworkScan::rememberKeepsTheUsersComputers() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, scanned);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, notices);
+    ListedComputers computers;
+    for (const QString& text : std::as_const(before))
+        computers.computers << fromListedText(text);
+    QStringList told;
+    for (const QString& text : std::as_const(scanned)) {
+        const RememberedScan remembered = rememberScanned(computers, scannedFromText(text));
+        // Remembered, or said why not: never refused by the list.
+        QCOMPARE(remembered.change.has_value(), !remembered.name.isEmpty());
+        if (!remembered.notice.isEmpty())
+            told << remembered.notice;
+    }
+    QStringList listed;
+    for (const KnownComputer& computer : std::as_const(computers.computers))
+        listed << listedText(computer);
+    QCOMPARE(listed, after);
+    QCOMPARE(told, notices);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkScan)

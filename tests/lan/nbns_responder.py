@@ -21,6 +21,7 @@ MODE:
   nulpad      a node called NULPAD, padded with NULs instead of blanks
   name        a node whose name is the octets NAME (hexadecimal, at most 15),
               blank-padded, as utf8 answers
+  address     a node that calls itself 198.18.0.11, another host's address
   soak        reads one line "CASE NAME [ARG]" from standard input before
               each query and answers that query the way NAME says (see
               SOAK_CASES); prints "DONE NAME" once everything is sent.
@@ -48,6 +49,7 @@ NODE_NAMES = {
     "utf8": "MÜLLER".encode("utf-8"),
     "cp850": "MÜLLER".encode("cp850"),
     "nulpad": b"NULPAD".ljust(15, b"\0"),
+    "address": b"198.18.0.11",
 }
 
 

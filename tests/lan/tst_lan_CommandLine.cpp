@@ -212,6 +212,8 @@ private slots:
     void scanListsBothMacsOfAConflict_data();
     void scanListsBothMacsOfAConflict();
     void scanRememberSkipsAConflict();
+    void scanRememberKeepsTheUsersComputers_data();
+    void scanRememberKeepsTheUsersComputers();
     void scanWithoutPrivilegeOmitsAHostThatLeft();
     void unsavedComputersFailTheCommand_data();
     void unsavedComputersFailTheCommand();
@@ -797,9 +799,14 @@ void TestLanCommandLine::scanFindsTheLan() {
     QCOMPARE(end.value(QStringLiteral("found")).toInt(), expected.size());
 }
 
+// Into a list of its own: the computers earlier tests remembered (target,
+// by getmac) keep their names, as scanRememberKeepsTheUsersComputers shows.
 void TestLanCommandLine::scanRemembers() {
+    const QTemporaryDir config;
+    const QProcessEnvironment environment = freshConfiguration(config);
     const Run run = lanrouse(
-        {QStringLiteral("scan"), QStringLiteral("198.18.0.0/30"), QStringLiteral("--remember")});
+        {QStringLiteral("scan"), QStringLiteral("198.18.0.0/30"), QStringLiteral("--remember")},
+        environment);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     // 198.18.0.1 and .2: address, MAC, vendor and name separated by tabs.
     QVERIFY2(run.out.filter(QRegularExpression(QStringLiteral(
@@ -807,7 +814,7 @@ void TestLanCommandLine::scanRemembers() {
                      .size() == 1,
              qPrintable(describe(run)));
     // Saved before the program ended.
-    const Run list = lanrouse({QStringLiteral("list")});
+    const Run list = lanrouse({QStringLiteral("list")}, environment);
     QVERIFY2(list.out.filter(QRegularExpression(QStringLiteral(
                                  "^target\\.lan +00-1A-2B-3C-4D-5E +198\\.18\\.0\\.2 ")))
                      .size() == 1,
@@ -1051,6 +1058,114 @@ void TestLanCommandLine::scanRememberSkipsAConflict() {
                  qPrintable(peer.mac));
     const Run list = lanrouse({QStringLiteral("list")}, environment);
     QVERIFY2(list.out.filter(address).isEmpty(), qPrintable(describe(list)));
+}
+
+void TestLanCommandLine::scanRememberKeepsTheUsersComputers_data() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("root") << false;
+    QTest::newRow("nobody") << true;
+}
+
+// What the network calls its hosts changes none of the user's computers:
+// STUDIO, typed by hand with a relay, is another MAC address than the host
+// whose multicast DNS name is studio; target, found by getmac, calls
+// itself target.lan; 198.18.0.11, found by getmac of that address, is
+// another host than the target, whose NetBIOS name is "198.18.0.11". Two
+// scans over them leave one entry each, STUDIO's relay its own.
+void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
+    QFETCH(bool, asNobody);
+    QFile manifest(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
+    QVERIFY2(manifest.open(QIODevice::ReadOnly), "needs the scan hosts: testlan --hosts N");
+    QString studio, studioMac, elevenMac;
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
+        if (fields.size() < 6)
+            continue;
+        const QString mac = fields.at(1).toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+        if (fields.at(5) == QLatin1String("studio")) {
+            studio = fields.at(0);
+            studioMac = mac;
+        } else if (fields.at(0) == QLatin1String("198.18.0.11")) {
+            elevenMac = mac;
+        }
+    }
+    QVERIFY2(!studio.isEmpty() && !elevenMac.isEmpty(), "needs studio and 198.18.0.11");
+    QCOMPARE(multicastDnsName(studio), QStringLiteral("studio.local"));
+    QTemporaryDir config;
+    // The user's own folder, which nobody can write too.
+    QVERIFY(
+        QFile::setPermissions(config.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QProcessEnvironment environment = freshConfiguration(config);
+    const auto run = [&](const QStringList& arguments) {
+        return lanrouseAs(asNobody, arguments, environment);
+    };
+    for (const QStringList& arguments :
+         {QStringList{"remember", "STUDIO", "02-00-5E-00-00-40", "--ip", "198.18.0.77", "--via",
+                      "root@relay1"},
+          QStringList{"getmac", "target"}, QStringList{"getmac", "198.18.0.11"}}) {
+        const Run made = run(arguments);
+        QVERIFY2(made.exitCode == 0, qPrintable(describe(made)));
+    }
+    TestLan::HostProcess responder(
+        "target", QStringLiteral("python3"),
+        {TestLan::script("nbns_responder.py"), QStringLiteral("address")});
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 30000));
+
+    for (int round = 1; round <= 2; ++round) {
+        const Run studioScan = run({"scan", studio + QStringLiteral("/32"), "--remember"});
+        QVERIFY2(studioScan.exitCode == 0 && studioScan.out.size() == 1,
+                 qPrintable(describe(studioScan)));
+        QVERIFY2(studioScan.err.contains(
+                     round == 1
+                         ? QStringLiteral("lanrouse: %1 (%2) is remembered as studio-2: studio "
+                                          "is another computer's name")
+                               .arg(studio, studioMac)
+                         : QStringLiteral("lanrouse: %1 (%2) is remembered as studio-2; its "
+                                          "name on the network is studio")
+                               .arg(studio, studioMac)),
+                 qPrintable(describe(studioScan)));
+        const Run targetScan = run({"scan", "198.18.0.2/32", "--remember"});
+        QVERIFY2(targetScan.exitCode == 0 && targetScan.out.size() == 1 &&
+                     targetScan.out.first().endsWith(QStringLiteral("\ttarget.lan")),
+                 qPrintable(describe(targetScan)));
+        QVERIFY2(targetScan.err.contains(QStringLiteral(
+                     "lanrouse: 198.18.0.2 (00-1A-2B-3C-4D-5E) is remembered as target; its name "
+                     "on the network is target.lan")),
+                 qPrintable(describe(targetScan)));
+    }
+    QVERIFY2(!responder.lines(QStringLiteral("SENT")).isEmpty(), "the target was not asked");
+
+    const Run list = run({"list", "--json"});
+    QVERIFY2(list.exitCode == 0, qPrintable(describe(list)));
+    QStringList remembered;
+    for (const QString& line : list.out) {
+        const QJsonObject computer = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (computer.value(QStringLiteral("source")).toString() != QLatin1String("remembered"))
+            continue;
+        remembered << QStringList{computer.value(QStringLiteral("name")).toString(),
+                                  computer.value(QStringLiteral("mac")).toString(),
+                                  computer.value(QStringLiteral("lastAddress")).toString(),
+                                  computer.value(QStringLiteral("via")).toString()}
+                          .join(QLatin1Char(' '));
+    }
+    remembered.sort();
+    QStringList expected{QStringLiteral("STUDIO 02-00-5E-00-00-40 198.18.0.77 root@relay1"),
+                         QStringLiteral("studio-2 %1 %2 ").arg(studioMac, studio),
+                         QStringLiteral("target 00-1A-2B-3C-4D-5E 198.18.0.2 "),
+                         QStringLiteral("198.18.0.11 %1 198.18.0.11 ").arg(elevenMac)};
+    expected.sort();
+    QCOMPARE(remembered, expected);
+
+    // The address is the computer remembered under it.
+    const Run wake = run({"wake", "198.18.0.11", "--json"});
+    QVERIFY2(wake.exitCode == 0 && !wake.out.isEmpty(), qPrintable(describe(wake)));
+    QCOMPARE(QJsonDocument::fromJson(wake.out.last().toUtf8())
+                 .object()
+                 .value(QStringLiteral("mac"))
+                 .toString(),
+             elevenMac);
 }
 
 // The client's neighbour table still holds a host that has gone (its
