@@ -1,6 +1,7 @@
 #include "cli/WakeCommand.h"
 
 #include "core/Addresses.h"
+#include "core/ForeignText.h"
 #include "core/KnownComputers.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ QString unknownNameText(const QString& name) {
     return QCoreApplication::translate("CommandRunner",
                                        "No computer is known as '%1': give its MAC address, or "
                                        "find it first with lanrouse getmac.")
-        .arg(name);
+        .arg(escapedText(name));
 }
 
 QString waitNeedsAddressText() {
