@@ -32,17 +32,18 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
             [this](std::uint32_t address) { checkEnded(address, false); });
     connect(&m_services.sweep, &NeighbourSweep::probed, this,
             [this](int count) { emit progress(count, m_addressCount); });
-    connect(&m_services.sweep, &NeighbourSweep::ignored, this, [this](int count) {
-        m_ignoredReplies = count;
-        emit notice(
-            tr("ARP replies that answered no request of this scan, ignored: %n", "", count));
-    });
+    connect(&m_services.sweep, &NeighbourSweep::unasked, this, &NetworkScan::unaskedFrom);
+    connect(&m_services.sweep, &NeighbourSweep::ignored, this,
+            [this](int count) { m_ignoredReplies += count; });
     connect(&m_services.sweep, &NeighbourSweep::failed, this,
             [this](int error) { end(false, systemErrorText(error)); });
     connect(&m_services.sweep, &NeighbourSweep::unsent, this, [this](int error) {
         emit notice(tr("Some addresses could not be asked: %1").arg(systemErrorText(error)));
     });
     connect(&m_services.sweep, &NeighbourSweep::finished, this, [this] {
+        if (m_ignoredReplies > 0)
+            emit notice(tr("ARP replies that answered no request of this scan, ignored: %n", "",
+                           m_ignoredReplies));
         m_sweepDone = true;
         for (std::uint32_t address : pendingInFoundOrder())
             settleIfDone(address);
@@ -117,6 +118,11 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     // address found waits in m_pending.
     if (!m_running || m_sweepDone)
         return;
+    // No computer answers from a group or zero MAC address.
+    if (!isAdapterMac(mac)) {
+        ++m_ignoredReplies;
+        return;
+    }
     Pending* pending = pendingAt(address);
     QList<MacAddress> others;
     if (pending != nullptr) {
@@ -164,6 +170,19 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     if (!m_deadlines.isActive())
         m_deadlines.start();
     emit computerFound(index, computer);
+}
+
+void NetworkScan::unaskedFrom(std::uint32_t address, const MacAddress& mac, int count) {
+    const Pending* pending = pendingAt(address);
+    if (pending == nullptr)
+        return;
+    for (int index : pending->indexes) {
+        ScannedComputer& computer = m_computers[index];
+        if (computer.mac != mac || computer.unaskedReplies == count)
+            continue;
+        computer.unaskedReplies = count;
+        emit computerUpdated(index, computer);
+    }
 }
 
 void NetworkScan::askNames(std::uint32_t address, Pending& pending) {
@@ -458,4 +477,11 @@ QString conflictNotRememberedText(const ScannedComputer& computer) {
     return NetworkScan::tr("%1 (%2) is not remembered: %3 answered for the same address")
         .arg(ipToText(computer.address), macAddressText(computer.mac),
              others.join(QStringLiteral(", ")));
+}
+
+QString unaskedNotRememberedText(const ScannedComputer& computer) {
+    return NetworkScan::tr(
+               "%1 (%2) is not remembered: it sends ARP replies nobody asked for (%n in this scan)",
+               "", computer.unaskedReplies)
+        .arg(ipToText(computer.address), macAddressText(computer.mac));
 }

@@ -60,8 +60,13 @@ struct ScannedComputer {
     // The other MAC addresses that answered for this address: an address
     // conflict, each of them a computer of its own, when not empty.
     QList<MacAddress> otherMacs;
+    // How many ARP replies this MAC address sent this computer for the
+    // address that no request asked for (NeighbourSweep::unasked): the mark
+    // of ARP poisoning. Never remembered from a scan when not 0.
+    int unaskedReplies = 0;
 
     bool conflict() const { return !otherMacs.isEmpty(); }
+    bool unasked() const { return unaskedReplies > 0; }
     // Whether the window and the command line list it.
     bool listed() const { return answering || checking || remembered; }
 };
@@ -109,7 +114,8 @@ public:
     // remembered computers once it has finished.
     QList<ScannedComputer> computers() const;
     int addressCount() const { return m_addressCount; }
-    // ARP replies the sweep ignored: none answered a request of this scan.
+    // ARP replies the sweep ignored (none answered a request of this scan),
+    // and the answers from a MAC address no adapter holds.
     int ignoredReplies() const { return m_ignoredReplies; }
 
 signals:
@@ -154,6 +160,7 @@ private:
     };
 
     void hostFound(std::uint32_t address, const MacAddress& mac, bool unconfirmed);
+    void unaskedFrom(std::uint32_t address, const MacAddress& mac, int count);
     void askNames(std::uint32_t address, Pending& pending);
     // The waits of the computers found at address, until they are settled.
     Pending* pendingAt(std::uint32_t address);
@@ -199,3 +206,5 @@ std::optional<quint64> rememberScanned(KnownComputers& computers, const ScannedC
 // Why a computer of an address conflict is not remembered: which of the MAC
 // addresses is the computer's cannot be told.
 QString conflictNotRememberedText(const ScannedComputer& computer);
+// Why a computer that sent unasked ARP replies is not remembered.
+QString unaskedNotRememberedText(const ScannedComputer& computer);
