@@ -305,6 +305,10 @@ void ScanDialog::rememberSelected() {
     bool any = false;
     for (int row : selectedRows()) {
         const ScannedComputer& computer = m_model->computer(row);
+        if (computer.unasked()) {
+            showNotice(unaskedNotRememberedText(computer));
+            continue;
+        }
         if (computer.conflict()) {
             showNotice(conflictNotRememberedText(computer));
             continue;

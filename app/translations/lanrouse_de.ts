@@ -988,6 +988,13 @@ vergessen werden.
         <source>%1 (%2) is not remembered: %3 answered for the same address</source>
         <translation>%1 (%2) wird nicht gemerkt: %3 antwortete für dieselbe Adresse</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 (%2) is not remembered: it sends ARP replies nobody asked for (%n in this scan)</source>
+        <translation>
+            <numerusform>%1 (%2) wird nicht gemerkt: sendet ungefragte ARP-Antworten (%n in diesem Scan)</numerusform>
+            <numerusform>%1 (%2) wird nicht gemerkt: sendet ungefragte ARP-Antworten (%n in diesem Scan)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>NodeStatusReply</name>
@@ -1235,6 +1242,17 @@ vergessen werden.
     <message>
         <source>Address conflict: %1 answered for this address too</source>
         <translation>Adresskonflikt: %1 antwortete ebenfalls für diese Adresse</translation>
+    </message>
+    <message>
+        <source>sends ARP replies nobody asked for</source>
+        <translation>sendet ungefragte ARP-Antworten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sends ARP replies nobody asked for (%n in this scan): the mark of ARP poisoning</source>
+        <translation>
+            <numerusform>Sendet ungefragte ARP-Antworten (%n in diesem Scan): ein Zeichen von ARP-Spoofing</numerusform>
+            <numerusform>Sendet ungefragte ARP-Antworten (%n in diesem Scan): ein Zeichen von ARP-Spoofing</numerusform>
+        </translation>
     </message>
 </context>
 <context>
