@@ -95,12 +95,34 @@ QString ScanResultModel::text(const Row& row, int column) const {
             return row.status;
         if (computer.checking)
             return tr("checking…");
+        // Before the conflict it may make: of the MAC addresses of the
+        // address, this one is the suspect.
+        if (computer.unasked())
+            return tr("sends ARP replies nobody asked for");
         if (computer.conflict())
             return tr("address conflict");
         return computer.answering ? QString() : tr("not answering");
     default:
         return {};
     }
+}
+
+QVariant ScanResultModel::warningTip(const ScannedComputer& computer) {
+    QStringList tips;
+    if (computer.unasked())
+        tips << tr("Sends ARP replies nobody asked for (%n in this scan): the mark of ARP "
+                   "poisoning",
+                   "", computer.unaskedReplies);
+    if (computer.conflict()) {
+        QStringList others;
+        for (const MacAddress& other : computer.otherMacs)
+            others << macAddressText(other);
+        tips << tr("Address conflict: %1 answered for this address too")
+                    .arg(others.join(QStringLiteral(", ")));
+    }
+    if (tips.isEmpty())
+        return {};
+    return tips.join(QLatin1Char('\n'));
 }
 
 QVariant ScanResultModel::sortKey(const Row& row, int column) const {
@@ -133,19 +155,13 @@ QVariant ScanResultModel::data(const QModelIndex& index, int role) const {
     case ListedRole:
         return row.computer.listed() ? QStringLiteral("listed") : QString();
     case Qt::DecorationRole:
-        // Every computer of an address conflict is marked where its address is.
-        if (index.column() == Address && row.computer.conflict())
+        // Every computer of an address conflict, and one that sends unasked
+        // ARP replies, is marked where its address is.
+        if (index.column() == Address && (row.computer.conflict() || row.computer.unasked()))
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return {};
     case Qt::ToolTipRole:
-        if (index.column() == Address && row.computer.conflict()) {
-            QStringList others;
-            for (const MacAddress& other : row.computer.otherMacs)
-                others << macAddressText(other);
-            return tr("Address conflict: %1 answered for this address too")
-                .arg(others.join(QStringLiteral(", ")));
-        }
-        return {};
+        return index.column() == Address ? warningTip(row.computer) : QVariant();
     case Qt::ForegroundRole:
         if (!row.computer.answering || row.computer.checking)
             return m_palette.brush(QPalette::Disabled, QPalette::Text);

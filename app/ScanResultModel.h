@@ -49,6 +49,8 @@ private:
     };
     QString text(const Row& row, int column) const;
     QVariant sortKey(const Row& row, int column) const;
+    // The address's tooltip: why it is marked, if it is.
+    static QVariant warningTip(const ScannedComputer& computer);
     void rowChanged(int row);
 
     QList<Row> m_rows;

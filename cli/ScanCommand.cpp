@@ -99,7 +99,9 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
             {QStringLiteral("remembered"), computer.remembered},
             {QStringLiteral("answering"), computer.answering},
             {QStringLiteral("conflict"), computer.conflict()},
-            {QStringLiteral("otherMacs"), otherMacs}};
+            {QStringLiteral("otherMacs"), otherMacs},
+            {QStringLiteral("unasked"), computer.unasked()},
+            {QStringLiteral("unaskedReplies"), computer.unaskedReplies}};
         CommandOutput::insertVendor(object, computer.vendor);
         output().object(object);
     } else {
@@ -111,6 +113,8 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
             fields << QStringLiteral("not answering");
         if (computer.conflict())
             fields << QStringLiteral("conflict");
+        if (computer.unasked())
+            fields << QStringLiteral("unasked");
         output().line(fields.join(QLatin1Char('\t')));
     }
     // This computer is listed, but never woken from here: as getmac of no

@@ -927,6 +927,12 @@ remembered before is changed: without --ip its address is kept, without
         <source>%1 is remembered as %2: %3 is another computer&apos;s name</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>%1 (%2) is not remembered: it sends ARP replies nobody asked for (%n in this scan)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>NodeStatusReply</name>
@@ -1174,6 +1180,16 @@ remembered before is changed: without --ip its address is kept, without
     <message>
         <source>Address conflict: %1 answered for this address too</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sends ARP replies nobody asked for</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Sends ARP replies nobody asked for (%n in this scan): the mark of ARP poisoning</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1019,6 +1019,13 @@ vergessen werden.
         <source>%1 is remembered as %2: %3 is another computer&apos;s name</source>
         <translation>%1 wird als %2 gemerkt: %3 ist der Name eines anderen Rechners</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 (%2) is not remembered: it sends ARP replies nobody asked for (%n in this scan)</source>
+        <translation>
+            <numerusform>%1 (%2) wird nicht gemerkt: sendet ungefragte ARP-Antworten (%n in diesem Scan)</numerusform>
+            <numerusform>%1 (%2) wird nicht gemerkt: sendet ungefragte ARP-Antworten (%n in diesem Scan)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>NodeStatusReply</name>
@@ -1266,6 +1273,17 @@ vergessen werden.
     <message>
         <source>Address conflict: %1 answered for this address too</source>
         <translation>Adresskonflikt: %1 antwortete ebenfalls für diese Adresse</translation>
+    </message>
+    <message>
+        <source>sends ARP replies nobody asked for</source>
+        <translation>sendet ungefragte ARP-Antworten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sends ARP replies nobody asked for (%n in this scan): the mark of ARP poisoning</source>
+        <translation>
+            <numerusform>Sendet ungefragte ARP-Antworten (%n in diesem Scan): ein Zeichen von ARP-Spoofing</numerusform>
+            <numerusform>Sendet ungefragte ARP-Antworten (%n in diesem Scan): ein Zeichen von ARP-Spoofing</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "core/Addresses.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -127,6 +128,12 @@ std::string macToText(const MacAddress& mac) {
 
 QString macAddressText(const MacAddress& mac) {
     return QString::fromLatin1(macToText(mac));
+}
+
+bool isAdapterMac(const MacAddress& mac) {
+    const bool group = (mac[0] & 0x01) != 0;
+    return !group &&
+           std::any_of(mac.begin(), mac.end(), [](std::uint8_t octet) { return octet != 0; });
 }
 
 bool parseDecimalByte(std::string_view text, std::size_t& cursor, std::uint8_t& value) {

@@ -32,6 +32,10 @@ std::optional<MacAddress> macFromText(const QString& text);
 std::string macToText(const MacAddress& mac);
 // The same as text a person reads.
 QString macAddressText(const MacAddress& mac);
+// Whether one adapter can hold mac: neither a group address (multicast,
+// the broadcast address among them: the first octet's lowest bit) nor all
+// zero. A host that answers with any other is no computer.
+bool isAdapterMac(const MacAddress& mac);
 
 bool parseDecimalByte(std::string_view text, std::size_t& cursor, std::uint8_t& value);
 bool parseDecimalByte(QStringView text, std::size_t& cursor, std::uint8_t& value);

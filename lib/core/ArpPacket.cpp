@@ -47,29 +47,32 @@ ArpPacket buildArpRequest(const MacAddress& senderMac, Ipv4Address senderIp, Ipv
 
 namespace {
 
+// The checks of the fixed header for operation, then the whole packet's
+// length: Reply when it passed them all.
+ArpCheck checkHeader(std::span<const std::uint8_t> packet, quint16 operation) {
+    if (packet.size() < FixedHeaderSize)
+        return ArpCheck::TooShort;
+    const std::uint8_t* data = packet.data();
+    if (qFromBigEndian<quint16>(data + HardwareTypeAt) != HardwareEthernet ||
+        data[HardwareLengthAt] != EthernetLength)
+        return ArpCheck::NotEthernet;
+    if (qFromBigEndian<quint16>(data + ProtocolTypeAt) != ProtocolIPv4 ||
+        data[ProtocolLengthAt] != IPv4Length)
+        return ArpCheck::NotIPv4;
+    if (qFromBigEndian<quint16>(data + OperationAt) != operation)
+        return ArpCheck::NotReply;
+    if (packet.size() < ArpPacketSize)
+        return ArpCheck::TooShort;
+    return ArpCheck::Reply;
+}
+
 // The checks of the fixed header, then the whole packet's length.
 ArpReply checkAnyArpReply(std::span<const std::uint8_t> packet) {
     ArpReply reply;
-    if (packet.size() < FixedHeaderSize)
+    reply.check = checkHeader(packet, OperationReply);
+    if (reply.check != ArpCheck::Reply)
         return reply;
     const std::uint8_t* data = packet.data();
-    if (qFromBigEndian<quint16>(data + HardwareTypeAt) != HardwareEthernet ||
-        data[HardwareLengthAt] != EthernetLength) {
-        reply.check = ArpCheck::NotEthernet;
-        return reply;
-    }
-    if (qFromBigEndian<quint16>(data + ProtocolTypeAt) != ProtocolIPv4 ||
-        data[ProtocolLengthAt] != IPv4Length) {
-        reply.check = ArpCheck::NotIPv4;
-        return reply;
-    }
-    if (qFromBigEndian<quint16>(data + OperationAt) != OperationReply) {
-        reply.check = ArpCheck::NotReply;
-        return reply;
-    }
-    if (packet.size() < ArpPacketSize)
-        return reply;
-    reply.check = ArpCheck::Reply;
     reply.senderIp = qFromBigEndian<quint32>(data + SenderIPAt);
     std::copy_n(data + SenderMACAt, reply.senderMac.size(), reply.senderMac.begin());
     return reply;
@@ -103,5 +106,18 @@ ArpReply checkArpAnswer(std::span<const std::uint8_t> packet, Ipv4Address askerI
         return rejected(ArpCheck::ClaimsAsker);
     if (targetIp != askerIp || !std::equal(askerMac.begin(), askerMac.end(), data + TargetMACAt))
         return rejected(ArpCheck::NotForUs);
+    if (!isAdapterMac(reply.senderMac))
+        return rejected(ArpCheck::NoAdapterSender);
     return reply;
+}
+
+std::optional<Ipv4Address> arpRequestTarget(std::span<const std::uint8_t> packet,
+                                            Ipv4Address askerIp, const MacAddress& askerMac) {
+    if (checkHeader(packet, OperationRequest) != ArpCheck::Reply)
+        return std::nullopt;
+    const std::uint8_t* data = packet.data();
+    if (qFromBigEndian<quint32>(data + SenderIPAt) != askerIp ||
+        !std::equal(askerMac.begin(), askerMac.end(), data + SenderMACAt))
+        return std::nullopt;
+    return qFromBigEndian<quint32>(data + TargetIPAt);
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 constexpr std::size_t ArpPacketSize = 28;
@@ -29,6 +30,9 @@ enum class ArpCheck : std::uint8_t {
     Gratuitous,  // a reply that announces its sender (sender and target IP the same)
     ClaimsAsker, // a reply that claims the asking side's own address
     NotForUs,    // a reply to another host, or to the broadcast address
+    // a reply whose sender hardware address no adapter holds: a group
+    // (multicast, broadcast) or all-zero address (isAdapterMac)
+    NoAdapterSender,
 };
 
 struct ArpReply {
@@ -43,6 +47,12 @@ ArpReply checkArpReply(std::span<const std::uint8_t> packet, Ipv4Address targetI
 // The same checks for a reply from any sender to a request from askerMac at
 // askerIp (a sweep asks many at once), then that it answers that request:
 // not gratuitous, not for the asker's own address, and sent to the asker's
-// addresses. senderIp tells who answered.
+// addresses, from an address an adapter can hold. senderIp tells who
+// answered.
 ArpReply checkArpAnswer(std::span<const std::uint8_t> packet, Ipv4Address askerIp,
                         const MacAddress& askerMac);
+// The address (host order) a request from askerMac at askerIp asks for, or
+// nothing when the packet is no such request: the fixed header's checks,
+// then the sender's addresses.
+std::optional<Ipv4Address> arpRequestTarget(std::span<const std::uint8_t> packet,
+                                            Ipv4Address askerIp, const MacAddress& askerMac);

@@ -47,11 +47,18 @@ signals:
     // The unconfirmed entry of address failed its check, or was not confirmed
     // in the time the kernel's check takes.
     void lost(std::uint32_t address);
+    // The MAC address mac, found for address, has sent ARP replies to this
+    // computer that no request asked for (where the sweep sends its own
+    // requests and sees every request this computer sends): count of them
+    // so far. Told once it is found with one, and once more with the count
+    // at the end, just before ignored(), when more came.
+    void unasked(std::uint32_t address, const MacAddress& mac, int count);
     // How many addresses have been asked so far, of all the networks.
     void probed(int count);
     // ARP replies that answered no request of this sweep (gratuitous,
-    // broadcast, for another host, forged): how many were ignored, said once
-    // just before finished() when there were any.
+    // broadcast, for another host, from a group or zero MAC address, forged,
+    // unasked): how many were ignored, said once just before finished() when
+    // there were any.
     void ignored(int count);
     // The sweep cannot go on: error is the errno value. Ends it; no finished().
     void failed(int error);

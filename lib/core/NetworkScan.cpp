@@ -40,17 +40,18 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
             [this](std::uint32_t address) { checkEnded(address, false); });
     connect(&m_services.sweep, &NeighbourSweep::probed, this,
             [this](int count) { emit progress(count, m_addressCount); });
-    connect(&m_services.sweep, &NeighbourSweep::ignored, this, [this](int count) {
-        m_ignoredReplies = count;
-        emit notice(
-            tr("ARP replies that answered no request of this scan, ignored: %n", "", count));
-    });
+    connect(&m_services.sweep, &NeighbourSweep::unasked, this, &NetworkScan::unaskedFrom);
+    connect(&m_services.sweep, &NeighbourSweep::ignored, this,
+            [this](int count) { m_ignoredReplies += count; });
     connect(&m_services.sweep, &NeighbourSweep::failed, this,
             [this](int error) { end(false, systemErrorText(error)); });
     connect(&m_services.sweep, &NeighbourSweep::unsent, this, [this](int error) {
         emit notice(tr("Some addresses could not be asked: %1").arg(systemErrorText(error)));
     });
     connect(&m_services.sweep, &NeighbourSweep::finished, this, [this] {
+        if (m_ignoredReplies > 0)
+            emit notice(tr("ARP replies that answered no request of this scan, ignored: %n", "",
+                           m_ignoredReplies));
         m_sweepDone = true;
         for (std::uint32_t address : pendingInFoundOrder())
             settleIfDone(address);
@@ -126,6 +127,11 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     // address found waits in m_pending.
     if (!m_running || m_sweepDone)
         return;
+    // No computer answers from a group or zero MAC address.
+    if (!isAdapterMac(mac)) {
+        ++m_ignoredReplies;
+        return;
+    }
     Pending* pending = pendingAt(address);
     QList<MacAddress> others;
     if (pending != nullptr) {
@@ -173,6 +179,19 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     if (!m_deadlines.isActive())
         m_deadlines.start();
     emit computerFound(index, computer);
+}
+
+void NetworkScan::unaskedFrom(std::uint32_t address, const MacAddress& mac, int count) {
+    const Pending* pending = pendingAt(address);
+    if (pending == nullptr)
+        return;
+    for (int index : pending->indexes) {
+        ScannedComputer& computer = m_computers[index];
+        if (computer.mac != mac || computer.unaskedReplies == count)
+            continue;
+        computer.unaskedReplies = count;
+        emit computerUpdated(index, computer);
+    }
 }
 
 void NetworkScan::askNames(std::uint32_t address, Pending& pending) {
@@ -484,12 +503,6 @@ bool fromNetwork(ScannedComputer::NameSource source) {
            source == Source::HostName;
 }
 
-// A group address (the lowest bit of its first octet set) is many
-// computers', all zeros none's.
-bool namesOneComputer(const MacAddress& mac) {
-    return (mac[0] & 0x01) == 0 && mac != MacAddress{};
-}
-
 // wanted, when no other computer than mac's has that name; else wanted with
 // the first "-2", "-3"... that none has. Empty when none is free.
 QString freeName(const KnownComputers& computers, const MacAddress& mac, const QString& wanted) {
@@ -532,11 +545,15 @@ std::optional<KnownComputer> rememberedOf(const KnownComputers& computers, const
 
 RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
     RememberedScan remembered;
+    if (computer.unasked()) {
+        remembered.notice = unaskedNotRememberedText(computer);
+        return remembered;
+    }
     if (computer.conflict()) {
         remembered.notice = conflictNotRememberedText(computer);
         return remembered;
     }
-    if (!namesOneComputer(computer.mac)) {
+    if (!isAdapterMac(computer.mac)) {
         remembered.notice =
             NetworkScan::tr("%1 is not remembered: no one computer has that MAC address")
                 .arg(scannedText(computer));
@@ -585,4 +602,11 @@ QString conflictNotRememberedText(const ScannedComputer& computer) {
     return NetworkScan::tr("%1 (%2) is not remembered: %3 answered for the same address")
         .arg(ipToText(computer.address), macAddressText(computer.mac),
              others.join(QStringLiteral(", ")));
+}
+
+QString unaskedNotRememberedText(const ScannedComputer& computer) {
+    return NetworkScan::tr(
+               "%1 (%2) is not remembered: it sends ARP replies nobody asked for (%n in this scan)",
+               "", computer.unaskedReplies)
+        .arg(ipToText(computer.address), macAddressText(computer.mac));
 }

@@ -61,8 +61,13 @@ struct ScannedComputer {
     // The other MAC addresses that answered for this address: an address
     // conflict, each of them a computer of its own, when not empty.
     QList<MacAddress> otherMacs;
+    // How many ARP replies this MAC address sent this computer for the
+    // address that no request asked for (NeighbourSweep::unasked): the mark
+    // of ARP poisoning. Never remembered from a scan when not 0.
+    int unaskedReplies = 0;
 
     bool conflict() const { return !otherMacs.isEmpty(); }
+    bool unasked() const { return unaskedReplies > 0; }
     // Whether the window and the command line list it.
     bool listed() const { return answering || checking || remembered; }
 };
@@ -110,7 +115,8 @@ public:
     // remembered computers once it has finished.
     QList<ScannedComputer> computers() const;
     int addressCount() const { return m_addressCount; }
-    // ARP replies the sweep ignored: none answered a request of this scan.
+    // ARP replies the sweep ignored (none answered a request of this scan),
+    // and the answers from a MAC address no adapter holds.
     int ignoredReplies() const { return m_ignoredReplies; }
 
 signals:
@@ -155,6 +161,7 @@ private:
     };
 
     void hostFound(std::uint32_t address, const MacAddress& mac, bool unconfirmed);
+    void unaskedFrom(std::uint32_t address, const MacAddress& mac, int count);
     void askNames(std::uint32_t address, Pending& pending);
     // The waits of the computers found at address, until they are settled.
     Pending* pendingAt(std::uint32_t address);
@@ -217,9 +224,11 @@ struct RememberedScan {
 //   none, its address as a dotted quad; a name another computer has (as
 //   KnownComputers::find compares names) gets the first free "-2", "-3"...;
 // - a name from the network that reads as an address is none;
-// - either computer of an address conflict, and a group or all-zero MAC
-//   address, is not remembered.
+// - either computer of an address conflict, one that sent ARP replies nobody
+//   asked for, and a group or all-zero MAC address, is not remembered.
 RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
 // Why a computer of an address conflict is not remembered: which of the MAC
 // addresses is the computer's cannot be told.
 QString conflictNotRememberedText(const ScannedComputer& computer);
+// Why a computer that sent unasked ARP replies is not remembered.
+QString unaskedNotRememberedText(const ScannedComputer& computer);

@@ -24,13 +24,23 @@ namespace {
 
 using Outcome = NeighbourAnswer::Outcome;
 
-// A socket filter that passes ARP replies (operation 2, the octets at 6 and
-// 7 of the ARP header where a datagram packet socket's data starts) and
-// drops everything else.
-bool keepOnlyArpReplies(int handle) {
+// A socket filter that passes the ARP replies that come in and the ARP
+// requests that leave (the operation at the octets 6 and 7 of the ARP
+// header, where a datagram packet socket's data starts) and drops everything
+// else. A socket of the ARP protocol alone never sees a packet leave.
+bool keepOnlyArpTraffic(int handle) {
+    // The kernel's own facts of a packet, at offsets it sets apart.
+    constexpr auto protocol = static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL);
+    constexpr auto packetType = static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE);
     sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARPOP_REPLY, 0, 1),
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, protocol),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_ARP, 0, 7),
+        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, packetType),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_OUTGOING, 2, 0),
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6), // coming in
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARPOP_REPLY, 2, 3),
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6), // leaving
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARPOP_REQUEST, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, 0xFFFF),
         BPF_STMT(BPF_RET | BPF_K, 0),
     };
@@ -60,8 +70,9 @@ std::optional<NeighbourAnswer> ArpSocket::bindTo(unsigned ifIndex) {
         m_socket.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         if (!m_socket)
             return permissionDenied(errno) ? neighbourOutcome(Outcome::Unsupported) : failed();
-        // Only ARP replies wait in the open socket between two resolutions.
-        if (!keepOnlyArpReplies(m_socket.get()))
+        // Only ARP replies (and the requests that leave, where they are
+        // seen) wait in the open socket between two resolutions.
+        if (!keepOnlyArpTraffic(m_socket.get()))
             return failed();
         // Each packet's arrival tells whether it came after the request it
         // would answer, however late it is read.
@@ -88,7 +99,7 @@ std::optional<NeighbourAnswer> ArpSocket::bindTo(unsigned ifIndex) {
         m_ifIndex = 0;
         sockaddr_ll link{};
         link.sll_family = AF_PACKET;
-        link.sll_protocol = htons(ETH_P_ARP);
+        link.sll_protocol = htons(m_sees == Sees::RequestsLeavingToo ? ETH_P_ALL : ETH_P_ARP);
         link.sll_ifindex = static_cast<int>(ifIndex);
         if (::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0)
             return failed();
@@ -155,9 +166,11 @@ int ArpSocket::readIncoming(std::vector<ReceivedArp>& packets) {
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
         }
-        // A packet socket sees this computer's own packets leave too.
-        if (from.sll_pkttype == PACKET_OUTGOING || received < static_cast<ssize_t>(ArpPacketSize))
+        if (received < static_cast<ssize_t>(ArpPacketSize))
             continue;
+        // The filter lets no reply of this computer's through, and no
+        // request but this computer's.
+        packet.leaving = from.sll_pkttype == PACKET_OUTGOING;
         packet.arrivedNs = arpClockNs(); // later than it came: a fallback only
         for (cmsghdr* each = CMSG_FIRSTHDR(&message); each != nullptr;
              each = CMSG_NXTHDR(&message, each)) {

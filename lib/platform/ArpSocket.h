@@ -11,10 +11,15 @@
 #include <optional>
 #include <vector>
 
-// An ARP packet as it came in, and when (CLOCK_REALTIME, nanoseconds).
+// An ARP packet as it came in (or went out), and when (CLOCK_REALTIME,
+// nanoseconds).
 struct ReceivedArp {
     ArpPacket octets{};
     std::int64_t arrivedNs = 0;
+    // A request this computer sent other than through the socket that read
+    // it (the kernel's own resolution, another program's): only a socket
+    // that sees them (ArpSocket::Sees::RequestsLeavingToo) reads them.
+    bool leaving = false;
 };
 
 // CLOCK_REALTIME in nanoseconds: the clock of a packet's arrival time.
@@ -26,6 +31,14 @@ std::int64_t arpClockNs();
 // synchronisation, tens of milliseconds on a quiet machine.
 class ArpSocket {
 public:
+    // What readIncoming() reads: the ARP replies that come in, and where
+    // asked for the requests that leave too. Those take a socket of every
+    // protocol (each packet the interface sends or receives is offered to
+    // its filter), which only a sweep keeps open.
+    enum class Sees : std::uint8_t { RepliesComingIn, RequestsLeavingToo };
+
+    explicit ArpSocket(Sees sees = Sees::RepliesComingIn) : m_sees(sees) {}
+
     // Opens the socket when it is not open yet, binds it to the route's
     // interface and drops the replies that came before. Nothing when the
     // socket is ready for target; Unsupported when this user may not open
@@ -47,13 +60,15 @@ public:
     // The hardware address of the interface bound to.
     const MacAddress& ownMac() const { return m_ownMac; }
     // Reads every packet waiting, without waiting for more, and appends the
-    // ARP replies that came in (never this computer's own going out), each
-    // with the time it arrived: 0, or the errno value of a failed read.
+    // ARP replies that came in (never this computer's own going out) and,
+    // where the socket sees them, the requests that left, each with the
+    // time it arrived or left: 0, or the errno value of a failed read.
     int readIncoming(std::vector<ReceivedArp>& packets);
 
 private:
     int broadcast(const ArpPacket& request);
 
+    Sees m_sees;
     FileDescriptor m_socket;
     int m_ifIndex = 0; // the interface bound to; 0 while unbound
     MacAddress m_ownMac{};

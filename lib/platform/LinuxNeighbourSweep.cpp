@@ -183,7 +183,9 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
     }
     m_marks.assign(static_cast<std::size_t>(m_total), Mark::Waiting);
     m_askedNs.assign(static_cast<std::size_t>(m_total), 0);
-    m_answers.clear();
+    m_againNs.assign(static_cast<std::size_t>(m_total), 0);
+    m_otherRequests.clear();
+    m_replies.clear();
     m_again.clear();
     m_held.clear();
     m_unconfirmed.clear();
@@ -210,6 +212,7 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
         return;
     }
     m_clock.start();
+    m_startNs = arpClockNs();
     m_nextDueUs = 0;
     // The first requests leave from the event loop: nothing signals from here.
     m_pace.start();
@@ -224,7 +227,7 @@ int LinuxNeighbourSweep::openPacketSockets() {
             continue;
         std::unique_ptr<ArpSocket>& socket = m_arpSockets[ifIndex];
         if (!socket)
-            socket = std::make_unique<ArpSocket>();
+            socket = std::make_unique<ArpSocket>(ArpSocket::Sees::RequestsLeavingToo);
         if (std::optional<NeighbourAnswer> refused = socket->bindTo(ifIndex)) {
             m_arpSockets.erase(ifIndex);
             return refused->outcome == Outcome::Unsupported ? EPERM : refused->error;
@@ -401,6 +404,8 @@ int LinuxNeighbourSweep::ask(int index) {
         askedNs = leavesNs;
         m_marks[static_cast<std::size_t>(index)] = Mark::Asked;
         m_again.emplace_back(index, m_clock.elapsed());
+    } else {
+        m_againNs[static_cast<std::size_t>(index)] = leavesNs;
     }
     return 0;
 }
@@ -446,26 +451,36 @@ void LinuxNeighbourSweep::readReplies() {
             return;
         }
         for (const ReceivedArp& packet : packets) {
-            // The answer to a request of the network that holds its sender,
-            // read after that request left.
+            // A reply sent to this computer by a host of a network on the
+            // interface, or a request of this computer's for one of them
+            // (each read before the replies that answer it).
             int index = -1;
-            MacAddress mac{};
+            ArpReply reply;
             for (std::size_t n = 0; n < m_spans.size() && index < 0; ++n) {
                 const ScanRange& on = m_networks.at(static_cast<qsizetype>(n));
                 if (on.interfaceIndex != ifIndex)
                     continue;
-                const ArpReply reply =
-                    checkArpAnswer(packet.octets, on.ownAddress, socket->ownMac());
-                const Span& span = m_spans[n];
-                if (reply.check != ArpCheck::Reply ||
-                    reply.senderIp - span.first >= static_cast<Ipv4Address>(span.count))
-                    continue;
-                const int asked = span.startIndex + static_cast<int>(reply.senderIp - span.first);
-                const std::int64_t askedNs = m_askedNs[static_cast<std::size_t>(asked)];
-                if (askedNs != 0 && packet.arrivedNs >= askedNs) {
-                    index = asked;
-                    mac = reply.senderMac;
+                Ipv4Address address = 0;
+                if (packet.leaving) {
+                    const std::optional<Ipv4Address> target =
+                        arpRequestTarget(packet.octets, on.ownAddress, socket->ownMac());
+                    if (!target)
+                        continue;
+                    address = *target;
+                } else {
+                    reply = checkArpAnswer(packet.octets, on.ownAddress, socket->ownMac());
+                    if (reply.check != ArpCheck::Reply)
+                        continue;
+                    address = reply.senderIp;
                 }
+                const Span& span = m_spans[n];
+                if (address - span.first < static_cast<Ipv4Address>(span.count))
+                    index = span.startIndex + static_cast<int>(address - span.first);
+            }
+            if (packet.leaving) {
+                if (index >= 0)
+                    ++m_otherRequests[index];
+                continue;
             }
             // This computer's own address is told by its interface, never by
             // another host that claims it.
@@ -478,15 +493,67 @@ void LinuxNeighbourSweep::readReplies() {
                 ++m_ignored;
                 continue;
             }
-            QList<MacAddress>& answers = m_answers[index];
-            if (answers.contains(mac))
-                continue;
-            answers.append(mac);
-            reportFound(index, mac);
+            judgeReply(index, reply.senderMac, packet.arrivedNs);
             if (!m_run.isCurrent(run))
                 return;
         }
     }
+}
+
+// Found when it is the first reply of its MAC address to the sweep's own
+// request; ignored when it answers no request of the sweep's, and counted
+// as unasked when it answers no request at all (see the class's comment).
+void LinuxNeighbourSweep::judgeReply(int index, const MacAddress& mac, std::int64_t arrivedNs) {
+    Replies& from = repliesOf(index, mac);
+    if (from.asked >= requestsBefore(index, arrivedNs)) {
+        ++m_ignored;
+        // One request of this computer's may have left before the sweep
+        // watched, in time for an answer in the sweep's first answer wait
+        // (the kernel asks an address no more than once a second).
+        const bool early = arrivedNs < m_startNs + std::int64_t{SweepAnswerWaitMs} * 1000000;
+        if (early && !std::exchange(from.pardoned, true))
+            return;
+        ++from.unasked;
+        if (from.told == 0)
+            tellUnasked(index, from);
+        return;
+    }
+    ++from.asked;
+    const std::int64_t askedNs = m_askedNs[static_cast<std::size_t>(index)];
+    if (askedNs == 0 || arrivedNs < askedNs) {
+        ++m_ignored; // the answer to a request of another's
+        return;
+    }
+    if (std::exchange(from.found, true))
+        return;
+    const std::uint64_t run = m_run.current();
+    reportFound(index, mac);
+    if (m_run.isCurrent(run))
+        tellUnasked(index, from);
+}
+
+int LinuxNeighbourSweep::requestsBefore(int index, std::int64_t atNs) const {
+    const auto leftBy = [atNs](std::int64_t leftNs) { return leftNs != 0 && leftNs <= atNs; };
+    return int(leftBy(m_askedNs[static_cast<std::size_t>(index)])) +
+           int(leftBy(m_againNs[static_cast<std::size_t>(index)])) + m_otherRequests.value(index);
+}
+
+LinuxNeighbourSweep::Replies& LinuxNeighbourSweep::repliesOf(int index, const MacAddress& mac) {
+    QList<Replies>& each = m_replies[index];
+    const auto found =
+        std::find_if(each.begin(), each.end(), [&mac](const Replies& r) { return r.mac == mac; });
+    if (found != each.end())
+        return *found;
+    Replies& added = each.emplace_back();
+    added.mac = mac;
+    return added;
+}
+
+void LinuxNeighbourSweep::tellUnasked(int index, Replies& from) {
+    if (!from.found || from.unasked == from.told)
+        return;
+    from.told = from.unasked;
+    emit unasked(addressAt(index), from.mac, from.unasked);
 }
 
 void LinuxNeighbourSweep::readRefusals() {
@@ -679,6 +746,16 @@ void LinuxNeighbourSweep::finish() {
     const int ignoredReplies = m_ignored;
     stop();
     const std::uint64_t run = m_run.current();
+    // The unasked replies that came since they were told, by address.
+    QList<int> indexes = m_replies.keys();
+    std::sort(indexes.begin(), indexes.end());
+    for (const int index : std::as_const(indexes)) {
+        for (Replies& from : m_replies[index]) {
+            tellUnasked(index, from);
+            if (!m_run.isCurrent(run))
+                return;
+        }
+    }
     if (ignoredReplies > 0)
         emit ignored(ignoredReplies);
     if (m_run.isCurrent(run))

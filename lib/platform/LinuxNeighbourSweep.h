@@ -9,6 +9,18 @@
 //   counted. Each MAC address that answers for an address is found once.
 //   Every address still silent SweepAnswerWaitMs after its first request
 //   is asked once more, after the first requests of all the others.
+//   The socket also sees the requests this computer sends by other means
+//   (the kernel's, for the name queries of the hosts found): a reply to
+//   this computer is unasked when, counted for its address and MAC address,
+//   it goes beyond the requests for that address that had left when it
+//   arrived (the sweep's own and every other). So a reply before any
+//   request, a second reply to one request and one after the answer with no
+//   new request are unasked; a host that answers each request once, the
+//   sweep's first and second included, never is. A MAC address found with
+//   unasked replies is told by unasked(). The first such reply of a MAC
+//   address for an address in the sweep's first SweepAnswerWaitMs may
+//   answer a request that left before the sweep watched: it is ignored,
+//   not counted as unasked.
 // - Kernel (any user): a zero-length datagram to each address's discard
 //   port makes the kernel resolve it; its neighbour notifications tell who
 //   answered. The kernel itself asks up to mcast_solicit (3) times, so the
@@ -105,6 +117,16 @@ private:
         bool answered = false;
     };
 
+    // The replies of one MAC address for one address, to this computer.
+    struct Replies {
+        MacAddress mac{};
+        int asked = 0;         // within the requests for the address
+        int unasked = 0;       // beyond them
+        int told = 0;          // the unasked count unasked() told last
+        bool pardoned = false; // one early reply beyond them let pass
+        bool found = false;
+    };
+
     int openPacketSockets();
     int openKernel();
     void tick();
@@ -118,6 +140,14 @@ private:
     // The next request due, or nothing (wait set when it is not due yet).
     std::optional<Request> nextRequest(qint64 nowMs, bool& wait);
     void readReplies();
+    // A reply that passed checkArpAnswer, for the sweep's address index.
+    void judgeReply(int index, const MacAddress& mac, std::int64_t arrivedNs);
+    // The requests for index that had left by the time atNs.
+    int requestsBefore(int index, std::int64_t atNs) const;
+    Replies& repliesOf(int index, const MacAddress& mac);
+    // Tells the unasked replies of a MAC address found, when more came
+    // since they were told.
+    void tellUnasked(int index, Replies& from);
     void readRefusals();
     void judge(const std::vector<NeighbourEntry>& entries, bool wholeTable);
     void judgeHeld(int index, const NeighbourEntry& entry, bool wholeTable);
@@ -169,12 +199,16 @@ private:
     QTimer m_pace;
     QTimer m_grace;
 
-    // Packet socket: per address when its first request left (arpClockNs,
-    // 0 before), the MAC addresses that answered it, and the addresses to
-    // ask again with when their first request left (ms).
+    // Packet socket: per address when its first and second request left
+    // (arpClockNs, 0 before), how many other requests of this computer's
+    // left for it, the replies of each MAC address for it, and the
+    // addresses to ask again with when their first request left (ms).
     std::vector<std::int64_t> m_askedNs;
-    QHash<int, QList<MacAddress>> m_answers;
+    std::vector<std::int64_t> m_againNs;
+    QHash<int, int> m_otherRequests;
+    QHash<int, QList<Replies>> m_replies;
     std::deque<std::pair<int, qint64>> m_again;
+    std::int64_t m_startNs = 0; // when the sweep began (arpClockNs)
 
     // Packet sockets by interface, kept open from one sweep to the next
     // (closing one waits for the kernel's network synchronisation).

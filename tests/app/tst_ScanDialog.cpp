@@ -49,6 +49,7 @@ private slots:
     void rememberTakesNoOtherComputersName();
     void silentRememberedComputerIsGreyed();
     void conflictsAreMarkedAndGoneEntriesDropped();
+    void unaskedRepliesAreMarkedAndNeverRemembered();
     void wakeWaitsUntilUp_data();
     void wakeWaitsUntilUp();
 
@@ -367,6 +368,41 @@ void TestScanDialog::conflictsAreMarkedAndGoneEntriesDropped() {
     QCOMPARE(scan->computers.remembered, QStringList{"198.18.0.40 00-1A-2B-3C-4D-40 198.18.0.40"});
     QVERIFY(dialog->scanNoticeLabel->text().contains(
         QStringLiteral("198.18.0.30 (00-1A-2B-3C-4D-31) is not remembered")));
+}
+
+// A MAC address that sends ARP replies nobody asked for is marked where its
+// address is, says so in its status (before the conflict it makes) and is
+// never remembered; the real host of its address is only in conflict.
+void TestScanDialog::unaskedRepliesAreMarkedAndNeverRemembered() {
+    QVERIFY(open());
+    scan->sweep.answer(ip(76), mac(0x76));
+    scan->sweep.answer(ip(76), mac(0xEE));
+    scan->sweep.answer(ip(2), mac(0x02));
+    scan->sweep.tellUnasked(ip(76), mac(0xEE), 12);
+    for (int host : {2, 76}) {
+        scan->hostNames.answer(ip(host), QString());
+        scan->nameQueries.refuse(ip(host));
+    }
+    QCOMPARE(rows(),
+             QStringList({"|198.18.0.2|00-1A-2B-3C-4D-02|—|",
+                          "|198.18.0.76|00-1A-2B-3C-4D-76|—|address conflict",
+                          "|198.18.0.76|00-1A-2B-3C-4D-EE|—|sends ARP replies nobody asked for"}));
+    const QAbstractItemModel* shown = dialog->scanTable->model();
+    QVERIFY(!shown->index(2, ScanResultModel::Address)
+                 .data(Qt::DecorationRole)
+                 .value<QIcon>()
+                 .isNull());
+    QCOMPARE(shown->index(2, ScanResultModel::Address).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Sends ARP replies nobody asked for (12 in this scan): the mark of ARP "
+                            "poisoning\nAddress conflict: 00-1A-2B-3C-4D-76 answered for this "
+                            "address too"));
+    QVERIFY(!shown->index(0, ScanResultModel::Address).data(Qt::ToolTipRole).isValid());
+    selectRows({0, 2});
+    dialog->rememberButton->click();
+    QCOMPARE(scan->computers.remembered, QStringList{"198.18.0.2 00-1A-2B-3C-4D-02 198.18.0.2"});
+    QVERIFY(dialog->scanNoticeLabel->text().contains(
+        QStringLiteral("198.18.0.76 (00-1A-2B-3C-4D-EE) is not remembered: it sends ARP replies "
+                       "nobody asked for (12 in this scan)")));
 }
 
 void TestScanDialog::wakeWaitsUntilUp_data() {

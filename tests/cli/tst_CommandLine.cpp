@@ -111,6 +111,8 @@ private slots:
     void scanOutcomes();
     void scanRemembersTheAnsweringOnly_data();
     void scanRemembersTheAnsweringOnly();
+    void scanMarksUnaskedReplies_data();
+    void scanMarksUnaskedReplies();
     void interruptStopsTheScan();
     void remember_data();
     void remember();
@@ -982,12 +984,13 @@ void TestCommandLine::scanJson() {
         "mac":"00-1A-2B-3C-4D-5E","name":"target.lan","nameSource":"hostName",
         "interface":"eth0","remembered":true,"answering":true,"vendorKind":"registered",
         "organization":"Example Maker","postalAddress":"1 Main St","conflict":false,
-        "otherMacs":[]})")
+        "otherMacs":[],"unasked":false,"unaskedReplies":0})")
                             .object());
     QCOMPARE(object(1), QJsonDocument::fromJson(R"({"address":"198.18.0.3",
         "mac":"02-00-5E-00-00-03","name":null,"nameSource":null,"interface":"eth0",
         "remembered":false,"answering":true,"vendorKind":"unknown","organization":null,
-        "postalAddress":null,"conflict":false,"otherMacs":[]})")
+        "postalAddress":null,"conflict":false,"otherMacs":[],"unasked":false,
+        "unaskedReplies":0})")
                             .object());
     QCOMPARE(object(2).value("name").toString(), QStringLiteral("study"));
     QCOMPARE(object(2).value("nameSource").toString(), QStringLiteral("remembered"));
@@ -1097,6 +1100,46 @@ void TestCommandLine::scanRemembersTheAnsweringOnly() {
         QCOMPARE(result.value("ok").toBool(), exitCode == 0);
         QCOMPARE(result.value("exitStatus").toInt(), exitCode);
     }
+}
+
+void TestCommandLine::scanMarksUnaskedReplies_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+// A computer that sent ARP replies nobody asked for is marked, and not
+// remembered: it says why. The others are remembered as ever.
+void TestCommandLine::scanMarksUnaskedReplies() {
+    QFETCH(bool, json);
+    runner->run(command(json ? QStringList{"scan", "--remember", "--json"}
+                             : QStringList{"scan", "--remember"}));
+    scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
+    scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
+    scanFakes->sweep.tellUnasked(Other, macOf("02-00-5E-00-00-03"), 42);
+    scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
+    scanFakes->hostNames.answer(Other, QString());
+    scanFakes->sweep.end();
+    QTRY_VERIFY(runner->isDone());
+    QCOMPARE(runner->exitCode(), 0);
+    QCOMPARE(computers.remembered,
+             QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2")});
+    QCOMPARE(err, (QStringList{NoNetBiosLine,
+                               "lanrouse: 198.18.0.3 (02-00-5E-00-00-03) is not remembered: it "
+                               "sends ARP replies nobody asked for (42 in this scan)"}));
+    if (!json) {
+        QCOMPARE(out, (QStringList{"198.18.0.2\t00-1A-2B-3C-4D-5E\tExample Maker\ttarget.lan",
+                                   "198.18.0.3\t02-00-5E-00-00-03\t-\t-\tunasked"}));
+        return;
+    }
+    QCOMPARE(out.size(), 3);
+    const QJsonObject target = QJsonDocument::fromJson(out.at(0).toUtf8()).object();
+    const QJsonObject other = QJsonDocument::fromJson(out.at(1).toUtf8()).object();
+    QCOMPARE(target.value("unasked"), QJsonValue(false));
+    QCOMPARE(target.value("unaskedReplies"), QJsonValue(0));
+    QCOMPARE(other.value("unasked"), QJsonValue(true));
+    QCOMPARE(other.value("unaskedReplies"), QJsonValue(42));
+    QCOMPARE(other.value("conflict"), QJsonValue(false));
 }
 
 void TestCommandLine::interruptStopsTheScan() {

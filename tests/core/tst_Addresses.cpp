@@ -16,6 +16,8 @@ private slots:
     void parseHexByteCursor_data();
     void parseHexByteCursor();
     void macTextAndWire();
+    void adapterMac_data();
+    void adapterMac();
     void wholeTextIsOneAddress_data();
     void wholeTextIsOneAddress();
     void parseDecimalByteCursor_data();
@@ -100,6 +102,25 @@ void TestAddresses::macTextAndWire() {
     const auto datagram = wakeUpDatagram(mac);
     for (std::size_t copy = 0; copy < 32; ++copy)
         QVERIFY(std::equal(mac.begin(), mac.end(), datagram.begin() + 6 + 6 * copy));
+}
+
+void TestAddresses::adapterMac_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("adapter");
+    QTest::newRow("registered") << "00-1A-2B-3C-4D-5E" << true;
+    QTest::newRow("locally administered") << "02-00-5E-00-00-01" << true;
+    QTest::newRow("last bit only") << "00-00-00-00-00-01" << true;
+    QTest::newRow("zero") << "00-00-00-00-00-00" << false;
+    QTest::newRow("broadcast") << "FF-FF-FF-FF-FF-FF" << false;
+    QTest::newRow("IPv4 multicast") << "01-00-5E-00-00-FB" << false;
+    QTest::newRow("IPv6 multicast") << "33-33-00-00-00-01" << false;
+    QTest::newRow("group bit only") << "01-00-00-00-00-00" << false;
+}
+
+void TestAddresses::adapterMac() {
+    QFETCH(QString, text);
+    QFETCH(bool, adapter);
+    QCOMPARE(isAdapterMac(*macFromText(text)), adapter);
 }
 
 void TestAddresses::wholeTextIsOneAddress_data() {

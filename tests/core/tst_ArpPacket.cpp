@@ -39,6 +39,8 @@ private slots:
     void replies();
     void answers_data();
     void answers();
+    void requests_data();
+    void requests();
     void everyTruncationIsTooShort();
 };
 
@@ -55,10 +57,12 @@ void TestArpPacket::request() {
 void TestArpPacket::replies_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<ArpCheck>("expected");
+    QTest::addColumn<QString>("sender"); // the MAC address of a reply when not the target's
     const struct {
         const char* row;
         const char* file;
         ArpCheck expected;
+        const char* sender = "";
     } rows[] = {
         {"the target's reply", "reply_ok", ArpCheck::Reply},
         {"Ethernet padding ignored", "reply_padded", ArpCheck::Reply},
@@ -78,17 +82,24 @@ void TestArpPacket::replies_data() {
         {"reply to another host", "reply_to_other_host", ArpCheck::Reply},
         {"reply to another MAC address", "reply_to_other_mac", ArpCheck::Reply},
         {"reply claiming the client's address", "reply_claims_client", ArpCheck::OtherSender},
+        // Get MAC shows what its one target answers, whatever it is.
+        {"broadcast sender MAC", "reply_broadcast_sender", ArpCheck::Reply, "FF-FF-FF-FF-FF-FF"},
+        {"multicast sender MAC", "reply_multicast_sender", ArpCheck::Reply, "01-00-5E-00-00-FB"},
+        {"zero sender MAC", "reply_zero_sender", ArpCheck::Reply, "00-00-00-00-00-00"},
     };
     for (const auto& row : rows)
-        QTest::newRow(row.row) << QString::fromLatin1(row.file) << row.expected;
+        QTest::newRow(row.row) << QString::fromLatin1(row.file) << row.expected
+                               << QString::fromLatin1(row.sender);
 }
 
 void TestArpPacket::replies() {
     QFETCH(QString, file);
     QFETCH(ArpCheck, expected);
+    QFETCH(QString, sender);
     const ArpReply reply = check(fixture(file));
     QCOMPARE(reply.check, expected);
-    QCOMPARE(reply.senderMac, expected == ArpCheck::Reply ? TargetMAC : MacAddress{});
+    const MacAddress mac = sender.isEmpty() ? TargetMAC : *macFromText(sender);
+    QCOMPARE(reply.senderMac, expected == ArpCheck::Reply ? mac : MacAddress{});
 }
 
 // The same packets as answers to any request of the client's: only a reply
@@ -112,6 +123,10 @@ void TestArpPacket::answers_data() {
         {"reply to another host", "reply_to_other_host", ArpCheck::NotForUs, ""},
         {"reply to another MAC address", "reply_to_other_mac", ArpCheck::NotForUs, ""},
         {"reply claiming the client's address", "reply_claims_client", ArpCheck::ClaimsAsker, ""},
+        // No adapter holds a group or zero address: no computer answers so.
+        {"broadcast sender MAC", "reply_broadcast_sender", ArpCheck::NoAdapterSender, ""},
+        {"multicast sender MAC", "reply_multicast_sender", ArpCheck::NoAdapterSender, ""},
+        {"zero sender MAC", "reply_zero_sender", ArpCheck::NoAdapterSender, ""},
         {"our own request", "request", ArpCheck::NotReply, ""},
         {"request from the target", "request_from_target", ArpCheck::NotReply, ""},
         {"one octet short", "reply_short", ArpCheck::TooShort, ""},
@@ -136,6 +151,41 @@ void TestArpPacket::answers() {
         QCOMPARE(reply.senderMac, MacAddress{});
     else if (file != QLatin1String("reply_other_sender"))
         QCOMPARE(reply.senderMac, TargetMAC);
+}
+
+// The requests this computer sends are read back by their target; no other
+// packet passes for one of the client's requests.
+void TestArpPacket::requests_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the client's request") << "request"
+                                          << "198.18.0.2";
+    QTest::newRow("a request from the target") << "request_from_target"
+                                               << "";
+    QTest::newRow("the target's reply") << "reply_ok"
+                                        << "";
+    QTest::newRow("reverse ARP reply") << "rarp_reply"
+                                       << "";
+    QTest::newRow("IEEE 802 hardware") << "hardware_ieee802"
+                                       << "";
+    QTest::newRow("header only") << "header_only"
+                                 << "";
+}
+
+void TestArpPacket::requests() {
+    QFETCH(QString, file);
+    QFETCH(QString, target);
+    const QByteArray packet = fixture(file);
+    const std::vector<std::uint8_t> exact(packet.begin(), packet.end());
+    const std::optional<Ipv4Address> asked = arpRequestTarget(exact, Client, ClientMAC);
+    QCOMPARE(asked.has_value(), !target.isEmpty());
+    if (asked)
+        QCOMPARE(*asked, ipFromText(target));
+    // Another asker's request is not the client's.
+    QVERIFY(!arpRequestTarget(exact, Target, ClientMAC));
+    // Cut short, nothing is read past its end.
+    const std::vector<std::uint8_t> cut(packet.begin(), packet.end() - 1);
+    QVERIFY(!arpRequestTarget(cut, Client, ClientMAC));
 }
 
 void TestArpPacket::everyTruncationIsTooShort() {

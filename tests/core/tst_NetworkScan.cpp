@@ -207,6 +207,9 @@ private slots:
     void endsWhenEveryHostIsSettled();
     void noNetBiosAnswerWaitsItsTimeOnly();
     void listsEveryAnswerOfAConflict();
+    void listsNoGroupOrZeroMac_data();
+    void listsNoGroupOrZeroMac();
+    void marksUnaskedReplies();
     void checksEntriesFromBefore_data();
     void checksEntriesFromBefore();
     void noticesWhatItIgnored();
@@ -560,6 +563,103 @@ void TestNetworkScan::listsEveryAnswerOfAConflict() {
     QCOMPARE(conflictNotRememberedText(scan.computers().at(1)),
              QStringLiteral("198.18.0.30 (02-00-00-00-00-02) is not remembered: "
                             "02-00-00-00-00-01 answered for the same address"));
+}
+
+void TestNetworkScan::listsNoGroupOrZeroMac_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("broadcast") << "FF-FF-FF-FF-FF-FF" << false;
+    QTest::newRow("zero") << "00-00-00-00-00-00" << false;
+    QTest::newRow("IPv4 multicast") << "01-00-5E-00-00-FB" << false;
+    QTest::newRow("IPv6 multicast") << "33-33-00-00-00-01" << false;
+    QTest::newRow("locally administered, group") << "03-00-5E-00-00-01" << false;
+    QTest::newRow("locally administered") << "02-00-5E-00-00-01" << true;
+    QTest::newRow("one bit set") << "00-00-00-00-00-01" << true;
+}
+
+// No adapter holds a group or zero MAC address, whichever way the sweep
+// came by it (the kernel's neighbour entry holds what the reply said): the
+// answer is counted as ignored, and nothing is asked or listed for it.
+void TestNetworkScan::listsNoGroupOrZeroMac() {
+    QFETCH(QString, answer);
+    QFETCH(bool, listed);
+    FakeScanServices fakes;
+    fakes.interfaces = {interface(2, "eth0", {{ip("198.18.0.1"), 24}})};
+    NetworkScan scan(fakes.services());
+    QSignalSpy found(&scan, &NetworkScan::computerFound);
+    QSignalSpy notices(&scan, &NetworkScan::notice);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address odd = ip("198.18.0.91");
+    fakes.sweep.answer(odd, mac(answer.toLatin1().constData()));
+    fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
+    for (const Ipv4Address host : {odd, ip("198.18.0.2")}) {
+        fakes.nameQueries.refuse(host);
+        fakes.hostNames.answer(host, QString());
+    }
+    fakes.sweep.ignore(2);
+    fakes.sweep.end();
+    QCOMPARE(finished.size(), 1);
+    QStringList computers;
+    for (const ScannedComputer& computer : scan.computers())
+        computers << ipToText(computer.address) + u' ' + macAddressText(computer.mac);
+    QStringList expected;
+    if (listed)
+        expected << QStringLiteral("198.18.0.91 ") + answer;
+    expected << QStringLiteral("198.18.0.2 00-1A-2B-3C-4D-5E");
+    QCOMPARE(computers, expected);
+    QCOMPARE(found.size(), expected.size());
+    QCOMPARE(fakes.hostNames.asked.size(), expected.size());
+    QCOMPARE(fakes.nameQueries.sent.size(), 2 * expected.size());
+    QCOMPARE(scan.ignoredReplies(), listed ? 2 : 3);
+    QCOMPARE(notices.last().first().toString(),
+             QStringLiteral("ARP replies that answered no request of this scan, ignored: %1")
+                 .arg(scan.ignoredReplies()));
+}
+
+// A MAC address that sent this computer ARP replies nobody asked for is
+// marked, with their count, as the sweep tells it; the other computers,
+// the other computer of its address among them, are not.
+void TestNetworkScan::marksUnaskedReplies() {
+    FakeScanServices fakes;
+    fakes.interfaces = {interface(2, "eth0", {{ip("198.18.0.1"), 24}})};
+    NetworkScan scan(fakes.services());
+    QSignalSpy updated(&scan, &NetworkScan::computerUpdated);
+    QSignalSpy settled(&scan, &NetworkScan::computerSettled);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address poisoned = ip("198.18.0.76");
+    const MacAddress forger = mac("02-00-5E-00-EE-01");
+    fakes.sweep.answer(poisoned, mac("00-1A-2B-3C-4D-76"));
+    fakes.sweep.answer(poisoned, forger);
+    fakes.sweep.answer(ip("198.18.0.2"), mac("00-1A-2B-3C-4D-5E"));
+    updated.clear();
+    fakes.sweep.tellUnasked(poisoned, forger, 1);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(updated.at(0).at(0).toInt(), 1);
+    QCOMPARE(updated.at(0).at(1).value<ScannedComputer>().unaskedReplies, 1);
+    // More at the sweep's end; none for a MAC address or an address not found.
+    fakes.sweep.tellUnasked(poisoned, forger, 57);
+    fakes.sweep.tellUnasked(poisoned, mac("02-00-5E-00-EE-02"), 4);
+    fakes.sweep.tellUnasked(ip("198.18.0.77"), forger, 4);
+    QCOMPARE(updated.size(), 2);
+    for (const Ipv4Address host : {poisoned, ip("198.18.0.2")}) {
+        fakes.nameQueries.refuse(host);
+        fakes.hostNames.answer(host, QString());
+    }
+    fakes.sweep.end();
+    QCOMPARE(settled.size(), 3);
+    QStringList marks;
+    for (const ScannedComputer& computer : scan.computers())
+        marks << QStringLiteral("%1 %2 %3 %4")
+                     .arg(ipToText(computer.address), macAddressText(computer.mac))
+                     .arg(int(computer.unasked()))
+                     .arg(computer.unaskedReplies);
+    QCOMPARE(marks,
+             (QStringList{"198.18.0.76 00-1A-2B-3C-4D-76 0 0", "198.18.0.76 02-00-5E-00-EE-01 1 57",
+                          "198.18.0.2 00-1A-2B-3C-4D-5E 0 0"}));
+    QCOMPARE(unaskedNotRememberedText(scan.computers().at(1)),
+             QStringLiteral("198.18.0.76 (02-00-5E-00-EE-01) is not remembered: it sends ARP "
+                            "replies nobody asked for (57 in this scan)"));
 }
 
 void TestNetworkScan::checksEntriesFromBefore_data() {

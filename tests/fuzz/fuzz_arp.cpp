@@ -2,7 +2,8 @@
 // as an answer to any request of 198.18.0.1 (02:00:5e:00:00:01): a
 // hardware address comes out only when every check passed, and it is the
 // sender's. The request built from the input's first octets carries them
-// at the fixed offsets of the format.
+// at the fixed offsets of the format, and is read back as a request for
+// its target.
 // Input: the packet, without its Ethernet header.
 #include "FuzzCheck.h"
 #include "core/ArpPacket.h"
@@ -54,7 +55,18 @@ ArpCheck expectedAnswer(const std::uint8_t* data, std::size_t size) {
         return ArpCheck::ClaimsAsker;
     if (addressAt(data, 24) != AskerIP || !std::equal(AskerMAC.begin(), AskerMAC.end(), data + 18))
         return ArpCheck::NotForUs;
+    // A group address has the first octet's lowest bit; zero has no bit.
+    if ((data[8] & 1) != 0 ||
+        std::all_of(data + 8, data + 14, [](std::uint8_t o) { return o == 0; }))
+        return ArpCheck::NoAdapterSender;
     return ArpCheck::Reply;
+}
+
+// Whether the packet is a request of the asker's, by fixed offsets.
+bool expectedRequest(const std::uint8_t* data, std::size_t size) {
+    return size >= 28 && wordAt(data, 0) == 1 && data[4] == 6 && wordAt(data, 2) == 0x0800 &&
+           data[5] == 4 && wordAt(data, 6) == 1 && addressAt(data, 14) == AskerIP &&
+           std::equal(AskerMAC.begin(), AskerMAC.end(), data + 8);
 }
 
 } // namespace
@@ -75,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         FUZZ_CHECK(answer.senderMac == MacAddress{} && answer.senderIp == 0);
 
+    const std::optional<Ipv4Address> asked = arpRequestTarget({data, size}, AskerIP, AskerMAC);
+    FUZZ_CHECK(asked.has_value() == expectedRequest(data, size));
+    FUZZ_CHECK(!asked || *asked == addressAt(data, 24));
+
     if (size >= 14) {
         MacAddress mac{};
         std::copy_n(data, mac.size(), mac.begin());
@@ -90,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(addressAt(request.data(), 24) == target);
         // A request never passes for the reply it asks for.
         FUZZ_CHECK(checkArpReply(request, target).check == ArpCheck::NotReply);
+        FUZZ_CHECK(arpRequestTarget(request, sender, mac) == target);
     }
     return 0;
 }

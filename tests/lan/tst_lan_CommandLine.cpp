@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +215,8 @@ private slots:
     void scanRememberSkipsAConflict();
     void scanRememberKeepsTheUsersComputers_data();
     void scanRememberKeepsTheUsersComputers();
+    void scanMarksUnaskedReplies_data();
+    void scanMarksUnaskedReplies();
     void scanWithoutPrivilegeOmitsAHostThatLeft();
     void unsavedComputersFailTheCommand_data();
     void unsavedComputersFailTheCommand();
@@ -1166,6 +1169,88 @@ void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
                  .value(QStringLiteral("mac"))
                  .toString(),
              elevenMac);
+
+void TestLanCommandLine::scanMarksUnaskedReplies_data() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("root") << false;
+    // Without privilege the kernel resolves the addresses and takes the
+    // first reply that comes for an answer: nothing tells an unasked one.
+    QTest::newRow("nobody") << true;
+}
+
+// The other host sends the client ARP replies for 198.18.0.76 every 20 ms,
+// asked or not, and the same for 198.18.0.91 from the broadcast MAC
+// address; nobody holds either address. The scan of the LAN never lists
+// .91. With its own requests it marks .76 unasked, with the count, and
+// does not remember it; no other computer is marked, though the kernel
+// asks each host found for the name queries; and a scan of .76 alone marks
+// it too.
+void TestLanCommandLine::scanMarksUnaskedReplies() {
+    QFETCH(bool, asNobody);
+    const QString poisoned = QStringLiteral("198.18.0.76");
+    const QString group = QStringLiteral("198.18.0.91");
+    const QString otherMac = QStringLiteral("02-00-5E-00-00-03");
+    const QByteArray manifest = contentOf(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
+    QVERIFY2(!manifest.isEmpty(), "needs the scan hosts: testlan --hosts N");
+    for (const QString& address : {poisoned, group})
+        QVERIFY2(!manifest.contains((address + QLatin1Char('\t')).toLatin1()), qPrintable(address));
+    TestLan::HostProcess chatter("other", QStringLiteral("python3"),
+                                 {TestLan::script("arp_unasked.py"), TestLan::ClientAddress,
+                                  QStringLiteral("02:00:5e:00:00:01"), QStringLiteral("20"),
+                                  poisoned, group + QStringLiteral("=ff:ff:ff:ff:ff:ff")});
+    QVERIFY(chatter.waitForLine(QStringLiteral("READY"), 30000));
+    // The kernel's entries of the two are gone for the scans that follow.
+    const auto forget = qScopeGuard([&] {
+        for (const QString& address : {poisoned, group})
+            QProcess::execute(QStringLiteral("ip"),
+                              {QStringLiteral("neigh"), QStringLiteral("flush"),
+                               QStringLiteral("to"), address, QStringLiteral("dev"),
+                               QStringLiteral("eth0")});
+    });
+    const QTemporaryDir config;
+    QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
+    if (!asNobody)
+        arguments << QStringLiteral("--remember");
+    const Run run =
+        lanrouseAs(asNobody, arguments, asNobody ? noDisplay() : freshConfiguration(config));
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QStringList listed, marked;
+    int count = 0;
+    for (const QJsonObject& computer : scannedComputers(run)) {
+        const QString host = computer.value(QStringLiteral("address")).toString() +
+                             QLatin1Char(' ') + computer.value(QStringLiteral("mac")).toString();
+        listed << host;
+        QVERIFY2(computer.value(QStringLiteral("unasked")).isBool(), qPrintable(host));
+        if (computer.value(QStringLiteral("unasked")).toBool()) {
+            marked << host;
+            count = computer.value(QStringLiteral("unaskedReplies")).toInt();
+        } else {
+            QCOMPARE(computer.value(QStringLiteral("unaskedReplies")), QJsonValue(0));
+        }
+    }
+    QVERIFY2(listed.filter(group).isEmpty(), qPrintable(describe(run)));
+    QVERIFY2(listed.contains(poisoned + QLatin1Char(' ') + otherMac), qPrintable(describe(run)));
+    if (asNobody) {
+        QCOMPARE(marked, QStringList());
+        return;
+    }
+    QCOMPARE(marked, QStringList{poisoned + QLatin1Char(' ') + otherMac});
+    QVERIFY2(count > 10, qPrintable(describe(run)));
+    QVERIFY2(run.err.filter(QStringLiteral("lanrouse: %1 (%2) is not remembered: it sends ARP "
+                                           "replies nobody asked for")
+                                .arg(poisoned, otherMac))
+                     .size() == 1,
+             qPrintable(describe(run)));
+    const QByteArray remembered = contentOf(computersFile(config.path()));
+    QVERIFY2(remembered.contains("00-1A-2B-3C-4D-5E") && !remembered.contains(poisoned.toLatin1()),
+             remembered.constData());
+
+    // ADDRESS, MAC, vendor, name ("-": none), then the mark.
+    const Run text = lanrouse({QStringLiteral("scan"), poisoned + QStringLiteral("/32")});
+    QVERIFY2(text.exitCode == 0 && text.out.size() == 1 &&
+                 text.out.first().startsWith(poisoned + QLatin1Char('\t') + otherMac) &&
+                 text.out.first().endsWith(QStringLiteral("\tunasked")),
+             qPrintable(describe(text)));
 }
 
 // The client's neighbour table still holds a host that has gone (its

@@ -8,7 +8,11 @@
 // kernel's neighbour table limits.
 //
 // Then what the sweep believes: forged replies (tests/lan/arp_forger.py)
-// find nothing; two hosts on one address are both found; requests leave
+// find nothing; a host that sends replies nobody asked for
+// (tests/lan/arp_unasked.py) is told as unasked, and replies from a group
+// or zero MAC address find nothing; a host that answers both of the
+// sweep's requests is not unasked; two hosts on one address are both
+// found; requests leave
 // at their pace, even after the event loop stalls; a slow host and one that
 // ignores the first request (tests/lan/arp_responder.py) are found; the
 // kernel mechanism keeps to its budget of unresolved addresses; and
@@ -95,8 +99,9 @@ struct SweepResult {
     QString end; // "finished", "failed N" or "timeout"
     QList<int> unsent;
     // Every signal in order: "found A M", "found A M unconfirmed",
-    // "confirmed A", "lost A", "ignored N", "finished".
+    // "confirmed A", "lost A", "unasked A M N", "ignored N", "finished".
     QStringList events;
+    QStringList unasked; // "A M" of each unasked()
     int ignored = 0;
     qint64 elapsedMs = 0;
 };
@@ -130,6 +135,12 @@ SweepResult sweep(const ScanRange& network, const SweepOptions& options) {
     QObject::connect(&sweeper, &NeighbourSweep::lost, [&result](std::uint32_t address) {
         result.events << QStringLiteral("lost ") + ipToText(address);
     });
+    QObject::connect(&sweeper, &NeighbourSweep::unasked,
+                     [&result](std::uint32_t address, const MacAddress& mac, int count) {
+                         const QString host = ipToText(address) + QLatin1Char(' ') + macText(mac);
+                         result.unasked << host;
+                         result.events << QStringLiteral("unasked %1 %2").arg(host).arg(count);
+                     });
     QObject::connect(&sweeper, &NeighbourSweep::ignored, [&result](int count) {
         result.ignored += count;
         result.events << QStringLiteral("ignored %1").arg(count);
@@ -298,6 +309,8 @@ private slots:
     void stopEndsAtOnce();
     void unsentRequestIsReported();
     void forgedRepliesFindNothing();
+    void unaskedRepliesAreTold();
+    void bothRequestsAnsweredIsNotUnasked();
     void twoHostsOnOneAddress();
     void requestsKeepTheirPace_data();
     void requestsKeepTheirPace();
@@ -456,6 +469,68 @@ void TestLanNeighbourSweep::forgedRepliesFindNothing() {
     QCOMPARE(result.events.mid(result.events.size() - 2),
              (QStringList{QStringLiteral("ignored %1").arg(result.ignored),
                           QStringLiteral("finished")}));
+}
+
+// The other host sends the client a reply for a silent address every 20 ms,
+// asked or not, and for three more the same from the broadcast, a
+// multicast and the zero MAC address. Its first reply after the sweep's
+// request finds it, and the others make it unasked: told once when it is
+// found and once more with the count at the end; the group and zero
+// addresses find nothing. No host of the LAN is unasked.
+void TestLanNeighbourSweep::unaskedRepliesAreTold() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const QStringList silent = freeAddresses(4, 93);
+    QCOMPARE(silent.size(), 4);
+    const QString otherMac = QStringLiteral("02:00:5e:00:00:03");
+    TestLan::HostProcess chatter("other", QStringLiteral("python3"),
+                                 {TestLan::script("arp_unasked.py"), TestLan::ClientAddress,
+                                  QStringLiteral("02:00:5e:00:00:01"), QStringLiteral("20"),
+                                  silent[0], silent[1] + QStringLiteral("=ff:ff:ff:ff:ff:ff"),
+                                  silent[2] + QStringLiteral("=01:00:5e:00:00:fb"),
+                                  silent[3] + QStringLiteral("=00:00:00:00:00:00")});
+    QVERIFY(chatter.waitForLine(QStringLiteral("READY"), 30000));
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    const SweepResult result = sweep(scanNetwork(), options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QStringList expected = manifestHosts() << silent[0] + u' ' + otherMac;
+    expected.sort();
+    QCOMPARE(result.found, expected);
+    const QString host = silent[0] + u' ' + otherMac;
+    QCOMPARE(result.unasked, (QStringList{host, host}));
+    const QStringList told = result.events.filter(QStringLiteral("unasked "));
+    const int first = told.first().section(u' ', -1).toInt();
+    const int count = told.last().section(u' ', -1).toInt();
+    // A reply every 20 ms through a sweep of over a second.
+    QVERIFY2(first >= 1 && count > first && count > 10, qPrintable(told.join(u'|')));
+    QVERIFY2(result.ignored > 4 * count, qPrintable(QString::number(result.ignored)));
+    QCOMPARE(result.events.mid(result.events.size() - 3),
+             (QStringList{told.last(), QStringLiteral("ignored %1").arg(result.ignored),
+                          QStringLiteral("finished")}));
+}
+
+// A silent address answered in user space 550 ms late: its answer to the
+// first request comes after the second request has left, and the second
+// is answered too, while the sweep still asks the other silent addresses.
+// Two replies for two requests: found, and not unasked.
+void TestLanNeighbourSweep::bothRequestsAnsweredIsNotUnasked() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    const QStringList silent = freeAddresses(1, 9);
+    QCOMPARE(silent.size(), 1);
+    TestLan::HostProcess responder("other", QStringLiteral("python3"),
+                                   {TestLan::script("arp_responder.py"), silent[0],
+                                    QStringLiteral("550"), QStringLiteral("0")});
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 30000));
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    const SweepResult result = sweep(scanNetwork(), options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    QVERIFY(result.found.contains(silent[0] + QStringLiteral(" 02:00:5e:00:00:03")));
+    QCOMPARE(responder.lines(QStringLiteral("ASKED ")).size(), 2);
+    QCOMPARE(result.unasked, QStringList());
+    QCOMPARE(result.ignored, 0);
 }
 
 // A second host takes the target's address: both answer the sweep's

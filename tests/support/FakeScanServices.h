@@ -23,6 +23,9 @@ public:
     void confirm(std::uint32_t address) { emit confirmed(address); }
     void lose(std::uint32_t address) { emit lost(address); }
     void ignore(int count) { emit ignored(count); }
+    void tellUnasked(std::uint32_t address, const MacAddress& mac, int count) {
+        emit unasked(address, mac, count);
+    }
     QList<std::uint32_t> answeredElsewhereCalls;
     void answeredElsewhere(std::uint32_t address) override { answeredElsewhereCalls << address; }
     void progress(int count) { emit probed(count); }
