@@ -130,17 +130,21 @@ void LinuxUpProbe::closeEcho() {
     --m_openSockets;
 }
 
-// Each port of UpCheckTcpPorts that has no attempt under way or waiting
-// waits its turn; an address with none waiting joins the back of the turns.
+// Each port of UpCheckTcpPorts waits its turn unless it waits already; an
+// attempt of the address's last round still unanswered is given up, for a
+// new one (the round is over, and the computer may have woken since). An
+// address with none waiting joins the back of the turns.
 void LinuxUpProbe::queueConnections(Ipv4Address address, Host& host) {
     const bool hadTurn = !host.ports.empty();
-    for (const std::uint16_t port : UpCheckTcpPorts)
-        if (m_connections.count({address, port}) == 0 &&
-            std::find(host.ports.begin(), host.ports.end(), port) == host.ports.end()) {
+    for (const std::uint16_t port : UpCheckTcpPorts) {
+        if (m_connections.erase({address, port}) != 0)
+            --m_openSockets;
+        if (std::find(host.ports.begin(), host.ports.end(), port) == host.ports.end()) {
             host.ports.push_back(port);
             ++m_waiting;
             m_queuedMs.push_back(m_clock.elapsed());
         }
+    }
     if (!hadTurn && !host.ports.empty())
         m_turns.push_back(address);
 }
