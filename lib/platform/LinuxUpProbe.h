@@ -5,9 +5,10 @@
 // closed at once). The echo request and the node-status query of an address
 // leave at once; its connection attempts take their turns with every other
 // address's, one port each in turn, on no more than MaxOpenSockets echo and
-// TCP sockets. An attempt that has not been answered is given up after a
-// round, and sooner while others wait for a socket: a silent address cannot
-// hold the sockets that the other addresses' attempts need.
+// TCP sockets. An attempt that has not been answered is given up when its
+// address is probed again (its next round) or after a round, and sooner
+// while others wait for a socket: a silent address cannot hold the sockets
+// that the other addresses' attempts need.
 #pragma once
 
 #include "core/UpProbe.h"
