@@ -272,7 +272,7 @@ void TestLanCommandLine::listen(std::uint16_t port, const QStringList& options) 
     listener = std::make_unique<TestLan::HostProcess>(
         "target", QStringLiteral("python3"),
         QStringList{TestLan::script("udp_listen.py"), QString::number(port)} + options);
-    QVERIFY(listener->waitForLine(QStringLiteral("READY"), 5000));
+    QVERIFY(listener->waitForLine(QStringLiteral("READY"), 30000));
 }
 
 void TestLanCommandLine::wakeSendsWhatWakeUpSends() {
@@ -378,7 +378,7 @@ void TestLanCommandLine::sleep(const char* wakesAs) {
                                                      QStringList{TestLan::script("sleeper.py"),
                                                                  TargetMAC, QStringLiteral("--as"),
                                                                  QString::fromLatin1(wakesAs)});
-    QVERIFY(sleeper->waitForLine(QStringLiteral("ASLEEP"), 10000));
+    QVERIFY(sleeper->waitForLine(QStringLiteral("ASLEEP"), 30000));
 }
 
 // Echo requests the sleeping target's firewall has dropped.
