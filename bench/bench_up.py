@@ -4,6 +4,7 @@ once the woken computer can answer, and `lanrouse status` of 50 remembered
 computers of which half sleep.
 
     testlan --hosts 50 -- bench_up.py --program PATH [--runs N]
+    testlan --hosts 300 --prefix 22 -- bench_up.py --program PATH --fleet [--runs N]
 
 The target sleeps (tests/lan/sleeper.py) and wakes as a Windows desktop 2 to
 3 s after its wake-up datagram (run by run, every phase of the program's
@@ -12,6 +13,12 @@ lets the first answer through to the moment the program prints its "Up"
 line. For status, the scan hosts 26 to 50 sleep behind a firewall that drops
 every IPv4 packet (their adapters still answer ARP). Prints Markdown table
 rows in the columns of scripts/bench's table, and a note.
+
+With --fleet, `lanrouse status` of every scan host of a larger test LAN: all
+but the last 20 asleep (their adapters answer ARP alone), listed first, and
+the last 20 desktops that answer TCP 3389 alone, listed last: every desktop
+must be up and every sleeper not, within 2.5 s at `--timeout 2`, on at most
+300 open descriptors.
 """
 import argparse
 import os
@@ -98,43 +105,105 @@ def peak_while_running(child):
     return descriptors, resident
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--runs", type=int, default=7)
-    arguments = parser.parse_args()
-    if not inside_test_lan():
-        sys.exit("bench_up: run me inside tests/lan/testlan --hosts 50")
-    lan_id = os.environ["LANROUSE_TESTLAN_ID"]
+def scan_hosts():
+    """The scan hosts of the test LAN, in their order: (address, MAC)."""
     hosts = []
     with open(os.environ["LANROUSE_SCAN_HOSTS"], encoding="ascii") as manifest:
         for line in manifest:
             address, mac = line.split("\t")[:2]
-            if mac.startswith("02:00:5e:10:"):  # the scan hosts, in their order
+            if mac.startswith("02:00:5e:10:"):
                 hosts.append((address, mac))
-    if len(hosts) != 50:
-        sys.exit(f"bench_up: 50 scan hosts wanted, {len(hosts)} found")
+    return hosts
+
+
+def remember(scratch, hosts):
+    """computers.conf of the scratch folder: every host, in their order."""
+    folder = os.path.join(scratch, "Tarnwick", "Lanrouse")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "computers.conf"), "w", encoding="ascii") as computers:
+        for number, (address, mac) in enumerate(hosts, start=1):
+            computers.write(f"{mac.replace(':', '-').upper()} {address} "
+                            f"2026-12-01T10:00:00Z host{number:03d}\n")
+
+
+def firewall(lan_id, numbers, rules=""):
+    """Every IPv4 packet dropped in the hosts' namespaces but those of rules
+    (their adapters still answer ARP)."""
+    table = ("table inet sleep {\n  chain input {\n"
+             "    type filter hook input priority 0; policy drop;\n"
+             "    iif lo accept\n" + rules + "  }\n}\n")
+    for number in numbers:
+        in_namespace(f"lrh{number}-{lan_id}", "nft", "-f", "-", check=True, text=True,
+                     input=table)
+
+
+def fleet(program, environment, scratch, runs):
+    """status of every scan host: all but the last 20 asleep, then 20 desktops."""
+    lan_id = os.environ["LANROUSE_TESTLAN_ID"]
+    hosts = scan_hosts()
+    desktops = 20
+    if len(hosts) <= desktops:
+        sys.exit(f"bench_up: more than {desktops} scan hosts wanted, {len(hosts)} found")
+    remember(scratch, hosts)
+    asleep = len(hosts) - desktops
+    firewall(lan_id, range(1, asleep + 1))
+    firewall(lan_id, range(asleep + 1, len(hosts) + 1), "    tcp dport 3389 accept\n")
+    times, descriptors = [], []
+    for _ in range(runs):
+        start = time.perf_counter()
+        child = subprocess.Popen([program, "status", "--timeout", "2"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True, env=environment)
+        peak = peak_while_running(child)
+        lines = child.stdout.read().splitlines()
+        times.append(time.perf_counter() - start)
+        descriptors.append(peak[0])
+        states = [line.split("\t")[2] if line.count("\t") == 2 else "" for line in lines]
+        woken = sum(1 for state in states[asleep:] if state == "up (TCP 3389)")
+        sleeping = sum(1 for state in states[:asleep] if state == "no reply")
+        if child.returncode != 3 or len(lines) != len(hosts) or woken != desktops \
+                or sleeping != asleep:
+            sys.exit(f"bench_up: status found {woken} of {desktops} desktops up and "
+                     f"{sleeping} of {asleep} asleep in {len(lines)} lines "
+                     f"(exit {child.returncode})")
+    slowest = max(times)
+    row(f"`lanrouse status` of {len(hosts)} remembered computers, {asleep} asleep listed first, "
+        f"then {desktops} desktops that answer TCP 3389 alone, `--timeout 2`: every desktop up "
+        f"and every sleeper not, command to exit (median, slowest of {runs})",
+        "%.2f s, %.2f s" % (statistics.median(times), slowest), "", "", "within 2.5 s",
+        "yes" if slowest <= 2.5 else "no")
+    row("the same: peak open descriptors (largest of all runs)", f"{max(descriptors)}", "", "",
+        "at most 300", "yes" if max(descriptors) <= 300 else "no")
+    print(f"The fleet's status ran on a test LAN of {len(hosts)} hosts on a /22; every run "
+          "found every desktop up and every sleeper not.")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--fleet", action="store_true")
+    arguments = parser.parse_args()
+    if not inside_test_lan():
+        sys.exit("bench_up: run me inside tests/lan/testlan --hosts 50")
+    lan_id = os.environ["LANROUSE_TESTLAN_ID"]
 
     scratch = tempfile.mkdtemp(prefix="lanrouse-bench-up-")
     environment = dict(os.environ, XDG_CONFIG_HOME=scratch, HOME=scratch)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         environment.pop(name, None)
+    if arguments.fleet:
+        fleet(arguments.program, environment, scratch, arguments.runs)
+        return
+    hosts = scan_hosts()
+    if len(hosts) != 50:
+        sys.exit(f"bench_up: 50 scan hosts wanted, {len(hosts)} found")
 
     # The target wakes at every phase of the program's one-second rounds.
     latencies = [wake_to_up(arguments.program, environment, 2 + run / arguments.runs)
                  for run in range(arguments.runs)]
 
-    folder = os.path.join(scratch, "Tarnwick", "Lanrouse")
-    os.makedirs(folder)
-    with open(os.path.join(folder, "computers.conf"), "w", encoding="ascii") as computers:
-        for number, (address, mac) in enumerate(hosts, start=1):
-            computers.write(f"{mac.replace(':', '-').upper()} {address} "
-                            f"2026-12-01T10:00:00Z host{number:02d}\n")
-    for number in range(26, 51):
-        in_namespace(f"lrh{number}-{lan_id}", "nft", "-f", "-", check=True, text=True,
-                     input="table inet sleep {\n  chain input {\n"
-                           "    type filter hook input priority 0; policy drop;\n"
-                           "    iif lo accept\n  }\n}\n")
+    remember(scratch, hosts)
+    firewall(lan_id, range(26, 51))
     times, descriptors, resident = [], [], []
     for _ in range(20):
         start = time.perf_counter()

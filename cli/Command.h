@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ActionController;
@@ -43,10 +44,11 @@ public:
         // The scan engine, on the same computers and vendors; null where
         // no scan is run (scan then fails).
         NetworkScan* scan = nullptr;
-        // For status: a check of its own, on the engine's probes, and the
-        // engine's resolver; null where status is not run.
+        // For status: a check of its own, on the engine's probes, and a
+        // resolver of its own for each name, so that every lookup runs at
+        // once; null and empty where status is not run.
         UpCheck* upCheck = nullptr;
-        NameResolver* names = nullptr;
+        std::function<std::unique_ptr<NameResolver>()> newNameResolver = {};
     };
 
     Command(const Services& services, const CommandOutput& output, const CommandLine& line,

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -96,10 +97,11 @@ int runCommandProgram(int argc, char** argv) {
     std::optional<UpCheck> upCheck;
     if (command.command == CommandLine::Command::Status)
         upCheck.emplace(network.upProbe, network.neighbours);
-    CommandRunner runner(
-        Command::Services{engine, *computers, vendors, [&vendors] { return vendors.load(); },
-                          scan ? &*scan : nullptr, upCheck ? &*upCheck : nullptr, &network.names},
-        output);
+    CommandRunner runner(Command::Services{engine, *computers, vendors,
+                                           [&vendors] { return vendors.load(); },
+                                           scan ? &*scan : nullptr, upCheck ? &*upCheck : nullptr,
+                                           [] { return std::make_unique<LinuxNameResolver>(); }},
+                         output);
 
     // Ctrl+C, a hang-up or kill end the action under way at once.
     TerminationSignals terminationSignals;

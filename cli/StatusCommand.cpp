@@ -1,6 +1,7 @@
 #include "cli/StatusCommand.h"
 
 #include "core/ActionController.h"
+#include "core/ForeignText.h"
 #include "core/KnownComputers.h"
 #include "core/NameResolver.h"
 #include "core/VendorLookup.h"
@@ -32,23 +33,12 @@ QString stateKey(const std::optional<UpResult>& result) {
 StatusCommand::StatusCommand(const Services& services, const CommandOutput& output,
                              const CommandLine& line, QObject* parent)
     : Command(services, output, line, parent) {
-    if (services.upCheck == nullptr || services.names == nullptr)
+    if (services.upCheck == nullptr || !services.newNameResolver)
         return;
     connect(services.upCheck, &UpCheck::settled, this, &StatusCommand::settled);
-    connect(services.upCheck, &UpCheck::finished, this, [this] {
-        if (!m_running)
-            return;
-        const bool allUp = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
-            return row.result && row.result->state == UpResult::State::Up;
-        });
-        end(allUp ? Success : GaveUp,
-            allUp ? tr("every computer is up") : tr("not every computer is up"));
-    });
+    connect(services.upCheck, &UpCheck::finished, this, &StatusCommand::checkEnded);
     connect(services.upCheck, &UpCheck::probeUnavailable, this,
             [this](const QString& reason) { this->output().notice(reason); });
-    connect(services.names, &NameResolver::found, this,
-            [this](Ipv4Address address) { nameResolved(address); });
-    connect(services.names, &NameResolver::failed, this, [this] { nameResolved(0); });
 }
 
 // A dotted quad is checked as it is; a MAC address or a name is a
@@ -89,7 +79,7 @@ std::optional<StatusCommand::Row> StatusCommand::rowFor(const QString& target) c
 }
 
 void StatusCommand::start() {
-    if (services().upCheck == nullptr || services().names == nullptr) {
+    if (services().upCheck == nullptr || !services().newNameResolver) {
         fail(QCoreApplication::translate("CommandRunner", "No status check in this program"));
         return;
     }
@@ -112,7 +102,7 @@ void StatusCommand::start() {
             m_rows.append(*row);
         }
     }
-    QTimer::singleShot(0, this, &StatusCommand::resolveNext);
+    QTimer::singleShot(0, this, &StatusCommand::startCheck);
 }
 
 bool StatusCommand::stopAction() {
@@ -123,52 +113,94 @@ bool StatusCommand::stopAction() {
 
 void StatusCommand::stop() {
     m_running = false;
-    m_resolving = -1;
-    services().names->cancel();
+    for (const std::unique_ptr<NameResolver>& lookup : m_lookups)
+        lookup->cancel();
     services().upCheck->stop();
 }
 
-void StatusCommand::resolveNext() {
+// The computers with an address are checked at once, while every name is
+// looked up; each name found joins the check. The check stays open for
+// them until the last lookup has answered or its time is up.
+void StatusCommand::startCheck() {
     if (!m_running)
         return;
-    for (int index = m_resolving + 1; index < m_rows.size(); ++index)
-        if (m_rows[index].resolveByName) {
-            m_resolving = index;
-            services().names->lookUp(m_rows[index].name);
-            return;
+    if (m_rows.isEmpty()) {
+        end(Success, tr("no computer is remembered"));
+        return;
+    }
+    QList<UpTarget> targets;
+    for (int index = 0; index < m_rows.size(); ++index) {
+        Row& row = m_rows[index];
+        row.resolving = row.resolveByName;
+        m_resolving += row.resolving ? 1 : 0;
+        if (row.address != 0) {
+            m_checked << index;
+            targets << UpTarget{row.address, row.mac};
         }
-    m_resolving = -1;
-    startCheck();
+    }
+    UpCheck& check = *services().upCheck;
+    check.start(targets, line().timeoutSeconds);
+    check.setOpen(m_resolving > 0);
+    for (int index = 0; index < m_rows.size(); ++index) {
+        if (!m_rows[index].resolving)
+            continue;
+        std::unique_ptr<NameResolver> lookup = services().newNameResolver();
+        NameResolver& resolver = *lookup;
+        m_lookups.push_back(std::move(lookup));
+        connect(&resolver, &NameResolver::found, this,
+                [this, index](Ipv4Address address) { nameResolved(index, address); });
+        connect(&resolver, &NameResolver::failed, this, [this, index] { nameResolved(index, 0); });
+        resolver.lookUp(m_rows[index].name);
+        if (!m_running)
+            return; // answered at once: a name not known
+    }
+    printReady();
 }
 
-void StatusCommand::nameResolved(Ipv4Address address) {
-    if (!m_running || m_resolving < 0)
+void StatusCommand::nameResolved(int index, Ipv4Address address) {
+    if (!m_running || !m_rows[index].resolving)
         return;
-    Row& row = m_rows[m_resolving];
+    Row& row = m_rows[index];
     if (address == 0 && row.mustResolve) {
         const QString unknown = row.name;
         stop();
         end(UsageError, tr("No computer is known as '%1'").arg(unknown));
         return;
     }
+    row.resolving = false;
     row.address = address;
-    resolveNext();
+    if (address != 0) {
+        m_checked << index;
+        services().upCheck->add(UpTarget{address, row.mac});
+    }
+    if (--m_resolving == 0)
+        services().upCheck->setOpen(false);
+    printReady();
 }
 
-void StatusCommand::startCheck() {
-    QList<UpTarget> targets;
-    for (int index = 0; index < m_rows.size(); ++index)
-        if (m_rows[index].address != 0) {
-            m_checked << index;
-            targets << UpTarget{m_rows[index].address, m_rows[index].mac};
-        }
-    printReady();
-    if (targets.isEmpty()) {
-        end(m_rows.isEmpty() ? Success : GaveUp,
-            m_rows.isEmpty() ? tr("no computer is remembered") : tr("not every computer is up"));
+// The check has ended (its time is up, or every computer is settled and no
+// name is being looked up). A name still being looked up has an unknown
+// address.
+void StatusCommand::checkEnded() {
+    if (!m_running)
         return;
+    for (int index = 0; index < m_rows.size(); ++index) {
+        Row& row = m_rows[index];
+        if (!row.resolving)
+            continue;
+        row.resolving = false;
+        output().notice(tr("'%1': name not resolved within %n s", nullptr, line().timeoutSeconds)
+                            .arg(escapedText(row.name)));
     }
-    services().upCheck->start(targets, line().timeoutSeconds);
+    for (const std::unique_ptr<NameResolver>& lookup : m_lookups)
+        lookup->cancel();
+    m_resolving = 0;
+    printReady();
+    const bool allUp = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
+        return row.result && row.result->state == UpResult::State::Up;
+    });
+    end(allUp ? Success : GaveUp,
+        allUp ? tr("every computer is up") : tr("not every computer is up"));
 }
 
 void StatusCommand::settled(int index, const UpResult& result) {
@@ -180,9 +212,14 @@ void StatusCommand::settled(int index, const UpResult& result) {
 
 // Rows go out in the order asked, each once every row before it is known.
 void StatusCommand::printReady() {
+    // A name known nowhere else may still make the command a usage error,
+    // which prints no row.
+    if (std::any_of(m_rows.cbegin(), m_rows.cend(),
+                    [](const Row& row) { return row.resolving && row.mustResolve; }))
+        return;
     for (; m_printed < m_rows.size(); ++m_printed) {
         const Row& row = m_rows[m_printed];
-        if (row.address != 0 && !row.result)
+        if (row.resolving || (row.address != 0 && !row.result))
             return;
         if (line().json) {
             output().object(rowJson(row));

@@ -1257,6 +1257,12 @@ remembered before is changed: without --ip its address is kept, without
         <source>no reply</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>&apos;%1&apos;: name not resolved within %n s</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SystemError</name>

@@ -1351,6 +1351,13 @@ vergessen werden.
         <source>no reply</source>
         <translation>keine Antwort</translation>
     </message>
+    <message numerus="yes">
+        <source>&apos;%1&apos;: name not resolved within %n s</source>
+        <translation>
+            <numerusform>&apos;%1&apos;: Name nicht binnen %n s aufgelöst</numerusform>
+            <numerusform>&apos;%1&apos;: Name nicht binnen %n s aufgelöst</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SystemError</name>

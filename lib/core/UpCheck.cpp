@@ -55,10 +55,29 @@ void UpCheck::start(const QList<UpTarget>& targets, int seconds) {
     m_roundsSent = 0;
     m_left = static_cast<int>(m_targets.size());
     m_running = true;
+    m_open = false;
     m_clock.start();
     // The first round leaves from the event loop, so that no answer (nor the
     // end of an empty check) comes before the caller has returned.
     m_rounds.start(0);
+}
+
+void UpCheck::setOpen(bool open) {
+    m_open = open;
+    // The end, when nothing is left to wait for, comes from the event loop.
+    if (m_running && !open && m_left == 0)
+        m_rounds.start(0);
+}
+
+int UpCheck::add(const UpTarget& target) {
+    if (!m_running)
+        return -1;
+    m_targets.append(Pending{target, false, std::nullopt});
+    ++m_left;
+    // Until the first round has left, the target goes with it.
+    if (m_roundsSent > 0)
+        probe(target.address);
+    return static_cast<int>(m_targets.size()) - 1;
 }
 
 void UpCheck::stop() {
@@ -75,7 +94,7 @@ void UpCheck::stop() {
 void UpCheck::sendRound() {
     if (!m_running)
         return;
-    if (m_left == 0) {
+    if (m_left == 0 && !m_open) {
         end();
         return;
     }
@@ -93,6 +112,7 @@ void UpCheck::sendRound() {
             if (!m_running)
                 return;
         }
+        end(); // an open check, or one whose targets were all settled before
         return;
     }
     if (m_roundsSent++ == 0)
@@ -103,6 +123,17 @@ void UpCheck::sendRound() {
             asked << pending.target.address;
             m_probe.probe(pending.target.address);
         }
+}
+
+// A target that joins is probed unless another target of its address
+// waits already, whose probes are its own.
+void UpCheck::probe(Ipv4Address address) {
+    const int waiting = static_cast<int>(
+        std::count_if(m_targets.cbegin(), m_targets.cend(), [address](const Pending& pending) {
+            return !pending.settled && pending.target.address == address;
+        }));
+    if (waiting == 1)
+        m_probe.probe(address);
 }
 
 void UpCheck::answered(Ipv4Address address, const UpAnswer& answer) {
@@ -153,7 +184,7 @@ void UpCheck::settle(int index, const UpResult& result) {
     --m_left;
     forgetIfDone(pending.target.address);
     emit settled(index, result);
-    if (m_running && m_left == 0)
+    if (m_running && m_left == 0 && !m_open)
         end();
 }
 

@@ -59,6 +59,14 @@ public:
     // settled() follows once for each target, finished() after the last,
     // never from inside this call. A check under way is ended first.
     void start(const QList<UpTarget>& targets, int seconds);
+    // While open, targets may join the check under way (add), and it ends
+    // only when its time is up; closed again (as every check starts), it
+    // ends once every target has settled.
+    void setOpen(bool open);
+    // A target that joins the check under way: its probes leave at once and
+    // then with every round, until the check's time is up. Its index (for
+    // settled()) follows the last; -1 when no check runs.
+    int add(const UpTarget& target);
     // Ends the check: nothing more is sent, and no signal follows.
     void stop();
     bool running() const { return m_running; }
@@ -77,6 +85,7 @@ private:
     };
 
     void sendRound();
+    void probe(Ipv4Address address);
     void answered(Ipv4Address address, const UpAnswer& answer);
     // Whether an answer from address comes from the target's own adapter;
     // sets result's MAC fields, or notes another device.
@@ -94,4 +103,5 @@ private:
     int m_roundsSent = 0;
     int m_left = 0;
     bool m_running = false;
+    bool m_open = false;
 };

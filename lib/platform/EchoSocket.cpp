@@ -172,6 +172,15 @@ std::optional<EchoOutcome> EchoSocket::send(std::uint32_t destination, std::uint
         return unusable;
     }
 
+    return sendRequest(destination);
+}
+
+std::optional<EchoOutcome> EchoSocket::sendAgainTo(std::uint32_t destination) {
+    m_destination = destination;
+    return sendRequest(destination);
+}
+
+std::optional<EchoOutcome> EchoSocket::sendRequest(std::uint32_t destination) {
     const std::vector<std::uint8_t> packet = buildEchoRequest(m_request);
     sockaddr_in to{};
     to.sin_family = AF_INET;

@@ -33,6 +33,11 @@ public:
     // set.
     std::optional<EchoOutcome> send(std::uint32_t destination, std::uint16_t dataSize,
                                     std::uint8_t ttl);
+    // The request out once more, to another destination, with the answers
+    // queued kept: one request asks many computers, and readAnswer tells
+    // their replies apart by where they come from (an ICMP error counts
+    // only for the last destination). Returns as send() does.
+    std::optional<EchoOutcome> sendAgainTo(std::uint32_t destination);
 
     // Reads what the socket holds until the answer to the request out turns
     // up: its echo reply, or an ICMP error about it. Other messages are read
@@ -46,6 +51,7 @@ private:
     Read readReply(EchoOutcome& answer);
     Read readError(EchoOutcome& answer);
     void discardPending();
+    std::optional<EchoOutcome> sendRequest(std::uint32_t destination);
     EchoSocketKind kind() const { return m_raw ? EchoSocketKind::Raw : EchoSocketKind::Ping; }
 
     FileDescriptor m_socket;

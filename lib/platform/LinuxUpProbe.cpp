@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::uint16_t EchoProbe = 0;
 constexpr std::uint16_t EchoDataSize = 56;
 constexpr std::uint8_t EchoTtl = 64;
 
@@ -32,6 +31,13 @@ bool provesAStack(int error) {
 
 LinuxUpProbe::LinuxUpProbe(QObject* parent) : UpProbe(parent) {
     connect(&m_nodeStatus, &NameQuerySocket::received, this, &LinuxUpProbe::nodeStatusReceived);
+    m_clock.start();
+    m_giveUp.setSingleShot(true);
+    m_giveUp.setTimerType(Qt::PreciseTimer);
+    connect(&m_giveUp, &QTimer::timeout, this, &LinuxUpProbe::giveUpLateAttempts);
+    m_startWaiting.setSingleShot(true);
+    m_startWaiting.setInterval(0);
+    connect(&m_startWaiting, &QTimer::timeout, this, &LinuxUpProbe::startWaiting);
 }
 
 LinuxUpProbe::~LinuxUpProbe() = default;
@@ -39,95 +45,124 @@ LinuxUpProbe::~LinuxUpProbe() = default;
 void LinuxUpProbe::probe(Ipv4Address address) {
     if (address == 0 || address == INADDR_BROADCAST)
         return;
-    m_hosts.try_emplace(address);
-    sendNodeStatusQuery(address);
-    startOrWait({address, EchoProbe});
-    for (const std::uint16_t port : UpCheckTcpPorts)
-        startOrWait({address, port});
+    Host& host = m_hosts[address];
+    sendNodeStatusQuery(address, host);
+    sendEcho(address);
+    queueConnections(address, host);
+    // From the event loop: a round's addresses all queue first, and take
+    // their turns from the start.
+    m_startWaiting.start();
 }
 
 void LinuxUpProbe::forget(Ipv4Address address) {
-    if (const auto host = m_hosts.find(address); host != m_hosts.end()) {
-        if (host->second.echo != nullptr)
-            --m_openSockets;
-        m_hosts.erase(host);
+    const auto host = m_hosts.find(address);
+    if (host == m_hosts.end())
+        return;
+    m_waiting -= static_cast<int>(host->second.ports.size());
+    if (const auto turn = std::find(m_turns.begin(), m_turns.end(), address); turn != m_turns.end())
+        m_turns.erase(turn);
+    m_hosts.erase(host);
+    for (auto connection = m_connections.lower_bound({address, 0});
+         connection != m_connections.end() && connection->first.first == address;) {
+        connection = m_connections.erase(connection);
+        --m_openSockets;
     }
-    for (auto connection = m_connections.begin(); connection != m_connections.end();)
-        if (connection->first.first == address) {
-            connection = m_connections.erase(connection);
-            --m_openSockets;
-        } else {
-            ++connection;
-        }
-    m_waiting.erase(
-        std::remove_if(m_waiting.begin(), m_waiting.end(),
-                       [address](const Probe& probe) { return probe.first == address; }),
-        m_waiting.end());
-    if (m_hosts.empty())
+    m_echoAsked.erase(address);
+    if (m_hosts.empty()) {
+        closeEcho();
         m_nodeStatus.close();
-    startWaiting();
-}
-
-// A connection attempt still under way is not started again, and a probe
-// already waiting for a socket waits once.
-bool LinuxUpProbe::pending(const Probe& probe) const {
-    return (probe.second != EchoProbe && m_connections.count(probe) != 0) ||
-           std::find(m_waiting.begin(), m_waiting.end(), probe) != m_waiting.end();
-}
-
-void LinuxUpProbe::startOrWait(const Probe& probe) {
-    if (pending(probe))
-        return;
-    const bool needsSocket = probe.second != EchoProbe || m_hosts[probe.first].echo == nullptr;
-    if (needsSocket && m_openSockets >= MaxOpenSockets) {
-        m_waiting.push_back(probe);
-        return;
+        m_queuedMs.clear();
+        m_started.clear();
     }
-    start(probe);
+    m_startWaiting.start();
 }
 
-void LinuxUpProbe::start(const Probe& probe) {
-    if (probe.second == EchoProbe)
-        sendEcho(probe.first);
-    else
-        connectTo(probe);
-}
-
-void LinuxUpProbe::startWaiting() {
-    while (!m_waiting.empty() && m_openSockets < MaxOpenSockets) {
-        const Probe probe = m_waiting.front();
-        m_waiting.pop_front();
-        start(probe);
-    }
-}
-
+// One echo request a round goes to every address: an address asked again
+// starts the next one, whose sequence number tells a late reply to the last
+// from an answer. The replies already queued are read first, and told from
+// the event loop.
 void LinuxUpProbe::sendEcho(Ipv4Address address) {
     if (m_echoUnavailable)
         return;
-    Host& host = m_hosts[address];
-    if (host.echo == nullptr) {
+    if (m_echo == nullptr) {
         QString failure;
-        host.echo = EchoSocket::open(failure);
-        if (host.echo == nullptr) {
+        m_echo = EchoSocket::open(failure);
+        if (m_echo == nullptr) {
             unavailable(m_echoUnavailable, failure);
             return;
         }
         ++m_openSockets;
-        host.echoReadable.start(host.echo->handle(), this, [this, address] { readEcho(address); });
+        m_echoReadable.start(m_echo->handle(), this, [this] { readEcho(); });
     }
     // A refused request (a broadcast address) is no answer; the other
     // probes still go.
-    (void)host.echo->send(htonl(address), EchoDataSize, EchoTtl);
+    if (m_echoAsked.empty() || m_echoAsked.count(address) != 0) {
+        while (const std::optional<EchoOutcome> outcome = m_echo->readAnswer())
+            if (outcome->replied && m_hosts.count(outcome->from) != 0)
+                answerLater(outcome->from, UpAnswer{UpAnswer::Kind::Echo, 0});
+        m_echoAsked.clear();
+        (void)m_echo->send(htonl(address), EchoDataSize, EchoTtl);
+    } else {
+        (void)m_echo->sendAgainTo(htonl(address));
+    }
+    m_echoAsked.insert(address);
 }
 
-void LinuxUpProbe::readEcho(Ipv4Address address) {
-    const auto host = m_hosts.find(address);
-    if (host == m_hosts.end() || host->second.echo == nullptr)
+void LinuxUpProbe::readEcho() {
+    // An answer may end the probes of the last address asked, and the
+    // socket with them.
+    while (m_echo != nullptr) {
+        const std::optional<EchoOutcome> outcome = m_echo->readAnswer();
+        if (!outcome)
+            return;
+        // An ICMP error (host unreachable) is no answer of the computer's.
+        if (outcome->replied && m_hosts.count(outcome->from) != 0)
+            emit answered(outcome->from, UpAnswer{UpAnswer::Kind::Echo, 0});
+    }
+}
+
+void LinuxUpProbe::closeEcho() {
+    if (m_echo == nullptr)
         return;
-    // An ICMP error (host unreachable) is no answer of the computer's.
-    const std::optional<EchoOutcome> outcome = host->second.echo->readAnswer();
-    if (outcome && outcome->replied && outcome->from == address)
-        emit answered(address, UpAnswer{UpAnswer::Kind::Echo, 0});
+    m_echoReadable.stop();
+    m_echo.reset();
+    m_echoAsked.clear();
+    --m_openSockets;
+}
+
+// Each port of UpCheckTcpPorts waits its turn unless it waits already; an
+// attempt of the address's last round still unanswered is given up, for a
+// new one (the round is over, and the computer may have woken since). An
+// address with none waiting joins the back of the turns.
+void LinuxUpProbe::queueConnections(Ipv4Address address, Host& host) {
+    const bool hadTurn = !host.ports.empty();
+    for (const std::uint16_t port : UpCheckTcpPorts) {
+        if (m_connections.erase({address, port}) != 0)
+            --m_openSockets;
+        if (std::find(host.ports.begin(), host.ports.end(), port) == host.ports.end()) {
+            host.ports.push_back(port);
+            ++m_waiting;
+            m_queuedMs.push_back(m_clock.elapsed());
+        }
+    }
+    if (!hadTurn && !host.ports.empty())
+        m_turns.push_back(address);
+}
+
+// Each address in turn starts one attempt, while sockets are free.
+void LinuxUpProbe::startWaiting() {
+    while (!m_turns.empty() && m_openSockets < MaxOpenSockets) {
+        const Ipv4Address address = m_turns.front();
+        m_turns.pop_front();
+        Host& host = m_hosts.at(address);
+        const std::uint16_t port = host.ports.front();
+        host.ports.pop_front();
+        --m_waiting;
+        if (!host.ports.empty())
+            m_turns.push_back(address);
+        connectTo({address, port});
+    }
+    scheduleGiveUp();
 }
 
 void LinuxUpProbe::connectTo(const Probe& probe) {
@@ -151,6 +186,9 @@ void LinuxUpProbe::connectTo(const Probe& probe) {
     connection.writable.start(
         connection.socket.get(), this, [this, probe] { connectionEnded(probe); },
         QSocketNotifier::Write);
+    connection.serial = ++m_lastSerial;
+    connection.startedMs = m_clock.elapsed();
+    m_started.push_back({probe, connection.serial});
     ++m_openSockets;
 }
 
@@ -170,19 +208,63 @@ void LinuxUpProbe::connectionEnded(const Probe& probe) {
 void LinuxUpProbe::closeConnection(const Probe& probe) {
     if (m_connections.erase(probe) != 0)
         --m_openSockets;
-    // Another probe may take its place, from the event loop: this may run
+    // Another attempt may take its place, from the event loop: this may run
     // inside a signal of the connection just closed.
-    QTimer::singleShot(0, this, &LinuxUpProbe::startWaiting);
+    m_startWaiting.start();
 }
 
-void LinuxUpProbe::sendNodeStatusQuery(Ipv4Address address) {
+// The sockets shared out over a round: while attempts wait, each gets its
+// share of MaxOpenSockets sockets for AttemptMs among the attempts queued
+// in the last AttemptMs, so that all of them have started within a round.
+qint64 LinuxUpProbe::attemptLimitMs() {
+    const qint64 now = m_clock.elapsed();
+    while (!m_queuedMs.empty() && m_queuedMs.front() <= now - AttemptMs)
+        m_queuedMs.pop_front();
+    if (m_waiting == 0)
+        return AttemptMs;
+    const qint64 queued = std::max<qint64>(static_cast<qint64>(m_queuedMs.size()), 1);
+    return std::clamp<qint64>(qint64(AttemptMs) * MaxOpenSockets / queued, ShortestAttemptMs,
+                              AttemptMs);
+}
+
+void LinuxUpProbe::giveUpLateAttempts() {
+    const qint64 latestStart = m_clock.elapsed() - attemptLimitMs();
+    while (!m_started.empty()) {
+        const Started started = m_started.front();
+        const auto connection = m_connections.find(started.probe);
+        if (connection != m_connections.end() && connection->second.serial == started.serial) {
+            if (connection->second.startedMs > latestStart)
+                break;
+            m_connections.erase(connection);
+            --m_openSockets;
+        }
+        m_started.pop_front();
+    }
+    startWaiting();
+}
+
+// The give-up timer fires when the oldest attempt under way has had its time.
+void LinuxUpProbe::scheduleGiveUp() {
+    while (!m_started.empty()) {
+        const auto connection = m_connections.find(m_started.front().probe);
+        if (connection != m_connections.end() &&
+            connection->second.serial == m_started.front().serial) {
+            const qint64 due = connection->second.startedMs + attemptLimitMs() - m_clock.elapsed();
+            m_giveUp.start(static_cast<int>(std::max<qint64>(due, 0)));
+            return;
+        }
+        m_started.pop_front();
+    }
+    m_giveUp.stop();
+}
+
+void LinuxUpProbe::sendNodeStatusQuery(Ipv4Address address, Host& host) {
     if (m_nodeStatusUnavailable)
         return;
     if (const QString failure = m_nodeStatus.open(); !failure.isEmpty()) {
         unavailable(m_nodeStatusUnavailable, failure);
         return;
     }
-    Host& host = m_hosts[address];
     host.transactionId = randomTransactionId();
     const std::string request = nodeStatusRequest(host.transactionId);
     // A query that cannot leave (no route) is no answer.

@@ -12,8 +12,10 @@
 #include "platform/SshWakeRelay.h"
 #include "platform/TableVendorLookup.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +96,8 @@ private slots:
     void interruptEndsTheWait();
     void statusOfTheRememberedComputers();
     void statusJsonAndUnknownNames();
+    void statusOfAMacNotRememberedIsAUsageError();
+    void statusResolvesEveryNameAtOnce();
     void interruptEndsTheStatusCheck_data();
     void interruptEndsTheStatusCheck();
     void getMacPrintsAndRemembers_data();
@@ -133,6 +137,9 @@ private:
         return parseCommandLine(QStringList{QStringLiteral("lanrouse")} + arguments);
     }
     int runToEnd(const QStringList& arguments, int milliseconds = 5000);
+    // The names looked up by the resolvers status made, and the one of name.
+    QStringList namesLookedUp() const;
+    FakeNames* lookupOf(const QString& name) const;
 
     std::unique_ptr<FakeNetworkServices> fakes;
     FakeVendors vendors;
@@ -143,6 +150,8 @@ private:
     std::unique_ptr<NetworkScan> scan;
     std::unique_ptr<UpCheck> upCheck;
     std::unique_ptr<CommandRunner> runner;
+    // The resolvers status made, one a name, in the order made.
+    QList<QPointer<FakeNames>> madeNames;
     QStringList out, err;
     const CommandOutput output{[this](const QString& line) { out << line; },
                                [this](const QString& line) { err << line; }};
@@ -370,8 +379,31 @@ void TestCommandLine::init() {
         [&scanServices] { return scanServices.interfaces; }, [] { return std::uint16_t(9); }});
     runner = std::make_unique<CommandRunner>(
         Command::Services{*engine, computers, vendors, [this] { return vendorFailure; }, scan.get(),
-                          upCheck.get(), &fakes->names},
+                          upCheck.get(),
+                          [this] {
+                              // Each answers as the engine's fake would.
+                              auto names = std::make_unique<FakeNames>();
+                              names->hosts = fakes->names.hosts;
+                              madeNames << names.get();
+                              return names;
+                          }},
         output);
+    madeNames.clear();
+}
+
+QStringList TestCommandLine::namesLookedUp() const {
+    QStringList looked;
+    for (const QPointer<FakeNames>& names : madeNames)
+        if (names)
+            looked << names->lookups;
+    return looked;
+}
+
+FakeNames* TestCommandLine::lookupOf(const QString& name) const {
+    for (const QPointer<FakeNames>& names : madeNames)
+        if (names && names->lookups.contains(name))
+            return names;
+    return nullptr;
 }
 
 void TestCommandLine::cleanup() {
@@ -623,10 +655,10 @@ void TestCommandLine::statusOfTheRememberedComputers() {
                            remembered("laptop", "00:1a:2b:3c:4d:60", ""),
                            remembered("gone", "00:1a:2b:3c:4d:61", "")};
     runner->run(command({"status", "--timeout", "1"}));
-    QTRY_COMPARE(fakes->names.lookups, QStringList{QStringLiteral("laptop")});
-    fakes->names.answer(QStringLiteral("10.0.0.6"));
-    QTRY_COMPARE(fakes->names.lookups.size(), 2);
-    fakes->names.fail();
+    // Both names are looked up at once.
+    QTRY_COMPARE(namesLookedUp(), (QStringList{QStringLiteral("laptop"), QStringLiteral("gone")}));
+    lookupOf(QStringLiteral("laptop"))->answer(QStringLiteral("10.0.0.6"));
+    lookupOf(QStringLiteral("gone"))->fail();
     QTRY_COMPARE(fakes->upProbe.probed.size(), 2);
     fakes->upProbe.answer(0x0A000006u, UpAnswer::Kind::Echo);
     QVERIFY(out.isEmpty()); // desk, asked first, is not settled yet
@@ -655,12 +687,61 @@ void TestCommandLine::statusJsonAndUnknownNames() {
     cleanup();
     init();
     runner->run(command({"status", "10.0.0.5", "nobody"}));
-    QTRY_COMPARE(fakes->names.lookups, QStringList{QStringLiteral("nobody")});
-    fakes->names.fail();
+    QTRY_COMPARE(namesLookedUp(), QStringList{QStringLiteral("nobody")});
+    lookupOf(QStringLiteral("nobody"))->fail();
     QTRY_VERIFY(runner->isDone());
     QCOMPARE(runner->exitCode(), 2);
-    QVERIFY(fakes->upProbe.probed.isEmpty());
+    QCOMPARE(err, QStringList{QStringLiteral("No computer is known as 'nobody'")});
+    // The check of the address, begun meanwhile, has ended; nothing is printed.
+    QCOMPARE(fakes->upProbe.forgotten, fakes->upProbe.probed);
+    QTest::qWait(1200);
+    QVERIFY(fakes->upProbe.probed.size() <= 1);
     QVERIFY(out.isEmpty());
+}
+
+// A MAC address is a remembered computer's or nobody's: nothing to check.
+void TestCommandLine::statusOfAMacNotRememberedIsAUsageError() {
+    QCOMPARE(runToEnd({"status", "00-11-22-33-44-55"}), 2);
+    QCOMPARE(err, QStringList{QStringLiteral("No computer is known as '00-11-22-33-44-55'")});
+    QVERIFY(out.isEmpty());
+    QVERIFY(fakes->upProbe.probed.isEmpty());
+    QVERIFY(namesLookedUp().isEmpty());
+}
+
+// Every name is looked up at once, and joins the check when it is found; a
+// name not resolved when the check's time is up has an unknown address, and
+// the command ends then whatever the resolver does.
+void TestCommandLine::statusResolvesEveryNameAtOnce() {
+    const auto remembered = [](const char* name, const char* mac) {
+        return KnownComputer{QString::fromLatin1(name), *macFromText(QString::fromLatin1(mac)),
+                             QString(), QDateTime::currentDateTimeUtc(),
+                             KnownComputer::Source::Remembered};
+    };
+    computers.computers = {remembered("slow", "00:1a:2b:3c:4d:5e"),
+                           remembered("quick", "00:1a:2b:3c:4d:60"),
+                           remembered("lost", "00:1a:2b:3c:4d:61")};
+    QElapsedTimer clock;
+    clock.start();
+    runner->run(command({"status", "--timeout", "1"}));
+    QTRY_COMPARE(namesLookedUp(), (QStringList{QStringLiteral("slow"), QStringLiteral("quick"),
+                                               QStringLiteral("lost")}));
+    lookupOf(QStringLiteral("quick"))->answer(QStringLiteral("10.0.0.6"));
+    QTRY_COMPARE(fakes->upProbe.probed, QList<Ipv4Address>{0x0A000006u});
+    fakes->upProbe.answer(0x0A000006u, UpAnswer::Kind::Echo);
+    QVERIFY(out.isEmpty()); // slow, first, is not known yet
+    QTRY_VERIFY_WITH_TIMEOUT(runner->isDone(), 5000);
+    qInfo("status ended after %lld ms", static_cast<long long>(clock.elapsed()));
+    QVERIFY(clock.elapsed() >= 1000);
+    QCOMPARE(runner->exitCode(), 3);
+    QCOMPARE(out, (QStringList{QStringLiteral("slow\t-\tunknown address"),
+                               QStringLiteral("quick\t10.0.0.6\tup (echo)"),
+                               QStringLiteral("lost\t-\tunknown address")}));
+    QCOMPARE(err, (QStringList{QStringLiteral("lanrouse: 'slow': name not resolved within 1 s"),
+                               QStringLiteral("lanrouse: 'lost': name not resolved within 1 s")}));
+    // A late answer changes nothing.
+    if (FakeNames* slow = lookupOf(QStringLiteral("slow")))
+        slow->answer(QStringLiteral("10.0.0.5"));
+    QCOMPARE(fakes->upProbe.probed.size(), 1);
 }
 
 // Ctrl+C during status ends what is under way at once; nothing is printed

@@ -5,6 +5,7 @@
 #include "core/ComputerListFile.h"
 #include "core/ForeignText.h"
 #include "core/VendorLookup.h"
+#include "platform/FileDescriptor.h"
 #include "platform/LinuxNetworkServices.h"
 
 #include <QDeadlineTimer>
@@ -25,6 +26,10 @@
 
 #include <csignal>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -190,6 +195,7 @@ private slots:
     void badInputSendsNothing();
     void wakeWaitsUntilTheComputerAnswers();
     void wakeWaitsForAWindowsDesktop();
+    void statusEndsInTimeWhateverDnsDoes();
     void anotherDeviceAtTheAddressIsNotUp();
     void waitPingsTheComputerNotTheBroadcast();
     void waitGivesUp();
@@ -456,6 +462,50 @@ void TestLanCommandLine::wakeWaitsForAWindowsDesktop() {
     const QJsonObject ghost = QJsonDocument::fromJson(up.out.at(1).toUtf8()).object();
     QCOMPARE(ghost.value(QStringLiteral("address")).toString(), TestLan::GhostAddress);
     QCOMPARE(ghost.value(QStringLiteral("state")).toString(), QStringLiteral("noReply"));
+}
+
+// Six remembered computers without an address, and a name server that
+// never answers (a socket on the resolver's address that reads nothing):
+// every name is looked up at once, and status ends when its time is up,
+// each name unresolved. One lookup after another would take a minute.
+void TestLanCommandLine::statusEndsInTimeWhateverDnsDoes() {
+    FileDescriptor silent(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in resolver{};
+    resolver.sin_family = AF_INET;
+    resolver.sin_port = htons(53);
+    resolver.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // the client's resolv.conf names it
+    QVERIFY(::bind(silent.get(), reinterpret_cast<const sockaddr*>(&resolver), sizeof resolver) ==
+            0);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QByteArray known;
+    for (int number = 1; number <= 6; ++number)
+        known += QStringLiteral("00-1A-2B-3C-4D-%1  -  2026-12-16T09:55:00Z  sleepy%2\n")
+                     .arg(number + 0x60, 2, 16)
+                     .arg(number)
+                     .toLatin1();
+    QVERIFY(writeFile(computersFile(config.path()), known));
+    // The resolver's own defaults: five seconds a try, two tries a name.
+    QProcessEnvironment environment = withConfig(config.path());
+    environment.insert(QStringLiteral("RES_OPTIONS"), QStringLiteral("timeout:5 attempts:2"));
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = lanrouse(
+        {QStringLiteral("status"), QStringLiteral("--timeout"), QStringLiteral("2")}, environment);
+    const qint64 elapsed = clock.elapsed();
+    qInfo("status of six names without a name server: %lld ms", static_cast<long long>(elapsed));
+    QVERIFY2(run.exitCode == 3 && run.out.size() == 6, qPrintable(describe(run)));
+    for (int number = 1; number <= 6; ++number) {
+        QCOMPARE(run.out.at(number - 1),
+                 QStringLiteral("sleepy%1\t-\tunknown address").arg(number));
+        QVERIFY2(
+            run.err.contains(
+                QStringLiteral("lanrouse: 'sleepy%1': name not resolved within 2 s").arg(number)),
+            qPrintable(describe(run)));
+    }
+    // The bound catches lookups one after another, and leaves a busy
+    // machine its time.
+    QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
 }
 
 // An address another device holds now (DHCP gave it away): its answers are
@@ -951,7 +1001,7 @@ void TestLanCommandLine::scanDropsNamesThatCouldHideWhatTheySay() {
                                    {QStringLiteral("netns"), QStringLiteral("exec"), peer.netns,
                                     QStringLiteral("python3"), TestLan::script("nbns_responder.py"),
                                     QStringLiteral("name"), QString::fromLatin1(name.toHex())});
-    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 30000));
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 
     const QString notice =
         QStringLiteral("lanrouse: Names that held characters that could hide what they say, not "
@@ -1114,7 +1164,7 @@ void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
     TestLan::HostProcess responder(
         "target", QStringLiteral("python3"),
         {TestLan::script("nbns_responder.py"), QStringLiteral("address")});
-    QVERIFY(responder.waitForLine(QStringLiteral("READY"), 30000));
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
 
     for (int round = 1; round <= 2; ++round) {
         const Run studioScan = run({"scan", studio + QStringLiteral("/32"), "--remember"});
@@ -1169,6 +1219,7 @@ void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
                  .value(QStringLiteral("mac"))
                  .toString(),
              elevenMac);
+}
 
 void TestLanCommandLine::scanMarksUnaskedReplies_data() {
     QTest::addColumn<bool>("asNobody");
