@@ -25,8 +25,9 @@
 
 namespace {
 
-// Another program holds the lock only while it reads and writes one small file.
-constexpr int LockWaitMs = 2000;
+// Another program holds the lock only while it reads and writes one small
+// file; tens of them saving at once take their turns within this.
+constexpr int LockWaitMs = 10000;
 constexpr int LockRetryMs = 5;
 
 QDateTime nowToTheSecond() {

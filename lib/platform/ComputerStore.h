@@ -5,7 +5,7 @@
 // temporary file renamed over the old one), under a lock file so that two
 // running programs each apply their changes to what the other saved. While
 // another program holds the lock the save is tried again from the event
-// loop, for up to 2 s; nothing waits. A line that cannot be read as a
+// loop, for up to 10 s; nothing waits. A line that cannot be read as a
 // computer, and one whose name a more recently used line has, is named once
 // and kept as it was: each save writes it back, after the computers. A file
 // that is no list at all (not text, over 1 MiB, or not readable) is never

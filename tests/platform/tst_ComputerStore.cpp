@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -231,6 +232,7 @@ private slots:
     void leavesAloneWhatIsNoFileOfItsOwn();
     void commandLineLeavesItAlone_data();
     void commandLineLeavesItAlone();
+    void manyCommandLinesAtOnce();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("computers.conf")); }
@@ -440,7 +442,7 @@ void TestComputerStore::savesWhenAnotherProgramLetsGo() {
     QVERIFY(store.takeNotice().isEmpty());
 }
 
-// A lock never let go: after 2 s every change waiting is told, in turn and
+// A lock never let go: after 10 s every change waiting is told, in turn and
 // by its id, that it was not saved, and the failure is noticed; the list in
 // memory keeps them.
 void TestComputerStore::givesUpOnALockNeverLetGo() {
@@ -457,7 +459,11 @@ void TestComputerStore::givesUpOnALockNeverLetGo() {
     QVERIFY(remembered && forgotten);
     QCOMPARE(QSet<quint64>({*first, *remembered, *forgotten}).size(), 3);
     QVERIFY(saves.isEmpty());
-    QVERIFY(saves.wait(10000));
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(saves.wait(60000));
+    // Not before its 10 s: tens of programs saving at once take that long.
+    QVERIFY2(waited.elapsed() >= 9900, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(saves.size(), 2);
     QCOMPARE(saves.at(0).at(0).value<quint64>(), *remembered);
     QCOMPARE(saves.at(0).at(1).toBool(), false);
@@ -961,6 +967,42 @@ void TestComputerStore::commandLineLeavesItAlone() {
     else if (!file.endsWith(QLatin1String(".lock")))
         QVERIFY2(output.isEmpty(), output.constData());
     QCOMPARE(stateOf(m_dir->path()), before);
+}
+
+// Forty command lines remember a computer each at one moment: each waits
+// for the others' saves, and every computer is kept. Another program holds
+// the lock for their first seconds: they wait for it longer than that, and
+// then all try at once.
+void TestComputerStore::manyCommandLinesAtOnce() {
+    constexpr int Programs = 40;
+    QVERIFY(QDir().mkpath(QFileInfo(programFile()).absolutePath()));
+    FileDescriptor lock = holdLock(programFile());
+    QVERIFY(lock);
+    std::vector<std::unique_ptr<QProcess>> programs;
+    QStringList expected;
+    for (int i = 0; i < Programs; ++i) {
+        const QString name = QStringLiteral("pc%1").arg(i);
+        expected << name;
+        programs.push_back(
+            startProgram(configFolder(), {QStringLiteral("remember"), name,
+                                          macAddressText(macOf(static_cast<std::uint8_t>(i)))}));
+    }
+    QTest::qWait(3000);
+    lock.reset();
+    for (const auto& program : programs) {
+        // One that gave up may have ended while the test waited.
+        QVERIFY(program->state() == QProcess::NotRunning || program->waitForFinished(120000));
+        const QByteArray errors = program->readAllStandardError();
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+    }
+    const auto parsed = ComputerListFile::parse(readAll(programFile()));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QStringList names = namesOf(parsed.computers);
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
 }
 
 int main(int argc, char** argv) {
