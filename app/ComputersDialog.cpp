@@ -165,7 +165,7 @@ void ComputersDialog::showComputers() {
         item->setText(Mac, macAddressText(computer.mac));
         item->setText(Address, computer.lastAddress);
         item->setText(Relay, computer.relay);
-        if (!selected.isEmpty() && computer.name.compare(selected, Qt::CaseInsensitive) == 0)
+        if (!selected.isEmpty() && ComputerListFile::sameName(computer.name, selected))
             item->setSelected(true);
     }
     updateButtons();
@@ -179,7 +179,7 @@ QString ComputersDialog::selectedName() const {
 void ComputersDialog::select(const QString& name) {
     for (int row = 0; row < m_computerList->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = m_computerList->topLevelItem(row);
-        if (item->text(Name).compare(name, Qt::CaseInsensitive) != 0)
+        if (!ComputerListFile::sameName(item->text(Name), name))
             continue;
         m_computerList->setCurrentItem(item);
         // Already selected: the fields show what the list holds now.

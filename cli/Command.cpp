@@ -29,6 +29,16 @@ void Command::fail(const QString& status, int exitCode) {
     finish(exitCode);
 }
 
+bool Command::failIfListRefused() {
+    const QString refusal = m_services.computers.refusal();
+    if (refusal.isEmpty())
+        return false;
+    if (m_line.json && !m_result)
+        setResult(CommandOutput::outcome(name(), false, refusal));
+    finish(Failed);
+    return true;
+}
+
 void Command::finish(int exitCode) {
     if (m_done || m_exitAfterSaves)
         return;

@@ -95,6 +95,10 @@ protected:
     void computerSaved(bool saved);
     // A computer the list could not hold, said at once.
     void computerRefused(const QString& name);
+    // Fails the command when the remembered computers are neither read nor
+    // written (KnownComputers::refusal; the program says why, as the list's
+    // notice, at its end): whether it did.
+    bool failIfListRefused();
 
 private:
     void endAfterSaves();

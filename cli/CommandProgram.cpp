@@ -111,7 +111,8 @@ int runCommandProgram(int argc, char** argv) {
                      Qt::QueuedConnection);
     runner.run(command);
     const int exitCode = runner.isDone() ? runner.exitCode() : QCoreApplication::exec();
-    // A damaged computers.conf moved aside, or a failed save.
+    // A damaged computers.conf moved aside, lines of it that were not read,
+    // or one that is not a regular file of the user's own.
     if (const QString notice = computers->takeNotice(); !notice.isEmpty())
         output.notice(notice);
     return exitCode;

@@ -14,6 +14,8 @@ ForgetCommand::ForgetCommand(const Services& services, const CommandOutput& outp
 }
 
 void ForgetCommand::start() {
+    if (failIfListRefused())
+        return;
     const QString asked = line().target.trimmed();
     KnownComputers& computers = services().computers;
     const std::optional<KnownComputer> known = computers.find(asked);

@@ -16,6 +16,8 @@ QString sourceName(KnownComputer::Source source) {
 } // namespace
 
 void ListCommand::start() {
+    if (failIfListRefused())
+        return;
     const QList<KnownComputer> computers = services().computers.all();
     if (line().json) {
         for (const KnownComputer& computer : computers)

@@ -38,6 +38,8 @@ void RememberCommand::start() {
         fail(input.why, UsageError);
         return;
     }
+    if (failIfListRefused())
+        return;
     const QString& name = input.name;
     const std::optional<MacAddress> mac = input.mac;
     const QString& address = input.address;

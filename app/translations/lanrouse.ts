@@ -527,6 +527,30 @@ remembered before is changed: without --ip its address is kept, without
         <source>Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Line %1 of %2 has the name of line %3; it is kept as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 of %2 has the name of line %3, and %4 more repeat a name; they are kept as they are</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file: not read and not written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>owned by another user: not read and not written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file: not read and not written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user: not read and not written</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComputersDialog</name>

@@ -616,6 +616,30 @@ vergessen werden.
         <source>Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are</source>
         <translation>Zeile %1 von %2 konnte nicht gelesen werden (%3), %4 weitere ebenso wenig; sie bleiben, wie sie sind</translation>
     </message>
+    <message>
+        <source>Line %1 of %2 has the name of line %3; it is kept as it is</source>
+        <translation>Zeile %1 von %2 trägt den Namen von Zeile %3; sie bleibt, wie sie ist</translation>
+    </message>
+    <message>
+        <source>Line %1 of %2 has the name of line %3, and %4 more repeat a name; they are kept as they are</source>
+        <translation>Zeile %1 von %2 trägt den Namen von Zeile %3, %4 weitere wiederholen einen Namen; sie bleiben, wie sie sind</translation>
+    </message>
+    <message>
+        <source>not a regular file: not read and not written</source>
+        <translation>keine reguläre Datei: weder gelesen noch geschrieben</translation>
+    </message>
+    <message>
+        <source>owned by another user: not read and not written</source>
+        <translation>gehört einem anderen Benutzer: weder gelesen noch geschrieben</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file: not read and not written</source>
+        <translation>%1 ist keine reguläre Datei: weder gelesen noch geschrieben</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user: not read and not written</source>
+        <translation>%1 gehört einem anderen Benutzer: weder gelesen noch geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>ComputersDialog</name>

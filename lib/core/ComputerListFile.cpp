@@ -4,10 +4,12 @@
 #include "core/LineFields.h"
 #include "core/WakeRelay.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,6 +49,44 @@ ComputerListFile::Parsed damaged(const QString& error) {
     ComputerListFile::Parsed parsed;
     parsed.error = error;
     return parsed;
+}
+
+// A line read as a computer: its number, and its text without a byte order
+// mark or its end.
+struct ComputerLine {
+    KnownComputer computer;
+    int number = 0;
+    QByteArrayView text;
+};
+
+// The computers of these lines, most recently used first, at most MaxEntries:
+// of lines with the same name, the most recently used (of equally recent ones
+// the first) is read and the others are hidden.
+void readComputers(QList<ComputerLine>& lines, ComputerListFile::Parsed& parsed) {
+    std::stable_sort(lines.begin(), lines.end(), [](const ComputerLine& a, const ComputerLine& b) {
+        return a.computer.lastUsed > b.computer.lastUsed;
+    });
+    // A name's key: the number of the line read for it.
+    QHash<QString, int> readAt;
+    QList<std::pair<int, const ComputerLine*>> hidden; // the number of the line read, the line
+    for (ComputerLine& line : lines) {
+        QString key = ComputerListFile::nameKey(line.computer.name);
+        if (const auto read = readAt.constFind(key); read != readAt.cend()) {
+            hidden.append({*read, &line});
+        } else if (parsed.computers.size() < ComputerListFile::MaxEntries) {
+            readAt.insert(std::move(key), line.number);
+            parsed.computers.append(std::move(line.computer));
+        }
+    }
+    std::sort(hidden.begin(), hidden.end(),
+              [](const auto& a, const auto& b) { return a.second->number < b.second->number; });
+    for (const auto& [readNumber, line] : hidden) {
+        if (parsed.hiddenLines.isEmpty()) {
+            parsed.firstHidden = line->number;
+            parsed.firstHiddenBy = readNumber;
+        }
+        parsed.hiddenLines.append(line->text.toByteArray());
+    }
 }
 
 // What is wrong with one line of the file (without its line end); empty when
@@ -118,6 +158,13 @@ void ComputerListFile::normalize(QList<KnownComputer>& computers) {
     keepFirstOfEachName(computers, MaxEntries);
 }
 
+QString ComputerListFile::nameKey(QStringView name) {
+    return name.toString()
+        .normalized(QString::NormalizationForm_KC)
+        .toCaseFolded()
+        .normalized(QString::NormalizationForm_KC);
+}
+
 void ComputerListFile::keepFirstOfEachName(QList<KnownComputer>& computers, qsizetype most) {
     QSet<QString> seen;
     QList<KnownComputer> kept;
@@ -125,8 +172,9 @@ void ComputerListFile::keepFirstOfEachName(QList<KnownComputer>& computers, qsiz
     for (KnownComputer& computer : computers) {
         if (kept.size() == most)
             break;
-        if (!seen.contains(computer.name.toCaseFolded())) {
-            seen.insert(computer.name.toCaseFolded());
+        QString key = nameKey(computer.name);
+        if (!seen.contains(key)) {
+            seen.insert(std::move(key));
             kept.append(std::move(computer));
         }
     }
@@ -145,6 +193,7 @@ ComputerListFile::Parsed ComputerListFile::parse(QByteArrayView bytes) {
         return damaged(QStringLiteral("not UTF-8 text"));
 
     Parsed parsed;
+    QList<ComputerLine> computers;
     int number = 0;
     for (qsizetype start = 0; start <= bytes.size();) {
         qsizetype end = bytes.indexOf('\n', start);
@@ -165,15 +214,16 @@ ComputerListFile::Parsed ComputerListFile::parse(QByteArrayView bytes) {
             }
             parsed.badLines.append(line.toByteArray());
         } else if (!computer.name.isEmpty()) {
-            parsed.computers.append(std::move(computer));
+            computers.append({std::move(computer), number, text});
         }
     }
-    normalize(parsed.computers);
+    readComputers(computers, parsed);
     return parsed;
 }
 
 QByteArray ComputerListFile::write(const QList<KnownComputer>& computers,
-                                   const QList<QByteArray>& badLines) {
+                                   const QList<QByteArray>& badLines,
+                                   const QList<QByteArray>& hiddenLines) {
     QString text = QStringLiteral(
         "# Computers Lanrouse remembers, most recently used first. One a line:\n"
         "# MAC address, last IPv4 address (\"-\" when unknown), last used (UTC), name.\n");
@@ -193,6 +243,11 @@ QByteArray ComputerListFile::write(const QList<KnownComputer>& computers,
                          computer.lastUsed.toUTC().toString(Qt::ISODate), computer.name);
     }
     QByteArray bytes = text.toUtf8();
+    // After the computers: a computer of the same name stays the one read.
+    if (!hiddenLines.isEmpty())
+        bytes += "# Lines with the name of a computer above, kept as they were:\n";
+    for (const QByteArray& line : hiddenLines)
+        bytes += line + '\n';
     if (!badLines.isEmpty())
         bytes += "# Lines Lanrouse could not read, kept as they were:\n";
     for (const QByteArray& line : badLines)

@@ -16,7 +16,13 @@
 // A list without relays is written as it was before relays. Blank lines and
 // lines starting with "#" are comments. A line that is neither (a hand-edited
 // typo) is kept as it was, written back after the computers, and never read
-// as one. Reading and writing only: no files.
+// as one.
+//
+// Names compare as nameKey() folds them. Of lines with the same name the
+// most recently used is the computer (of equally recent ones the first);
+// the others are hidden, kept as they were and written back after the
+// computers, so that the same one is shown again. Reading and writing only:
+// no files.
 #pragma once
 
 #include "core/KnownComputers.h"
@@ -25,6 +31,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <limits>
 
@@ -38,9 +45,15 @@ public:
     static constexpr qsizetype MaxEntries = 1000;
 
     struct Parsed {
-        // Most recently used first; of entries with the same name (compared
-        // without regard to case) only the most recently used is kept.
+        // Most recently used first; of entries with the same name only the
+        // most recently used is read.
         QList<KnownComputer> computers;
+        // The lines of computers whose names a computer read has, in the
+        // file's order, each as it was without its line end; the first is
+        // line firstHidden, hidden by line firstHiddenBy.
+        QList<QByteArray> hiddenLines;
+        int firstHidden = 0;
+        int firstHiddenBy = 0;
         // The lines that are neither a comment nor a computer, in the file's
         // order, each as it was without its line end.
         QList<QByteArray> badLines;
@@ -59,11 +72,18 @@ public:
     // line that is not a comment or a computer (one too long, with control
     // characters, or with a field that does not read) is a bad line.
     static Parsed parse(QByteArrayView bytes);
-    // The file's text for these computers, in the order given, then the bad
-    // lines as they were; a computer without a storable name or a time of
-    // last use is left out.
+    // The file's text for these computers, in the order given, then the
+    // hidden lines and the bad lines as they were; a computer without a
+    // storable name or a time of last use is left out.
     static QByteArray write(const QList<KnownComputer>& computers,
-                            const QList<QByteArray>& badLines = {});
+                            const QList<QByteArray>& badLines = {},
+                            const QList<QByteArray>& hiddenLines = {});
+
+    // What a name is compared by: its Unicode compatibility form, case
+    // folded (NFKC, case folding, NFKC again), so that "OFFICE", "Office"
+    // and a "Kitchen" spelled with the Kelvin sign name what they seem to.
+    static QString nameKey(QStringView name);
+    static bool sameName(QStringView a, QStringView b) { return nameKey(a) == nameKey(b); }
 
     // The name as it would be stored (trimmed), or an empty string when it
     // cannot be: empty, too long, or not isShowableName() (a control
@@ -75,8 +95,8 @@ public:
     static constexpr QLatin1StringView RelayMark{",via="};
     // Most recently used first (stable), then one entry a name, at most MaxEntries.
     static void normalize(QList<KnownComputer>& computers);
-    // Drops each computer whose name (without regard to case) an earlier one
-    // has, and all after the first most.
+    // Drops each computer whose name an earlier one has, and all after the
+    // first most.
     static void keepFirstOfEachName(QList<KnownComputer>& computers,
                                     qsizetype most = std::numeric_limits<qsizetype>::max());
 };

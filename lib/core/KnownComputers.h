@@ -45,8 +45,9 @@ public:
     // Remembered computers, most recently used first, then the /etc/ethers
     // entries whose names no remembered computer has.
     virtual QList<KnownComputer> all() const = 0;
-    // Names compare without regard to case; a remembered computer wins over
-    // an /etc/ethers entry of the same name.
+    // Names compare as ComputerListFile::sameName compares them (compatibility
+    // forms and case folded); a remembered computer wins over an /etc/ethers
+    // entry of the same name.
     virtual std::optional<KnownComputer> find(const QString& name) const = 0;
     // Adds or refreshes a computer and starts saving the list: the change's
     // id. An empty name is never remembered: nullopt when the change was
@@ -69,6 +70,10 @@ public:
     virtual QString takeNotice() { return {}; }
     // The last save that failed; empty when none has.
     virtual SaveFailure lastSaveFailure() const { return {}; }
+    // Why the remembered computers are neither read nor written (their file
+    // is not a regular file of the user's own), naming the file; empty when
+    // they are. It is a notice too, given once.
+    virtual QString refusal() const { return {}; }
 
 signals:
     // One for each change remember or forget made, by its id, in the order

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +21,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Another program holds the lock only while it reads and writes one small file.
-constexpr int LockWaitMs = 2000;
+// Another program holds the lock only while it reads and writes one small
+// file; tens of them saving at once take their turns within this.
+constexpr int LockWaitMs = 10000;
 constexpr int LockRetryMs = 5;
 
 QDateTime nowToTheSecond() {
@@ -40,8 +43,77 @@ QList<KnownComputer> readEthers(const QString& path) {
     return EthersFile::parse(file.read(EthersFile::MaxFileSize));
 }
 
-bool sameName(const KnownComputer& computer, const QString& name) {
-    return computer.name.compare(name, Qt::CaseInsensitive) == 0;
+// Whether the computer's name is the one whose ComputerListFile::nameKey is key.
+bool hasName(const KnownComputer& computer, const QString& key) {
+    return ComputerListFile::nameKey(computer.name) == key;
+}
+
+using Refused = ComputerStore::Refused;
+
+Refused refusalOf(const struct stat& status) {
+    if (!S_ISREG(status.st_mode))
+        return Refused::NotRegular;
+    return status.st_uid == ::geteuid() ? Refused::No : Refused::OtherOwner;
+}
+
+// What is at path, when there is anything, if it is not a regular file of
+// the user's own. A link is looked at, never followed.
+Refused refusalAt(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 ? refusalOf(status) : Refused::No;
+}
+
+// One of the store's files, opened only when it is a regular file of the
+// user's own.
+struct OwnFile {
+    FileDescriptor descriptor;
+    bool exists = false; // whether anything was at the path
+    int error = 0;       // why it was not opened, when it was not
+    Refused refused = Refused::No;
+};
+
+// Opens path with flags, never through a link and never waiting on a FIFO
+// or a device: anything else in its place is refused, and not created.
+OwnFile openOwnFile(const QByteArray& path, int flags) {
+    OwnFile file;
+    // Looked at first, so that a device is not even opened; what is opened
+    // is checked again, as it may have been put there since.
+    struct stat status {};
+    file.exists = ::lstat(path.constData(), &status) == 0;
+    if (!file.exists && (flags & O_CREAT) == 0) {
+        file.error = errno;
+        return file;
+    }
+    file.refused = file.exists ? refusalOf(status) : Refused::No;
+    if (file.refused != Refused::No)
+        return file;
+    file.descriptor.reset(
+        ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!file.descriptor) {
+        file.error = errno;
+        if (file.error == ELOOP)
+            file.refused = Refused::NotRegular; // a link
+        else if (file.error == ENOENT)
+            file.exists = false; // gone since
+        return file;
+    }
+    if (::fstat(file.descriptor.get(), &status) != 0) {
+        file.error = errno;
+        file.descriptor.reset();
+        return file;
+    }
+    file.refused = refusalOf(status);
+    if (file.refused != Refused::No)
+        file.descriptor.reset();
+    return file;
+}
+
+QString refusedText(Refused refused) {
+    return refused == Refused::OtherOwner
+               ? QCoreApplication::translate("ComputerStore",
+                                             "owned by another user: not read and not written")
+               : QCoreApplication::translate("ComputerStore",
+                                             "not a regular file: not read and not written");
 }
 
 // Writes all of text. Unbuffered: a write the system cuts short (a full
@@ -94,7 +166,7 @@ QString ComputerStore::defaultPath() {
 
 ComputerStore::Stamp ComputerStore::stampOfFile() const {
     struct stat status {};
-    if (::stat(QFile::encodeName(m_path).constData(), &status) != 0)
+    if (::lstat(QFile::encodeName(m_path).constData(), &status) != 0)
         return {};
     return {true, static_cast<long long>(status.st_ino), static_cast<long long>(status.st_size),
             static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
@@ -107,9 +179,7 @@ void ComputerStore::refresh() const {
     if (stamp == m_stamp)
         return;
     m_stamp = stamp;
-    FileList list = readFile().value_or(FileList{});
-    m_remembered = std::move(list.computers);
-    m_badLines = std::move(list.badLines);
+    takeList(readFile().value_or(FileList{}));
     // What this store changed and has not saved yet stays in what it shows.
     applyPending(m_remembered);
 }
@@ -121,36 +191,76 @@ void ComputerStore::applyPending(QList<KnownComputer>& list) const {
 }
 
 std::optional<ComputerStore::FileList> ComputerStore::readFile() const {
-    QFile file(m_path);
-    if (!file.exists()) {
-        m_toldBadLines.clear();
-        return FileList{};
+    const OwnFile file = openOwnFile(QFile::encodeName(m_path), O_RDONLY);
+    const Refused wasRefused = std::exchange(m_refused, file.refused);
+    if (file.refused != Refused::No) {
+        if (file.refused != wasRefused)
+            m_notice = refusalText();
+        return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.descriptor) {
+        if (!file.exists) {
+            m_toldBadLines.clear();
+            m_toldHiddenLines.clear();
+            return FileList{};
+        }
         moveAside(QStringLiteral("unreadable"));
         return std::nullopt;
     }
-    auto parsed = ComputerListFile::parse(file.read(ComputerListFile::MaxFileSize + 1));
+    // Read from the descriptor that was checked, not from the path again.
+    QFile reader;
+    QByteArray bytes;
+    if (reader.open(file.descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        bytes = reader.read(ComputerListFile::MaxFileSize + 1);
+    if (reader.error() != QFileDevice::NoError) {
+        moveAside(QStringLiteral("unreadable"));
+        return std::nullopt;
+    }
+    auto parsed = ComputerListFile::parse(bytes);
     if (!parsed.isList()) {
         moveAside(parsed.error);
         return std::nullopt;
     }
     // Named once: the same lines written back by a save are not named again.
+    QStringList notices;
     if (parsed.badLines != m_toldBadLines && !parsed.badLines.isEmpty()) {
         const QString line = QString::number(parsed.errorLine);
         const qsizetype others = parsed.badLines.size() - 1;
-        m_notice =
-            others == 0
-                ? QCoreApplication::translate(
-                      "ComputerStore", "Could not read line %1 of %2 (%3); it is kept as it is")
-                      .arg(line, m_path, parsed.error)
-                : QCoreApplication::translate(
-                      "ComputerStore",
-                      "Could not read line %1 of %2 (%3), nor %4 more; they are kept as they are")
-                      .arg(line, m_path, parsed.error, QString::number(others));
+        notices << (others == 0 ? QCoreApplication::translate(
+                                      "ComputerStore",
+                                      "Could not read line %1 of %2 (%3); it is kept as it is")
+                                      .arg(line, m_path, parsed.error)
+                                : QCoreApplication::translate(
+                                      "ComputerStore", "Could not read line %1 of %2 (%3), nor %4 "
+                                                       "more; they are kept as they are")
+                                      .arg(line, m_path, parsed.error, QString::number(others)));
     }
+    if (parsed.hiddenLines != m_toldHiddenLines && !parsed.hiddenLines.isEmpty()) {
+        const QString line = QString::number(parsed.firstHidden);
+        const QString shown = QString::number(parsed.firstHiddenBy);
+        const qsizetype others = parsed.hiddenLines.size() - 1;
+        notices << (others == 0 ? QCoreApplication::translate(
+                                      "ComputerStore",
+                                      "Line %1 of %2 has the name of line %3; it is kept as it is")
+                                      .arg(line, m_path, shown)
+                                : QCoreApplication::translate(
+                                      "ComputerStore",
+                                      "Line %1 of %2 has the name of line %3, and %4 more repeat "
+                                      "a name; they are kept as they are")
+                                      .arg(line, m_path, shown, QString::number(others)));
+    }
+    if (!notices.isEmpty())
+        m_notice = notices.join(QStringLiteral(". "));
     m_toldBadLines = parsed.badLines;
-    return FileList{std::move(parsed.computers), std::move(parsed.badLines)};
+    m_toldHiddenLines = parsed.hiddenLines;
+    return FileList{std::move(parsed.computers), std::move(parsed.badLines),
+                    std::move(parsed.hiddenLines)};
+}
+
+void ComputerStore::takeList(FileList list) const {
+    m_remembered = std::move(list.computers);
+    m_badLines = std::move(list.badLines);
+    m_hiddenLines = std::move(list.hiddenLines);
 }
 
 void ComputerStore::moveAside(const QString& reason) const {
@@ -161,6 +271,7 @@ void ComputerStore::moveAside(const QString& reason) const {
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = stem + QLatin1Char('-') + QString::number(n);
     m_toldBadLines.clear();
+    m_toldHiddenLines.clear();
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) ==
         0) {
         m_notice = QCoreApplication::translate("ComputerStore",
@@ -177,10 +288,12 @@ void ComputerStore::moveAside(const QString& reason) const {
 
 QList<KnownComputer> ComputerStore::all() const {
     refresh();
+    QSet<QString> remembered;
+    for (const KnownComputer& computer : std::as_const(m_remembered))
+        remembered.insert(ComputerListFile::nameKey(computer.name));
     QList<KnownComputer> computers = m_remembered;
     for (const KnownComputer& entry : m_ethers) {
-        if (std::none_of(m_remembered.begin(), m_remembered.end(),
-                         [&](const KnownComputer& c) { return sameName(c, entry.name); }))
+        if (!remembered.contains(ComputerListFile::nameKey(entry.name)))
             computers.append(entry);
     }
     return computers;
@@ -188,10 +301,10 @@ QList<KnownComputer> ComputerStore::all() const {
 
 std::optional<KnownComputer> ComputerStore::find(const QString& name) const {
     refresh();
-    const QString key = name.trimmed();
+    const QString key = ComputerListFile::nameKey(name.trimmed());
     for (const QList<KnownComputer>* list : {&std::as_const(m_remembered), &m_ethers}) {
         for (const KnownComputer& computer : *list) {
-            if (sameName(computer, key))
+            if (hasName(computer, key))
                 return computer;
         }
     }
@@ -211,10 +324,11 @@ std::optional<quint64> ComputerStore::remember(const QString& name, const MacAdd
     computer.lastUsed = nowToTheSecond();
     computer.relay = relay.value_or(QString());
     const bool keepRelay = !relay;
-    return change([computer, keepRelay](QList<KnownComputer>& list) {
+    const QString key = ComputerListFile::nameKey(stored);
+    return change([computer, keepRelay, key](QList<KnownComputer>& list) {
         KnownComputer entry = computer;
         for (const KnownComputer& old : list) {
-            if (!sameName(old, entry.name))
+            if (!hasName(old, key))
                 continue;
             // A Wake Up without an address keeps the one seen before, and
             // a refresh the relay.
@@ -223,19 +337,20 @@ std::optional<quint64> ComputerStore::remember(const QString& name, const MacAdd
             if (keepRelay)
                 entry.relay = old.relay;
         }
-        list.removeIf([&](const KnownComputer& c) { return sameName(c, entry.name); });
+        list.removeIf([&](const KnownComputer& c) { return hasName(c, key); });
         list.prepend(entry);
     });
 }
 
 std::optional<quint64> ComputerStore::forget(const QString& name) {
-    const QString key = name.trimmed();
+    const QString key = ComputerListFile::nameKey(name.trimmed());
     refresh();
     if (std::none_of(m_remembered.begin(), m_remembered.end(),
-                     [&](const KnownComputer& c) { return sameName(c, key); }))
+                     [&](const KnownComputer& c) { return hasName(c, key); }))
         return std::nullopt;
+    // The computer shown: a hidden line of the same name stays in the file.
     return change([key](QList<KnownComputer>& list) {
-        list.removeIf([&](const KnownComputer& c) { return sameName(c, key); });
+        list.removeIf([&](const KnownComputer& c) { return hasName(c, key); });
     });
 }
 
@@ -264,57 +379,109 @@ void ComputerStore::trySave() {
 std::optional<bool> ComputerStore::lockAndSave(bool mayWait) {
     if (m_leftAlone != 0)
         return saveFailed(m_leftAlone);
+    const QByteArray path = QFile::encodeName(m_path);
+    // Left alone, its lock included: nothing is made beside it.
+    if (const Refused refused = refusalAt(path); refused != Refused::No)
+        return saveRefused(m_path, refused);
     // An flock(2) on "<file>.lock", which the kernel lets go of when its
     // holder dies, even by kill -9; the lock file itself stays.
+    const QString lockPath = m_path + QStringLiteral(".lock");
     int lockError = makeFolder(QFile::encodeName(QFileInfo(m_path).absolutePath()));
-    FileDescriptor lock;
+    OwnFile lock;
     if (lockError == 0) {
-        lock.reset(::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        lockError = lock ? 0 : errno;
+        lock = openOwnFile(QFile::encodeName(lockPath), O_RDWR | O_CREAT);
+        lockError = lock.descriptor ? 0 : lock.error;
     }
-    if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (lock.descriptor && ::flock(lock.descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
         lockError = errno == EINTR ? EWOULDBLOCK : errno;
         if (lockError == EWOULDBLOCK && mayWait)
             return std::nullopt;
     }
 
     // Another program's changes are on disk; ours are applied on top of them.
-    if (auto onDisk = readFile()) {
-        m_remembered = std::move(onDisk->computers);
-        m_badLines = std::move(onDisk->badLines);
-    }
+    if (auto onDisk = readFile())
+        takeList(std::move(*onDisk));
     applyPending(m_remembered);
     // A change not saved stays in what this store shows until the file changes.
     m_stamp = stampOfFile();
+    if (lock.refused != Refused::No)
+        return saveRefused(lockPath, lock.refused);
     if (lockError != 0)
         return saveFailed(lockError);
+    if (m_refused != Refused::No)
+        return saveRefused(m_path, m_refused);
 
-    // Lines it could not read are written back as they were.
-    const QByteArray text = ComputerListFile::write(m_remembered, m_badLines);
+    // Lines it could not read, and those it hides, are written back as they were.
+    const QByteArray text = ComputerListFile::write(m_remembered, m_badLines, m_hiddenLines);
     // More would not read back: the file would be moved aside.
     if (text.size() > ComputerListFile::MaxFileSize)
         return saveFailed(EFBIG);
+    // QSaveFile writes through a link to where it points, and renames its
+    // file over whatever is at the path: what is there is looked at first,
+    // and once more just before.
+    if (const Refused refused = refusalAt(path); refused != Refused::No)
+        return saveRefused(m_path, refused);
     QSaveFile file(m_path);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                       writeWhole(file, text) && file.commit();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, text)) {
+        if (const Refused refused = refusalAt(path); refused != Refused::No) {
+            file.cancelWriting();
+            return saveRefused(m_path, refused);
+        }
+        file.commit();
+    }
     m_stamp = stampOfFile();
-    return saved || saveFailed(0, file.errorString());
+    if (file.error() != QFileDevice::NoError)
+        return saveFailed(0, file.errorString());
+    // The list as the file now reads: a hidden line whose computer was
+    // forgotten is shown in its place.
+    auto written = ComputerListFile::parse(text);
+    takeList({std::move(written.computers), std::move(written.badLines),
+              std::move(written.hiddenLines)});
+    m_toldHiddenLines = m_hiddenLines;
+    return true;
 }
 
 bool ComputerStore::saveFailed(int error, const QString& fileError) {
-    m_saveError = SaveError{error, fileError};
+    m_saveError = SaveError{error, fileError, {}, Refused::No};
+    return false;
+}
+
+bool ComputerStore::saveRefused(const QString& file, Refused refused) {
+    m_saveError = SaveError{0, {}, file, refused};
     return false;
 }
 
 SaveFailure ComputerStore::lastSaveFailure() const {
     if (!m_saveError)
         return {};
+    if (m_saveError->refused != Refused::No)
+        return {m_saveError->refusedFile, refusedText(m_saveError->refused)};
     const int error = m_saveError->error;
     return {m_path, error == EWOULDBLOCK ? QCoreApplication::translate(
                                                "ComputerStore", "another program keeps it locked")
                     : error != 0 ? systemErrorText(error)
                                  : m_saveError->fileError};
+}
+
+QString ComputerStore::refusal() const {
+    refresh();
+    return refusalText();
+}
+
+QString ComputerStore::refusalText() const {
+    switch (m_refused) {
+    case Refused::No:
+        break;
+    case Refused::NotRegular:
+        return QCoreApplication::translate("ComputerStore",
+                                           "%1 is not a regular file: not read and not written")
+            .arg(m_path);
+    case Refused::OtherOwner:
+        return QCoreApplication::translate("ComputerStore",
+                                           "%1 belongs to another user: not read and not written")
+            .arg(m_path);
+    }
+    return {};
 }
 
 void ComputerStore::finishSaves(bool saved) {

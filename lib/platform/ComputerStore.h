@@ -5,10 +5,17 @@
 // temporary file renamed over the old one), under a lock file so that two
 // running programs each apply their changes to what the other saved. While
 // another program holds the lock the save is tried again from the event
-// loop, for up to 2 s; nothing waits. A line that cannot be read as a
-// computer is named once and kept as it was: each save writes it back, after
-// the computers. A file that is no list at all (not text, over 1 MiB, or not
-// readable) is never overwritten: it is moved aside and the list starts empty.
+// loop, for up to 10 s; nothing waits. A line that cannot be read as a
+// computer, and one whose name a more recently used line has, is named once
+// and kept as it was: each save writes it back, after the computers. A file
+// that is no list at all (not text, over 1 MiB, or not readable) is never
+// overwritten: it is moved aside and the list starts empty.
+//
+// The file and its lock are only ever regular files of the user's own: they
+// are opened without following a link and without waiting on a FIFO or a
+// device, and the file is read from the descriptor that was checked. Anything
+// else in their place (a link, a FIFO, a device, another user's file) is
+// left alone and said (refusal()): nothing is read, written or created.
 #pragma once
 
 #include "core/KnownComputers.h"
@@ -17,6 +24,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -39,10 +47,14 @@ public:
     std::optional<quint64> forget(const QString& name) override;
 
     const QString& path() const { return m_path; }
-    // Lines that could not be read (the first one's number), or a damaged
-    // file moved aside (with the place it went).
+    // Why a file of the store's (the list or its lock) is left alone.
+    enum class Refused : std::uint8_t { No, NotRegular, OtherOwner };
+    // Lines that could not be read or are hidden (the first one's number),
+    // a damaged file moved aside (with the place it went), or a file that is
+    // not a regular file of the user's own (refusal()).
     QString takeNotice() override;
     SaveFailure lastSaveFailure() const override;
+    QString refusal() const override;
 
 private:
     using Change = std::function<void(QList<KnownComputer>&)>;
@@ -53,19 +65,30 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     Stamp stampOfFile() const;
-    // What the file holds: the computers, and the lines that are none.
+    // What the file holds: the computers, the lines that are none, and those
+    // of computers whose names another has.
     struct FileList {
         QList<KnownComputer> computers;
         QList<QByteArray> badLines;
+        QList<QByteArray> hiddenLines;
     };
+
     // Reads the file when it changed since it was last read or written.
     void refresh() const;
-    // The file's list; a damaged one is moved aside and gives nullopt.
+    // The file's list; a damaged one is moved aside, and one that is not a
+    // regular file of the user's own left alone (m_refused): nullopt.
     std::optional<FileList> readFile() const;
+    // Makes what was read the list this store shows.
+    void takeList(FileList list) const;
     void moveAside(const QString& reason) const;
     // Notes a save that failed with this errno value (or, when it is 0,
     // QSaveFile's text): false.
     bool saveFailed(int error, const QString& fileError = {});
+    // Notes a save that failed because file is not a regular file of the
+    // user's own: false.
+    bool saveRefused(const QString& file, Refused refused);
+    // refusal() as the file was last found.
+    QString refusalText() const;
     // The changes not saved yet, applied to list.
     void applyPending(QList<KnownComputer>& list) const;
     // Makes a change to the list in memory and starts saving it: its id.
@@ -84,18 +107,26 @@ private:
     QList<KnownComputer> m_ethers;
     mutable QList<KnownComputer> m_remembered;
     mutable QList<QByteArray> m_badLines;
-    // The bad lines last named in a notice: each is named once.
+    mutable QList<QByteArray> m_hiddenLines;
+    // The bad and hidden lines last named in a notice: each is named once.
     mutable QList<QByteArray> m_toldBadLines;
+    mutable QList<QByteArray> m_toldHiddenLines;
     mutable Stamp m_stamp;
     // The errno value of moving a damaged file aside that failed: the file
     // is then left alone, and nothing is saved. 0 otherwise.
     mutable int m_leftAlone = 0;
+    // Why the file was last found not to be a regular file of the user's own:
+    // it is then neither read nor written until it changes.
+    mutable Refused m_refused = Refused::No;
     mutable QString m_notice;
     // The last save that failed: an errno value, or QSaveFile's text when
-    // that is 0. The reason's text is made when it is asked for.
+    // that is 0, or the file (the list's or its lock) that was refused. The
+    // reason's text is made when it is asked for.
     struct SaveError {
         int error = 0;
         QString fileError;
+        QString refusedFile;
+        Refused refused = Refused::No;
     };
     std::optional<SaveError> m_saveError;
 

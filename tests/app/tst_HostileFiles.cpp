@@ -406,38 +406,48 @@ void TestHostileFiles::computerList_data() {
     QTest::addColumn<QList<QByteArray>>("kept");
     // No text: the file is moved aside.
     QTest::addColumn<bool>("damaged");
+    // The lines of a name read already, named and kept as they were.
+    QTest::addColumn<QList<QByteArray>>("hidden");
 
     const QByteArray good("00-1A-2B-3C-4D-5E  198.18.0.2  2026-12-16T09:55:00Z  target\n");
     const QStringList target{QStringLiteral("target")};
     const auto keeps = [&](const QByteArray& line) { return QList<QByteArray>{line}; };
-    QTest::newRow("good") << good << target << QList<QByteArray>() << false;
+    QTest::newRow("good") << good << target << QList<QByteArray>() << false << QList<QByteArray>();
     const QByteArray longLine = "# " + QByteArray(100000, 'x');
-    QTest::newRow("over-long line") << good + longLine + "\n" << target << keeps(longLine) << false;
+    QTest::newRow("over-long line") << good + longLine + "\n"
+                                    << target << keeps(longLine) << false << QList<QByteArray>();
     const QByteArray longName = "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z " + QByteArray(256, 'n');
-    QTest::newRow("over-long name") << good + longName << target << keeps(longName) << false;
+    QTest::newRow("over-long name")
+        << good + longName << target << keeps(longName) << false << QList<QByteArray>();
     const QByteArray badMac("00-1A-2B-3C-4D-5E0 - 2026-12-16T09:55:00Z pc");
-    QTest::newRow("bad MAC") << badMac + "\n" + good << target << keeps(badMac) << false;
+    QTest::newRow("bad MAC") << badMac + "\n" + good << target << keeps(badMac) << false
+                             << QList<QByteArray>();
     const QByteArray sevenOctets("00-1A-2B-3C-4D-5E-6F - 2026-12-16T09:55:00Z pc");
-    QTest::newRow("MAC of 7 octets")
-        << sevenOctets + "\n" + good << target << keeps(sevenOctets) << false;
-    QTest::newRow("duplicate names, newest kept")
+    QTest::newRow("MAC of 7 octets") << sevenOctets + "\n" + good << target << keeps(sevenOctets)
+                                     << false << QList<QByteArray>();
+    QTest::newRow("duplicate names, newest read, the others kept")
         << "00-00-00-00-00-01 - 2025-12-17T00:00:00Z TARGET\n" + good +
                "00-00-00-00-00-02 - 2025-12-15T00:00:00Z Target\n"
-        << target << QList<QByteArray>() << false;
+        << target << QList<QByteArray>() << false
+        << QList<QByteArray>{"00-00-00-00-00-01 - 2025-12-17T00:00:00Z TARGET",
+                             "00-00-00-00-00-02 - 2025-12-15T00:00:00Z Target"};
     // Never shown: the status line names the line, not its text.
     const QByteArray escape("# \x1b]0;title\x07");
-    QTest::newRow("escape sequences") << good + escape + "\n" << target << keeps(escape) << false;
+    QTest::newRow("escape sequences") << good + escape + "\n"
+                                      << target << keeps(escape) << false << QList<QByteArray>();
     QTest::newRow("NUL in a name")
         << good + octetsOf("00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z p\0c\n") << QStringList()
-        << QList<QByteArray>() << true;
+        << QList<QByteArray>() << true << QList<QByteArray>();
     QTest::newRow("NUL only") << QByteArray(4096, '\0') << QStringList() << QList<QByteArray>()
-                              << true;
+                              << true << QList<QByteArray>();
     QTest::newRow("not UTF-8") << good + "00-1A-2B-3C-4D-5F - 2026-12-16T09:55:00Z \xc3\x28\n"
-                               << QStringList() << QList<QByteArray>() << true;
-    QTest::newRow("binary garbage")
-        << garbageOctets(65536, 44) << QStringList() << QList<QByteArray>() << true;
-    QTest::newRow("huge file of comments") << QByteArray(ComputerListFile::MaxFileSize * 8, '#')
-                                           << QStringList() << QList<QByteArray>() << true;
+                               << QStringList() << QList<QByteArray>() << true
+                               << QList<QByteArray>();
+    QTest::newRow("binary garbage") << garbageOctets(65536, 44) << QStringList()
+                                    << QList<QByteArray>() << true << QList<QByteArray>();
+    QTest::newRow("huge file of comments")
+        << QByteArray(ComputerListFile::MaxFileSize * 8, '#') << QStringList()
+        << QList<QByteArray>() << true << QList<QByteArray>();
     QByteArray many;
     for (int i = 0; i < 3000; ++i)
         many += QStringLiteral("00-00-00-00-%1-%2 - 2026-12-16T09:55:00Z pc%3\n")
@@ -449,7 +459,7 @@ void TestHostileFiles::computerList_data() {
     for (int i = 0; i < ComputerListFile::MaxEntries; ++i)
         first << QStringLiteral("pc%1").arg(i);
     QTest::newRow("3,000 entries of one time: the first 1,000 kept")
-        << many << first << QList<QByteArray>() << false;
+        << many << first << QList<QByteArray>() << false << QList<QByteArray>();
 }
 
 void TestHostileFiles::computerList() {
@@ -457,6 +467,7 @@ void TestHostileFiles::computerList() {
     QFETCH(QStringList, names);
     QFETCH(QList<QByteArray>, kept);
     QFETCH(bool, damaged);
+    QFETCH(QList<QByteArray>, hidden);
     const QString fileName = ComputerStore::defaultPath();
     const QString directory = QFileInfo(fileName).absolutePath();
     QDir(directory).removeRecursively();
@@ -484,6 +495,9 @@ void TestHostileFiles::computerList() {
             QVERIFY2(status.startsWith(QStringLiteral("Could not read line ")) &&
                          status.contains(fileName),
                      qPrintable(status));
+        } else if (!hidden.isEmpty()) {
+            QVERIFY2(status.startsWith(QStringLiteral("Line ")) && status.contains(fileName),
+                     qPrintable(status));
         } else {
             QVERIFY2(!status.contains(fileName), qPrintable(status));
         }
@@ -500,6 +514,7 @@ void TestHostileFiles::computerList() {
     const auto saved = ComputerListFile::parse(file.readAll());
     QVERIFY(saved.isList());
     QCOMPARE(saved.badLines, kept);
+    QCOMPARE(saved.hiddenLines, hidden);
     QCOMPARE(saved.computers.front().name, QStringLiteral("after"));
     QCOMPARE(saved.computers.size(), std::min<qsizetype>(names.size() + 1, 1000));
 }

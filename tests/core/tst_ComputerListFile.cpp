@@ -34,6 +34,10 @@ private slots:
     void roundTrip();
     void writesOnlyWhatReadsBack();
     void keepsTheNewestOfAName();
+    void sameName_data();
+    void sameName();
+    void hiddenLinesKept_data();
+    void hiddenLinesKept();
     void keepsAtMostMaxEntries();
     void storableName_data();
     void storableName();
@@ -211,7 +215,7 @@ void TestComputerListFile::writesOnlyWhatReadsBack() {
 }
 
 // A hand-edited file may name a computer twice: the most recently used wins,
-// names compared without regard to case.
+// names compared without regard to case; the others are hidden.
 void TestComputerListFile::keepsTheNewestOfAName() {
     const auto parsed = ComputerListFile::parse("00-00-00-00-00-01 - 2026-12-16T09:00:00Z PC\n"
                                                 "00-00-00-00-00-02 - 2026-12-16T10:00:00Z pc\n"
@@ -220,6 +224,101 @@ void TestComputerListFile::keepsTheNewestOfAName() {
     QCOMPARE(parsed.computers.size(), 1);
     QCOMPARE(parsed.computers[0].name, QStringLiteral("pc"));
     QCOMPARE(parsed.computers[0].mac[5], 2);
+    QCOMPARE(parsed.hiddenLines,
+             (QList<QByteArray>{"00-00-00-00-00-01 - 2026-12-16T09:00:00Z PC",
+                                "00-00-00-00-00-03 - 2026-12-16T10:00:00Z Pc"}));
+}
+
+void TestComputerListFile::sameName_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("case") << "OFFICE"
+                          << "Office" << true;
+    QTest::newRow("Kelvin sign") << QString::fromUtf8("\u212Aitchen") << "kitchen" << true;
+    QTest::newRow("full-width letters") << QString::fromUtf8("\uFF30\uFF23") << "pc" << true;
+    QTest::newRow("ligature") << QString::fromUtf8("\uFB01le") << "FILE" << true;
+    QTest::newRow("composed and decomposed")
+        << QString::fromUtf8("caf\u00E9") << QString::fromUtf8("CAFE\u0301") << true;
+    QTest::newRow("theta symbol") << QString::fromUtf8("\u03F4") << QString::fromUtf8("\u03B8")
+                                  << true;
+    QTest::newRow("another letter") << "nas"
+                                    << "nas2" << false;
+    QTest::newRow("a blank more") << "big box"
+                                  << "big  box" << false;
+    QTest::newRow("accent") << QString::fromUtf8("caf\u00E9") << "cafe" << false;
+}
+
+// Names compare by their compatibility forms, case folded.
+void TestComputerListFile::sameName() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(ComputerListFile::sameName(a, b), same);
+    QCOMPARE(ComputerListFile::sameName(b, a), same);
+    QCOMPARE(ComputerListFile::nameKey(a) == ComputerListFile::nameKey(b), same);
+}
+
+void TestComputerListFile::hiddenLinesKept_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names"); // of the computers read
+    QTest::addColumn<QList<QByteArray>>("hidden");
+    QTest::addColumn<int>("firstHidden");
+    QTest::addColumn<int>("firstHiddenBy");
+
+    const QByteArray office("00-1A-2B-3C-4D-01  -  2026-12-16T09:00:00Z  OFFICE");
+    const QByteArray newerOffice("00-1A-2B-3C-4D-02  -  2026-12-16T10:00:00Z  Office");
+    QTest::newRow("case: the more recently used is read")
+        << office + '\n' + Line1 + newerOffice + '\n'
+        << QStringList{"Office", "target"} << QList<QByteArray>{office} << 1 << 3;
+    const QByteArray kelvin("00-1A-2B-3C-4D-03  -  2026-12-16T11:00:00Z  \xE2\x84\xAAitchen");
+    const QByteArray kitchen("00-1A-2B-3C-4D-04  -  2026-12-16T08:00:00Z  kitchen\r");
+    QTest::newRow("Kelvin sign, CRLF") << Line1 + kitchen + '\n' + kelvin + '\n'
+                                       << QStringList{QString::fromUtf8("\u212Aitchen"), "target"}
+                                       << QList<QByteArray>{kitchen} << 2 << 3;
+    const QByteArray sameTime("00-1A-2B-3C-4D-05  -  2026-12-16T09:55:00Z  TARGET");
+    QTest::newRow("equally recent: the first is read")
+        << Line1 + sameTime + '\n'
+        << QStringList{"target"} << QList<QByteArray>{sameTime} << 2 << 1;
+    // Without the byte order mark, which is the file's.
+    QTest::newRow("three of a name, the first after a byte order mark")
+        << "\xEF\xBB\xBF" + office + '\n' + newerOffice + '\n' + office + '\n'
+        << QStringList{"Office"} << QList<QByteArray>{office, office} << 1 << 2;
+}
+
+// Of lines with the same name one is read; the others are kept as they
+// were, written back after the computers, and hidden again when read back.
+void TestComputerListFile::hiddenLinesKept() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, hidden);
+    QFETCH(int, firstHidden);
+    QFETCH(int, firstHiddenBy);
+    const auto parsed = ComputerListFile::parse(text);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QStringList got;
+    for (const KnownComputer& computer : parsed.computers)
+        got << computer.name;
+    QCOMPARE(got, names);
+    QCOMPARE(parsed.hiddenLines, hidden);
+    QCOMPARE(parsed.firstHidden, firstHidden);
+    QCOMPARE(parsed.firstHiddenBy, firstHiddenBy);
+
+    const QList<QByteArray> bad{"a typo"};
+    const QByteArray written = ComputerListFile::write(parsed.computers, bad, parsed.hiddenLines);
+    for (const QByteArray& line : hidden)
+        QVERIFY(written.contains('\n' + line + '\n'));
+    QVERIFY(written.endsWith("\na typo\n"));
+    const auto reread = ComputerListFile::parse(written);
+    QCOMPARE(reread.hiddenLines, hidden);
+    QCOMPARE(reread.badLines, bad);
+    QCOMPARE(reread.computers.size(), parsed.computers.size());
+    for (qsizetype i = 0; i < parsed.computers.size(); ++i) {
+        QCOMPARE(reread.computers[i].name, parsed.computers[i].name);
+        QCOMPARE(reread.computers[i].mac, parsed.computers[i].mac);
+    }
+    QCOMPARE(ComputerListFile::write(reread.computers, reread.badLines, reread.hiddenLines),
+             written);
 }
 
 void TestComputerListFile::keepsAtMostMaxEntries() {

@@ -1,7 +1,8 @@
 // The remembered-computers file (computers.conf) and /etc/ethers, read from
 // the same octets. A list that reads is written and read back unchanged, the
-// lines it could not read included; a text that is no list gives nothing;
-// every name kept is one the file may hold.
+// lines it could not read and those it hid under a name read included; a text
+// that is no list gives nothing; every name kept is one the file may hold,
+// and no two are the same name.
 #include "FuzzCheck.h"
 #include "core/ComputerListFile.h"
 #include "core/EthersFile.h"
@@ -9,6 +10,8 @@
 
 #include <QByteArrayView>
 #include <QSet>
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +23,7 @@ void checkNames(const QList<KnownComputer>& computers) {
     for (const KnownComputer& computer : computers) {
         FUZZ_CHECK(!computer.name.isEmpty());
         FUZZ_CHECK(ComputerListFile::storableName(computer.name) == computer.name);
-        const QString key = computer.name.toCaseFolded();
+        const QString key = ComputerListFile::nameKey(computer.name);
         FUZZ_CHECK(!seen.contains(key));
         seen.insert(key);
     }
@@ -32,7 +35,8 @@ void checkComputerList(QByteArrayView input) {
         // Only what is not text, or too much of it, is no list.
         FUZZ_CHECK(input.size() > ComputerListFile::MaxFileSize || input.contains('\0') ||
                    !input.isValidUtf8());
-        FUZZ_CHECK(parsed.computers.isEmpty() && parsed.badLines.isEmpty());
+        FUZZ_CHECK(parsed.computers.isEmpty() && parsed.badLines.isEmpty() &&
+                   parsed.hiddenLines.isEmpty());
         FUZZ_CHECK(parsed.errorLine == 0);
         return;
     }
@@ -58,7 +62,8 @@ void checkComputerList(QByteArrayView input) {
     // at errorLine; each is bad on its own too.
     const QList<QByteArray> lines = input.toByteArray().split('\n');
     FUZZ_CHECK(parsed.ok() == parsed.badLines.isEmpty());
-    FUZZ_CHECK(parsed.computers.size() + parsed.badLines.size() <= lines.size());
+    FUZZ_CHECK(parsed.computers.size() + parsed.badLines.size() + parsed.hiddenLines.size() <=
+               lines.size());
     if (!parsed.ok())
         FUZZ_CHECK(parsed.errorLine >= 1 && parsed.errorLine <= lines.size() &&
                    lines[parsed.errorLine - 1] == parsed.badLines.first());
@@ -76,13 +81,42 @@ void checkComputerList(QByteArrayView input) {
         FUZZ_CHECK(alone.computers.isEmpty() && alone.badLines == QList<QByteArray>{bad});
     }
 
-    // Written and read back: the same list and bad lines, and the same text
-    // again. (A text over the size limit is never saved.)
-    const QByteArray written = ComputerListFile::write(parsed.computers, parsed.badLines);
+    // The hidden lines are lines of the input too (the first without a byte
+    // order mark, which is the file's), in its order, from line firstHidden
+    // on; each alone is a computer whose name one read has, used as
+    // recently or less.
+    FUZZ_CHECK(parsed.hiddenLines.isEmpty() == (parsed.firstHidden == 0));
+    next = parsed.firstHidden - 1;
+    for (const QByteArray& hidden : parsed.hiddenLines) {
+        const auto fileLine = [&](qsizetype i) {
+            return i == 0 && lines[0].startsWith("\xEF\xBB\xBF") ? lines[0].sliced(3) : lines[i];
+        };
+        while (next < lines.size() && fileLine(next) != hidden)
+            ++next;
+        FUZZ_CHECK(next < lines.size());
+        ++next;
+        const auto alone = ComputerListFile::parse(hidden);
+        FUZZ_CHECK(alone.ok() && alone.computers.size() == 1);
+        const KnownComputer& computer = alone.computers.first();
+        FUZZ_CHECK(std::any_of(parsed.computers.begin(), parsed.computers.end(),
+                               [&](const KnownComputer& read) {
+                                   return ComputerListFile::sameName(read.name, computer.name) &&
+                                          read.lastUsed >= computer.lastUsed;
+                               }));
+    }
+    if (!parsed.hiddenLines.isEmpty())
+        FUZZ_CHECK(parsed.firstHiddenBy >= 1 && parsed.firstHiddenBy <= lines.size() &&
+                   parsed.firstHiddenBy != parsed.firstHidden);
+
+    // Written and read back: the same list, bad lines and hidden lines, and
+    // the same text again. (A text over the size limit is never saved.)
+    const QByteArray written =
+        ComputerListFile::write(parsed.computers, parsed.badLines, parsed.hiddenLines);
     if (written.size() > ComputerListFile::MaxFileSize)
         return;
     const auto reread = ComputerListFile::parse(written);
     FUZZ_CHECK(reread.badLines == parsed.badLines);
+    FUZZ_CHECK(reread.hiddenLines == parsed.hiddenLines);
     FUZZ_CHECK(reread.computers.size() == parsed.computers.size());
     for (qsizetype i = 0; i < parsed.computers.size(); ++i) {
         FUZZ_CHECK(reread.computers[i].name == parsed.computers[i].name);
@@ -93,7 +127,8 @@ void checkComputerList(QByteArrayView input) {
         FUZZ_CHECK(reread.computers[i].lastUsed.toSecsSinceEpoch() ==
                    parsed.computers[i].lastUsed.toSecsSinceEpoch());
     }
-    FUZZ_CHECK(ComputerListFile::write(reread.computers, reread.badLines) == written);
+    FUZZ_CHECK(ComputerListFile::write(reread.computers, reread.badLines, reread.hiddenLines) ==
+               written);
 }
 
 void checkEthers(QByteArrayView input) {

@@ -110,6 +110,14 @@ Run lanrouseWithReadOnlyConfig(const QString& folder, const QStringList& argumen
     return finish(process, 60000);
 }
 
+// An environment for the user nobody: its own configuration folder (none,
+// as nobody has no home), not root's, whose files it would not use.
+QProcessEnvironment ofNobody(QProcessEnvironment environment) {
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    return environment;
+}
+
 // The program as root, or as the user nobody (no CAP_NET_RAW: the kernel
 // resolves the addresses).
 Run lanrouseAs(bool asNobody, const QStringList& arguments,
@@ -117,7 +125,7 @@ Run lanrouseAs(bool asNobody, const QStringList& arguments,
     if (!asNobody)
         return lanrouse(arguments, environment);
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ofNobody(environment));
     process.start(QStringLiteral("setpriv"),
                   QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                               QStringLiteral("--clear-groups"), program()} +
@@ -568,7 +576,7 @@ void TestLanCommandLine::waitWithoutPingPermission() {
     // (its closed ports refuse).
     QVERIFY(TestLan::setPingGroupRange(QStringLiteral("1 0")));
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(noDisplay());
+    process->setProcessEnvironment(ofNobody(noDisplay()));
     process->start(QStringLiteral("setpriv"),
                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                     QStringLiteral("--clear-groups"), program(), QStringLiteral("wake"), TargetMAC,
@@ -811,7 +819,7 @@ void TestLanCommandLine::scanFindsTheLan() {
     std::unique_ptr<QProcess> process;
     if (asNobody) {
         process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(noDisplay());
+        process->setProcessEnvironment(ofNobody(noDisplay()));
         process->start(QStringLiteral("setpriv"),
                        QStringList{QStringLiteral("--reuid=nobody"),
                                    QStringLiteral("--regid=nogroup"),

@@ -1,14 +1,17 @@
 // The remembered-computers store on files of its own: what it keeps and in
 // which order, /etc/ethers beside it, two stores (two windows) on one file,
 // a lock another program holds, many processes saving at once, lines it
-// cannot read, a damaged or oversized file, saves that fail and why, and
-// saves cut short by kill -9 or stopped before their end.
+// cannot read or hides, a damaged or oversized file, saves that fail and why,
+// saves cut short by kill -9 or stopped before their end, and links, FIFOs,
+// devices and other users' files where the file or its lock should be.
 #include "core/ComputerListFile.h"
 #include "core/EthersFile.h"
 #include "platform/ComputerStore.h"
 #include "platform/FileDescriptor.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +28,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -112,6 +117,84 @@ bool isStopped(qint64 pid) {
     return end > 0 && stat.mid(end + 2, 1) == "T";
 }
 
+// The line the file holds for a computer, as a save writes it.
+QByteArray lineOf(const QString& name, std::uint8_t mac, const char* used) {
+    const KnownComputer computer{name, macOf(mac), QString(),
+                                 QDateTime::fromString(QString::fromLatin1(used), Qt::ISODate)};
+    const QList<QByteArray> lines = ComputerListFile::write({computer}).split('\n');
+    return lines.at(lines.size() - 2);
+}
+
+// What a folder and those below it hold, each entry looked at without
+// following a link or opening anything but a regular file: its name, type,
+// permissions and owner, and a regular file's content or a link's target.
+QStringList stateOf(const QString& folder) {
+    QStringList state;
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            return {QStringLiteral("cannot look at ") + path};
+        QString entry =
+            QStringLiteral("%1 %2 %3").arg(path).arg(status.st_mode, 0, 8).arg(status.st_uid);
+        if (S_ISREG(status.st_mode))
+            entry += QStringLiteral(" ") + QString::fromLatin1(readAll(path).toHex());
+        else if (S_ISLNK(status.st_mode))
+            entry += QStringLiteral(" -> ") + QFileInfo(path).symLinkTarget();
+        state << entry;
+    }
+    state.sort();
+    return state;
+}
+
+// The user nobody: the owner of a file that is not the user's own.
+constexpr uid_t Nobody = 65534;
+
+// Whether putInPlace needs root for kind.
+bool needsRoot(const QString& kind) {
+    return kind == QLatin1String("device") || kind == QLatin1String("other user's");
+}
+
+// Puts at path something that is not a regular file of the user's own;
+// what a link points to is in folder.
+void putInPlace(const QString& path, const QString& kind, const QString& folder) {
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("link to a list")) {
+        writeAll(folder + QStringLiteral("/elsewhere"),
+                 lineOf(QStringLiteral("elsewhere"), 9, "2026-12-16T09:00:00Z") + '\n');
+        QVERIFY(QFile::link(folder + QStringLiteral("/elsewhere"), path));
+    } else if (kind == QLatin1String("link to nothing")) {
+        QVERIFY(QFile::link(folder + QStringLiteral("/missing"), path));
+    } else if (kind == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        // One as harmless as /dev/null.
+        QCOMPARE(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    } else if (kind == QLatin1String("other user's")) {
+        writeAll(path, lineOf(QStringLiteral("theirs"), 9, "2026-12-16T09:00:00Z") + '\n');
+        QCOMPARE(::chown(name.constData(), Nobody, static_cast<gid_t>(-1)), 0);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such kind: ") + kind));
+    }
+}
+
+// The program's command line in a configuration folder of the test's own,
+// with no display and in plain English.
+std::unique_ptr<QProcess> startProgram(const QString& configFolder, const QStringList& arguments) {
+    auto program = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LANGUAGE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    program->setProcessEnvironment(environment);
+    program->start(QStringLiteral(LANROUSE_PROGRAM), arguments);
+    return program;
+}
+
 } // namespace
 
 class TestComputerStore : public QObject {
@@ -141,12 +224,28 @@ private slots:
     void sizeLimit();
     void concurrentSaves();
     void saveStoppedBeforeItsEnd();
+    void hiddenLinesKept_data();
+    void hiddenLinesKept();
+    void keepsTheFileMode_data();
+    void keepsTheFileMode();
+    void leavesAloneWhatIsNoFileOfItsOwn_data();
+    void leavesAloneWhatIsNoFileOfItsOwn();
+    void commandLineLeavesItAlone_data();
+    void commandLineLeavesItAlone();
+    void manyCommandLinesAtOnce();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("computers.conf")); }
-    // The lock as another program takes it; invalid when that failed.
-    FileDescriptor holdLock() const;
+    // The lock of the list file (path()) as another program takes it;
+    // invalid when that failed.
+    FileDescriptor holdLock() const { return holdLock(path()); }
+    FileDescriptor holdLock(const QString& file) const;
     QString ethersPath() const { return m_dir->filePath(QStringLiteral("ethers")); }
+    // The configuration folder of the program the test runs, and its computers.conf.
+    QString configFolder() const { return m_dir->filePath(QStringLiteral("config")); }
+    QString programFile() const {
+        return configFolder() + QStringLiteral("/Tarnwick/Lanrouse/computers.conf");
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -299,8 +398,8 @@ void TestComputerStore::twoStoresMerge() {
     QCOMPARE(names, (QStringList{"b", "c"}));
 }
 
-FileDescriptor TestComputerStore::holdLock() const {
-    FileDescriptor lock(::open(QFile::encodeName(path() + QStringLiteral(".lock")).constData(),
+FileDescriptor TestComputerStore::holdLock(const QString& file) const {
+    FileDescriptor lock(::open(QFile::encodeName(file + QStringLiteral(".lock")).constData(),
                                O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
         lock.reset();
@@ -343,7 +442,7 @@ void TestComputerStore::savesWhenAnotherProgramLetsGo() {
     QVERIFY(store.takeNotice().isEmpty());
 }
 
-// A lock never let go: after 2 s every change waiting is told, in turn and
+// A lock never let go: after 10 s every change waiting is told, in turn and
 // by its id, that it was not saved, and the failure is noticed; the list in
 // memory keeps them.
 void TestComputerStore::givesUpOnALockNeverLetGo() {
@@ -360,7 +459,11 @@ void TestComputerStore::givesUpOnALockNeverLetGo() {
     QVERIFY(remembered && forgotten);
     QCOMPARE(QSet<quint64>({*first, *remembered, *forgotten}).size(), 3);
     QVERIFY(saves.isEmpty());
-    QVERIFY(saves.wait(10000));
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(saves.wait(60000));
+    // Not before its 10 s: tens of programs saving at once take that long.
+    QVERIFY2(waited.elapsed() >= 9900, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(saves.size(), 2);
     QCOMPARE(saves.at(0).at(0).value<quint64>(), *remembered);
     QCOMPARE(saves.at(0).at(1).toBool(), false);
@@ -666,6 +769,240 @@ void TestComputerStore::saveStoppedBeforeItsEnd() {
     ComputerStore store(path(), ethersPath());
     QVERIFY(store.takeNotice().isEmpty());
     QCOMPARE(namesOf(store.all()), QStringList{"nas"});
+}
+
+void TestComputerStore::hiddenLinesKept_data() {
+    QTest::addColumn<QByteArray>("older"); // hidden by newer
+    QTest::addColumn<QByteArray>("newer");
+    QTest::addColumn<QString>("asked"); // the name as another spelling of it
+
+    QTest::newRow("case") << lineOf(QStringLiteral("OFFICE"), 1, "2026-12-16T09:00:00Z")
+                          << lineOf(QStringLiteral("Office"), 2, "2026-12-16T10:00:00Z")
+                          << QStringLiteral("office");
+    QTest::newRow("Kelvin sign") << lineOf(QStringLiteral("Kitchen"), 1, "2026-12-16T09:00:00Z")
+                                 << lineOf(QString::fromUtf8("\u212Aitchen"), 2,
+                                           "2026-12-16T10:00:00Z")
+                                 << QStringLiteral("KITCHEN");
+    QTest::newRow("full-width letters")
+        << lineOf(QString::fromUtf8("\uFF30\uFF23"), 1, "2026-12-16T09:00:00Z")
+        << lineOf(QStringLiteral("pc"), 2, "2026-12-16T10:00:00Z") << QStringLiteral("Pc");
+}
+
+// Two lines with the same name, as the file compares names: the more
+// recently used is the computer, the other is named once and kept byte for
+// byte by every save; a change by that name is made to the computer shown.
+void TestComputerStore::hiddenLinesKept() {
+    QFETCH(QByteArray, older);
+    QFETCH(QByteArray, newer);
+    QFETCH(QString, asked);
+    const QByteArray nas = lineOf(QStringLiteral("nas"), 3, "2026-12-16T08:00:00Z");
+    const QByteArray content = older + '\n' + nas + '\n' + newer + '\n';
+    writeAll(path(), content);
+    ComputerStore store(path(), ethersPath());
+    const QString newerName = ComputerListFile::parse(newer).computers.first().name;
+    QCOMPARE(namesOf(store.all()), (QStringList{newerName, "nas"}));
+    QCOMPARE(
+        store.takeNotice(),
+        QStringLiteral("Line 1 of %1 has the name of line 3; it is kept as it is").arg(path()));
+    QCOMPARE(store.find(asked)->mac, macOf(2));
+
+    // An unrelated change keeps every line.
+    QVERIFY(rememberAndWait(store, QStringLiteral("new"), macOf(4)));
+    QByteArray saved = readAll(path());
+    for (const QByteArray& line : {older, nas, newer})
+        QVERIFY2(saved.contains('\n' + line + '\n'), saved.constData());
+    QCOMPARE(ComputerListFile::parse(saved).hiddenLines, QList<QByteArray>{older});
+    QVERIFY(store.takeNotice().isEmpty());
+    QCOMPARE(namesOf(ComputerStore(path(), ethersPath()).all()),
+             (QStringList{"new", newerName, "nas"}));
+
+    // Forgotten by another spelling: the computer shown goes, the hidden line
+    // stays, and is now the one of that name.
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    QVERIFY(store.forget(asked));
+    QVERIFY(saves.size() == 1 || saves.wait(30000));
+    QVERIFY(saves.first().at(1).toBool());
+    saved = readAll(path());
+    QVERIFY2(saved.contains('\n' + older + '\n'), saved.constData());
+    QVERIFY2(!saved.contains('\n' + newer + '\n'), saved.constData());
+    QCOMPARE(store.find(asked)->mac, macOf(1));
+    QCOMPARE(ComputerStore(path(), ethersPath()).find(asked)->mac, macOf(1));
+    QVERIFY(store.takeNotice().isEmpty());
+}
+
+void TestComputerStore::keepsTheFileMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0600") << 0600;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0604") << 0604;
+}
+
+// A save replaces the file with one of the same permissions.
+void TestComputerStore::keepsTheFileMode() {
+    QFETCH(int, mode);
+    writeAll(path(), lineOf(QStringLiteral("nas"), 1, "2026-12-16T08:00:00Z") + '\n');
+    const QByteArray file = QFile::encodeName(path());
+    QCOMPARE(::chmod(file.constData(), static_cast<mode_t>(mode)), 0);
+    ComputerStore store(path(), ethersPath());
+    QVERIFY(rememberAndWait(store, QStringLiteral("new"), macOf(2)));
+    struct stat status {};
+    QCOMPARE(::lstat(file.constData(), &status), 0);
+    QVERIFY(readAll(path()).contains(" new\n"));
+    QCOMPARE(static_cast<int>(status.st_mode & 07777), mode);
+}
+
+void TestComputerStore::leavesAloneWhatIsNoFileOfItsOwn_data() {
+    QTest::addColumn<QString>("file"); // computers.conf or its lock
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // of the save that failed
+
+    const QString notRegular = QStringLiteral("not a regular file: not read and not written");
+    const QString otherUser = QStringLiteral("owned by another user: not read and not written");
+    for (const char* file : {"computers.conf", "computers.conf.lock"}) {
+        for (const char* kind : {"link to a list", "link to nothing", "FIFO", "device"})
+            QTest::addRow("%s: %s", file, kind) << file << kind << notRegular;
+        QTest::addRow("%s: other user's", file) << file << "other user's" << otherUser;
+    }
+}
+
+// A link, a FIFO, a device or another user's file in place of the list or
+// its lock: it is said, and left alone; nothing waits, nothing is read or
+// written through it, and nothing is made beside it.
+void TestComputerStore::leavesAloneWhatIsNoFileOfItsOwn() {
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const bool lock = file.endsWith(QLatin1String(".lock"));
+    if (lock)
+        writeAll(path(), lineOf(QStringLiteral("nas"), 1, "2026-12-16T08:00:00Z") + '\n');
+    if (needsRoot(kind) && ::geteuid() != 0) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL("a device, or a file of another user, needs root, and CI must run it");
+        QSKIP("a device, or a file of another user, needs root");
+    }
+    const QString target = m_dir->filePath(file);
+    putInPlace(target, kind, m_dir->path());
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList before = stateOf(m_dir->path());
+
+    ComputerStore store(path(), ethersPath());
+    if (lock) {
+        QVERIFY(store.refusal().isEmpty());
+        QVERIFY(store.find(QStringLiteral("nas")));
+        QVERIFY(store.takeNotice().isEmpty());
+    } else {
+        const QString refusal = kind == QLatin1String("other user's")
+                                    ? QStringLiteral("%1 belongs to another user: not read and "
+                                                     "not written")
+                                    : QStringLiteral("%1 is not a regular file: not read and not "
+                                                     "written");
+        QCOMPARE(store.refusal(), refusal.arg(path()));
+        QCOMPARE(store.takeNotice(), refusal.arg(path()));
+        QVERIFY(store.takeNotice().isEmpty());
+        QVERIFY(store.all().isEmpty());
+    }
+    QSignalSpy saves(&store, &KnownComputers::saveFinished);
+    QVERIFY(store.remember(QStringLiteral("new"), macOf(2), QString()));
+    // Told at once: there is no lock to wait for.
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.first().at(1).toBool(), false);
+    QCOMPARE(store.lastSaveFailure().file, target);
+    QCOMPARE(store.lastSaveFailure().reason, reason);
+    QCOMPARE(stateOf(m_dir->path()), before);
+}
+
+void TestComputerStore::commandLineLeavesItAlone_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // its line on standard error; %1: the file
+
+    const QString refused = QStringLiteral("lanrouse: %1 is not a regular file: not read and not "
+                                           "written");
+    const QStringList remember{"remember", "new", "00:1a:2b:3c:4d:02"};
+    for (const char* kind : {"link to a list", "FIFO"}) {
+        QTest::addRow("list, %s", kind)
+            << QStringList{"list"} << "computers.conf" << kind << refused;
+        QTest::addRow("list --json, %s", kind)
+            << QStringList{"list", "--json"} << "computers.conf" << kind << refused;
+        QTest::addRow("remember, %s", kind) << remember << "computers.conf" << kind << refused;
+        QTest::addRow("forget, %s", kind)
+            << QStringList{"forget", "elsewhere"} << "computers.conf" << kind << refused;
+    }
+    QTest::newRow("remember, the lock a link to nothing")
+        << remember << "computers.conf.lock"
+        << "link to nothing"
+        << "lanrouse: could not save %1: not a regular file: not read and not written";
+}
+
+// The command line says so, names the file, exits with 1 at once, and
+// leaves everything as it was.
+void TestComputerStore::commandLineLeavesItAlone() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    const QString folder = QFileInfo(programFile()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    if (file.endsWith(QLatin1String(".lock")))
+        writeAll(programFile(), lineOf(QStringLiteral("nas"), 1, "2026-12-16T08:00:00Z") + '\n');
+    const QString target = folder + QLatin1Char('/') + file;
+    putInPlace(target, kind, m_dir->path());
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList before = stateOf(m_dir->path());
+
+    const auto program = startProgram(configFolder(), arguments);
+    QVERIFY2(program->waitForFinished(30000), "the program did not end");
+    const QString errors = QString::fromUtf8(program->readAllStandardError());
+    QVERIFY2(errors.split(u'\n').contains(error.arg(target)), qPrintable(errors));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 1);
+    const QByteArray output = program->readAllStandardOutput();
+    // A list refused is not even read; a lock refused fails the save of
+    // what was remembered, which is said as a save that failed is.
+    if (arguments.contains(QStringLiteral("--json")))
+        QVERIFY2(output.contains("\"ok\":false"), output.constData());
+    else if (!file.endsWith(QLatin1String(".lock")))
+        QVERIFY2(output.isEmpty(), output.constData());
+    QCOMPARE(stateOf(m_dir->path()), before);
+}
+
+// Forty command lines remember a computer each at one moment: each waits
+// for the others' saves, and every computer is kept. Another program holds
+// the lock for their first seconds: they wait for it longer than that, and
+// then all try at once.
+void TestComputerStore::manyCommandLinesAtOnce() {
+    constexpr int Programs = 40;
+    QVERIFY(QDir().mkpath(QFileInfo(programFile()).absolutePath()));
+    FileDescriptor lock = holdLock(programFile());
+    QVERIFY(lock);
+    std::vector<std::unique_ptr<QProcess>> programs;
+    QStringList expected;
+    for (int i = 0; i < Programs; ++i) {
+        const QString name = QStringLiteral("pc%1").arg(i);
+        expected << name;
+        programs.push_back(
+            startProgram(configFolder(), {QStringLiteral("remember"), name,
+                                          macAddressText(macOf(static_cast<std::uint8_t>(i)))}));
+    }
+    QTest::qWait(3000);
+    lock.reset();
+    for (const auto& program : programs) {
+        // One that gave up may have ended while the test waited.
+        QVERIFY(program->state() == QProcess::NotRunning || program->waitForFinished(120000));
+        const QByteArray errors = program->readAllStandardError();
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+    }
+    const auto parsed = ComputerListFile::parse(readAll(programFile()));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QStringList names = namesOf(parsed.computers);
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
 }
 
 int main(int argc, char** argv) {

@@ -10,3 +10,6 @@ target_link_libraries(lanrouse_stop_at_write PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(tst_ComputerStore lanrouse_stop_at_write)
 target_compile_definitions(tst_ComputerStore PRIVATE
     LANROUSE_STOP_AT_WRITE="$<TARGET_FILE:lanrouse_stop_at_write>")
+# tst_ComputerStore runs the program's remember and list too, many at once.
+add_dependencies(tst_ComputerStore lanrouse)
+target_compile_definitions(tst_ComputerStore PRIVATE LANROUSE_PROGRAM="$<TARGET_FILE:lanrouse>")

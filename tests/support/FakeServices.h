@@ -2,6 +2,7 @@
 // answers only when the test says so, through the interface's own signals.
 #pragma once
 
+#include "core/ComputerListFile.h"
 #include "core/DatagramSocket.h"
 #include "core/EchoPinger.h"
 #include "core/KnownComputers.h"
@@ -152,7 +153,7 @@ public:
     QList<KnownComputer> all() const override { return computers; }
     std::optional<KnownComputer> find(const QString& name) const override {
         for (const KnownComputer& computer : computers)
-            if (computer.name.compare(name, Qt::CaseInsensitive) == 0)
+            if (ComputerListFile::sameName(computer.name, name))
                 return computer;
         return std::nullopt;
     }
