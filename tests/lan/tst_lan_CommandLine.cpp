@@ -111,9 +111,12 @@ Run lanrouseWithReadOnlyConfig(const QString& folder, const QStringList& argumen
 }
 
 // An environment for the user nobody: its own configuration folder (none,
-// as nobody has no home), not root's, whose files it would not use.
+// as nobody has no home), not root's, whose files it would not use; a
+// folder a test made for the run is kept.
 QProcessEnvironment ofNobody(QProcessEnvironment environment) {
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    const QString folder = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+    if (folder == QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CONFIG_HOME")))
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
     return environment;
 }
