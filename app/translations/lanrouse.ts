@@ -944,10 +944,6 @@ remembered before is changed: without --ip its address is kept, without
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 is not remembered: it has no name and no address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 is remembered as %2: %3 is another computer&apos;s name</source>
         <translation type="unfinished"></translation>
     </message>

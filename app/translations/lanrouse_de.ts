@@ -1036,10 +1036,6 @@ vergessen werden.
         <translation>%1 ist als %2 gemerkt; sein Name im Netzwerk ist %3</translation>
     </message>
     <message>
-        <source>%1 is not remembered: it has no name and no address</source>
-        <translation>%1 wird nicht gemerkt: er hat weder Namen noch Adresse</translation>
-    </message>
-    <message>
         <source>%1 is remembered as %2: %3 is another computer&apos;s name</source>
         <translation>%1 wird als %2 gemerkt: %3 ist der Name eines anderen Rechners</translation>
     </message>

@@ -543,6 +543,10 @@ std::optional<KnownComputer> rememberedOf(const KnownComputers& computers, const
 
 } // namespace
 
+QString hostNameOf(const MacAddress& mac) {
+    return QString::asprintf("host-%02x%02x%02x", mac[3], mac[4], mac[5]);
+}
+
 RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer& computer) {
     RememberedScan remembered;
     if (computer.unasked()) {
@@ -577,13 +581,9 @@ RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer&
         return remembered;
     }
 
-    // New: under its name, else its address, never another computer's name.
-    const QString wanted = name.isEmpty() ? address : name;
-    if (wanted.isEmpty()) {
-        remembered.notice = NetworkScan::tr("%1 is not remembered: it has no name and no address")
-                                .arg(scannedText(computer));
-        return remembered;
-    }
+    // New: under its name, else one made of its MAC address (never its
+    // address, which would read as one), never another computer's name.
+    const QString wanted = name.isEmpty() ? hostNameOf(computer.mac) : name;
     const QString free = freeName(computers, computer.mac, wanted);
     remembered.name = free.isEmpty() ? wanted : free;
     if (free.isEmpty())

@@ -221,12 +221,16 @@ struct RememberedScan {
 // - one whose MAC address is remembered is refreshed under the name it has
 //   (its address; its relay kept), never added a second time;
 // - any other is added without a relay, under its name or, when it has
-//   none, its address as a dotted quad; a name another computer has (as
+//   none, hostNameOf its MAC address; a name another computer has (as
 //   KnownComputers::find compares names) gets the first free "-2", "-3"...;
 // - a name from the network that reads as an address is none;
 // - either computer of an address conflict, one that sent ARP replies nobody
 //   asked for, and a group or all-zero MAC address, is not remembered.
 RememberedScan rememberScanned(KnownComputers& computers, const ScannedComputer& computer);
+// The name a computer the scan found nameless is remembered under: "host-"
+// and the last three octets of its MAC address ("host-3c4d5e"), which no
+// one reads as an address and which stays its own when its address changes.
+QString hostNameOf(const MacAddress& mac);
 // Why a computer of an address conflict is not remembered: which of the MAC
 // addresses is the computer's cannot be told.
 QString conflictNotRememberedText(const ScannedComputer& computer);

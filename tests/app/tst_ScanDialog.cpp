@@ -277,7 +277,7 @@ void TestScanDialog::remembersOnlyWhenAsked() {
     // The one named by its name, the other by its address.
     QCOMPARE(scan->computers.remembered,
              QStringList({"target.lan 00-1A-2B-3C-4D-5E 198.18.0.2",
-                          "198.18.0.254 00-1A-2B-3C-4D-FE 198.18.0.254"}));
+                          "host-3c4dfe 00-1A-2B-3C-4D-FE 198.18.0.254"}));
     QCOMPARE(rows(), QStringList({"target.lan|198.18.0.2|00-1A-2B-3C-4D-5E|Yes|",
                                   "|198.18.0.3|00-1A-2B-3C-4D-5F|—|",
                                   "|198.18.0.254|00-1A-2B-3C-4D-FE|Yes|"}));
@@ -365,7 +365,7 @@ void TestScanDialog::conflictsAreMarkedAndGoneEntriesDropped() {
     QCOMPARE(rows().size(), 3);
     selectRows({0, 1, 2});
     dialog->rememberButton->click();
-    QCOMPARE(scan->computers.remembered, QStringList{"198.18.0.40 00-1A-2B-3C-4D-40 198.18.0.40"});
+    QCOMPARE(scan->computers.remembered, QStringList{"host-3c4d40 00-1A-2B-3C-4D-40 198.18.0.40"});
     QVERIFY(dialog->scanNoticeLabel->text().contains(
         QStringLiteral("198.18.0.30 (00-1A-2B-3C-4D-31) is not remembered")));
 }
@@ -399,7 +399,7 @@ void TestScanDialog::unaskedRepliesAreMarkedAndNeverRemembered() {
     QVERIFY(!shown->index(0, ScanResultModel::Address).data(Qt::ToolTipRole).isValid());
     selectRows({0, 2});
     dialog->rememberButton->click();
-    QCOMPARE(scan->computers.remembered, QStringList{"198.18.0.2 00-1A-2B-3C-4D-02 198.18.0.2"});
+    QCOMPARE(scan->computers.remembered, QStringList{"host-3c4d02 00-1A-2B-3C-4D-02 198.18.0.2"});
     QVERIFY(dialog->scanNoticeLabel->text().contains(
         QStringLiteral("198.18.0.76 (00-1A-2B-3C-4D-EE) is not remembered: it sends ARP replies "
                        "nobody asked for (12 in this scan)")));

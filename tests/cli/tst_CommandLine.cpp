@@ -1163,7 +1163,7 @@ void TestCommandLine::scanRemembersTheAnsweringOnly() {
                                     "02-00-5E-00-00-07 answered for the same address"};
     QCOMPARE(computers.remembered,
              (QStringList{QStringLiteral("target.lan 00-1A-2B-3C-4D-5E 198.18.0.2"),
-                          QStringLiteral("198.18.0.3 02-00-5E-00-00-03 198.18.0.3")}));
+                          QStringLiteral("host-000003 02-00-5E-00-00-03 198.18.0.3")}));
     // The command ends when the saves have: nothing remembered is lost. Its
     // final object waits for them.
     QCOMPARE(runner->isDone(), save != FakeComputers::Save::Later);

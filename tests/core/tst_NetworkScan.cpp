@@ -943,7 +943,7 @@ void TestNetworkScan::remembersOnlyWhenAsked() {
     QVERIFY(rememberScanned(fakes.computers, named).change);
     QVERIFY(rememberScanned(fakes.computers, nameless).change);
     QCOMPARE(fakes.computers.remembered, (QStringList{"DESK 00-1A-2B-3C-4D-5E 198.18.0.2",
-                                                      "198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2"}));
+                                                      "host-3c4d5e 00-1A-2B-3C-4D-5E 198.18.0.2"}));
 }
 
 void TestNetworkScan::rememberKeepsTheUsersComputers_data() {
@@ -956,9 +956,10 @@ void TestNetworkScan::rememberKeepsTheUsersComputers_data() {
                                  << QStringList{"198.18.0.7 02-00-5E-00-00-07 desk netbios"}
                                  << QStringList{"desk 02-00-5E-00-00-07 198.18.0.7 -"}
                                  << QStringList{};
-    QTest::newRow("no name: its address")
+    // Never its address, which would read as one.
+    QTest::newRow("no name: one of its MAC address")
         << QStringList{} << QStringList{"198.18.0.7 02-00-5E-00-00-07 - none"}
-        << QStringList{"198.18.0.7 02-00-5E-00-00-07 198.18.0.7 -"} << QStringList{};
+        << QStringList{"host-000007 02-00-5E-00-00-07 198.18.0.7 -"} << QStringList{};
     // Neither renamed, readdressed nor given away: its relay stays its own.
     QTest::newRow("a name another computer has, in other case")
         << QStringList{"nas 00-1A-2B-3C-4D-40 198.18.0.40 root@relay1"}
@@ -1014,21 +1015,27 @@ void TestNetworkScan::rememberKeepsTheUsersComputers_data() {
     QTest::newRow("no name, and its address another computer's name")
         << QStringList{"198.18.0.2 00-1A-2B-3C-4D-60 198.18.0.9 -"}
         << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E - none"}
-        << QStringList{"198.18.0.2-2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+        << QStringList{"host-3c4d5e 00-1A-2B-3C-4D-5E 198.18.0.2 -",
                        "198.18.0.2 00-1A-2B-3C-4D-60 198.18.0.9 -"}
-        << QStringList{"198.18.0.2 (00-1A-2B-3C-4D-5E) is remembered as 198.18.0.2-2: "
-                       "198.18.0.2 is another computer's name"};
+        << QStringList{};
+    QTest::newRow("no name, and the one of its MAC address another computer's")
+        << QStringList{"host-3c4d5e 02-00-5E-00-4D-5E 198.18.0.9 -"}
+        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E - none"}
+        << QStringList{"host-3c4d5e-2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+                       "host-3c4d5e 02-00-5E-00-4D-5E 198.18.0.9 -"}
+        << QStringList{"198.18.0.2 (00-1A-2B-3C-4D-5E) is remembered as host-3c4d5e-2: "
+                       "host-3c4d5e is another computer's name"};
     // A name from the network that reads as an address is none.
     QTest::newRow("a NetBIOS name that reads as an IPv4 address")
         << QStringList{"198.18.0.11 02-00-5E-10-00-02 198.18.0.11 -"}
         << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.11 netbios"}
-        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+        << QStringList{"host-3c4d5e 00-1A-2B-3C-4D-5E 198.18.0.2 -",
                        "198.18.0.11 02-00-5E-10-00-02 198.18.0.11 -"}
         << QStringList{};
     QTest::newRow("a multicast DNS name that reads as a MAC address")
         << QStringList{"00-1A-2B-3C-4D-60 00-1A-2B-3C-4D-60 198.18.0.9 -"}
         << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 00-1A-2B-3C-4D-60 mdns"}
-        << QStringList{"198.18.0.2 00-1A-2B-3C-4D-5E 198.18.0.2 -",
+        << QStringList{"host-3c4d5e 00-1A-2B-3C-4D-5E 198.18.0.2 -",
                        "00-1A-2B-3C-4D-60 00-1A-2B-3C-4D-60 198.18.0.9 -"}
         << QStringList{};
     QTest::newRow("named by /etc/ethers")
