@@ -232,6 +232,8 @@ private slots:
     void scanRememberSkipsAConflict();
     void scanRememberKeepsTheUsersComputers_data();
     void scanRememberKeepsTheUsersComputers();
+    void scanRemembersTwoHostsOfOneName_data();
+    void scanRemembersTwoHostsOfOneName();
     void scanMarksUnaskedReplies_data();
     void scanMarksUnaskedReplies();
     void scanWithoutPrivilegeOmitsAHostThatLeft();
@@ -1230,6 +1232,57 @@ void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
                  .value(QStringLiteral("mac"))
                  .toString(),
              elevenMac);
+}
+
+void TestLanCommandLine::scanRemembersTwoHostsOfOneName_data() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("root") << false;
+    QTest::newRow("nobody") << true;
+}
+
+// The target and the other host both call themselves RASPBERRYPI, as two
+// boards with their factory name do: both are remembered, the second under
+// a name of its own, and the notice says which.
+void TestLanCommandLine::scanRemembersTwoHostsOfOneName() {
+    QFETCH(bool, asNobody);
+    const QString name = QStringLiteral("RASPBERRYPI");
+    const QStringList responderArguments{TestLan::script("nbns_responder.py"),
+                                         QStringLiteral("name"),
+                                         QString::fromLatin1(name.toLatin1().toHex())};
+    TestLan::HostProcess target("target", QStringLiteral("python3"), responderArguments);
+    TestLan::HostProcess other("other", QStringLiteral("python3"), responderArguments);
+    QVERIFY(target.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
+    QVERIFY(other.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
+    QTemporaryDir config;
+    QVERIFY(
+        QFile::setPermissions(config.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QProcessEnvironment environment = freshConfiguration(config);
+
+    // 198.18.0.2 and .3, both hosts of a /31.
+    const Run scan = lanrouseAs(asNobody, {"scan", "198.18.0.2/31", "--remember"}, environment);
+    QVERIFY2(scan.exitCode == 0 && scan.out.size() == 2, qPrintable(describe(scan)));
+    QVERIFY2(scan.err.filter(QStringLiteral("is remembered as RASPBERRYPI-2: RASPBERRYPI is "
+                                            "another computer's name"))
+                     .size() == 1,
+             qPrintable(describe(scan)));
+    const Run list = lanrouseAs(asNobody, {"list"}, environment);
+    QStringList remembered;
+    for (const QString& line : list.out) {
+        if (line.startsWith(QLatin1String("RASPBERRYPI")))
+            remembered << line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty) +
+                              QLatin1Char(' ') +
+                              line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty);
+    }
+    remembered.sort();
+    QCOMPARE(remembered.size(), 2);
+    QCOMPARE(remembered.first().section(QLatin1Char(' '), 0, 0), name);
+    QCOMPARE(remembered.last().section(QLatin1Char(' '), 0, 0), name + QStringLiteral("-2"));
+    QStringList macs{remembered.first().section(QLatin1Char(' '), 1),
+                     remembered.last().section(QLatin1Char(' '), 1)};
+    macs.sort();
+    QCOMPARE(macs, (QStringList{TestLan::TargetMac, QStringLiteral("02-00-5E-00-00-03")}));
 }
 
 void TestLanCommandLine::scanMarksUnaskedReplies_data() {
