@@ -25,6 +25,11 @@ void ComputerMemory::actionFinished(const ActionController::Result& result) {
 void ComputerMemory::remember(const ActionController::Result& result) {
     if (result.name.isEmpty() || !result.mac)
         return;
+    // A group or all-zero MAC address a Get MAC learnt is no computer's (a
+    // forged or broken reply): shown, never remembered. One the user typed
+    // to wake is the user's.
+    if (result.action == ActionController::Action::GetMac && !isAdapterMac(*result.mac))
+        return;
     // An address remembered as a name (an earlier Get MAC of it) is that
     // computer's: another one found at the address now does not replace it.
     if (readsAsAddress(result.name)) {

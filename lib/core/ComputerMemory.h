@@ -1,6 +1,7 @@
 // Remembers the computer of each command that ends in "OK": a Get MAC
 // remembers the name as typed (a dotted quad as such) with the MAC learnt and
-// the address resolved; a Wake Up remembers the name its options give with the
+// the address resolved (never a group or all-zero MAC address, which no one
+// adapter holds); a Wake Up remembers the name its options give with the
 // MAC and address it used, once its datagrams have left (before a wait that
 // follows). An empty name (this computer) is never remembered, nor is a
 // dotted quad that another computer is known by: that computer stays.

@@ -51,6 +51,8 @@ private slots:
     void nameLookup();
     void rememberedNameIsReachedAtItsLastAddress_data();
     void rememberedNameIsReachedAtItsLastAddress();
+    void getMacRemembersOnlyAnAdaptersMac_data();
+    void getMacRemembersOnlyAnAdaptersMac();
     void getMacSendsNothingToABroadcast_data();
     void getMacSendsNothingToABroadcast();
     void emptyNameIsThisComputer();
@@ -275,6 +277,28 @@ void TestActionController::arpAnswers_data() {
     QTest::newRow("system failure")
         << outcome(NeighbourAnswer::Outcome::Failed, EACCES) << "Permission denied"
         << "";
+}
+
+// A group or zero MAC address in an answer is shown, but no computer's: a
+// wake of the address must not then go to every adapter.
+void TestActionController::getMacRemembersOnlyAnAdaptersMac_data() {
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("an adapter's") << TargetMac << true;
+    QTest::newRow("broadcast") << QByteArray::fromHex("ffffffffffff") << false;
+    QTest::newRow("multicast") << QByteArray::fromHex("01005e000001") << false;
+    QTest::newRow("zero") << QByteArray::fromHex("000000000000") << false;
+}
+
+void TestActionController::getMacRemembersOnlyAnAdaptersMac() {
+    QFETCH(QByteArray, mac);
+    QFETCH(bool, remembered);
+    ComputerMemory memory(*engine, computers);
+    engine->getMac(QStringLiteral("198.18.0.2"), true, false);
+    neighbours->answer(found(mac));
+    QCOMPARE(finishedSpy->size(), 1);
+    QVERIFY(lastResult().succeeded());
+    QCOMPARE(computers.remembered.size(), remembered ? 1 : 0);
 }
 
 void TestActionController::arpAnswers() {
