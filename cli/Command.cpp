@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 
+#include "core/ForeignText.h"
 #include "core/KnownComputers.h"
 
 #include <QCoreApplication>
@@ -81,8 +82,8 @@ void Command::computerSaved(bool saved) {
 }
 
 void Command::computerRefused(const QString& name) {
-    const QString text =
-        QCoreApplication::translate("CommandRunner", "%1 could not be remembered").arg(name);
+    const QString text = QCoreApplication::translate("CommandRunner", "%1 could not be remembered")
+                             .arg(escapedText(name));
     m_output.notice(text);
     if (m_refused.isEmpty())
         m_refused = text;

@@ -95,7 +95,8 @@ void StatusCommand::start() {
             if (!row) {
                 QTimer::singleShot(0, this, [this, target] {
                     if (m_running)
-                        end(UsageError, tr("No computer is known as '%1'").arg(target));
+                        end(UsageError,
+                            tr("No computer is known as '%1'").arg(escapedText(target)));
                 });
                 return;
             }
@@ -164,7 +165,7 @@ void StatusCommand::nameResolved(int index, Ipv4Address address) {
     if (address == 0 && row.mustResolve) {
         const QString unknown = row.name;
         stop();
-        end(UsageError, tr("No computer is known as '%1'").arg(unknown));
+        end(UsageError, tr("No computer is known as '%1'").arg(escapedText(unknown)));
         return;
     }
     row.resolving = false;
