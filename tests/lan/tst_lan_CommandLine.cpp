@@ -689,6 +689,22 @@ static QString multicastDnsName(const QString& address) {
 }
 
 // A configuration folder of the test's own: nothing remembered before.
+// The rows of a test run both as root (CAP_NET_RAW: the scan's own ARP
+// requests) and as the user nobody (the kernel's resolution).
+static void asRootAndAsNobody() {
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("root") << false;
+    QTest::newRow("nobody") << true;
+}
+
+// A folder made for one run that the user nobody may write too, as its own.
+static bool shareWithNobody(const QTemporaryDir& folder) {
+    return QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther |
+                                                    QFileDevice::ExeOther);
+}
+
 static QProcessEnvironment freshConfiguration(const QTemporaryDir& folder) {
     QProcessEnvironment environment = noDisplay();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
@@ -899,9 +915,7 @@ void TestLanCommandLine::scanRemembers() {
 }
 
 void TestLanCommandLine::scanNamesByMulticastDns_data() {
-    QTest::addColumn<bool>("asNobody");
-    QTest::newRow("root") << false;
-    QTest::newRow("nobody") << true;
+    asRootAndAsNobody();
 }
 
 // The host whose only name is avahi-daemon's, asked by unicast to its UDP
@@ -1127,9 +1141,7 @@ void TestLanCommandLine::scanRememberSkipsAConflict() {
 }
 
 void TestLanCommandLine::scanRememberKeepsTheUsersComputers_data() {
-    QTest::addColumn<bool>("asNobody");
-    QTest::newRow("root") << false;
-    QTest::newRow("nobody") << true;
+    asRootAndAsNobody();
 }
 
 // What the network calls its hosts changes none of the user's computers:
@@ -1158,11 +1170,7 @@ void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
     QVERIFY2(!studio.isEmpty() && !elevenMac.isEmpty(), "needs studio and 198.18.0.11");
     QCOMPARE(multicastDnsName(studio), QStringLiteral("studio.local"));
     QTemporaryDir config;
-    // The user's own folder, which nobody can write too.
-    QVERIFY(
-        QFile::setPermissions(config.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                 QFileDevice::WriteOther | QFileDevice::ExeOther));
+    QVERIFY(shareWithNobody(config));
     const QProcessEnvironment environment = freshConfiguration(config);
     const auto run = [&](const QStringList& arguments) {
         return lanrouseAs(asNobody, arguments, environment);
@@ -1235,9 +1243,7 @@ void TestLanCommandLine::scanRememberKeepsTheUsersComputers() {
 }
 
 void TestLanCommandLine::scanRemembersTwoHostsOfOneName_data() {
-    QTest::addColumn<bool>("asNobody");
-    QTest::newRow("root") << false;
-    QTest::newRow("nobody") << true;
+    asRootAndAsNobody();
 }
 
 // The target and the other host both call themselves RASPBERRYPI, as two
@@ -1254,10 +1260,7 @@ void TestLanCommandLine::scanRemembersTwoHostsOfOneName() {
     QVERIFY(target.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     QVERIFY(other.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     QTemporaryDir config;
-    QVERIFY(
-        QFile::setPermissions(config.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                 QFileDevice::WriteOther | QFileDevice::ExeOther));
+    QVERIFY(shareWithNobody(config));
     const QProcessEnvironment environment = freshConfiguration(config);
 
     // 198.18.0.2 and .3, both hosts of a /31.
