@@ -133,7 +133,9 @@ QString TestSecureStart::startAndClose(const QString& program, const QString& di
                  QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
     if (!child.waitForStarted(10000))
         return QStringLiteral("not started");
-    // Its window on the display shows that Qt has chosen its style.
+    // Its window on the display shows that Qt has chosen its style. The
+    // limits only bound a fault: a sanitizer build on a busy machine takes
+    // tens of seconds to show its window, and to end.
     const bool shown = QTest::qWaitFor(
         [&] {
             QProcess search;
@@ -145,10 +147,10 @@ QString TestSecureStart::startAndClose(const QString& program, const QString& di
                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lanrouse$")});
             return search.waitForFinished(5000) && search.exitCode() == 0;
         },
-        30000);
+        120000);
     const QString capabilities = effectiveCapabilities(child.processId());
     child.terminate(); // SIGTERM: the program closes its window and ends
-    if (child.state() != QProcess::NotRunning && !child.waitForFinished(10000)) {
+    if (child.state() != QProcess::NotRunning && !child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished(5000);
         return QStringLiteral("did not end");
