@@ -431,7 +431,7 @@ void TestLanCommandLine::wakeWaitsUntilTheComputerAnswers() {
     const int seconds = match.captured(1).toInt();
     QVERIFY2(seconds >= 2 && seconds <= 5, qPrintable(describe(run)));
     // Woken by broadcast, from the client.
-    QVERIFY(sleeper->waitForLine(QStringLiteral("WOKEN-BY"), 1000));
+    QVERIFY(sleeper->waitForLine(QStringLiteral("WOKEN-BY"), TestLan::PeerLineMs));
     QCOMPARE(sleeper->lines(QStringLiteral("WOKEN-BY")).first(),
              QStringLiteral("WOKEN-BY 02005e000001 TO 255.255.255.255"));
 
@@ -462,7 +462,7 @@ void TestLanCommandLine::wakeWaitsForAWindowsDesktop() {
     QCOMPARE(wait.value(QStringLiteral("answeredBy")).toString(), QStringLiteral("tcp/3389"));
     QCOMPARE(wait.value(QStringLiteral("mac")).toString(), TestLan::TargetMac);
     QCOMPARE(wait.value(QStringLiteral("macChecked")).toBool(), true);
-    QVERIFY(sleeper->waitForLine(QStringLiteral("AWAKE"), 1000));
+    QVERIFY(sleeper->waitForLine(QStringLiteral("AWAKE"), TestLan::PeerLineMs));
 
     const Run up = lanrouse({QStringLiteral("status"), QStringLiteral("target-pc"),
                              QStringLiteral("ghost"), QStringLiteral("--json")});
@@ -551,7 +551,7 @@ void TestLanCommandLine::waitPingsTheComputerNotTheBroadcast() {
                  .match(run.out.last())
                  .hasMatch(),
              qPrintable(describe(run)));
-    QVERIFY(sleeper->waitForLine(QStringLiteral("WOKEN-BY"), 1000));
+    QVERIFY(sleeper->waitForLine(QStringLiteral("WOKEN-BY"), TestLan::PeerLineMs));
     QVERIFY(sleeper->lines(QStringLiteral("WOKEN-BY")).first().endsWith(TestLan::SubnetBroadcast));
 
     // The broadcast address is not remembered as the computer's own.

@@ -234,7 +234,7 @@ void TestLanRelay::waitIsTheRelays() {
                  .match(run.out.last())
                  .hasMatch(),
              qPrintable(describe(run)));
-    QVERIFY(m_sleeper->waitForLine(QStringLiteral("WOKEN-BY"), 1000));
+    QVERIFY(m_sleeper->waitForLine(QStringLiteral("WOKEN-BY"), TestLan::PeerLineMs));
     QCOMPARE(m_sleeper->lines(QStringLiteral("WOKEN-BY")).first(),
              QStringLiteral("WOKEN-BY %1 TO %2").arg(RelayMacHex, FarBroadcast));
 }
