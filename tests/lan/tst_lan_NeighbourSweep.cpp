@@ -552,7 +552,12 @@ void TestLanNeighbourSweep::twoHostsOnOneAddress() {
     const auto ip = [](const QStringList& arguments) {
         return QProcess::execute(QStringLiteral("ip"), arguments);
     };
+    // A namespace is dismantled after its deletion returns, its links with
+    // it: on a busy machine the twin would still answer the next test's
+    // sweep. Deleting the link ends it before the next test starts.
     const auto removeTwin = qScopeGuard([&] {
+        ip({QStringLiteral("-n"), bridge, QStringLiteral("link"), QStringLiteral("del"),
+            QStringLiteral("p-twin")});
         ip({QStringLiteral("netns"), QStringLiteral("del"), twin});
     });
     QCOMPARE(ip({QStringLiteral("netns"), QStringLiteral("add"), twin}), 0);
@@ -618,51 +623,75 @@ private:
 };
 
 // A reply that arrives before the sweep's request for its address and is
-// read after that request left answers a request of someone else's: an
-// address nobody holds is asked by the client's kernel (a datagram to it)
-// in the middle of the sweep, and answered once, by the router in user
-// space; the event loop is held until that answer has arrived, so that the
-// sweep's own request for the address leaves after it and the answer
-// waits to be read. Nothing is found for the address.
+// read after that request left answers someone else's request: the
+// client's kernel asks for an address nobody holds (a datagram to it), the
+// router answers that once in user space, and the sweep's own request for
+// the address leaves in the same tick, before the reply is read. For that
+// the client takes a second address in the middle of the network for the
+// sweep to ask from, whose found signal comes from inside the tick: the
+// loop is held there until the reply has arrived, in a tick that catches
+// up after a first hold and so sends the address two after. Nothing is
+// found for the address.
 void TestLanNeighbourSweep::replyBeforeTheRequestFindsNothing() {
     if (!onTheScanLanOfTheClient())
         QSKIP("needs the /24 scan LAN");
-    const ScanRange network = scanNetwork();
-    // An address after the 60th that no host holds, nor the four before it.
+    ScanRange network = scanNetwork();
+    // Three addresses after the 60th that no host holds: the client's
+    // second, then one nobody asks for, then the one asked.
     const QStringList hosts = manifestHosts();
     const auto isFree = [&hosts](Ipv4Address address) {
         return std::none_of(hosts.begin(), hosts.end(), [&](const QString& host) {
             return host.startsWith(ipToText(address) + u' ');
         });
     };
-    Ipv4Address target = 0;
-    for (int index = 60, run = 0; target == 0 && index < 200; ++index) {
-        run = isFree(network.firstHost() + Ipv4Address(index)) ? run + 1 : 0;
-        if (run == 5)
-            target = network.firstHost() + Ipv4Address(index);
+    Ipv4Address own = 0;
+    for (int index = 60, free = 0; own == 0 && index < 200; ++index) {
+        free = isFree(network.firstHost() + Ipv4Address(index)) ? free + 1 : 0;
+        if (free == 3)
+            own = network.firstHost() + Ipv4Address(index - 2);
     }
-    QVERIFY(target != 0);
+    QVERIFY(own != 0);
+    const Ipv4Address target = own + 2;
+    const QString ownText = ipToText(own) + QStringLiteral("/24");
+    QCOMPARE(run(QStringLiteral("ip"), {QStringLiteral("address"), QStringLiteral("add"), ownText,
+                                        QStringLiteral("dev"), network.interfaceName}),
+             QString());
+    const auto removeOwn = qScopeGuard([&] {
+        run(QStringLiteral("ip"), {QStringLiteral("address"), QStringLiteral("del"), ownText,
+                                   QStringLiteral("dev"), network.interfaceName});
+    });
+    network.ownAddress = own;
     TestLan::HostProcess responder("router", QStringLiteral("python3"),
                                    {TestLan::script("arp_responder.py"), ipToText(target),
                                     QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
     QVERIFY(responder.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
     ReplyWatch watch;
     QVERIFY(watch.open(network.interfaceIndex));
+    // From the second address, so that the kernel's request is the client's
+    // as the sweep sees it.
     const FileDescriptor datagrams(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    QVERIFY(datagrams.isValid());
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(own);
+    QVERIFY(::bind(datagrams.get(), reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0);
 
+    bool caughtUp = false;
     bool answered = false;
-    bool held = false;
     SweepOptions options;
     options.mechanism = ArpMechanism::PacketSocket;
     options.started = [&](LinuxNeighbourSweep& sweeper) {
-        // probed(n): the next address the sweep asks is the one at index n;
-        // a tick may send several.
+        // probed(n): the sweep asks the address at index n next. Held 50 ms
+        // a few addresses before the second, the next tick sends eleven.
         QObject::connect(&sweeper, &NeighbourSweep::probed, [&](int count) {
             const Ipv4Address next = network.firstHost() + Ipv4Address(count);
-            if (held || next > target || next + 4 < target)
+            if (caughtUp || next > own - 3 || next + 8 < own)
                 return;
-            held = true;
+            caughtUp = true;
+            QThread::msleep(50);
+        });
+        QObject::connect(&sweeper, &NeighbourSweep::found, [&](std::uint32_t address) {
+            if (address != own || !caughtUp)
+                return;
             sockaddr_in to{};
             to.sin_family = AF_INET;
             to.sin_port = htons(9);
@@ -674,9 +703,15 @@ void TestLanNeighbourSweep::replyBeforeTheRequestFindsNothing() {
     };
     const SweepResult result = sweep(network, options);
     QCOMPARE(result.end, QStringLiteral("finished"));
-    QVERIFY(held);
+    QVERIFY(caughtUp);
     QVERIFY(answered);
-    QCOMPARE(result.found, manifestHosts());
+    const auto foundAt = [&result](Ipv4Address address) {
+        return std::any_of(result.found.begin(), result.found.end(), [&](const QString& host) {
+            return host.startsWith(ipToText(address) + u' ');
+        });
+    };
+    QVERIFY2(!foundAt(target), qPrintable(ipToText(target)));
+    QVERIFY(foundAt(own));
     // The kernel's request and the sweep's two.
     QVERIFY(responder.waitForLine(QStringLiteral("ASKED 3"), TestLan::PeerLineMs));
 }
