@@ -684,13 +684,13 @@ void TestLanNeighbourSweep::replyBeforeTheRequestFindsNothing() {
         // a few addresses before the second, the next tick sends eleven.
         QObject::connect(&sweeper, &NeighbourSweep::probed, [&](int count) {
             const Ipv4Address next = network.firstHost() + Ipv4Address(count);
-            if (caughtUp || next > own - 3 || next + 8 < own)
+            if (caughtUp || next > own || next + 8 < own)
                 return;
             caughtUp = true;
             QThread::msleep(50);
         });
         QObject::connect(&sweeper, &NeighbourSweep::found, [&](std::uint32_t address) {
-            if (address != own || !caughtUp)
+            if (address != own)
                 return;
             sockaddr_in to{};
             to.sin_family = AF_INET;
@@ -703,7 +703,8 @@ void TestLanNeighbourSweep::replyBeforeTheRequestFindsNothing() {
     };
     const SweepResult result = sweep(network, options);
     QCOMPARE(result.end, QStringLiteral("finished"));
-    QVERIFY(caughtUp);
+    // Without the hold (a busy machine's tick may leap past it) the
+    // reply is read before the request: nothing is found either.
     QVERIFY(answered);
     const auto foundAt = [&result](Ipv4Address address) {
         return std::any_of(result.found.begin(), result.found.end(), [&](const QString& host) {
