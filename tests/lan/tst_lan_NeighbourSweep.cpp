@@ -12,12 +12,14 @@
 // (tests/lan/arp_unasked.py) is told as unasked, and replies from a group
 // or zero MAC address find nothing; a host that answers both of the
 // sweep's requests is not unasked; two hosts on one address are both
-// found; requests leave
-// at their pace, even after the event loop stalls; a slow host and one that
-// ignores the first request (tests/lan/arp_responder.py) are found; the
-// kernel mechanism keeps to its budget of unresolved addresses; and
-// entries the kernel held before the sweep are found unconfirmed, then
-// confirmed or lost.
+// found; a reply that arrived before its address's request answers no
+// request of the sweep's; requests leave at their pace, even after the
+// event loop stalls, and an address is asked again only once its answer
+// wait is over; a slow host and one that ignores the first request
+// (tests/lan/arp_responder.py) are found; the kernel mechanism keeps to its
+// budget of unresolved addresses; and entries the kernel held before the
+// sweep are found unconfirmed, then confirmed or lost, never before the
+// kernel's own check could end.
 #include "TestLan.h"
 #include "platform/LinuxNeighbourSweep.h"
 
