@@ -214,6 +214,7 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
     m_clock.start();
     m_startNs = arpClockNs();
     m_nextDueUs = 0;
+    m_paceRecord.clear();
     // The first requests leave from the event loop: nothing signals from here.
     m_pace.start();
 }
@@ -342,6 +343,8 @@ void LinuxNeighbourSweep::tick() {
         }
         if (!request->again)
             ++m_probed;
+        if (m_paceRecorded)
+            m_paceRecord.push_back({addressAt(request->index), m_nextDueUs, now});
         m_nextDueUs += SweepRequestIntervalUs;
     }
     reportProbed();

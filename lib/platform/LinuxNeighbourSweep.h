@@ -88,6 +88,17 @@ public:
     // at once, used from the next start() on; 0 (the default) takes it from
     // the neighbour table's limits.
     void setResolutionBudget(int budget) { m_fixedBudget = budget; }
+    // For tests: once asked to, the pacing decision of each request a sweep
+    // sends, in order, on the sweep's own clock (µs from its start): when it
+    // fell due and the tick that sent it. A loaded machine delays the
+    // frames, never these. Cleared by start().
+    struct PaceStep {
+        Ipv4Address address = 0;
+        qint64 dueUs = 0;
+        qint64 sentAtUs = 0;
+    };
+    void setPaceRecorded(bool recorded) { m_paceRecorded = recorded; }
+    const std::vector<PaceStep>& paceRecord() const { return m_paceRecord; }
 
     void start(const QList<ScanRange>& networks) override;
     void stop() override;
@@ -196,6 +207,8 @@ private:
     bool m_answerWaitOver = false;
     QElapsedTimer m_clock;
     qint64 m_nextDueUs = 0;
+    bool m_paceRecorded = false;
+    std::vector<PaceStep> m_paceRecord;
     QTimer m_pace;
     QTimer m_grace;
 

@@ -81,6 +81,7 @@ void TestArpPacket::replies_data() {
         {"reply to the broadcast address", "reply_broadcast", ArpCheck::Reply},
         {"reply to another host", "reply_to_other_host", ArpCheck::Reply},
         {"reply to another MAC address", "reply_to_other_mac", ArpCheck::Reply},
+        {"reply to another address", "reply_to_other_ip", ArpCheck::Reply},
         {"reply claiming the client's address", "reply_claims_client", ArpCheck::OtherSender},
         // Get MAC shows what its one target answers, whatever it is.
         {"broadcast sender MAC", "reply_broadcast_sender", ArpCheck::Reply, "FF-FF-FF-FF-FF-FF"},
@@ -122,6 +123,8 @@ void TestArpPacket::answers_data() {
         {"reply to the broadcast address", "reply_broadcast", ArpCheck::NotForUs, ""},
         {"reply to another host", "reply_to_other_host", ArpCheck::NotForUs, ""},
         {"reply to another MAC address", "reply_to_other_mac", ArpCheck::NotForUs, ""},
+        // Sent to the client's MAC address but to another address.
+        {"reply to another address", "reply_to_other_ip", ArpCheck::NotForUs, ""},
         {"reply claiming the client's address", "reply_claims_client", ArpCheck::ClaimsAsker, ""},
         // No adapter holds a group or zero address: no computer answers so.
         {"broadcast sender MAC", "reply_broadcast_sender", ArpCheck::NoAdapterSender, ""},

@@ -2,10 +2,11 @@
 """Answers ARP requests for one address on eth0 in user space, as a slow or
 forgetful host would (its kernel's own answers turned off beforehand):
 
-  arp_responder.py ADDRESS DELAY_MS IGNORED
+  arp_responder.py ADDRESS DELAY_MS IGNORED [ANSWERED]
 
 Each request for ADDRESS is answered DELAY_MS later, except the first IGNORED
-requests, which go unanswered. Prints READY, then ASKED N for each request."""
+requests, which go unanswered, and any after the first ANSWERED answers (no
+limit when left out). Prints READY, then ASKED N for each request."""
 import select
 import socket
 import sys
@@ -18,6 +19,7 @@ def main():
     address = socket.inet_aton(sys.argv[1])
     delay = int(sys.argv[2]) / 1000.0
     ignored = int(sys.argv[3])
+    answered = int(sys.argv[4]) if len(sys.argv) > 4 else None
     sock = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ARP))
     sock.bind(("eth0", ETH_P_ARP))
     own = sock.getsockname()[4][:6]
@@ -43,6 +45,10 @@ def main():
         print(f"ASKED {asked}", flush=True)
         if asked <= ignored:
             continue
+        if answered is not None:
+            if answered == 0:
+                continue
+            answered -= 1
         asker_mac, asker_ip = packet[22:28], packet[28:32]
         arp = bytes([0, 1, 8, 0, 6, 4, 0, 2]) + own + address + asker_mac + asker_ip
         pending.append((now + delay, asker_mac + own + ETH_P_ARP.to_bytes(2, "big") + arp))

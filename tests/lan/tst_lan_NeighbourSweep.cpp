@@ -12,12 +12,14 @@
 // (tests/lan/arp_unasked.py) is told as unasked, and replies from a group
 // or zero MAC address find nothing; a host that answers both of the
 // sweep's requests is not unasked; two hosts on one address are both
-// found; requests leave
-// at their pace, even after the event loop stalls; a slow host and one that
-// ignores the first request (tests/lan/arp_responder.py) are found; the
-// kernel mechanism keeps to its budget of unresolved addresses; and
-// entries the kernel held before the sweep are found unconfirmed, then
-// confirmed or lost.
+// found; a reply that arrived before its address's request answers no
+// request of the sweep's; requests leave at their pace, even after the
+// event loop stalls, and an address is asked again only once its answer
+// wait is over; a slow host and one that ignores the first request
+// (tests/lan/arp_responder.py) are found; the kernel mechanism keeps to its
+// budget of unresolved addresses; and entries the kernel held before the
+// sweep are found unconfirmed, then confirmed or lost, never before the
+// kernel's own check could end.
 #include "TestLan.h"
 #include "platform/LinuxNeighbourSweep.h"
 
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include <arpa/inet.h>
@@ -47,6 +50,7 @@
 #include <linux/neighbour.h>
 #include <net/ethernet.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,6 +108,7 @@ struct SweepResult {
     QStringList unasked; // "A M" of each unasked()
     int ignored = 0;
     qint64 elapsedMs = 0;
+    std::vector<LinuxNeighbourSweep::PaceStep> pace; // when SweepOptions::recordPace
 };
 
 QString macText(const MacAddress& mac) {
@@ -113,12 +118,14 @@ QString macText(const MacAddress& mac) {
 struct SweepOptions {
     ArpMechanism mechanism = ArpMechanism::Automatic;
     int budget = 0; // 0: the kernel's limits
+    bool recordPace = false;
     std::function<void(LinuxNeighbourSweep&)> started;
 };
 
 SweepResult sweep(const ScanRange& network, const SweepOptions& options) {
     LinuxNeighbourSweep sweeper(options.mechanism);
     sweeper.setResolutionBudget(options.budget);
+    sweeper.setPaceRecorded(options.recordPace);
     SweepResult result;
     bool ended = false;
     QObject::connect(&sweeper, &NeighbourSweep::found,
@@ -174,6 +181,7 @@ SweepResult sweep(const ScanRange& network, const SweepOptions& options) {
         result.end = QStringLiteral("timeout");
     result.elapsedMs = clock.elapsed();
     result.found.sort();
+    result.pace = sweeper.paceRecord();
     return result;
 }
 
@@ -312,8 +320,10 @@ private slots:
     void unaskedRepliesAreTold();
     void bothRequestsAnsweredIsNotUnasked();
     void twoHostsOnOneAddress();
+    void replyBeforeTheRequestFindsNothing();
     void requestsKeepTheirPace_data();
     void requestsKeepTheirPace();
+    void secondRequestWaitsForTheAnswer();
     void slowOrForgetfulHostIsFound_data();
     void slowOrForgetfulHostIsFound();
     void kernelKeepsToItsBudget();
@@ -544,7 +554,12 @@ void TestLanNeighbourSweep::twoHostsOnOneAddress() {
     const auto ip = [](const QStringList& arguments) {
         return QProcess::execute(QStringLiteral("ip"), arguments);
     };
+    // A namespace is dismantled after its deletion returns, its links with
+    // it: on a busy machine the twin would still answer the next test's
+    // sweep. Deleting the link ends it before the next test starts.
     const auto removeTwin = qScopeGuard([&] {
+        ip({QStringLiteral("-n"), bridge, QStringLiteral("link"), QStringLiteral("del"),
+            QStringLiteral("p-twin")});
         ip({QStringLiteral("netns"), QStringLiteral("del"), twin});
     });
     QCOMPARE(ip({QStringLiteral("netns"), QStringLiteral("add"), twin}), 0);
@@ -573,9 +588,145 @@ void TestLanNeighbourSweep::twoHostsOnOneAddress() {
     QCOMPARE(result.found, expected);
 }
 
+// Waits, blocking, for an ARP reply from address to arrive at the client's
+// interface; the socket opens before the request that asks for it leaves.
+class ReplyWatch {
+public:
+    bool open(unsigned ifIndex) {
+        m_socket.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP)));
+        sockaddr_ll link{};
+        link.sll_family = AF_PACKET;
+        link.sll_protocol = htons(ETH_P_ARP);
+        link.sll_ifindex = static_cast<int>(ifIndex);
+        return m_socket &&
+               ::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) == 0;
+    }
+    bool waitFrom(Ipv4Address address, int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds) {
+            pollfd readable{m_socket.get(), POLLIN, 0};
+            if (::poll(&readable, 1, int(milliseconds - clock.elapsed())) <= 0)
+                continue;
+            std::uint8_t packet[128];
+            const ssize_t size = ::recv(m_socket.get(), packet, sizeof packet, MSG_DONTWAIT);
+            Ipv4Address sender = 0;
+            if (size >= 28 && packet[7] == 2) {
+                std::memcpy(&sender, packet + 14, 4);
+                if (ntohl(sender) == address)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    FileDescriptor m_socket;
+};
+
+// A reply that arrives before the sweep's request for its address and is
+// read after that request left answers someone else's request: the
+// client's kernel asks for an address nobody holds (a datagram to it), the
+// router answers that once in user space, and the sweep's own request for
+// the address leaves in the same tick, before the reply is read. For that
+// the client takes a second address in the middle of the network for the
+// sweep to ask from, whose found signal comes from inside the tick: the
+// loop is held there until the reply has arrived, in a tick that catches
+// up after a first hold and so sends the address two after. Nothing is
+// found for the address.
+void TestLanNeighbourSweep::replyBeforeTheRequestFindsNothing() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    ScanRange network = scanNetwork();
+    // Three addresses after the 60th that no host holds: the client's
+    // second, then one nobody asks for, then the one asked.
+    const QStringList hosts = manifestHosts();
+    const auto isFree = [&hosts](Ipv4Address address) {
+        return std::none_of(hosts.begin(), hosts.end(), [&](const QString& host) {
+            return host.startsWith(ipToText(address) + u' ');
+        });
+    };
+    Ipv4Address own = 0;
+    for (int index = 60, free = 0; own == 0 && index < 200; ++index) {
+        free = isFree(network.firstHost() + Ipv4Address(index)) ? free + 1 : 0;
+        if (free == 3)
+            own = network.firstHost() + Ipv4Address(index - 2);
+    }
+    QVERIFY(own != 0);
+    const Ipv4Address target = own + 2;
+    const QString ownText = ipToText(own) + QStringLiteral("/24");
+    QCOMPARE(run(QStringLiteral("ip"), {QStringLiteral("address"), QStringLiteral("add"), ownText,
+                                        QStringLiteral("dev"), network.interfaceName}),
+             QString());
+    const auto removeOwn = qScopeGuard([&] {
+        run(QStringLiteral("ip"), {QStringLiteral("address"), QStringLiteral("del"), ownText,
+                                   QStringLiteral("dev"), network.interfaceName});
+    });
+    network.ownAddress = own;
+    TestLan::HostProcess responder("router", QStringLiteral("python3"),
+                                   {TestLan::script("arp_responder.py"), ipToText(target),
+                                    QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
+    QVERIFY(responder.waitForLine(QStringLiteral("READY"), TestLan::PeerLineMs));
+    ReplyWatch watch;
+    QVERIFY(watch.open(network.interfaceIndex));
+    // From the second address, so that the kernel's request is the client's
+    // as the sweep sees it.
+    const FileDescriptor datagrams(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(own);
+    QVERIFY(::bind(datagrams.get(), reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0);
+
+    bool caughtUp = false;
+    bool answered = false;
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    options.started = [&](LinuxNeighbourSweep& sweeper) {
+        // probed(n): the sweep asks the address at index n next. Held 50 ms
+        // a few addresses before the second, the next tick sends eleven.
+        QObject::connect(&sweeper, &NeighbourSweep::probed, [&](int count) {
+            const Ipv4Address next = network.firstHost() + Ipv4Address(count);
+            if (caughtUp || next > own || next + 8 < own)
+                return;
+            caughtUp = true;
+            QThread::msleep(50);
+        });
+        QObject::connect(&sweeper, &NeighbourSweep::found, [&](std::uint32_t address) {
+            if (address != own)
+                return;
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(9);
+            to.sin_addr.s_addr = htonl(target);
+            if (::sendto(datagrams.get(), "", 0, 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof to) == 0)
+                answered = watch.waitFrom(target, TestLan::PeerLineMs);
+        });
+    };
+    const SweepResult result = sweep(network, options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    // Without the hold (a busy machine's tick may leap past it) the
+    // reply is read before the request: nothing is found either.
+    QVERIFY(answered);
+    const auto foundAt = [&result](Ipv4Address address) {
+        return std::any_of(result.found.begin(), result.found.end(), [&](const QString& host) {
+            return host.startsWith(ipToText(address) + u' ');
+        });
+    };
+    QVERIFY2(!foundAt(target), qPrintable(ipToText(target)));
+    QVERIFY(foundAt(own));
+    // The kernel's request and the sweep's two.
+    QVERIFY(responder.waitForLine(QStringLiteral("ASKED 3"), TestLan::PeerLineMs));
+}
+
 // The requests as they leave: one each 2 ms, every address asked, the
-// silent ones once more; after the event loop stalls for 100 ms no more
-// than the catch-up bound (20 ms of requests) leaves at once.
+// silent ones once more and not before their answer wait is over; after
+// the event loop stalls for 100 ms no more than the catch-up bound (20 ms
+// of requests) leaves at once. The pace is checked tightly on the sweep's
+// own decisions (when each request fell due, and the tick that sent it),
+// which a loaded machine cannot move, and loosely on the wire (the
+// kernel's stamps of the frames as they leave), where only lower bounds
+// and a generous upper one hold on a busy machine.
 void TestLanNeighbourSweep::requestsKeepTheirPace_data() {
     QTest::addColumn<int>("stallMs");
     QTest::newRow("steady") << 0;
@@ -591,6 +742,7 @@ void TestLanNeighbourSweep::requestsKeepTheirPace() {
     QVERIFY(capture.open(network.interfaceIndex));
     SweepOptions options;
     options.mechanism = ArpMechanism::PacketSocket;
+    options.recordPace = true;
     options.started = [stallMs](LinuxNeighbourSweep& sweeper) {
         if (stallMs > 0)
             QTimer::singleShot(150, &sweeper, [stallMs] { QThread::msleep(stallMs); });
@@ -601,13 +753,22 @@ void TestLanNeighbourSweep::requestsKeepTheirPace() {
     const std::vector<std::pair<Ipv4Address, qint64>> requests = capture.requests();
     QVERIFY(!requests.empty());
 
-    // Every address but the client's own asked; the silent ones twice.
+    // Every address but the client's own asked; the silent ones twice, the
+    // second time at least the answer wait after the first (less the
+    // millisecond the sweep's clock rounds down).
     const QStringList hosts = manifestHosts();
     std::map<Ipv4Address, int> asked;
+    std::map<Ipv4Address, qint64> firstAt;
     std::vector<qint64> firsts;
-    for (const auto& [target, at] : requests)
-        if (asked[target]++ == 0)
+    qint64 shortestWait = std::numeric_limits<qint64>::max();
+    for (const auto& [target, at] : requests) {
+        if (asked[target]++ == 0) {
             firsts.push_back(at);
+            firstAt[target] = at;
+        } else {
+            shortestWait = std::min(shortestWait, at - firstAt[target]);
+        }
+    }
     QCOMPARE(int(asked.size()), hostAddresses(network) - 1);
     for (const auto& [target, times] : asked) {
         const QString address = ipToText(target);
@@ -616,7 +777,42 @@ void TestLanNeighbourSweep::requestsKeepTheirPace() {
         });
         QVERIFY2(times == (answers ? 1 : 2), qPrintable(address + QString::number(times)));
     }
+    QVERIFY2(shortestWait >= (SweepAnswerWaitMs - 1) * qint64{1000000},
+             qPrintable(QString::number(shortestWait)));
 
+    // The sweep's decisions: the first requests fall due 2 ms apart, each
+    // sent by a tick no more than the catch-up (20 ms) after it fell due,
+    // so that no tick sends more than 11; a stall makes the dues jump.
+    std::vector<qint64> dueFirsts;
+    std::map<Ipv4Address, int> decided;
+    std::map<qint64, int> perTick;
+    int mostPerTick = 0;
+    qint64 longestDueGap = 0;
+    for (std::size_t i = 0; i < result.pace.size(); ++i) {
+        const LinuxNeighbourSweep::PaceStep& step = result.pace[i];
+        QVERIFY2(step.sentAtUs >= step.dueUs && step.sentAtUs - step.dueUs <= 20000,
+                 qPrintable(QStringLiteral("%1 %2").arg(step.dueUs).arg(step.sentAtUs)));
+        mostPerTick = std::max(mostPerTick, ++perTick[step.sentAtUs]);
+        if (i > 0)
+            longestDueGap = std::max(longestDueGap, step.dueUs - result.pace[i - 1].dueUs);
+        if (step.address != network.ownAddress && decided[step.address]++ == 0)
+            dueFirsts.push_back(step.dueUs);
+    }
+    QCOMPARE(int(dueFirsts.size()), hostAddresses(network) - 1);
+    std::vector<qint64> dueGaps;
+    for (std::size_t i = 1; i < dueFirsts.size(); ++i)
+        dueGaps.push_back(dueFirsts[i] - dueFirsts[i - 1]);
+    std::nth_element(dueGaps.begin(), dueGaps.begin() + dueGaps.size() / 2, dueGaps.end());
+    const double dueMedianMs = double(dueGaps[dueGaps.size() / 2]) / 1e3;
+    QVERIFY2(dueMedianMs >= 1.5 && dueMedianMs <= 3.0, qPrintable(QString::number(dueMedianMs)));
+    QVERIFY2(mostPerTick <= 11, qPrintable(QString::number(mostPerTick)));
+    if (stallMs > 0)
+        QVERIFY2(longestDueGap >= 78000, qPrintable(QString::number(longestDueGap)));
+
+    // The wire: 253 requests 2 ms apart, no frame before it fell due, take
+    // 450 ms at least however the machine is loaded; the generous upper
+    // bound catches a pace far too slow. A burst within 5 ms is no more
+    // than three ticks of catch-up, and the stall shows as a silence.
     for (std::size_t i = 0; i < 30 && qEnvironmentVariableIsSet("SWEEP_DEBUG"); ++i)
         qInfo("%s %lld", qPrintable(ipToText(requests[i].first)), requests[i].second / 1000);
     std::vector<qint64> gaps;
@@ -626,11 +822,10 @@ void TestLanNeighbourSweep::requestsKeepTheirPace() {
     const double medianMs = double(gaps[gaps.size() / 2]) / 1e6;
     const double firstPassMs = double(firsts.back() - firsts.front()) / 1e6;
     const double allMs = double(requests.back().second - requests.front().second) / 1e6;
-    qInfo("requests: median gap %.2f ms, first pass %.0f ms, both passes %.0f ms, sweep %lld ms",
-          medianMs, firstPassMs, allMs, result.elapsedMs);
-    QVERIFY2(medianMs >= 1.5 && medianMs <= 3.0, qPrintable(QString::number(medianMs)));
-    // 253 requests 2 ms apart; the stall adds its 100 ms less the catch-up.
-    QVERIFY2(firstPassMs >= 450 && firstPassMs <= 650 + stallMs,
+    qInfo("requests: median gap %.2f ms (due %.2f ms), first pass %.0f ms, both passes %.0f ms, "
+          "sweep %lld ms",
+          medianMs, dueMedianMs, firstPassMs, allMs, result.elapsedMs);
+    QVERIFY2(firstPassMs >= 450 && firstPassMs <= 2650 + stallMs,
              qPrintable(QString::number(firstPassMs)));
 
     int burst = 0;
@@ -642,9 +837,43 @@ void TestLanNeighbourSweep::requestsKeepTheirPace() {
         if (i > 0)
             longestGap = std::max(longestGap, requests[i].second - requests[i - 1].second);
     }
-    QVERIFY2(burst <= 16, qPrintable(QString::number(burst)));
+    QVERIFY2(burst <= 33, qPrintable(QString::number(burst)));
     if (stallMs > 0)
         QVERIFY2(longestGap >= 80000000, qPrintable(QString::number(longestGap)));
+}
+
+// On a /26 of the scan LAN the first requests take some 124 ms, less than
+// an answer wait: each silent address is asked again no sooner than the
+// answer wait after its first request (less the millisecond the sweep's
+// clock rounds down), as the kernel stamped both on the wire.
+void TestLanNeighbourSweep::secondRequestWaitsForTheAnswer() {
+    if (!onTheScanLanOfTheClient())
+        QSKIP("needs the /24 scan LAN");
+    ScanRange network = scanNetwork();
+    network.prefixLength = 26;
+    RequestCapture capture;
+    QVERIFY(capture.open(network.interfaceIndex));
+    SweepOptions options;
+    options.mechanism = ArpMechanism::PacketSocket;
+    const SweepResult result = sweep(network, options);
+    QCOMPARE(result.end, QStringLiteral("finished"));
+    std::map<Ipv4Address, std::vector<qint64>> asked;
+    for (const auto& [target, at] : capture.requests())
+        asked[target].push_back(at);
+    QCOMPARE(int(asked.size()), hostAddresses(network) - 1);
+    int askedAgain = 0;
+    for (const auto& [target, times] : asked) {
+        if (times.size() < 2)
+            continue;
+        ++askedAgain;
+        QCOMPARE(int(times.size()), 2);
+        const qint64 wait = times[1] - times[0];
+        QVERIFY2(wait >= (SweepAnswerWaitMs - 1) * qint64{1000000},
+                 qPrintable(ipToText(target) + u' ' + QString::number(wait)));
+    }
+    // Every silent address: all but the hosts found and this client.
+    QVERIFY(askedAgain > 0);
+    QCOMPARE(askedAgain, int(asked.size()) - (int(result.found.size()) - 1));
 }
 
 // The network's last host address (the router's) answered in user space:
@@ -726,15 +955,21 @@ void TestLanNeighbourSweep::kernelKeepsToItsBudget() {
 // hosts (STALE, REACHABLE). The departed are found unconfirmed, then lost
 // before the sweep finishes; the live are found (plainly, or unconfirmed
 // and then confirmed) and never lost. The kernel's check is shortened for
-// the test (delay_first_probe_time 1 s, three probes 200 ms apart).
+// the test (delay_first_probe_time 1 s, three probes 200 ms apart). With
+// a first probe delay of 3 s, whose seconds read as milliseconds would end
+// the check 3 s early, nothing is lost before the kernel's own check
+// (the delay and the probes) could have ended.
 void TestLanNeighbourSweep::heldEntriesAreChecked_data() {
     QTest::addColumn<bool>("asNobody");
-    QTest::newRow("kernel, root") << false;
-    QTest::newRow("kernel, nobody") << true;
+    QTest::addColumn<int>("delaySeconds");
+    QTest::newRow("kernel, root") << false << 1;
+    QTest::newRow("kernel, nobody") << true << 1;
+    QTest::newRow("kernel, root, first probe after 3 s") << false << 3;
 }
 
 void TestLanNeighbourSweep::heldEntriesAreChecked() {
     QFETCH(bool, asNobody);
+    QFETCH(int, delaySeconds);
     if (!onTheScanLanOfTheClient())
         QSKIP("needs the /24 scan LAN");
     const QString folder = QStringLiteral("/proc/sys/net/ipv4/neigh/eth0/");
@@ -747,7 +982,7 @@ void TestLanNeighbourSweep::heldEntriesAreChecked() {
         file.write(value);
         return before;
     };
-    const QByteArray delay = setting("delay_first_probe_time", "1");
+    const QByteArray delay = setting("delay_first_probe_time", QByteArray::number(delaySeconds));
     const QByteArray retrans = setting("retrans_time_ms", "200");
     const QByteArray unicast = setting("ucast_solicit", "3");
     const auto restore = qScopeGuard([&] {
@@ -782,6 +1017,7 @@ void TestLanNeighbourSweep::heldEntriesAreChecked() {
     QCOMPARE(hold(liveHosts[1], states[0]), 0);
 
     QStringList events;
+    qint64 elapsedMs = -1;
     if (asNobody) {
         const std::optional<QStringList> lines =
             TestLan::runSelfAsNobody({QLatin1String(ChildOption)});
@@ -793,7 +1029,9 @@ void TestLanNeighbourSweep::heldEntriesAreChecked() {
     } else {
         SweepOptions options;
         options.mechanism = ArpMechanism::Kernel;
-        events = sweep(scanNetwork(), options).events;
+        const SweepResult result = sweep(scanNetwork(), options);
+        events = result.events;
+        elapsedMs = result.elapsedMs;
     }
     const QString trail = events.join(u'|');
     QVERIFY2(!events.isEmpty() && events.last() == QStringLiteral("finished"), qPrintable(trail));
@@ -816,6 +1054,10 @@ void TestLanNeighbourSweep::heldEntriesAreChecked() {
         QVERIFY2(unconfirmed < 0 || confirmed > unconfirmed, qPrintable(host + u'|' + trail));
         QVERIFY2(!events.contains(QStringLiteral("lost ") + address), qPrintable(trail));
     }
+    // The sweep ends with the last departed host lost.
+    if (elapsedMs >= 0)
+        QVERIFY2(elapsedMs >= delaySeconds * 1000 + 3 * 200,
+                 qPrintable(QString::number(elapsedMs)));
 }
 
 int main(int argc, char** argv) {
