@@ -220,8 +220,8 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
         tellHeldLater();
 }
 
-// Before the first request leaves, so that the owner can ask their hosts
-// while the sweep runs rather than after it.
+// As soon as the event loop runs, with the first requests, so that the owner
+// can ask their hosts while the sweep runs rather than after it.
 void LinuxNeighbourSweep::tellHeldLater() {
     const std::uint64_t run = m_run.current();
     QMetaObject::invokeMethod(
