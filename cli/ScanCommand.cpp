@@ -13,6 +13,16 @@
 
 namespace {
 
+// Whether something of the computer answered this scan: false for an entry
+// the kernel held before the scan that nothing of its host answered (it
+// may have left, or answer only ARP), null for a remembered computer the
+// scan did not find.
+QJsonValue confirmedValue(const ScannedComputer& computer) {
+    if (computer.answering)
+        return true;
+    return computer.heldBefore ? QJsonValue(false) : QJsonValue(QJsonValue::Null);
+}
+
 QJsonValue nameSourceName(ScannedComputer::NameSource source) {
     using Source = ScannedComputer::NameSource;
     switch (source) {
@@ -98,6 +108,7 @@ void ScanCommand::computerSettled(const ScannedComputer& computer) {
             {QStringLiteral("interface"), CommandOutput::textOrNull(computer.interfaceName)},
             {QStringLiteral("remembered"), computer.remembered},
             {QStringLiteral("answering"), computer.answering},
+            {QStringLiteral("confirmed"), confirmedValue(computer)},
             {QStringLiteral("conflict"), computer.conflict()},
             {QStringLiteral("otherMacs"), otherMacs},
             {QStringLiteral("unasked"), computer.unasked()},

@@ -30,9 +30,16 @@ public:
     // follows for it. Harmless when none is under way.
     virtual void stop() = 0;
     // The host at address answered something else during the scan (a name
-    // query, or its refusal): an unconfirmed answer for it needs no more
-    // checking, and neither confirmed() nor lost() follows for it.
+    // query, or its refusal, an echo): an unconfirmed answer for it needs no
+    // more checking, and neither confirmed() nor lost() follows for it; an
+    // entry held before that the sweep has not reported yet is found as a
+    // fresh answer is.
     virtual void answeredElsewhere(std::uint32_t address) { Q_UNUSED(address); }
+    // The owner settles the unconfirmed answer for address without the
+    // kernel's check (nothing of its host answered in time): neither
+    // confirmed() nor lost() follows for it, and finished() does not wait
+    // for it.
+    virtual void endCheck(std::uint32_t address) { Q_UNUSED(address); }
 
 signals:
     // An answer for address (host order) from mac (wire order). Only a reply
@@ -42,6 +49,12 @@ signals:
     // the sweep began and has not confirmed it since, so the host may have
     // gone; confirmed() or lost() follows for it.
     void found(std::uint32_t address, const MacAddress& mac, bool unconfirmed);
+    // The kernel's table held a MAC address for address when the sweep
+    // began (where the kernel resolves): its answer will be unconfirmed
+    // unless its host answers something, so it can be asked at once. Told
+    // for each such entry as soon as the table is read, before the sweep
+    // asks the address.
+    void heldBefore(std::uint32_t address);
     // The kernel has confirmed the unconfirmed entry of address.
     void confirmed(std::uint32_t address);
     // The unconfirmed entry of address failed its check, or was not confirmed

@@ -34,6 +34,7 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
     m_deadlines.setInterval(DeadlineCheckMs);
     connect(&m_deadlines, &QTimer::timeout, this, &NetworkScan::checkDeadlines);
     connect(&m_services.sweep, &NeighbourSweep::found, this, &NetworkScan::hostFound);
+    connect(&m_services.sweep, &NeighbourSweep::heldBefore, this, &NetworkScan::probeHeld);
     connect(&m_services.sweep, &NeighbourSweep::confirmed, this,
             [this](std::uint32_t address) { checkEnded(address, true); });
     connect(&m_services.sweep, &NeighbourSweep::lost, this,
@@ -64,7 +65,7 @@ NetworkScan::NetworkScan(const Services& services, QObject* parent)
     connect(&m_services.hostNames, &HostNameLookup::named, this, &NetworkScan::hostNamed);
     if (m_services.upProbe != nullptr)
         connect(m_services.upProbe, &UpProbe::answered, this,
-                [this](Ipv4Address address, const UpAnswer&) { heardFrom(address); });
+                [this](Ipv4Address address, const UpAnswer&) { upProbeAnswered(address); });
 }
 
 NetworkScan::~NetworkScan() {
@@ -92,6 +93,7 @@ QString NetworkScan::start(const std::optional<ScanRange>& requested,
     m_droppedNames = 0;
     m_computers.clear();
     m_pending.clear();
+    m_probedEarly.clear();
     m_known =
         m_services.computers != nullptr ? m_services.computers->all() : QList<KnownComputer>();
     m_sweepDone = false;
@@ -146,6 +148,7 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     computer.mac = mac;
     computer.vendor = m_services.vendors.find(mac);
     computer.checking = unconfirmed;
+    computer.heldBefore = unconfirmed;
     for (const ScanRange& network : m_networks)
         if (network.holds(address)) {
             computer.interfaceName = network.interfaceName;
@@ -174,11 +177,33 @@ void NetworkScan::hostFound(std::uint32_t address, const MacAddress& mac, bool u
     Pending& added = m_pending[address];
     added.indexes.append(index);
     askNames(address, added);
-    if (unconfirmed && m_services.upProbe != nullptr)
+    // Its host was asked as the sweep began; its check owns that probe now.
+    const bool probedEarly = m_probedEarly.remove(address);
+    if (unconfirmed && !probedEarly && m_services.upProbe != nullptr)
         m_services.upProbe->probe(address);
+    else if (!unconfirmed && probedEarly)
+        m_services.upProbe->forget(address);
     if (!m_deadlines.isActive())
         m_deadlines.start();
     emit computerFound(index, computer);
+}
+
+void NetworkScan::probeHeld(std::uint32_t address) {
+    if (!m_running || m_sweepDone || m_services.upProbe == nullptr || m_pending.contains(address) ||
+        m_probedEarly.contains(address))
+        return;
+    m_probedEarly.insert(address);
+    m_services.upProbe->probe(address);
+}
+
+void NetworkScan::upProbeAnswered(std::uint32_t address) {
+    if (!m_probedEarly.remove(address)) {
+        heardFrom(address);
+        return;
+    }
+    // Answered before the sweep found it: found as a fresh answer is.
+    m_services.upProbe->forget(address);
+    m_services.sweep.answeredElsewhere(address);
 }
 
 void NetworkScan::unaskedFrom(std::uint32_t address, const MacAddress& mac, int count) {
@@ -359,8 +384,17 @@ QList<std::uint32_t> NetworkScan::pendingInFoundOrder() const {
 }
 
 void NetworkScan::checkDeadlines() {
+    QList<std::uint32_t> unanswered;
     for (auto each = m_pending.begin(); each != m_pending.end(); ++each) {
         const qint64 waited = each->sinceFound.elapsed();
+        // Its host was asked as the sweep began, and its names with its
+        // entry: a host there has answered something by now. The kernel's
+        // own check would take seconds more.
+        const bool checking =
+            std::any_of(each->indexes.begin(), each->indexes.end(),
+                        [this](int index) { return m_computers[index].checking; });
+        if (checking && waited >= NodeStatusWaitMs)
+            unanswered.append(each.key());
         if (each->nodeStatusOpen && waited >= NodeStatusWaitMs)
             each->nodeStatusOpen = false;
         if (each->multicastDnsOpen && waited >= NodeStatusWaitMs)
@@ -369,6 +403,10 @@ void NetworkScan::checkDeadlines() {
             each->hostNameOpen = false;
             each->hostNameLate = true;
         }
+    }
+    for (const std::uint32_t address : std::as_const(unanswered)) {
+        m_services.sweep.endCheck(address);
+        checkEnded(address, false);
     }
     for (std::uint32_t address : pendingInFoundOrder())
         settleIfDone(address);
@@ -484,6 +522,9 @@ void NetworkScan::end(bool stopped, const QString& error) {
     for (auto each = m_pending.cbegin(); each != m_pending.cend(); ++each)
         forgetProbes(*each, each.key());
     m_pending.clear();
+    for (const std::uint32_t address : std::as_const(m_probedEarly))
+        m_services.upProbe->forget(address);
+    m_probedEarly.clear();
     emit finished(stopped, error);
 }
 

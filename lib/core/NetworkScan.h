@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -54,9 +55,14 @@ struct ScannedComputer {
     // remembered).
     bool answering = true;
     // The kernel held the address's entry before the scan began and has not
-    // confirmed it since: the host may have gone. Settled once confirmed
-    // (answering) or not (not answering).
+    // confirmed it since: the host may have gone. Settled once something of
+    // the host answers (answering), or as not answering once it has failed
+    // or its name queries' wait is over with no answer.
     bool checking = false;
+    // Found unconfirmed: from an entry the kernel held before the scan
+    // began. Settled as not answering, it may have left, or it may answer
+    // nothing but ARP.
+    bool heldBefore = false;
     bool thisComputer = false; // the address is this computer's own
     // The other MAC addresses that answered for this address: an address
     // conflict, each of them a computer of its own, when not empty.
@@ -88,13 +94,16 @@ public:
         std::function<QList<BroadcastInterface>()> interfaces;
         // The id of each NetBIOS and multicast DNS query.
         std::function<std::uint16_t()> transactionIds;
-        // May be null. Asks an entry the kernel held from before the scan
-        // whether its host is there (an echo, a TCP connection): its answer
-        // confirms the entry at once, rather than after the kernel's check.
+        // May be null. Asks the host of each entry the kernel held from
+        // before the scan, as the sweep begins, whether it is there (an
+        // echo, TCP connections, a node-status query): its answer confirms
+        // the entry at once, rather than after the kernel's check.
         UpProbe* upProbe = nullptr;
     };
 
-    // How long a found host's NetBIOS and multicast DNS names are waited for.
+    // How long a found host's NetBIOS and multicast DNS names are waited
+    // for; an entry from before the scan that nothing of its host answered
+    // in this time is settled as not answering.
     static constexpr int NodeStatusWaitMs = 1000;
 
     explicit NetworkScan(const Services& services, QObject* parent = nullptr);
@@ -161,6 +170,9 @@ private:
     };
 
     void hostFound(std::uint32_t address, const MacAddress& mac, bool unconfirmed);
+    // Asks the host of an entry held from before the scan at once.
+    void probeHeld(std::uint32_t address);
+    void upProbeAnswered(std::uint32_t address);
     void unaskedFrom(std::uint32_t address, const MacAddress& mac, int count);
     void askNames(std::uint32_t address, Pending& pending);
     // The waits of the computers found at address, until they are settled.
@@ -199,6 +211,9 @@ private:
     int m_droppedNames = 0;
     QList<ScannedComputer> m_computers;
     QHash<std::uint32_t, Pending> m_pending; // by address, until settled
+    // Hosts of entries held from before the scan, asked before the sweep
+    // found them and not answered yet.
+    QSet<std::uint32_t> m_probedEarly;
     QList<KnownComputer> m_known;
     QTimer m_deadlines;
 };

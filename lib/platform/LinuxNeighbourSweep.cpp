@@ -217,6 +217,26 @@ void LinuxNeighbourSweep::start(const QList<ScanRange>& networks) {
     m_paceRecord.clear();
     // The first requests leave from the event loop: nothing signals from here.
     m_pace.start();
+    if (!m_ownRequests)
+        tellHeldLater();
+}
+
+// As soon as the event loop runs, with the first requests, so that the owner
+// can ask their hosts while the sweep runs rather than after it.
+void LinuxNeighbourSweep::tellHeldLater() {
+    const std::uint64_t run = m_run.current();
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            QList<int> indexes = m_held.keys();
+            std::sort(indexes.begin(), indexes.end());
+            for (const int index : std::as_const(indexes)) {
+                if (!m_run.isCurrent(run))
+                    return;
+                emit heldBefore(addressAt(index));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // EPERM when this user may not open one, or a link does not speak Ethernet ARP.
@@ -309,6 +329,13 @@ void LinuxNeighbourSweep::answeredElsewhere(std::uint32_t address) {
     if (held != m_held.end())
         held->answered = true; // found plainly when it is
     if (m_unconfirmed.remove(index))
+        finishWhenSettled();
+}
+
+void LinuxNeighbourSweep::endCheck(std::uint32_t address) {
+    if (!m_active || m_ownRequests)
+        return;
+    if (m_unconfirmed.remove(indexOf(address)))
         finishWhenSettled();
 }
 
@@ -427,6 +454,10 @@ int LinuxNeighbourSweep::nudge(int index) {
             // No resolution starts for an entry that holds an address.
             if (held->askedMs < 0)
                 held->askedMs = leavesMs;
+            // Its host answered the owner already: found now, not once the
+            // table is read again.
+            if (held->answered)
+                settleHeld(index);
         } else if (m_marks[static_cast<std::size_t>(index)] == Mark::Asked) {
             m_unresolved.insert(index, leavesMs);
         }

@@ -32,7 +32,10 @@
 //   gone): it is found unconfirmed unless the kernel confirms it after the
 //   datagram or the host refuses the datagram (ICMP port unreachable, read
 //   from the socket's error queue), then confirmed() or lost() once the
-//   kernel's own check of it (DELAY, PROBE) has had its time.
+//   kernel's own check of it (DELAY, PROBE) has had its time, unless the
+//   owner ends the check first (answeredElsewhere(), endCheck()). Each such
+//   entry is told by heldBefore() as soon as the table is read, so that
+//   the owner can ask its host by other means at once.
 //
 // This computer's own address on a network is found with the hardware
 // address of its interface when its turn comes, as a resolution of it is.
@@ -103,6 +106,7 @@ public:
     void start(const QList<ScanRange>& networks) override;
     void stop() override;
     void answeredElsewhere(std::uint32_t address) override;
+    void endCheck(std::uint32_t address) override;
     // Whether the requests leave on a packet socket (CAP_NET_RAW) rather than
     // through the kernel's own resolution: the mechanism of the sweep under
     // way, or the one a start() would use.
@@ -160,6 +164,8 @@ private:
     // since they were told.
     void tellUnasked(int index, Replies& from);
     void readRefusals();
+    // Tells heldBefore() for each entry held, from the event loop.
+    void tellHeldLater();
     void judge(const std::vector<NeighbourEntry>& entries, bool wholeTable);
     void judgeHeld(int index, const NeighbourEntry& entry, bool wholeTable);
     // Reports a held entry once it is asked: found when it answered, or

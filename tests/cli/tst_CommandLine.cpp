@@ -1049,34 +1049,51 @@ void TestCommandLine::scanJson() {
                         << KnownComputer{QStringLiteral("target-pc"), macOf("00-1A-2B-3C-4D-5E"),
                                          QStringLiteral("198.18.0.2"),
                                          QDateTime(QDate(2026, 12, 2), QTime(9, 0), Qt::UTC),
+                                         KnownComputer::Source::Remembered}
+                        << KnownComputer{QStringLiteral("old-pc"), macOf("02-00-5E-00-00-04"),
+                                         QStringLiteral("198.18.0.4"),
+                                         QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC),
                                          KnownComputer::Source::Remembered};
     runner->run(command({"scan", "198.18.0.0/25", "--json"}));
     scanFakes->sweep.answer(Target, macOf("00-1A-2B-3C-4D-5E"));
     scanFakes->hostNames.answer(Target, QStringLiteral("target.lan"));
     scanFakes->sweep.answer(Other, macOf("02-00-5E-00-00-03"));
     scanFakes->hostNames.answer(Other, QString());
+    // An entry the kernel held before the scan, whose check failed.
+    constexpr std::uint32_t held = 0xC6120004; // 198.18.0.4
+    scanFakes->sweep.answer(held, macOf("02-00-5E-00-00-04"), true);
+    scanFakes->sweep.lose(held);
     scanFakes->sweep.end();
     QCOMPARE(runner->exitCode(), 0);
-    QCOMPARE(out.size(), 4);
+    QCOMPARE(out.size(), 5);
     const auto object = [this](int line) {
         return QJsonDocument::fromJson(out.at(line).toUtf8()).object();
     };
     QCOMPARE(object(0), QJsonDocument::fromJson(R"({"address":"198.18.0.2",
         "mac":"00-1A-2B-3C-4D-5E","name":"target.lan","nameSource":"hostName",
-        "interface":"eth0","remembered":true,"answering":true,"vendorKind":"registered",
+        "interface":"eth0","remembered":true,"answering":true,"confirmed":true,
+        "vendorKind":"registered",
         "organization":"Example Maker","postalAddress":"1 Main St","conflict":false,
         "otherMacs":[],"unasked":false,"unaskedReplies":0})")
                             .object());
     QCOMPARE(object(1), QJsonDocument::fromJson(R"({"address":"198.18.0.3",
         "mac":"02-00-5E-00-00-03","name":null,"nameSource":null,"interface":"eth0",
-        "remembered":false,"answering":true,"vendorKind":"unknown","organization":null,
+        "remembered":false,"answering":true,"confirmed":true,"vendorKind":"unknown",
+        "organization":null,
         "postalAddress":null,"conflict":false,"otherMacs":[],"unasked":false,
         "unaskedReplies":0})")
                             .object());
-    QCOMPARE(object(2).value("name").toString(), QStringLiteral("study"));
-    QCOMPARE(object(2).value("nameSource").toString(), QStringLiteral("remembered"));
-    QCOMPARE(object(2).value("answering").toBool(), false);
-    QCOMPARE(object(3), QJsonDocument::fromJson(R"({"command":"scan","network":"198.18.0.0/25",
+    // Listed as remembered, and not confirmed: it may have left, or answer
+    // nothing but ARP.
+    QCOMPARE(object(2).value("name").toString(), QStringLiteral("old-pc"));
+    QCOMPARE(object(2).value("answering"), QJsonValue(false));
+    QCOMPARE(object(2).value("confirmed"), QJsonValue(false));
+    QCOMPARE(object(3).value("name").toString(), QStringLiteral("study"));
+    QCOMPARE(object(3).value("nameSource").toString(), QStringLiteral("remembered"));
+    QCOMPARE(object(3).value("answering").toBool(), false);
+    // Not found at all: nothing to confirm.
+    QCOMPARE(object(3).value("confirmed"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(object(4), QJsonDocument::fromJson(R"({"command":"scan","network":"198.18.0.0/25",
         "interface":null,"addresses":126,"found":2,"ignored":0,"ok":true,"status":"OK",
         "exitStatus":0})")
                             .object());

@@ -212,6 +212,10 @@ private slots:
     void marksUnaskedReplies();
     void checksEntriesFromBefore_data();
     void checksEntriesFromBefore();
+    void asksHostsOfEntriesFromBeforeAtOnce_data();
+    void asksHostsOfEntriesFromBeforeAtOnce();
+    void settlesAnEntryNothingAnswersAtItsDeadline_data();
+    void settlesAnEntryNothingAnswersAtItsDeadline();
     void noticesWhatItIgnored();
     void dropsNamesThatCouldHideWhatTheySay_data();
     void dropsNamesThatCouldHideWhatTheySay();
@@ -724,6 +728,104 @@ void TestNetworkScan::checksEntriesFromBefore() {
     QCOMPARE(fakes.upProbe.probed, QList<Ipv4Address>{host});
     QCOMPARE(fakes.upProbe.forgotten, QList<Ipv4Address>{host});
     // A remembered computer that failed its check is not listed twice.
+    QCOMPARE(scan.computers().size(), 1);
+}
+
+void TestNetworkScan::asksHostsOfEntriesFromBeforeAtOnce_data() {
+    QTest::addColumn<bool>("answersBeforeFound"); // before the sweep reaches it
+    QTest::addColumn<int>("kind");                // UpAnswer::Kind
+    QTest::newRow("an echo, before it is found") << true << int(UpAnswer::Kind::Echo);
+    QTest::newRow("a TCP connection, before it is found") << true << int(UpAnswer::Kind::Tcp);
+    QTest::newRow("an echo, once found unconfirmed") << false << int(UpAnswer::Kind::Echo);
+    QTest::newRow("NetBIOS, once found unconfirmed") << false << int(UpAnswer::Kind::NetBios);
+}
+
+// The host of an entry the kernel held before the scan is asked as soon as
+// the sweep tells of the entry, once; whatever of it answers, before or
+// after the sweep reaches it, lists it as answering.
+void TestNetworkScan::asksHostsOfEntriesFromBeforeAtOnce() {
+    QFETCH(bool, answersBeforeFound);
+    QFETCH(int, kind);
+    FakeScanServices fakes;
+    fakes.interfaces = twoInterfaces();
+    NetworkScan scan(fakes.services());
+    QSignalSpy settled(&scan, &NetworkScan::computerSettled);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address host = ip("198.18.0.2");
+    fakes.sweep.hold(host);
+    QCOMPARE(fakes.upProbe.probed, QList<Ipv4Address>{host});
+    if (answersBeforeFound) {
+        fakes.upProbe.answer(host, UpAnswer::Kind(kind), 445);
+        // The sweep then finds it as any answer.
+        QCOMPARE(fakes.sweep.answeredElsewhereCalls, QList<std::uint32_t>{host});
+        QCOMPARE(fakes.upProbe.forgotten, QList<Ipv4Address>{host});
+        fakes.sweep.answer(host, mac("00-1A-2B-3C-4D-5E"));
+    } else {
+        fakes.sweep.answer(host, mac("00-1A-2B-3C-4D-5E"), true);
+        QVERIFY(scan.computers().at(0).checking);
+        fakes.upProbe.answer(host, UpAnswer::Kind(kind), 445);
+        QVERIFY(!scan.computers().at(0).checking);
+        QCOMPARE(fakes.sweep.answeredElsewhereCalls, QList<std::uint32_t>{host});
+    }
+    // Asked once, not again when found.
+    QCOMPARE(fakes.upProbe.probed, QList<Ipv4Address>{host});
+    fakes.nameQueries.refuse(host);
+    fakes.hostNames.answer(host, QString());
+    fakes.sweep.end();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(settled.size(), 1);
+    const auto computer = settled.at(0).at(1).value<ScannedComputer>();
+    QVERIFY(computer.answering && computer.listed());
+    QVERIFY(fakes.sweep.endCheckCalls.isEmpty());
+}
+
+void TestNetworkScan::settlesAnEntryNothingAnswersAtItsDeadline_data() {
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("not remembered: left out") << false;
+    QTest::newRow("remembered: not answering") << true;
+}
+
+// An entry held before the scan whose host answers nothing (it has left) is
+// settled as not answering once its names' wait is over, without the
+// kernel's check: the scan tells the sweep, which sends no lost().
+void TestNetworkScan::settlesAnEntryNothingAnswersAtItsDeadline() {
+    QFETCH(bool, remembered);
+    FakeScanServices fakes;
+    fakes.interfaces = twoInterfaces();
+    if (remembered)
+        fakes.computers.computers << known("gone", "00-1A-2B-3C-4D-5E", "198.18.0.2");
+    NetworkScan scan(fakes.services());
+    QSignalSpy updated(&scan, &NetworkScan::computerUpdated);
+    QSignalSpy settled(&scan, &NetworkScan::computerSettled);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    QCOMPARE(scan.start(), QString());
+    const Ipv4Address host = ip("198.18.0.2");
+    fakes.sweep.hold(host);
+    QElapsedTimer waited;
+    waited.start();
+    fakes.sweep.answer(host, mac("00-1A-2B-3C-4D-5E"), true);
+    fakes.hostNames.answer(host, QString());
+    QTest::qWait(NetworkScan::NodeStatusWaitMs * 8 / 10);
+    QVERIFY(scan.computers().at(0).checking);
+    QVERIFY(fakes.sweep.endCheckCalls.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!scan.computers().at(0).checking, NetworkScan::NodeStatusWaitMs * 5);
+    qInfo("settled as not answering after %lld ms", static_cast<long long>(waited.elapsed()));
+    QVERIFY2(waited.elapsed() < NetworkScan::NodeStatusWaitMs * 4,
+             qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(fakes.sweep.endCheckCalls, QList<std::uint32_t>{host});
+    QVERIFY(fakes.sweep.answeredElsewhereCalls.isEmpty());
+    QVERIFY(!updated.isEmpty());
+    QVERIFY(!updated.last().at(1).value<ScannedComputer>().answering);
+    QCOMPARE(fakes.upProbe.forgotten, QList<Ipv4Address>{host});
+    // No lost(): the sweep ends without a check of its.
+    fakes.sweep.end();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(settled.size(), 1);
+    const auto computer = settled.at(0).at(1).value<ScannedComputer>();
+    QVERIFY(!computer.answering && !computer.checking && computer.heldBefore);
+    QCOMPARE(computer.listed(), remembered);
+    // Listed once, not again as a silent remembered computer.
     QCOMPARE(scan.computers().size(), 1);
 }
 

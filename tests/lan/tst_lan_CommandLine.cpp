@@ -1372,37 +1372,67 @@ void TestLanCommandLine::scanMarksUnaskedReplies() {
 }
 
 // The client's neighbour table still holds a host that has gone (its
-// entry is a few seconds old): a scan without privilege, which reads the
-// kernel's resolution, must not take that entry for an answer.
+// entry is a few seconds old) and one that stayed and answers echo: a scan
+// without privilege, which reads the kernel's resolution, must not take
+// the first entry for an answer, lists the second, and does not wait for
+// the kernel's own check of the first (some seconds).
 void TestLanCommandLine::scanWithoutPrivilegeOmitsAHostThatLeft() {
     const QList<ScanPeer> peers = scanPeers(QStringLiteral("leaving"));
     plug(peers);
     if (QTest::currentTestFailed())
         return;
     const ScanPeer& peer = peers.first();
-    QCOMPARE(QProcess::execute(QStringLiteral("ping"),
-                               {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
-                                QStringLiteral("2"), peer.address}),
-             0);
+    // A scan host that answers echo, other than this client.
+    QString stayed;
+    const QByteArray manifest = contentOf(QString::fromLocal8Bit(qgetenv("LANROUSE_SCAN_HOSTS")));
+    for (const QByteArray& line : manifest.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 5 && fields.at(4) == "echo" &&
+            fields.at(0) != TestLan::ClientAddress.toLatin1()) {
+            stayed = QString::fromLatin1(fields.at(0));
+            break;
+        }
+    }
+    QVERIFY2(!stayed.isEmpty(), "needs the scan hosts: testlan --hosts N");
+    for (const QString& address : {peer.address, stayed})
+        QCOMPARE(QProcess::execute(QStringLiteral("ping"),
+                                   {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
+                                    QStringLiteral("2"), address}),
+                 0);
     QVERIFY2(neighbourEntry(peer.address).contains(peer.mac.toLower().replace(u'-', u':')),
              qPrintable(neighbourEntry(peer.address)));
     QVERIFY(setLinkUp(peer.netns, false));
     QTest::qWait(2000);
     const QString entry = neighbourEntry(peer.address);
     QVERIFY2(entry.contains(QStringLiteral("lladdr")), qPrintable(entry)); // still there
+    QVERIFY2(neighbourEntry(stayed).contains(QStringLiteral("lladdr")),
+             qPrintable(neighbourEntry(stayed)));
 
+    QElapsedTimer clock;
+    clock.start();
     const Run run = lanrouseAs(true, {QStringLiteral("scan"), QStringLiteral("--json")});
+    const qint64 elapsed = clock.elapsed();
+    qInfo("unprivileged scan of the /24 with a host that left: %lld ms",
+          static_cast<long long>(elapsed));
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     bool targetFound = false;
+    bool stayedFound = false;
     for (const QJsonObject& computer : scannedComputers(run)) {
         const QString address = computer.value(QStringLiteral("address")).toString();
         targetFound = targetFound || address == TestLan::TargetAddress;
+        stayedFound = stayedFound ||
+                      (address == stayed && computer.value(QStringLiteral("answering")).toBool() &&
+                       computer.value(QStringLiteral("confirmed")).toBool());
         // Listed only if remembered, as a computer that did not answer.
         QVERIFY2(address != peer.address ||
                      !computer.value(QStringLiteral("answering")).toBool(true),
                  qPrintable(describe(run)));
     }
     QVERIFY2(targetFound, qPrintable(describe(run)));
+    QVERIFY2(stayedFound, qPrintable(stayed + QLatin1Char('\n') + describe(run)));
+    // The kernel's check of the entry takes 8 s and more (delay_first_probe_time
+    // + ucast_solicit x retrans_time_ms); the scan asks its host itself.
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
 }
 
 void TestLanCommandLine::unsavedComputersFailTheCommand_data() {

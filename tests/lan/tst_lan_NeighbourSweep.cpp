@@ -31,6 +31,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,7 +103,7 @@ struct SweepResult {
     int lastProbed = -1;
     QString end; // "finished", "failed N" or "timeout"
     QList<int> unsent;
-    // Every signal in order: "found A M", "found A M unconfirmed",
+    // Every signal in order: "held A", "found A M", "found A M unconfirmed",
     // "confirmed A", "lost A", "unasked A M N", "ignored N", "finished".
     QStringList events;
     QStringList unasked; // "A M" of each unasked()
@@ -136,6 +137,9 @@ SweepResult sweep(const ScanRange& network, const SweepOptions& options) {
                              << QStringLiteral("found ") + host +
                                     (unconfirmed ? QStringLiteral(" unconfirmed") : QString());
                      });
+    QObject::connect(&sweeper, &NeighbourSweep::heldBefore, [&result](std::uint32_t address) {
+        result.events << QStringLiteral("held ") + ipToText(address);
+    });
     QObject::connect(&sweeper, &NeighbourSweep::confirmed, [&result](std::uint32_t address) {
         result.events << QStringLiteral("confirmed ") + ipToText(address);
     });
@@ -954,11 +958,12 @@ void TestLanNeighbourSweep::kernelKeepsToItsBudget() {
 // nobody holds (a host that has left: REACHABLE, STALE) and for two live
 // hosts (STALE, REACHABLE). The departed are found unconfirmed, then lost
 // before the sweep finishes; the live are found (plainly, or unconfirmed
-// and then confirmed) and never lost. The kernel's check is shortened for
-// the test (delay_first_probe_time 1 s, three probes 200 ms apart). With
-// a first probe delay of 3 s, whose seconds read as milliseconds would end
-// the check 3 s early, nothing is lost before the kernel's own check
-// (the delay and the probes) could have ended.
+// and then confirmed) and never lost. Each is told held before anything is
+// found, so that a scan can ask its host at once. The kernel's check is
+// shortened for the test (delay_first_probe_time 1 s, three probes 200 ms
+// apart). With a first probe delay of 3 s, whose seconds read as
+// milliseconds would end the check 3 s early, nothing is lost before the
+// kernel's own check (the delay and the probes) could have ended.
 void TestLanNeighbourSweep::heldEntriesAreChecked_data() {
     QTest::addColumn<bool>("asNobody");
     QTest::addColumn<int>("delaySeconds");
@@ -1035,6 +1040,11 @@ void TestLanNeighbourSweep::heldEntriesAreChecked() {
     }
     const QString trail = events.join(u'|');
     QVERIFY2(!events.isEmpty() && events.last() == QStringLiteral("finished"), qPrintable(trail));
+    const qsizetype firstFound = events.indexOf(QRegularExpression(QStringLiteral("found .*")));
+    for (const QString& host : goneHosts + liveHosts) {
+        const qsizetype held = events.indexOf(QStringLiteral("held ") + host.section(u' ', 0, 0));
+        QVERIFY2(held >= 0 && held < firstFound, qPrintable(host + u'|' + trail));
+    }
     for (const QString& host : goneHosts) {
         const QString address = host.section(u' ', 0, 0);
         const qsizetype found =

@@ -28,6 +28,9 @@ public:
     }
     QList<std::uint32_t> answeredElsewhereCalls;
     void answeredElsewhere(std::uint32_t address) override { answeredElsewhereCalls << address; }
+    QList<std::uint32_t> endCheckCalls;
+    void endCheck(std::uint32_t address) override { endCheckCalls << address; }
+    void hold(std::uint32_t address) { emit heldBefore(address); }
     void progress(int count) { emit probed(count); }
     void end() { emit finished(); }
     void fail(int error) { emit failed(error); }
